@@ -1,0 +1,12 @@
+#!/bin/sh
+# Installs what is needed, builds with AddressSanitizer and UBSan, runs every test.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+build=${PHONE_TEST_BUILD_DIR:-build-test}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPHONE_SANITIZE=ON -DPHONE_BUILD_BENCH=ON
+cmake --build "$build"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$build" && ctest --output-on-failure -j"$(nproc)"
