@@ -1,0 +1,63 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+struct HttpRequest {
+    enum class Method { Post, Get };
+    Method method = Method::Post;
+    QString url;
+    QString tag;                               // handed back with the reply
+    QList<QPair<QString, QString>> fields;     // form fields, sent in this order
+    QByteArray rawBody;                        // used when fields is empty
+    QString contentType;                       // default: form or text/xml
+    int timeoutMs = 30000;
+    bool persistentConnection = true;          // false sends "Connection: close"
+
+    HttpRequest& addField(const QString& name, const QString& value) {
+        fields.append({name, value});
+        return *this;
+    }
+    // The form body: fields percent-encoded as UTF-8 in the order added.
+    QByteArray formBody() const;
+};
+
+struct HttpResponse {
+    QString tag;
+    QString url;
+    int status = 0;          // HTTP status; 0 when no answer arrived
+    QByteArray body;
+    QString error;           // transport error text on failure
+    QString text() const { return QString::fromUtf8(body); }
+};
+
+// Asynchronous HTTP client. Every answer that carries an HTTP status (4xx and
+// 5xx included) goes to the success handler; only transport failures,
+// time-outs and aborts go to the failure handler. Handlers run on the thread
+// that owns the client (the main thread); send() may be called from any
+// thread. Destroying the client aborts its requests without calling anyone.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const HttpResponse&)>;
+
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    void send(const HttpRequest& request, Handler onSuccess, Handler onFailure);
+    void cancelAll();
+    int pendingCount() const;
+
+private:
+    void start(const HttpRequest& request, Handler onSuccess, Handler onFailure);
+    QNetworkAccessManager* manager_;
+};
+
+}  // namespace platform

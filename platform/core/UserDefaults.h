@@ -1,0 +1,50 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QSettings;
+
+namespace platform {
+
+// The user-defaults store: typed values under text keys, kept in an ini file
+// (mode 0600) in the data directory. An absent key is distinct from an empty
+// text. Every write is followed by a synchronize, except writes of the key
+// "PhoneName" which the application writes without one. Safe from any thread.
+class UserDefaults {
+public:
+    static UserDefaults& standard();
+
+    std::optional<QString> string(const QString& key) const;
+    QString stringOr(const QString& key, const QString& fallback) const;
+    std::optional<qint64> integer(const QString& key) const;
+    std::optional<bool> boolean(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+    bool contains(const QString& key) const;
+
+    void setString(const QString& key, const QString& value);
+    void setInteger(const QString& key, qint64 value);
+    void setBool(const QString& key, bool value);
+    void setData(const QString& key, const QByteArray& value);
+    void remove(const QString& key);
+    void synchronize();
+
+    // Number of synchronizes so far; lets tests see which writes synced.
+    int syncCount() const { return syncs_.load(); }
+
+    // Drops the in-memory store and reopens the file at Paths::preferencesFile().
+    void reload();
+
+private:
+    UserDefaults();
+    void afterWrite(const QString& key);
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<QSettings> settings_;
+    std::atomic<int> syncs_{0};
+};
+
+}  // namespace platform
