@@ -1,4 +1,5 @@
 #pragma once
+#include <QNetworkInformation>
 #include <QString>
 
 namespace platform {
@@ -14,6 +15,11 @@ public:
     static QString networkTypeText();
     // Radio signal strength; 0 where the platform has none.
     static int signalStrength();
+
+    // The "apn" text for what the platform reports; the generation of a
+    // cellular link is not known here, so cellular maps to the empty text.
+    static QString networkTypeFor(QNetworkInformation::Reachability reachability,
+                                  QNetworkInformation::TransportMedium medium);
 
     // Tests pin the values above; an empty text clears the override.
     static void overrideNetworkType(const QString& text);

@@ -5,8 +5,11 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace platform {
 
@@ -52,12 +55,16 @@ public:
     ~HttpClient() override;
 
     void send(const HttpRequest& request, Handler onSuccess, Handler onFailure);
+    // Drops every running request; none of their handlers is called.
     void cancelAll();
     int pendingCount() const;
 
 private:
+    struct Pending;
     void start(const HttpRequest& request, Handler onSuccess, Handler onFailure);
+    void finish(QNetworkReply* reply);
     QNetworkAccessManager* manager_;
+    std::unordered_map<QNetworkReply*, std::unique_ptr<Pending>> pending_;
 };
 
 }  // namespace platform

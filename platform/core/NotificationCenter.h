@@ -2,6 +2,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 

@@ -1,17 +1,17 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-class QSettings;
-
 namespace platform {
 
 // The user-defaults store: typed values under text keys, kept in an ini file
-// (mode 0600) in the data directory. An absent key is distinct from an empty
+// (mode 0600) in the data directory. Values live in memory; synchronize()
+// writes them all to the file. An absent key is distinct from an empty
 // text. Every write is followed by a synchronize, except writes of the key
 // "PhoneName" which the application writes without one. Safe from any thread.
 class UserDefaults {
@@ -41,9 +41,12 @@ public:
 private:
     UserDefaults();
     void afterWrite(const QString& key);
+    void set(const QString& key, const QVariant& value);
+    std::optional<QVariant> value(const QString& key) const;
+    void writeFileLocked();
 
     mutable std::mutex mutex_;
-    std::unique_ptr<QSettings> settings_;
+    QVariantMap values_;
     std::atomic<int> syncs_{0};
 };
 
