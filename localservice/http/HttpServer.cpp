@@ -1,0 +1,263 @@
+#include "localservice/http/HttpServer.h"
+
+#include "localservice/http/FormCodec.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace localservice {
+namespace {
+
+std::string addressText(const sockaddr_storage& addr, int& port) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&addr);
+        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        port = ntohs(in->sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&addr);
+        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+        port = ntohs(in6->sin6_port);
+    } else {
+        port = -1;
+    }
+    return text;
+}
+
+// httplib does not hand the socket to a handler, so the connection is found
+// by its two ends among our own descriptors and cut without an answer.
+void dropConnection(const httplib::Request& req) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd <= 2 || fd == dirfd(dir))
+            continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
+            continue;
+        int localPort = 0, peerPort = 0;
+        const std::string localAddr = addressText(local, localPort);
+        const std::string peerAddr = addressText(peer, peerPort);
+        if (localPort == req.local_port && peerPort == req.remote_port &&
+            peerAddr == req.remote_addr && localAddr == req.local_addr) {
+            linger hard{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            shutdown(fd, SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+RecordedRequest record(const httplib::Request& req) {
+    RecordedRequest r;
+    r.method = req.method;
+    r.path = req.path;
+    r.target = req.target;
+    for (const auto& [name, value] : req.headers)
+        r.headers.emplace_back(name, value);
+    const size_t q = req.target.find('?');
+    if (q != std::string::npos)
+        r.query = FormCodec::decode(req.target.substr(q + 1));
+    r.body = req.body;
+    const std::string type = req.get_header_value("Content-Type");
+    if (type.rfind("application/x-www-form-urlencoded", 0) == 0)
+        r.fields = FormCodec::decode(req.body);
+    for (const auto& [name, file] : req.files)
+        r.parts.push_back({file.name, file.filename, file.content_type, file.content});
+    r.remoteAddr = req.remote_addr;
+    r.localAddr = req.local_addr;
+    r.localPort = req.local_port;
+    return r;
+}
+
+}  // namespace
+
+HttpServer::HttpServer(std::string name) : name_(std::move(name)) {}
+
+HttpServer::~HttpServer() {
+    stop();
+}
+
+void HttpServer::route(const std::string& path, Handler handler, const std::string& method) {
+    std::lock_guard lock(mutex_);
+    routes_[path].push_back({method, std::move(handler)});
+}
+
+bool HttpServer::hasRoute(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    return routes_.count(path) > 0;
+}
+
+void HttpServer::scriptNext(const std::string& path, Reply reply) {
+    std::lock_guard lock(mutex_);
+    nextReplies_[path].push_back(std::move(reply));
+}
+
+void HttpServer::scriptAlways(const std::string& path, Reply reply) {
+    std::lock_guard lock(mutex_);
+    standingReplies_[path] = std::move(reply);
+}
+
+void HttpServer::clearScripts() {
+    std::lock_guard lock(mutex_);
+    nextReplies_.clear();
+    standingReplies_.clear();
+}
+
+bool HttpServer::start(const std::string& host, int port) {
+    stop();
+    auto server = std::make_unique<httplib::Server>();
+    server->set_keep_alive_timeout(1);
+    server->set_read_timeout(5);
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    server->Put(".*", handler);
+    server->Delete(".*", handler);
+    int bound = port;
+    if (port == 0) {
+        bound = server->bind_to_any_port(host);
+        if (bound <= 0)
+            return false;
+    } else if (!server->bind_to_port(host, port)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+        host_ = host;
+        port_ = bound;
+    }
+    server_ = std::move(server);
+    thread_ = std::thread([s = server_.get()] { s->listen_after_bind(); });
+    return true;
+}
+
+void HttpServer::stop() {
+    if (!server_)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    server_->stop();
+    if (thread_.joinable())
+        thread_.join();
+    server_.reset();
+}
+
+bool HttpServer::running() const {
+    return server_ && server_->is_running();
+}
+
+std::string HttpServer::host() const {
+    std::lock_guard lock(mutex_);
+    return host_;
+}
+
+int HttpServer::port() const {
+    std::lock_guard lock(mutex_);
+    return port_;
+}
+
+std::string HttpServer::baseUrl() const {
+    std::lock_guard lock(mutex_);
+    return "http://" + host_ + ":" + std::to_string(port_);
+}
+
+std::vector<RecordedRequest> HttpServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::vector<RecordedRequest> HttpServer::requestsTo(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    std::vector<RecordedRequest> out;
+    for (const auto& r : requests_)
+        if (r.path == path)
+            out.push_back(r);
+    return out;
+}
+
+std::optional<RecordedRequest> HttpServer::lastRequestTo(const std::string& path) const {
+    auto all = requestsTo(path);
+    if (all.empty())
+        return std::nullopt;
+    return all.back();
+}
+
+void HttpServer::clearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+bool HttpServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+Reply HttpServer::answerFor(const RecordedRequest& request) {
+    Handler handler;
+    {
+        std::lock_guard lock(mutex_);
+        auto next = nextReplies_.find(request.path);
+        if (next != nextReplies_.end() && !next->second.empty()) {
+            Reply reply = std::move(next->second.front());
+            next->second.pop_front();
+            return reply;
+        }
+        auto standing = standingReplies_.find(request.path);
+        if (standing != standingReplies_.end())
+            return standing->second;
+        auto routes = routes_.find(request.path);
+        if (routes != routes_.end())
+            for (const auto& r : routes->second)
+                if (r.method == "*" || r.method == request.method) {
+                    handler = r.handler;
+                    break;
+                }
+    }
+    if (!handler)
+        return Reply::text("not found", 404);
+    return handler(request);
+}
+
+void HttpServer::sleepUnlessStopping(std::chrono::milliseconds delay) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, delay, [&] { return stopping_; });
+}
+
+void HttpServer::serve(const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest recorded = record(req);
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(recorded);
+    }
+    changed_.notify_all();
+
+    const Reply reply = answerFor(recorded);
+    if (reply.delay.count() > 0)
+        sleepUnlessStopping(reply.delay);
+    if (reply.dropConnection) {
+        dropConnection(req);
+        return;
+    }
+    res.status = reply.status;
+    for (const auto& [name, value] : reply.headers)
+        res.set_header(name, value);
+    res.set_content(reply.body, reply.contentType);
+}
+
+}  // namespace localservice
