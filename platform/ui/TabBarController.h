@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/ui/ViewControllerBase.h"
+
+#include <QList>
+
+class QStackedWidget;
+class QToolButton;
+class QHBoxLayout;
+
+namespace platform::ui {
+
+// Screens side by side, one shown at a time, chosen by a bar of buttons at
+// the bottom, each with the picture and title of its screen's tab item.
+class TabBarController : public ViewControllerBase {
+    Q_OBJECT
+public:
+    explicit TabBarController(QObject* parent = nullptr);
+
+    void setViewControllers(const QList<ViewControllerBase*>& controllers);
+    void insertViewController(ViewControllerBase* controller, int index);
+    QList<ViewControllerBase*> viewControllers() const;
+
+    int selectedIndex() const { return selected_; }
+    void setSelectedIndex(int index);
+    ViewControllerBase* selectedViewController() const;
+
+    void setTabBarHidden(bool hidden);
+    bool isTabBarHidden() const;
+    // The bar's button for a tab, for tapping and reading in tests.
+    QToolButton* tabButton(int index) const;
+
+signals:
+    void selectedIndexChanged(int index);
+
+protected:
+    void loadView() override;
+    void forwardAppearance(bool appearing, bool begin, bool animated) override;
+
+private:
+    void rebuild();
+    void adopt(ViewControllerBase* controller);
+
+    QList<QPointer<ViewControllerBase>> tabs_;
+    QList<QToolButton*> buttons_;
+    int selected_ = -1;
+    QWidget* bar_ = nullptr;
+    QHBoxLayout* barLayout_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+};
+
+}  // namespace platform::ui

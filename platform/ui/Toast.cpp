@@ -1,0 +1,63 @@
+#include "platform/ui/Toast.h"
+
+#include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Window.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QMutex>
+#include <QVBoxLayout>
+
+namespace platform::ui {
+
+namespace {
+QMutex g_mutex;
+QStringList& history() {
+    static QStringList texts;
+    return texts;
+}
+}  // namespace
+
+Toast::Toast(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    setObjectName("toast");
+    setAttribute(Qt::WA_StyledBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet("#toast { background: rgba(20,20,20,210); border-radius: 8px; } QLabel { color: white; font-size: 14px; }");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 10);
+    auto* label = new QLabel(text, this);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+}
+
+Toast* Toast::show(const QString& text, QWidget* parent, int milliseconds) {
+    {
+        QMutexLocker lock(&g_mutex);
+        history().append(text);
+    }
+    qInfo().noquote() << "toast:" << text;
+    if (!parent) parent = Window::keyWindow();
+    auto* toast = new Toast(text, parent);
+    toast->setMaximumWidth(260);
+    toast->adjustSize();
+    if (parent) {
+        toast->move((parent->width() - toast->width()) / 2, parent->height() * 2 / 3 - toast->height() / 2);
+    }
+    toast->QWidget::show();
+    toast->raise();
+    DelayScheduler::current().after(milliseconds, toast, [toast] { toast->deleteLater(); });
+    return toast;
+}
+
+QStringList Toast::shownTexts() {
+    QMutexLocker lock(&g_mutex);
+    return history();
+}
+
+void Toast::clearShownTexts() {
+    QMutexLocker lock(&g_mutex);
+    history().clear();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,145 @@
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "WaitFor.h"
+
+using namespace platform::ui;
+
+namespace {
+
+// A screen that writes its lifecycle events into a shared journal.
+class JournalScreen : public ViewControllerBase {
+public:
+    JournalScreen(QString name, QStringList* journal) : name_(std::move(name)), journal_(journal) {}
+
+protected:
+    void viewDidLoad() override { journal_->append(name_ + ":load"); }
+    void viewWillAppear(bool) override { journal_->append(name_ + ":willAppear"); }
+    void viewDidAppear(bool) override { journal_->append(name_ + ":didAppear"); }
+    void viewWillDisappear(bool) override { journal_->append(name_ + ":willDisappear"); }
+    void viewDidDisappear(bool) override { journal_->append(name_ + ":didDisappear"); }
+
+private:
+    QString name_;
+    QStringList* journal_;
+};
+
+}  // namespace
+
+TEST(WindowTest, IsPhoneSizedAndReplacingTheRootRunsBothLifecycles) {
+    QStringList journal;
+    Window window;
+    EXPECT_EQ(window.size(), QSize(Screen::width, Screen::height));
+    auto* first = new JournalScreen("A", &journal);
+    window.setRootViewController(first);
+    window.makeKeyAndVisible();
+    EXPECT_EQ(journal, (QStringList{"A:load", "A:willAppear", "A:didAppear"}));
+    EXPECT_EQ(first->view()->geometry(), QRect(0, 0, 320, 480));
+
+    journal.clear();
+    QPointer<JournalScreen> old = first;
+    window.setRootViewController(new JournalScreen("B", &journal));
+    EXPECT_EQ(journal, (QStringList{"B:load", "B:willAppear", "A:willDisappear", "A:didDisappear", "B:didAppear"}));
+    // The old root survives the call that replaced it, then goes.
+    EXPECT_TRUE(old);
+    EXPECT_TRUE(waitFor([&] { return old.isNull(); }));
+}
+
+TEST(NavigationControllerTest, PushPopAndBarButtonsFollowTheTopScreen) {
+    QStringList journal;
+    Window window;
+    auto* root = new JournalScreen("R", &journal);
+    root->setTitle("根");
+    int rightTaps = 0;
+    root->setRightBarButton(BarButtonItem{"完成", {}, [&] { ++rightTaps; }});
+    auto* nav = new NavigationController(root);
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    EXPECT_EQ(nav->titleLabel()->text(), "根");
+    EXPECT_TRUE(nav->leftButton()->isHidden());  // no back button on the root
+    nav->rightButton()->click();
+    EXPECT_EQ(rightTaps, 1);
+
+    journal.clear();
+    auto* child = new JournalScreen("C", &journal);
+    child->setTitle("子");
+    nav->pushViewController(child, true);
+    EXPECT_EQ(journal, (QStringList{"R:willDisappear", "C:load", "C:willAppear", "R:didDisappear", "C:didAppear"}));
+    EXPECT_EQ(nav->titleLabel()->text(), "子");
+    EXPECT_EQ(child->navigationController(), nav);
+    EXPECT_FALSE(nav->leftButton()->isHidden());
+    EXPECT_EQ(nav->leftButton()->text(), "返回");
+    EXPECT_TRUE(nav->rightButton()->isHidden());
+
+    journal.clear();
+    nav->leftButton()->click();  // the back button pops
+    EXPECT_EQ(journal, (QStringList{"C:willDisappear", "R:willAppear", "C:didDisappear", "R:didAppear"}));
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+    EXPECT_EQ(nav->popViewController(false), nullptr);  // the root stays
+}
+
+TEST(TabBarControllerTest, TabsShowTitlesSwitchAndInsert) {
+    QStringList journal;
+    Window window;
+    auto* tabs = new TabBarController;
+    auto* dial = new JournalScreen("D", &journal);
+    dial->tabBarItem().title = "拨号";
+    auto* more = new JournalScreen("M", &journal);
+    more->tabBarItem().title = "更多";
+    tabs->setViewControllers({dial, more});
+    window.setRootViewController(tabs);
+    window.makeKeyAndVisible();
+    EXPECT_TRUE(journal.contains("D:didAppear"));
+    EXPECT_FALSE(journal.contains("M:didAppear"));
+
+    auto* contacts = new JournalScreen("C", &journal);
+    contacts->tabBarItem().title = "联系人";
+    tabs->insertViewController(contacts, 1);
+    ASSERT_EQ(tabs->viewControllers().size(), 3);
+    EXPECT_EQ(tabs->tabButton(0)->text(), "拨号");
+    EXPECT_EQ(tabs->tabButton(1)->text(), "联系人");
+    EXPECT_EQ(tabs->tabButton(2)->text(), "更多");
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+
+    journal.clear();
+    tabs->tabButton(2)->click();
+    EXPECT_EQ(tabs->selectedIndex(), 2);
+    EXPECT_EQ(journal, (QStringList{"D:willDisappear", "M:willAppear", "D:didDisappear", "M:didAppear"}));
+    EXPECT_EQ(more->tabBarController(), tabs);
+}
+
+TEST(ModalPresentationTest, PresentsOverTheWindowAndDismissesFromEitherSide) {
+    QStringList journal;
+    Window window;
+    auto* base = new JournalScreen("B", &journal);
+    window.setRootViewController(new NavigationController(base));
+    window.makeKeyAndVisible();
+
+    for (bool fromPresented : {false, true}) {
+        journal.clear();
+        auto* modal = new JournalScreen("M", &journal);
+        QPointer<JournalScreen> guard = modal;
+        base->presentViewController(modal, true);
+        EXPECT_EQ(base->presentedViewController(), modal);
+        EXPECT_EQ(modal->presentingViewController(), base);
+        EXPECT_EQ(modal->view()->parentWidget(), &window);
+        EXPECT_EQ(modal->view()->geometry(), window.rect());
+        EXPECT_TRUE(modal->view()->isVisible());
+        EXPECT_TRUE(journal.contains("M:didAppear"));
+        EXPECT_TRUE(journal.contains("B:didDisappear"));
+
+        journal.clear();
+        if (fromPresented) modal->dismissViewController(false);
+        else base->dismissViewController(false);
+        EXPECT_EQ(base->presentedViewController(), nullptr);
+        EXPECT_EQ(journal, (QStringList{"M:willDisappear", "B:willAppear", "M:didDisappear", "B:didAppear"}));
+        EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
+    }
+}
