@@ -1,0 +1,84 @@
+// The service's servers played on loopback: started with the demo, stopped by
+// SIGINT or SIGTERM.
+//   localservice [--bundle DIR] [--host ADDR] [--business-port N] [--sipapi-port N]
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "localservice/business/BusinessRoutes.h"
+#include "localservice/http/Deployment.h"
+#include "localservice/http/ServiceRunner.h"
+
+namespace {
+
+struct Options {
+    std::string bundleDir;
+    std::string host = "127.0.0.1";
+    int businessPort = 8008;  // business, information, call-time, pay, configuration, ad, update
+    int sipapiPort = 8881;    // direct-dial account server
+};
+
+bool parse(int argc, char** argv, Options& options) {
+    const char* env = std::getenv("PHONE_BUNDLE_DIR");
+    options.bundleDir = env && *env ? env : PHONE_BUNDLE_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (arg == "--bundle")
+            options.bundleDir = value;
+        else if (arg == "--host")
+            options.host = value;
+        else if (arg == "--business-port")
+            options.businessPort = std::atoi(value.c_str());
+        else if (arg == "--sipapi-port")
+            options.sipapiPort = std::atoi(value.c_str());
+        else
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::cerr << "usage: localservice [--bundle DIR] [--host ADDR] [--business-port N] "
+                     "[--sipapi-port N]\n";
+        return 2;
+    }
+
+    // Wait for the stop signals in this thread only; the servers' threads
+    // inherit the mask and never see them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::string error;
+    const auto deployment = localservice::Deployment::load(options.bundleDir, &error);
+    if (!error.empty())
+        std::cerr << "localservice: " << error << "\n";
+
+    localservice::ServiceRunner runner;
+    auto& port8008 = runner.server(options.host, options.businessPort);
+    // One line per role.
+    localservice::installBusinessRoutes(port8008, deployment);
+
+    if (!runner.startAll(&error)) {
+        std::cerr << "localservice: " << error << "\n";
+        return 1;
+    }
+    for (const auto& server : runner.servers())
+        std::cout << "localservice: listening on " << server->baseUrl() << std::endl;
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::cout << "localservice: stopping" << std::endl;
+    runner.stopAll();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "localservice/business/DemoAccount.h"
+#include "localservice/http/Deployment.h"
+#include "localservice/http/HttpServer.h"
+
+namespace localservice {
+
+// Scripts of the business server live under this path.
+inline constexpr char kBusinessBasePath[] = "/api/user2.0";
+
+// The business server's routes: "balance.php" (signed with the mobile number,
+// "soft-id" and the 3-character constant) and "/echo", which answers any
+// request with its own body.
+class BusinessRoutes {
+public:
+    BusinessRoutes(Deployment deployment, std::shared_ptr<AccountBook> accounts);
+
+    void install(HttpServer& server) const;
+
+    // md5 of the named fields' values in order, then the constant.
+    static bool signatureMatches(const RecordedRequest& request,
+                                 const std::vector<std::string>& signedFields,
+                                 const std::string& constant);
+
+    const std::shared_ptr<AccountBook>& accounts() const { return accounts_; }
+
+private:
+    Reply balance(const RecordedRequest& request) const;
+
+    Deployment deployment_;
+    std::shared_ptr<AccountBook> accounts_;
+};
+
+// One line for main.cpp: the business routes on the given server.
+void installBusinessRoutes(HttpServer& server, const Deployment& deployment,
+                           std::shared_ptr<AccountBook> accounts = std::make_shared<AccountBook>());
+
+}  // namespace localservice
