@@ -1,0 +1,303 @@
+#include "engine/sip/sip_endpoint.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <osipparser2/osip_port.h>
+
+#include "engine/base/pj_errno.h"
+#include "engine/base/pj_log.h"
+
+static const char* THIS_FILE = "sip_endpoint";
+
+SipEndpoint::SipEndpoint() : tsx_layer_(this)
+{
+    sip_parser_init_once();
+    pj_mutex_create_recursive("sip_endpt", &mutex_);
+    pj_timer_heap_create(&heap_);
+}
+
+SipEndpoint::~SipEndpoint()
+{
+    stop_worker();
+    lock();
+    tsx_layer_.terminate_all();
+    shutdown_transports();
+    unlock();
+    pj_timer_heap_destroy(heap_);
+    pj_mutex_destroy(mutex_);
+}
+
+pj_status_t SipEndpoint::start_worker()
+{
+    if (worker_.joinable())
+        return PJ_SUCCESS;
+    quit_ = false;
+    worker_ = std::thread([this] { worker_main(); });
+    return PJ_SUCCESS;
+}
+
+void SipEndpoint::stop_worker()
+{
+    if (!worker_.joinable())
+        return;
+    quit_ = true;
+    worker_.join();
+}
+
+void SipEndpoint::worker_main()
+{
+    while (!quit_)
+        handle_events(10);
+}
+
+void SipEndpoint::handle_events(long max_msec)
+{
+    std::vector<pollfd> fds;
+    std::vector<unsigned long> ids;
+    {
+        std::lock_guard<std::mutex> guard(poll_mutex_);
+        for (const auto& [fd, src] : polls_) {
+            fds.push_back(pollfd{fd, POLLIN, 0});
+            ids.push_back(src.id);
+        }
+    }
+    pj_time_val next{};
+    lock();
+    pj_timer_heap_poll(heap_, &next);
+    unlock();
+    long wait = std::clamp<long>(PJ_TIME_VAL_MSEC(next), 0, max_msec);
+    // A driven clock does not move while we sleep: keep the wait short so a
+    // test's clock step is seen quickly.
+    if (pj_clock_is_manual())
+        wait = std::min<long>(wait, 5);
+    const int n = ::poll(fds.data(), fds.size(), static_cast<int>(wait));
+    if (n > 0) {
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP)) == 0)
+                continue;
+            std::function<void()> handler;
+            {
+                std::lock_guard<std::mutex> guard(poll_mutex_);
+                auto it = polls_.find(fds[i].fd);
+                if (it == polls_.end() || it->second.id != ids[i])
+                    continue; // removed meanwhile
+                handler = it->second.on_readable;
+            }
+            lock();
+            handler();
+            unlock();
+        }
+    }
+    lock();
+    pj_timer_heap_poll(heap_, nullptr);
+    unlock();
+}
+
+pj_status_t SipEndpoint::register_module(pjsip_module* mod)
+{
+    PJ_ASSERT_RETURN(mod != nullptr, PJ_EINVAL);
+    pj_mutex_guard guard(mutex_);
+    if (std::find(modules_.begin(), modules_.end(), mod) != modules_.end())
+        return PJ_EEXISTS;
+    auto pos = std::upper_bound(modules_.begin(), modules_.end(), mod,
+                                [](const pjsip_module* a, const pjsip_module* b) { return a->priority < b->priority; });
+    modules_.insert(pos, mod);
+    PJ_LOG(4, (THIS_FILE, "Module \"%s\" registered", mod->name.c_str()));
+    return PJ_SUCCESS;
+}
+
+pj_status_t SipEndpoint::unregister_module(pjsip_module* mod)
+{
+    pj_mutex_guard guard(mutex_);
+    auto it = std::find(modules_.begin(), modules_.end(), mod);
+    if (it == modules_.end())
+        return PJ_ENOTFOUND;
+    modules_.erase(it);
+    return PJ_SUCCESS;
+}
+
+void SipEndpoint::add_poll(int fd, std::function<void()> on_readable)
+{
+    std::lock_guard<std::mutex> guard(poll_mutex_);
+    polls_[fd] = PollSource{next_poll_id_++, std::move(on_readable)};
+}
+
+void SipEndpoint::remove_poll(int fd)
+{
+    std::lock_guard<std::mutex> guard(poll_mutex_);
+    polls_.erase(fd);
+}
+
+pj_status_t SipEndpoint::schedule_timer(pj_timer_entry* entry, long msec)
+{
+    pj_time_val delay{msec / 1000, msec % 1000};
+    return pj_timer_heap_schedule(heap_, entry, &delay);
+}
+
+void SipEndpoint::cancel_timer(pj_timer_entry* entry)
+{
+    pj_timer_heap_cancel(heap_, entry);
+}
+
+void SipEndpoint::add_transport(std::shared_ptr<SipTransport> tp)
+{
+    pj_mutex_guard guard(mutex_);
+    transports_.push_back(std::move(tp));
+}
+
+void SipEndpoint::remove_transport(SipTransport* tp)
+{
+    pj_mutex_guard guard(mutex_);
+    transports_.erase(std::remove_if(transports_.begin(), transports_.end(),
+                                     [tp](const std::shared_ptr<SipTransport>& t) { return t.get() == tp; }),
+                      transports_.end());
+}
+
+std::shared_ptr<SipTransport> SipEndpoint::find_transport(SipTransport* tp)
+{
+    pj_mutex_guard guard(mutex_);
+    for (const auto& t : transports_)
+        if (t.get() == tp)
+            return t;
+    return nullptr;
+}
+
+void SipEndpoint::shutdown_transports()
+{
+    pj_mutex_guard guard(mutex_);
+    auto all = std::move(transports_);
+    transports_.clear();
+    for (auto& tp : all)
+        tp->set_closing();
+    all.clear();
+}
+
+// Records where a request really came from (RFC 3261 18.2.1, RFC 3581).
+static void stamp_top_via(osip_message_t* msg, const sockaddr_in& src)
+{
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(msg, 0, &via) < 0 || via == nullptr)
+        return;
+    const std::string host = sip_addr_host(src);
+    if (via->host == nullptr || host != via->host) {
+        osip_generic_param_t* received = nullptr;
+        osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
+        if (received == nullptr)
+            osip_via_set_received(via, osip_strdup(host.c_str()));
+    }
+    osip_generic_param_t* rport = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
+    if (rport != nullptr && (rport->gvalue == nullptr || rport->gvalue[0] == '\0')) {
+        osip_free(rport->gvalue);
+        rport->gvalue = osip_strdup(std::to_string(sip_addr_port(src)).c_str());
+    }
+    osip_message_force_update(msg);
+}
+
+void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len, const sockaddr_in& src)
+{
+    SipMsgPtr msg = sip_msg_parse(data, len);
+    if (!msg) {
+        PJ_LOG(2, (THIS_FILE, "Dropping %zu bytes from %s:%d: not a valid SIP message", len,
+                   sip_addr_host(src).c_str(), sip_addr_port(src)));
+        return;
+    }
+    pjsip_rx_data rdata;
+    rdata.tp = find_transport(tp);
+    if (!rdata.tp)
+        return; // transport already gone
+    rdata.src = src;
+    rdata.msg = msg.get();
+    pj_mutex_guard guard(mutex_);
+    if (MSG_IS_REQUEST(msg.get())) {
+        stamp_top_via(msg.get(), src);
+        dispatch_request(&rdata);
+    } else {
+        dispatch_response(&rdata);
+    }
+}
+
+void SipEndpoint::dispatch_request(pjsip_rx_data* rdata)
+{
+    if (tsx_layer_.on_rx_request(rdata))
+        return;
+    // Modules may register or unregister while handling; walk a copy.
+    const auto modules = modules_;
+    for (pjsip_module* mod : modules)
+        if (mod->on_rx_request && mod->on_rx_request(rdata))
+            return;
+    if (std::strcmp(rdata->msg->sip_method, "ACK") == 0)
+        return;
+    PJ_LOG(4, (THIS_FILE, "Request %s unhandled by any module", rdata->msg->sip_method));
+    SipMsgPtr resp = sip_msg_create_response(rdata->msg, 501);
+    if (resp)
+        send_response_stateless(rdata, resp.get());
+}
+
+void SipEndpoint::dispatch_response(pjsip_rx_data* rdata)
+{
+    if (tsx_layer_.on_rx_response(rdata))
+        return;
+    const auto modules = modules_;
+    for (pjsip_module* mod : modules)
+        if (mod->on_rx_response && mod->on_rx_response(rdata))
+            return;
+    PJ_LOG(4, (THIS_FILE, "Response %d unmatched; dropped", rdata->msg->status_code));
+}
+
+bool SipEndpoint::response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst)
+{
+    if (rdata->tp && rdata->tp->reliable()) {
+        *dst = rdata->src;
+        return true;
+    }
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(rdata->msg, 0, &via) < 0 || via == nullptr)
+        return false;
+    osip_generic_param_t* rport = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
+    if (rport != nullptr) {
+        *dst = rdata->src;
+        return true;
+    }
+    osip_generic_param_t* received = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
+    const std::string host = (received && received->gvalue) ? received->gvalue : (via->host ? via->host : "");
+    int port = 5060;
+    if (via->port != nullptr) {
+        char* end = nullptr;
+        const long p = std::strtol(via->port, &end, 10);
+        if (end && *end == '\0' && p > 0 && p <= 65535)
+            port = static_cast<int>(p);
+    }
+    // Only numeric hosts: a name in Via is not resolved on the worker thread.
+    if (!sip_resolve(host, port, dst) || host.find_first_not_of("0123456789.") != std::string::npos) {
+        *dst = rdata->src;
+    }
+    return true;
+}
+
+pj_status_t SipEndpoint::send_response_stateless(pjsip_rx_data* rdata, osip_message_t* resp)
+{
+    sockaddr_in dst{};
+    if (!response_dest(rdata, &dst) || !rdata->tp)
+        return PJ_EINVAL;
+    const std::string text = sip_msg_print(resp);
+    if (text.empty())
+        return PJ_EINVAL;
+    return rdata->tp->send(text.data(), text.size(), dst);
+}
+
+pj_status_t SipEndpoint::respond(pjsip_rx_data* rdata, SipMsgPtr resp)
+{
+    if (std::strcmp(rdata->msg->sip_method, "ACK") == 0)
+        return PJ_EINVALIDOP;
+    pj_mutex_guard guard(mutex_);
+    auto tsx = tsx_layer_.create_uas(rdata);
+    if (!tsx)
+        return send_response_stateless(rdata, resp.get());
+    return tsx->send_response(std::move(resp));
+}

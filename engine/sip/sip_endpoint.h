@@ -1,0 +1,96 @@
+// The SIP endpoint: owns the transports, the timer heap, the transaction
+#include "engine/base/pj_errno.h"
+// layer and the registered modules, and runs one worker thread that polls the
+// sockets and the timers. Everything that changes SIP state runs under the
+// endpoint's recursive lock, so an API call raises its events on the calling
+// thread and network or timer events on the worker thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/pj_lock.h"
+#include "engine/base/pj_timer.h"
+#include "engine/sip/sip_module.h"
+#include "engine/sip/sip_transaction_layer.h"
+
+class SipEndpoint {
+public:
+    SipEndpoint();
+    ~SipEndpoint();
+    SipEndpoint(const SipEndpoint&) = delete;
+    SipEndpoint& operator=(const SipEndpoint&) = delete;
+
+    // Starts the worker thread; stop_worker joins it. Both are idempotent.
+    pj_status_t start_worker();
+    void stop_worker();
+    bool worker_running() const { return worker_.joinable(); }
+
+    void lock() { pj_mutex_lock(mutex_); }
+    void unlock() { pj_mutex_unlock(mutex_); }
+    pj_mutex_t* mutex() { return mutex_; }
+
+    pj_status_t register_module(pjsip_module* mod);
+    pj_status_t unregister_module(pjsip_module* mod);
+
+    // Sockets polled by the worker; the callback runs under the lock.
+    void add_poll(int fd, std::function<void()> on_readable);
+    void remove_poll(int fd);
+
+    pj_timer_heap_t* timer_heap() { return heap_; }
+    pj_status_t schedule_timer(pj_timer_entry* entry, long msec);
+    void cancel_timer(pj_timer_entry* entry);
+
+    void add_transport(std::shared_ptr<SipTransport> tp);
+    void remove_transport(SipTransport* tp);
+    std::shared_ptr<SipTransport> find_transport(SipTransport* tp);
+    // Closes and forgets every transport.
+    void shutdown_transports();
+
+    // Parses and dispatches one packet received on `tp` from `src`.
+    void receive_packet(SipTransport* tp, const char* data, size_t len, const sockaddr_in& src);
+
+    SipTransactionLayer& tsx_layer() { return tsx_layer_; }
+
+    // Statelessly sends a response to the address RFC 3261 (and rport) names.
+    pj_status_t send_response_stateless(pjsip_rx_data* rdata, osip_message_t* resp);
+    // Answers a request through a server transaction (none for ACK).
+    pj_status_t respond(pjsip_rx_data* rdata, SipMsgPtr resp);
+    // Where responses to this request go.
+    static bool response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst);
+
+    // Runs one round of polling and timers; `max_msec` bounds the wait.
+    void handle_events(long max_msec);
+
+    // Values the handlers put into responses.
+    std::string user_agent = "PJSUA";
+    std::string allow = "PRACK, INVITE, ACK, BYE, CANCEL, UPDATE, INFO, SUBSCRIBE, NOTIFY, REFER, MESSAGE, OPTIONS";
+
+private:
+    struct PollSource {
+        unsigned long id;
+        std::function<void()> on_readable;
+    };
+    void worker_main();
+    void dispatch_request(pjsip_rx_data* rdata);
+    void dispatch_response(pjsip_rx_data* rdata);
+
+    pj_mutex_t* mutex_ = nullptr;
+    pj_timer_heap_t* heap_ = nullptr;
+    SipTransactionLayer tsx_layer_;
+    std::vector<pjsip_module*> modules_;
+    std::vector<std::shared_ptr<SipTransport>> transports_;
+
+    std::mutex poll_mutex_;
+    std::map<int, PollSource> polls_;
+    unsigned long next_poll_id_ = 1;
+
+    std::thread worker_;
+    std::atomic<bool> quit_{false};
+};

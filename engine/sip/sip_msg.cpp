@@ -1,0 +1,170 @@
+#include "engine/sip/sip_msg.h"
+
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include <osipparser2/osip_port.h>
+
+void sip_parser_init_once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { parser_init(); });
+}
+
+static bool has_mandatory_headers(const osip_message_t* msg)
+{
+    if (msg->from == nullptr || msg->to == nullptr || msg->call_id == nullptr || msg->cseq == nullptr)
+        return false;
+    if (msg->cseq->method == nullptr || msg->cseq->number == nullptr)
+        return false;
+    if (osip_list_size(&msg->vias) < 1)
+        return false;
+    if (MSG_IS_REQUEST(msg)) {
+        if (msg->sip_method == nullptr || msg->req_uri == nullptr)
+            return false;
+        // A request whose CSeq names another method is malformed; ACK and
+        // CANCEL matching relies on this.
+        if (std::strcmp(msg->sip_method, msg->cseq->method) != 0)
+            return false;
+    } else if (msg->status_code < 100 || msg->status_code > 699) {
+        return false;
+    }
+    return true;
+}
+
+SipMsgPtr sip_msg_parse(const char* data, size_t len)
+{
+    if (data == nullptr || len == 0 || len > SIP_MAX_PKT_LEN)
+        return nullptr;
+    sip_parser_init_once();
+    osip_message_t* raw = nullptr;
+    if (osip_message_init(&raw) != OSIP_SUCCESS)
+        return nullptr;
+    SipMsgPtr msg(raw);
+    if (osip_message_parse(raw, data, len) != OSIP_SUCCESS)
+        return nullptr;
+    if (!has_mandatory_headers(raw))
+        return nullptr;
+    return msg;
+}
+
+std::string sip_msg_print(osip_message_t* msg)
+{
+    if (msg == nullptr)
+        return {};
+    osip_message_force_update(msg);
+    char* text = nullptr;
+    size_t len = 0;
+    if (osip_message_to_str(msg, &text, &len) != OSIP_SUCCESS || text == nullptr)
+        return {};
+    std::string out(text, len);
+    osip_free(text);
+    return out;
+}
+
+SipMsgPtr sip_msg_clone(const osip_message_t* msg)
+{
+    osip_message_t* copy = nullptr;
+    if (msg == nullptr || osip_message_clone(msg, &copy) != OSIP_SUCCESS)
+        return nullptr;
+    return SipMsgPtr(copy);
+}
+
+bool sip_msg_is_request(const osip_message_t* msg)
+{
+    return MSG_IS_REQUEST(msg);
+}
+
+std::string sip_msg_method(const osip_message_t* msg)
+{
+    if (MSG_IS_REQUEST(msg) && msg->sip_method)
+        return msg->sip_method;
+    if (msg->cseq && msg->cseq->method)
+        return msg->cseq->method;
+    return {};
+}
+
+std::string sip_msg_call_id(const osip_message_t* msg)
+{
+    if (msg->call_id == nullptr)
+        return {};
+    std::string id = msg->call_id->number ? msg->call_id->number : "";
+    if (msg->call_id->host) {
+        id += '@';
+        id += msg->call_id->host;
+    }
+    return id;
+}
+
+std::string sip_msg_top_branch(const osip_message_t* msg)
+{
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(msg, 0, &via) < 0 || via == nullptr)
+        return {};
+    osip_generic_param_t* branch = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>("branch"), &branch);
+    if (branch == nullptr || branch->gvalue == nullptr)
+        return {};
+    return branch->gvalue;
+}
+
+const char* sip_msg_header(const osip_message_t* msg, const char* name)
+{
+    osip_header_t* hdr = nullptr;
+    if (osip_message_header_get_byname(msg, name, 0, &hdr) < 0 || hdr == nullptr)
+        return nullptr;
+    return hdr->hvalue ? hdr->hvalue : "";
+}
+
+void sip_msg_set_header(osip_message_t* msg, const char* name, const char* value)
+{
+    osip_header_t* hdr = nullptr;
+    int pos = osip_message_header_get_byname(msg, name, 0, &hdr);
+    if (pos >= 0 && hdr != nullptr) {
+        osip_free(hdr->hvalue);
+        hdr->hvalue = osip_strdup(value);
+        osip_message_force_update(msg);
+        return;
+    }
+    osip_message_set_header(msg, name, value);
+}
+
+SipMsgPtr sip_msg_create_response(const osip_message_t* req, int code, const char* reason)
+{
+    osip_message_t* raw = nullptr;
+    if (osip_message_init(&raw) != OSIP_SUCCESS)
+        return nullptr;
+    SipMsgPtr resp(raw);
+    osip_message_set_version(raw, osip_strdup("SIP/2.0"));
+    osip_message_set_status_code(raw, code);
+    const char* phrase = reason ? reason : osip_message_get_reason(code);
+    osip_message_set_reason_phrase(raw, osip_strdup(phrase ? phrase : "Unknown"));
+    if (osip_list_clone(&req->vias, &raw->vias, (int (*)(void*, void**)) & osip_via_clone) != OSIP_SUCCESS)
+        return nullptr;
+    if (osip_from_clone(req->from, &raw->from) != OSIP_SUCCESS || osip_to_clone(req->to, &raw->to) != OSIP_SUCCESS
+        || osip_call_id_clone(req->call_id, &raw->call_id) != OSIP_SUCCESS
+        || osip_cseq_clone(req->cseq, &raw->cseq) != OSIP_SUCCESS)
+        return nullptr;
+    osip_generic_param_t* tag = nullptr;
+    if (code > 100 && osip_to_get_tag(raw->to, &tag) != OSIP_SUCCESS)
+        osip_to_set_tag(raw->to, osip_strdup(sip_random_token(16).c_str()));
+    osip_message_force_update(raw);
+    return resp;
+}
+
+std::string sip_random_token(size_t len)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 gen{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, sizeof(alphabet) - 2);
+    std::string out(len, 'a');
+    for (auto& c : out)
+        c = alphabet[pick(gen)];
+    return out;
+}
+
+std::string sip_new_branch()
+{
+    return "z9hG4bK" + sip_random_token(24);
+}

@@ -1,0 +1,79 @@
+#include "engine/sip/sip_transaction.h"
+#include "engine/base/pj_errno.h"
+
+#include "engine/base/pj_log.h"
+#include "engine/sip/sip_endpoint.h"
+
+enum { TIMER_RETRANSMIT = 1, TIMER_TIMEOUT = 2 };
+
+SipTransaction::SipTransaction(SipEndpoint* endpt, pjsip_role role, std::string key, std::string method)
+    : endpt_(endpt), role_(role), key_(std::move(key)), method_(std::move(method))
+{
+    pj_timer_entry_init(&retransmit_timer_, TIMER_RETRANSMIT, this, &SipTransaction::timer_cb);
+    pj_timer_entry_init(&timeout_timer_, TIMER_TIMEOUT, this, &SipTransaction::timer_cb);
+}
+
+SipTransaction::~SipTransaction()
+{
+    cancel_timers();
+}
+
+std::string sip_tsx_key(pjsip_role role, const std::string& branch, const std::string& method)
+{
+    const std::string m = (method == "ACK") ? "INVITE" : method;
+    return (role == pjsip_role::Uac ? "c$" : "s$") + m + "$" + branch;
+}
+
+pj_status_t SipTransaction::transmit(const std::string& text)
+{
+    if (!tp_)
+        return PJ_EINVALIDOP;
+    return tp_->send(text.data(), text.size(), dst_);
+}
+
+void SipTransaction::set_state(pjsip_tsx_state state)
+{
+    state_ = state;
+    PJ_LOG(5, ("sip_transaction", "%s %s state %d", key_.c_str(), method_.c_str(), static_cast<int>(state)));
+    if (state == pjsip_tsx_state::Terminated) {
+        cancel_timers();
+        endpt_->tsx_layer().remove(this);
+    }
+}
+
+void SipTransaction::terminate()
+{
+    auto keep = shared_from_this();
+    set_state(pjsip_tsx_state::Terminated);
+}
+
+void SipTransaction::schedule_retransmit(long msec)
+{
+    endpt_->cancel_timer(&retransmit_timer_);
+    endpt_->schedule_timer(&retransmit_timer_, msec);
+}
+
+void SipTransaction::schedule_timeout(long msec)
+{
+    endpt_->cancel_timer(&timeout_timer_);
+    endpt_->schedule_timer(&timeout_timer_, msec);
+}
+
+void SipTransaction::cancel_timers()
+{
+    endpt_->cancel_timer(&retransmit_timer_);
+    endpt_->cancel_timer(&timeout_timer_);
+}
+
+void SipTransaction::timer_cb(pj_timer_heap_t*, pj_timer_entry* entry)
+{
+    auto* tsx = static_cast<SipTransaction*>(entry->user_data);
+    // The layer may drop its reference while the handler runs.
+    auto keep = tsx->shared_from_this();
+    if (tsx->state_ == pjsip_tsx_state::Terminated)
+        return;
+    if (entry->id == TIMER_RETRANSMIT)
+        tsx->on_retransmit_timer();
+    else
+        tsx->on_timeout_timer();
+}

@@ -1,0 +1,130 @@
+#include "engine/sip/sip_transaction_layer.h"
+
+#include "engine/base/pj_errno.h"
+#include "engine/base/pj_log.h"
+#include "engine/sip/sip_endpoint.h"
+#include "engine/sip/sip_uac_invite_tsx.h"
+#include "engine/sip/sip_uac_tsx.h"
+#include "engine/sip/sip_uas_invite_tsx.h"
+#include "engine/sip/sip_uas_tsx.h"
+
+std::shared_ptr<SipTransaction> SipTransactionLayer::send_request(SipMsgPtr req, std::shared_ptr<SipTransport> tp,
+                                                                  const sockaddr_in& dst,
+                                                                  SipTransaction::ResponseHandler handler,
+                                                                  pj_status_t* status)
+{
+    pj_status_t dummy = PJ_SUCCESS;
+    pj_status_t& rc = status ? *status : dummy;
+    if (!req || !tp || !MSG_IS_REQUEST(req.get())) {
+        rc = PJ_EINVAL;
+        return nullptr;
+    }
+    const std::string method = req->sip_method;
+    const std::string branch = sip_msg_top_branch(req.get());
+    if (branch.empty() || method == "ACK") {
+        rc = PJ_EINVAL;
+        return nullptr;
+    }
+    const std::string key = sip_tsx_key(pjsip_role::Uac, branch, method);
+    if (table_.count(key)) {
+        rc = PJ_EEXISTS;
+        return nullptr;
+    }
+    std::string text = sip_msg_print(req.get());
+    if (text.empty()) {
+        rc = PJ_EINVAL;
+        return nullptr;
+    }
+    if (method == "INVITE") {
+        auto tsx = std::make_shared<SipUacInviteTsx>(endpt_, key, std::move(req), tp, dst, std::move(text),
+                                                     std::move(handler));
+        table_[key] = tsx;
+        rc = tsx->start();
+        if (rc != PJ_SUCCESS) {
+            tsx->terminate();
+            return nullptr;
+        }
+        return tsx;
+    }
+    auto tsx = std::make_shared<SipUacTsx>(endpt_, key, method, tp, dst, std::move(text), std::move(handler));
+    table_[key] = tsx;
+    rc = tsx->start();
+    if (rc != PJ_SUCCESS) {
+        tsx->terminate();
+        return nullptr;
+    }
+    return tsx;
+}
+
+std::shared_ptr<SipTransaction> SipTransactionLayer::create_uas(pjsip_rx_data* rdata)
+{
+    const std::string method = rdata->msg->sip_method ? rdata->msg->sip_method : "";
+    const std::string branch = sip_msg_top_branch(rdata->msg);
+    if (method.empty() || method == "ACK")
+        return nullptr;
+    // A request without a branch (RFC 2543 peer) still gets a private key.
+    const std::string key = sip_tsx_key(pjsip_role::Uas,
+                                        branch.empty() ? sip_msg_call_id(rdata->msg) + "/" + rdata->msg->cseq->number
+                                                       : branch,
+                                        method);
+    if (table_.count(key))
+        return nullptr;
+    sockaddr_in dst{};
+    if (!SipEndpoint::response_dest(rdata, &dst))
+        return nullptr;
+    std::shared_ptr<SipTransaction> tsx;
+    if (method == "INVITE")
+        tsx = std::make_shared<SipUasInviteTsx>(endpt_, key, rdata->tp, dst);
+    else
+        tsx = std::make_shared<SipUasTsx>(endpt_, key, method, rdata->tp, dst);
+    table_[key] = tsx;
+    return tsx;
+}
+
+bool SipTransactionLayer::on_rx_request(pjsip_rx_data* rdata)
+{
+    const std::string branch = sip_msg_top_branch(rdata->msg);
+    if (branch.empty())
+        return false;
+    auto it = table_.find(sip_tsx_key(pjsip_role::Uas, branch, rdata->msg->sip_method));
+    if (it == table_.end())
+        return false;
+    auto tsx = it->second;
+    tsx->on_rx_request(rdata);
+    return true;
+}
+
+bool SipTransactionLayer::on_rx_response(pjsip_rx_data* rdata)
+{
+    const std::string branch = sip_msg_top_branch(rdata->msg);
+    if (branch.empty())
+        return false;
+    auto it = table_.find(sip_tsx_key(pjsip_role::Uac, branch, sip_msg_method(rdata->msg)));
+    if (it == table_.end())
+        return false;
+    auto tsx = it->second;
+    tsx->on_rx_response(rdata);
+    return true;
+}
+
+void SipTransactionLayer::remove(SipTransaction* tsx)
+{
+    auto it = table_.find(tsx->key());
+    if (it != table_.end() && it->second.get() == tsx)
+        table_.erase(it);
+}
+
+std::shared_ptr<SipTransaction> SipTransactionLayer::find(const std::string& key) const
+{
+    auto it = table_.find(key);
+    return it == table_.end() ? nullptr : it->second;
+}
+
+void SipTransactionLayer::terminate_all()
+{
+    while (!table_.empty()) {
+        auto tsx = table_.begin()->second;
+        tsx->terminate();
+        table_.erase(tsx->key());
+    }
+}

@@ -1,0 +1,54 @@
+// Transport base: something that sends SIP text to an address and hands
+// received packets to the endpoint.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <string>
+
+#include "engine/base/pj_types.h"
+
+class SipEndpoint;
+
+enum class SipTransportType { UDP, TCP };
+
+class SipTransport {
+public:
+    SipTransport(SipEndpoint* endpt, SipTransportType type) : endpt_(endpt), type_(type) {}
+    virtual ~SipTransport() = default;
+    SipTransport(const SipTransport&) = delete;
+    SipTransport& operator=(const SipTransport&) = delete;
+
+    // Sends one message (plain SIP text); the transport adds its own framing.
+    virtual pj_status_t send(const char* data, size_t len, const sockaddr_in& dst) = 0;
+
+    SipTransportType type() const { return type_; }
+    bool reliable() const { return type_ == SipTransportType::TCP; }
+    const char* type_name() const { return type_ == SipTransportType::UDP ? "UDP" : "TCP"; }
+    // Bound address (may be 0.0.0.0) and port.
+    const sockaddr_in& local_addr() const { return local_; }
+    // Address to advertise in Via and Contact for traffic towards `dst`.
+    std::string published_host(const sockaddr_in& dst) const;
+    int local_port() const { return ntohs(local_.sin_port); }
+    // Remote end for connection-oriented transports; zero otherwise.
+    const sockaddr_in& remote_addr() const { return remote_; }
+
+    // A closing transport refuses sends and ignores what it reads.
+    void set_closing() { closing_ = true; }
+    bool closing() const { return closing_; }
+    SipEndpoint* endpoint() const { return endpt_; }
+
+protected:
+    SipEndpoint* endpt_;
+    SipTransportType type_;
+    sockaddr_in local_{};
+    sockaddr_in remote_{};
+    std::atomic<bool> closing_{false};
+};
+
+// "a.b.c.d" of an address, and its port.
+std::string sip_addr_host(const sockaddr_in& addr);
+int sip_addr_port(const sockaddr_in& addr);
+// Resolves a host name or dotted address; false when it cannot.
+bool sip_resolve(const std::string& host, int port, sockaddr_in* out);

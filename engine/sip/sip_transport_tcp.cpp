@@ -1,0 +1,254 @@
+#include "engine/sip/sip_transport_tcp.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/base/pj_errno.h"
+#include "engine/base/pj_log.h"
+#include "engine/sip/sip_endpoint.h"
+#include "engine/sip/sip_errno.h"
+#include "engine/sip/sip_msg.h"
+#include "engine/sip/sip_transport_udp.h"
+
+static const char* THIS_FILE = "sip_transport_tcp";
+static constexpr size_t kMaxHeaderBytes = SIP_MAX_PKT_LEN;
+
+long sip_stream_message_length(const char* data, size_t len, size_t* skip)
+{
+    size_t start = 0;
+    while (start < len && (data[start] == '\r' || data[start] == '\n'))
+        ++start;
+    *skip = start;
+    const char* head = data + start;
+    const size_t avail = len - start;
+    const char* end = nullptr;
+    for (size_t i = 0; i + 3 < avail; ++i) {
+        if (head[i] == '\r' && head[i + 1] == '\n' && head[i + 2] == '\r' && head[i + 3] == '\n') {
+            end = head + i + 4;
+            break;
+        }
+    }
+    if (end == nullptr)
+        return avail > kMaxHeaderBytes ? -1 : 0;
+    const size_t header_len = static_cast<size_t>(end - head);
+    if (header_len > kMaxHeaderBytes)
+        return -1;
+    long content_length = 0;
+    const char* line = head;
+    while (line < end) {
+        const char* eol = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+        if (eol == nullptr)
+            break;
+        const char* colon = static_cast<const char*>(std::memchr(line, ':', static_cast<size_t>(eol - line)));
+        if (colon != nullptr) {
+            size_t name_len = static_cast<size_t>(colon - line);
+            while (name_len > 0 && (line[name_len - 1] == ' ' || line[name_len - 1] == '\t'))
+                --name_len;
+            const bool is_cl = (name_len == 14 && strncasecmp(line, "Content-Length", 14) == 0)
+                || (name_len == 1 && (line[0] == 'l' || line[0] == 'L'));
+            if (is_cl) {
+                const char* p = colon + 1;
+                while (p < eol && (*p == ' ' || *p == '\t'))
+                    ++p;
+                long value = 0;
+                bool digits = false;
+                while (p < eol && *p >= '0' && *p <= '9') {
+                    value = value * 10 + (*p - '0');
+                    digits = true;
+                    if (value > static_cast<long>(SIP_MAX_PKT_LEN))
+                        return -1;
+                    ++p;
+                }
+                if (!digits)
+                    return -1;
+                content_length = value;
+            }
+        }
+        line = eol + 1;
+    }
+    const size_t total = header_len + static_cast<size_t>(content_length);
+    if (total > SIP_MAX_PKT_LEN)
+        return -1;
+    return avail >= total ? static_cast<long>(total) : 0;
+}
+
+SipTcpListener::SipTcpListener(SipEndpoint* endpt) : SipTransport(endpt, SipTransportType::TCP) {}
+
+pj_status_t SipTcpListener::create(SipEndpoint* endpt, const char* addr, int port,
+                                   std::shared_ptr<SipTcpListener>* out)
+{
+    if (port < 0 || port > 65535)
+        return PJ_EINVAL;
+    std::shared_ptr<SipTcpListener> tp(new SipTcpListener(endpt));
+    tp->sock_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (tp->sock_ < 0)
+        return PJ_STATUS_FROM_OS(errno);
+    int one = 1;
+    setsockopt(tp->sock_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in bind_addr{};
+    bind_addr.sin_family = AF_INET;
+    bind_addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (addr == nullptr || addr[0] == '\0' || inet_pton(AF_INET, addr, &bind_addr.sin_addr) != 1)
+        bind_addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(tp->sock_, reinterpret_cast<sockaddr*>(&bind_addr), sizeof(bind_addr)) != 0
+        || ::listen(tp->sock_, 16) != 0)
+        return PJ_STATUS_FROM_OS(errno);
+    socklen_t len = sizeof(tp->local_);
+    getsockname(tp->sock_, reinterpret_cast<sockaddr*>(&tp->local_), &len);
+    fcntl(tp->sock_, F_SETFL, fcntl(tp->sock_, F_GETFL) | O_NONBLOCK);
+    endpt->add_transport(tp);
+    std::weak_ptr<SipTcpListener> weak = tp;
+    endpt->add_poll(tp->sock_, [weak] {
+        if (auto self = weak.lock())
+            self->on_accept();
+    });
+    PJ_LOG(4, (THIS_FILE, "SIP TCP listener started on %s:%d", sip_addr_host(tp->local_).c_str(), tp->local_port()));
+    *out = tp;
+    return PJ_SUCCESS;
+}
+
+SipTcpListener::~SipTcpListener()
+{
+    if (sock_ >= 0) {
+        endpt_->remove_poll(sock_);
+        ::close(sock_);
+    }
+}
+
+void SipTcpListener::on_accept()
+{
+    for (int i = 0; i < 16 && !closing(); ++i) {
+        sockaddr_in remote{};
+        socklen_t len = sizeof(remote);
+        const int fd = ::accept4(sock_, reinterpret_cast<sockaddr*>(&remote), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        SipTcpConnection::adopt(endpt_, fd, remote);
+    }
+}
+
+pj_status_t SipTcpListener::send(const char* data, size_t len, const sockaddr_in& dst)
+{
+    if (closing())
+        return PJSIP_ETPNOTAVAIL;
+    // A fresh connection per request: the engine itself only answers over TCP.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return PJ_STATUS_FROM_OS(errno);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&dst), sizeof(dst)) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return PJ_STATUS_FROM_OS(err);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    auto conn = SipTcpConnection::adopt(endpt_, fd, dst);
+    return conn->send(data, len, dst);
+}
+
+SipTcpConnection::SipTcpConnection(SipEndpoint* endpt, int fd) : SipTransport(endpt, SipTransportType::TCP), sock_(fd)
+{
+}
+
+std::shared_ptr<SipTcpConnection> SipTcpConnection::adopt(SipEndpoint* endpt, int fd, const sockaddr_in& remote)
+{
+    std::shared_ptr<SipTcpConnection> conn(new SipTcpConnection(endpt, fd));
+    conn->remote_ = remote;
+    socklen_t len = sizeof(conn->local_);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&conn->local_), &len);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    endpt->add_transport(conn);
+    std::weak_ptr<SipTcpConnection> weak = conn;
+    endpt->add_poll(fd, [weak] {
+        if (auto self = weak.lock())
+            self->on_readable();
+    });
+    return conn;
+}
+
+SipTcpConnection::~SipTcpConnection()
+{
+    if (sock_ >= 0) {
+        endpt_->remove_poll(sock_);
+        ::close(sock_);
+    }
+}
+
+pj_status_t SipTcpConnection::send(const char* data, size_t len, const sockaddr_in&)
+{
+    if (closing() || sock_ < 0)
+        return PJSIP_ETPNOTAVAIL;
+    size_t done = 0;
+    while (done < len) {
+        const ssize_t n = ::send(sock_, data + done, len - done, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd pfd{sock_, POLLOUT, 0};
+                if (::poll(&pfd, 1, 1000) <= 0)
+                    return PJ_ETIMEDOUT;
+                continue;
+            }
+            return PJ_STATUS_FROM_OS(errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    return PJ_SUCCESS;
+}
+
+void SipTcpConnection::close_now()
+{
+    set_closing();
+    endpt_->remove_poll(sock_);
+    auto keep = shared_from_this();
+    endpt_->remove_transport(this);
+}
+
+bool SipTcpConnection::deliver_complete_messages()
+{
+    for (;;) {
+        size_t skip = 0;
+        const long msg_len = sip_stream_message_length(inbuf_.data(), inbuf_.size(), &skip);
+        if (msg_len < 0)
+            return false;
+        if (msg_len == 0) {
+            inbuf_.erase(0, skip);
+            return true;
+        }
+        const std::string message = inbuf_.substr(skip, static_cast<size_t>(msg_len));
+        inbuf_.erase(0, skip + static_cast<size_t>(msg_len));
+        pjsip_tpmgr_receive_packet(endpt_, this, message.data(), message.size(), remote_);
+        if (closing())
+            return true;
+    }
+}
+
+void SipTcpConnection::on_readable()
+{
+    auto keep = shared_from_this();
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::recv(sock_, buf, sizeof(buf), MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            close_now();
+            return;
+        }
+        if (n < 0)
+            break;
+        inbuf_.append(buf, static_cast<size_t>(n));
+        if (!deliver_complete_messages()) {
+            PJ_LOG(2, (THIS_FILE, "Closing TCP connection from %s:%d: unusable stream",
+                       sip_addr_host(remote_).c_str(), sip_addr_port(remote_)));
+            close_now();
+            return;
+        }
+        if (closing())
+            return;
+    }
+}

@@ -1,0 +1,131 @@
+#include "engine/sip/sip_transport_udp.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/base/pj_errno.h"
+#include "engine/base/pj_log.h"
+#include "engine/sip/sip_endpoint.h"
+#include "engine/sip/sip_errno.h"
+
+static const char* THIS_FILE = "sip_transport_udp";
+
+pjsip_udp_transport::pjsip_udp_transport(SipEndpoint* endpt)
+    : SipTransport(endpt, SipTransportType::UDP), send_buf(KS_MAX_DATAGRAM), recv_buf(KS_MAX_DATAGRAM + 1)
+{
+}
+
+pj_status_t pjsip_udp_transport::create(SipEndpoint* endpt, const char* addr, int port,
+                                        std::shared_ptr<pjsip_udp_transport>* out)
+{
+    if (port < 0 || port > 65535)
+        return PJ_EINVAL;
+    std::shared_ptr<pjsip_udp_transport> tp(new pjsip_udp_transport(endpt));
+    tp->sock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (tp->sock_ < 0)
+        return PJ_STATUS_FROM_OS(errno);
+    sockaddr_in bind_addr{};
+    bind_addr.sin_family = AF_INET;
+    bind_addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (addr == nullptr || addr[0] == '\0' || inet_pton(AF_INET, addr, &bind_addr.sin_addr) != 1)
+        bind_addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(tp->sock_, reinterpret_cast<sockaddr*>(&bind_addr), sizeof(bind_addr)) != 0)
+        return PJ_STATUS_FROM_OS(errno);
+    socklen_t len = sizeof(tp->local_);
+    getsockname(tp->sock_, reinterpret_cast<sockaddr*>(&tp->local_), &len);
+    fcntl(tp->sock_, F_SETFL, fcntl(tp->sock_, F_GETFL) | O_NONBLOCK);
+    endpt->add_transport(tp);
+    std::weak_ptr<pjsip_udp_transport> weak = tp;
+    endpt->add_poll(tp->sock_, [weak] {
+        if (auto self = weak.lock())
+            self->on_readable();
+    });
+    PJ_LOG(4, (THIS_FILE, "SIP UDP transport started on %s:%d", sip_addr_host(tp->local_).c_str(),
+               tp->local_port()));
+    *out = tp;
+    return PJ_SUCCESS;
+}
+
+pjsip_udp_transport::~pjsip_udp_transport()
+{
+    if (sock_ >= 0) {
+        endpt_->remove_poll(sock_);
+        ::close(sock_);
+    }
+}
+
+pj_status_t pjsip_udp_transport::send(const char* data, size_t len, const sockaddr_in& dst)
+{
+    return udp_send_msg(this, data, len, &dst, sizeof(dst));
+}
+
+void pjsip_udp_transport::on_readable()
+{
+    // Drain what is queued, but leave the loop now and then for the timers.
+    for (int i = 0; i < 64 && !closing(); ++i) {
+        sockaddr_in src{};
+        socklen_t slen = sizeof(src);
+        const ssize_t n = ::recvfrom(sock_, recv_buf.data(), recv_buf.size() - 1, MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&src), &slen);
+        if (n < 0)
+            return;
+        udp_on_read_complete(this, recv_buf.data(), n, src);
+    }
+}
+
+void udp_set_scramble(pjsip_udp_transport* tp, int on, const char* phone, const char* password)
+{
+    if (tp == nullptr)
+        return;
+    // Hold the send lock so no frame is built from a half-written key.
+    std::lock_guard<std::mutex> guard(tp->send_mutex);
+    ks_scramble_set(&tp->scramble, on, phone ? phone : "", password ? password : "");
+}
+
+pj_status_t udp_send_msg(pjsip_udp_transport* tp, const char* data, size_t len, const sockaddr_in* dst, int addr_len)
+{
+    if (tp == nullptr || dst == nullptr || addr_len < static_cast<int>(sizeof(sockaddr_in)))
+        return PJ_EINVAL;
+    if (tp->closing())
+        return PJSIP_ETPNOTAVAIL;
+    const sockaddr* to = reinterpret_cast<const sockaddr*>(dst);
+    if (!tp->scrambling()) {
+        const ssize_t sent = ::sendto(tp->socket_fd(), data, len, 0, to, sizeof(sockaddr_in));
+        return sent < 0 ? PJ_STATUS_FROM_OS(errno) : PJ_SUCCESS;
+    }
+    std::lock_guard<std::mutex> guard(tp->send_mutex);
+    size_t frame_len = 0;
+    const pj_status_t status =
+        ks_frame_wrap(&tp->scramble, data, len, tp->send_buf.data(), tp->send_buf.size(), &frame_len);
+    if (status != PJ_SUCCESS) {
+        PJ_LOG(2, (THIS_FILE, "message of %zu bytes does not fit in one frame", len));
+        return PJSIP_EMSGTOOLONG;
+    }
+    const ssize_t sent = ::sendto(tp->socket_fd(), tp->send_buf.data(), frame_len, 0, to, sizeof(sockaddr_in));
+    return sent < 0 ? PJ_STATUS_FROM_OS(errno) : PJ_SUCCESS;
+}
+
+void udp_on_read_complete(pjsip_udp_transport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src)
+{
+    if (tp == nullptr || tp->closing() || bytes_read <= 0)
+        return;
+    // Anything of 32 bytes or less cannot be SIP, framed or not.
+    if (bytes_read < KS_MIN_SIP_DATAGRAM)
+        return;
+    size_t pkt_len = static_cast<size_t>(bytes_read);
+    const ks_unwrap_result res = ks_frame_unwrap(&tp->scramble, buf, static_cast<size_t>(bytes_read), &pkt_len);
+    if (res == KS_UNWRAP_IGNORE)
+        return;
+    pjsip_tpmgr_receive_packet(tp->endpoint(), tp, reinterpret_cast<const char*>(buf), pkt_len, src);
+}
+
+void pjsip_tpmgr_receive_packet(SipEndpoint* endpt, SipTransport* tp, const char* data, size_t len,
+                                const sockaddr_in& src)
+{
+    if (endpt == nullptr || len == 0)
+        return;
+    endpt->receive_packet(tp, data, len, src);
+}

@@ -1,0 +1,50 @@
+// UDP transport: one socket, scrambled from udp_set_scramble on. Sending and
+// receiving each have their own buffer, so a send on the main thread and a
+// receive on the worker never share storage.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/scramble/ks_frame.h"
+#include "engine/sip/sip_transport.h"
+
+class pjsip_udp_transport : public SipTransport {
+public:
+    // Binds to addr:port (port 0 = any free port) and starts polling.
+    static pj_status_t create(SipEndpoint* endpt, const char* addr, int port,
+                              std::shared_ptr<pjsip_udp_transport>* out);
+    ~pjsip_udp_transport() override;
+
+    pj_status_t send(const char* data, size_t len, const sockaddr_in& dst) override;
+    int socket_fd() const { return sock_; }
+    bool scrambling() const { return scramble.enabled.load(std::memory_order_acquire) != 0; }
+
+    // Reads every queued datagram (worker thread).
+    void on_readable();
+
+    ks_scramble_config scramble;
+    std::mutex send_mutex;
+    std::vector<std::uint8_t> send_buf; // frames are built here
+    std::vector<std::uint8_t> recv_buf; // datagrams land and are deciphered here
+
+private:
+    explicit pjsip_udp_transport(SipEndpoint* endpt);
+    int sock_ = -1;
+};
+
+// Switches scrambling on or off with the SIP user written into each frame and
+// the password as RC4 key. Lengths over 50 (phone) or 48 (password) are
+// refused with a log line; the transport then stays as it was.
+void udp_set_scramble(pjsip_udp_transport* tp, int on, const char* phone, const char* password);
+// Sends one message, framed when scrambling is on.
+pj_status_t udp_send_msg(pjsip_udp_transport* tp, const char* data, size_t len, const sockaddr_in* dst, int addr_len);
+// Handles one datagram of bytes_read bytes in buf (a buffer of the transport):
+// drops runts, unwraps frames, hands the packet to the endpoint.
+void udp_on_read_complete(pjsip_udp_transport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src);
+
+// Hands a received packet to the endpoint's parser and modules.
+void pjsip_tpmgr_receive_packet(SipEndpoint* endpt, SipTransport* tp, const char* data, size_t len,
+                                const sockaddr_in& src);

@@ -1,0 +1,76 @@
+#include "engine/sip/sip_uac_tsx.h"
+
+#include <algorithm>
+
+#include "engine/sip/sip_endpoint.h"
+
+SipUacTsx::SipUacTsx(SipEndpoint* endpt, std::string key, std::string method, std::shared_ptr<SipTransport> tp,
+                     const sockaddr_in& dst, std::string text, ResponseHandler handler)
+    : SipTransaction(endpt, pjsip_role::Uac, std::move(key), std::move(method)), handler_(std::move(handler))
+{
+    tp_ = std::move(tp);
+    dst_ = dst;
+    last_text_ = std::move(text);
+}
+
+pj_status_t SipUacTsx::start()
+{
+    set_state(pjsip_tsx_state::Trying);
+    const pj_status_t status = transmit(last_text_);
+    if (status != PJ_SUCCESS)
+        return status;
+    if (!tp_->reliable())
+        schedule_retransmit(retransmit_interval_);
+    schedule_timeout(64 * PJSIP_T1_TIMEOUT); // timer F
+    return PJ_SUCCESS;
+}
+
+void SipUacTsx::on_rx_response(pjsip_rx_data* rdata)
+{
+    if (state_ != pjsip_tsx_state::Trying && state_ != pjsip_tsx_state::Proceeding)
+        return; // retransmitted final answer: absorbed
+    auto keep = shared_from_this();
+    const int code = rdata->msg->status_code;
+    status_code_ = code;
+    if (code < 200) {
+        set_state(pjsip_tsx_state::Proceeding);
+        if (handler_)
+            handler_(*this, code, rdata);
+        return;
+    }
+    cancel_timers();
+    set_state(pjsip_tsx_state::Completed);
+    if (handler_)
+        handler_(*this, code, rdata);
+    if (state_ != pjsip_tsx_state::Completed)
+        return;
+    if (tp_->reliable())
+        set_state(pjsip_tsx_state::Terminated);
+    else
+        schedule_timeout(PJSIP_T4_TIMEOUT); // timer K
+}
+
+void SipUacTsx::on_retransmit_timer()
+{
+    if (state_ == pjsip_tsx_state::Trying)
+        retransmit_interval_ = std::min(2 * retransmit_interval_, PJSIP_T2_TIMEOUT);
+    else if (state_ == pjsip_tsx_state::Proceeding)
+        retransmit_interval_ = PJSIP_T2_TIMEOUT;
+    else
+        return;
+    transmit(last_text_);
+    schedule_retransmit(retransmit_interval_);
+}
+
+void SipUacTsx::on_timeout_timer()
+{
+    auto keep = shared_from_this();
+    if (state_ == pjsip_tsx_state::Completed) {
+        set_state(pjsip_tsx_state::Terminated); // timer K
+        return;
+    }
+    status_code_ = 408;
+    set_state(pjsip_tsx_state::Terminated);
+    if (handler_)
+        handler_(*this, 408, nullptr);
+}

@@ -1,0 +1,71 @@
+#include "engine/sip/sip_uas_invite_tsx.h"
+#include "engine/base/pj_errno.h"
+
+#include <algorithm>
+
+#include "engine/sip/sip_endpoint.h"
+
+SipUasInviteTsx::SipUasInviteTsx(SipEndpoint* endpt, std::string key, std::shared_ptr<SipTransport> tp,
+                                 const sockaddr_in& dst)
+    : SipTransaction(endpt, pjsip_role::Uas, std::move(key), "INVITE")
+{
+    tp_ = std::move(tp);
+    dst_ = dst;
+    state_ = pjsip_tsx_state::Proceeding;
+}
+
+pj_status_t SipUasInviteTsx::send_response(SipMsgPtr resp)
+{
+    if (!resp || state_ != pjsip_tsx_state::Proceeding)
+        return PJ_EINVALIDOP;
+    auto keep = shared_from_this();
+    status_code_ = resp->status_code;
+    last_text_ = sip_msg_print(resp.get());
+    const pj_status_t status = transmit(last_text_);
+    if (status_code_ < 200)
+        return status;
+    if (status_code_ < 300) {
+        // The dialog takes over retransmitting a 2xx.
+        set_state(pjsip_tsx_state::Terminated);
+        return status;
+    }
+    set_state(pjsip_tsx_state::Completed);
+    if (!tp_->reliable())
+        schedule_retransmit(retransmit_interval_); // timer G
+    schedule_timeout(64 * PJSIP_T1_TIMEOUT);       // timer H
+    return status;
+}
+
+void SipUasInviteTsx::on_rx_request(pjsip_rx_data* rdata)
+{
+    auto keep = shared_from_this();
+    const std::string method = rdata->msg->sip_method ? rdata->msg->sip_method : "";
+    if (method == "ACK") {
+        if (state_ != pjsip_tsx_state::Completed)
+            return;
+        cancel_timers();
+        set_state(pjsip_tsx_state::Confirmed);
+        if (tp_->reliable())
+            set_state(pjsip_tsx_state::Terminated);
+        else
+            schedule_timeout(PJSIP_T4_TIMEOUT); // timer I
+        return;
+    }
+    if (!last_text_.empty() && (state_ == pjsip_tsx_state::Proceeding || state_ == pjsip_tsx_state::Completed))
+        transmit(last_text_);
+}
+
+void SipUasInviteTsx::on_retransmit_timer()
+{
+    if (state_ != pjsip_tsx_state::Completed)
+        return;
+    retransmit_interval_ = std::min(2 * retransmit_interval_, PJSIP_T2_TIMEOUT);
+    transmit(last_text_);
+    schedule_retransmit(retransmit_interval_);
+}
+
+void SipUasInviteTsx::on_timeout_timer()
+{
+    auto keep = shared_from_this();
+    set_state(pjsip_tsx_state::Terminated); // timer H (no ACK) or I
+}

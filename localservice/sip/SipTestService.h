@@ -1,0 +1,101 @@
+// The service's SIP server played on loopback: a registrar with a digest
+// challenge that speaks plain SIP or the "KS" form (answering in the form it
+// was asked in), records every datagram, and can be scripted to misbehave.
+// Usable in-process by tests and by the localservice program.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sipservice {
+
+enum class RegistrarBehaviour {
+    Normal,       // 401 challenge, then 200 for good credentials
+    WrongRealm,   // challenges with a realm the phone has no credential for
+    NoAnswer,     // records the REGISTER and says nothing
+    Forbidden,    // 403
+    Unavailable,  // 503
+};
+
+struct ReceivedDatagram {
+    std::vector<std::uint8_t> bytes; // as they came off the wire
+    bool framed = false;             // started with "KS" and unwrapped
+    std::string phone;               // user named in the frame
+    std::string text;                // SIP text (deciphered when framed)
+    sockaddr_in from{};
+    std::chrono::steady_clock::time_point at;
+};
+
+class SipTestService {
+public:
+    struct Options {
+        std::string bindAddress = "127.0.0.1";
+        int port = 0;                 // 0: any free port
+        std::string realm = "127.0.0.1";
+        int grantedExpires = 300;     // expiry in the 200 (0: the one asked for)
+    };
+
+    SipTestService();
+    explicit SipTestService(Options options);
+    ~SipTestService();
+    SipTestService(const SipTestService&) = delete;
+    SipTestService& operator=(const SipTestService&) = delete;
+
+    bool start();
+    void stop();
+    int port() const { return port_; }
+    const Options& options() const { return options_; }
+
+    void addAccount(const std::string& user, const std::string& password);
+    void setBehaviour(RegistrarBehaviour behaviour);
+
+    std::vector<ReceivedDatagram> datagrams() const;
+    void clearDatagrams();
+    // Waits (real time) until pred holds over the recorded datagrams.
+    bool waitFor(const std::function<bool(const std::vector<ReceivedDatagram>&)>& pred,
+                 std::chrono::milliseconds timeout) const;
+    // Counts of recorded requests of a method, and of REGISTERs answered 200.
+    int countRequests(const std::string& method) const;
+    bool isRegistered(const std::string& user) const;
+
+    // Sends raw bytes (plain or framed) to an address.
+    void sendRaw(const std::vector<std::uint8_t>& bytes, const sockaddr_in& to);
+    void sendText(const std::string& text, const sockaddr_in& to);
+
+private:
+    void run();
+    void handleDatagram(const std::uint8_t* data, size_t len, const sockaddr_in& from);
+    void handleRegister(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from);
+    void reply(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to);
+    std::string passwordOf(const std::string& user) const;
+
+    Options options_;
+    int sock_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> quit_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<ReceivedDatagram> datagrams_;
+    std::map<std::string, std::string> accounts_;
+    std::map<std::string, bool> registered_;
+    std::vector<std::string> nonces_;
+    RegistrarBehaviour behaviour_ = RegistrarBehaviour::Normal;
+};
+
+// A response to `request` (plain SIP text) with the given code and extra
+// header lines (each ending in CRLF).
+std::string buildResponse(const std::string& request, int code, const std::string& reason,
+                          const std::string& extraHeaders = {});
+
+} // namespace sipservice
