@@ -1,0 +1,83 @@
+#pragma once
+// RTP/RTCP socket pair of one call: RTP on an even port, RTCP on the next.
+// Datagrams are handed to the attached receivers from poll_once() (tests) or
+// from the transport's own receive thread.
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/base/pj_types.h"
+
+namespace media {
+
+class UdpMediaTransport {
+public:
+    using Receiver = std::function<void(const std::uint8_t* data, std::size_t len)>;
+
+    // Binds RTP on rtp_port and RTCP on rtp_port + 1 at bind_addr (dotted).
+    static pj_status_t create(const std::string& bind_addr, std::uint16_t rtp_port,
+                              std::unique_ptr<UdpMediaTransport>* out);
+    ~UdpMediaTransport();
+    UdpMediaTransport(const UdpMediaTransport&) = delete;
+    UdpMediaTransport& operator=(const UdpMediaTransport&) = delete;
+
+    std::uint16_t rtp_port() const { return rtp_port_; }
+    std::uint16_t rtcp_port() const { return static_cast<std::uint16_t>(rtp_port_ + 1); }
+    const std::string& local_addr() const { return bind_addr_; }
+
+    // Sets where to send and who gets what arrives; remote port 0 for RTCP
+    // means RTP port + 1.
+    pj_status_t attach(const std::string& remote_addr, std::uint16_t remote_rtp, std::uint16_t remote_rtcp,
+                       Receiver on_rtp, Receiver on_rtcp);
+    void detach();
+
+    pj_status_t send_rtp(const void* data, std::size_t len);
+    pj_status_t send_rtcp(const void* data, std::size_t len);
+
+    // Handles what is waiting, waiting up to timeout_ms for the first
+    // datagram. Returns the number of datagrams handled.
+    int poll_once(int timeout_ms);
+    void start_thread();
+    void stop_thread();
+
+private:
+    UdpMediaTransport() = default;
+    pj_status_t send_to(int fd, const sockaddr_in& to, const void* data, std::size_t len);
+    int read_socket(int fd, bool rtp);
+
+    std::string bind_addr_;
+    std::uint16_t rtp_port_ = 0;
+    int rtp_fd_ = -1;
+    int rtcp_fd_ = -1;
+    int wake_fd_ = -1;
+    std::mutex lock_;
+    bool attached_ = false;
+    sockaddr_in remote_rtp_{};
+    sockaddr_in remote_rtcp_{};
+    Receiver on_rtp_;
+    Receiver on_rtcp_;
+    std::uint8_t rx_buf_[1500];
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Hands out transports from the configured base port, two ports per call,
+// skipping pairs that are taken.
+class MediaTransportPool {
+public:
+    MediaTransportPool(std::string bind_addr, std::uint16_t base_port) : bind_addr_(std::move(bind_addr)), next_port_(base_port) {}
+    pj_status_t create(std::unique_ptr<UdpMediaTransport>* out);
+    std::uint16_t next_port() const { return next_port_; }
+
+private:
+    std::string bind_addr_;
+    std::uint16_t next_port_;
+};
+
+}  // namespace media
