@@ -6,7 +6,10 @@
 #include <iostream>
 #include <string>
 
+#include "localservice/ad/AdRoutes.h"
 #include "localservice/business/BusinessRoutes.h"
+#include "localservice/config/ConfigRoutes.h"
+#include "localservice/update/UpdateRoutes.h"
 #include "localservice/http/Deployment.h"
 #include "localservice/http/ServiceRunner.h"
 
@@ -68,6 +71,9 @@ int main(int argc, char** argv) {
     auto& port8008 = runner.server(options.host, options.businessPort);
     // One line per role.
     localservice::installBusinessRoutes(port8008, deployment);
+    localservice::installConfigRoutes(port8008, deployment);
+    localservice::installAdRoutes(port8008, deployment);
+    localservice::installUpdateRoutes(port8008, deployment);
 
     if (!runner.startAll(&error)) {
         std::cerr << "localservice: " << error << "\n";

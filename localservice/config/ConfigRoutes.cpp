@@ -1,0 +1,75 @@
+#include "localservice/config/ConfigRoutes.h"
+
+#include "localservice/http/Md5.h"
+
+namespace localservice {
+
+namespace {
+
+std::string pathOf(const std::string& url, const std::string& fallback) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return fallback;
+    const auto slash = url.find('/', scheme + 3);
+    return slash == std::string::npos ? fallback : url.substr(slash);
+}
+
+std::string elementText(const std::string& xml, const std::string& name) {
+    const std::string open = "<" + name + ">";
+    const auto start = xml.find(open);
+    if (start == std::string::npos) return {};
+    const auto end = xml.find("</" + name + ">", start);
+    if (end == std::string::npos) return {};
+    return xml.substr(start + open.size(), end - start - open.size());
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ConfigRoutes::demoSettings(const std::string& hostPort) {
+    const std::string site = "http://" + hostPort;
+    // Addresses carry raw "&" as the service has always sent them.
+    return {
+        {"phone", "4006001234"},
+        {"vipurl", "会员专区@" + site + "/vip/index.html?from=app&level=1"},
+        {"uploadlog", "0"},
+        {"share", "我在用Brevin电话打电话，通话清晰又实惠，下载地址：" + site + "/download/index.html"},
+        {"officeweb", site + "/index.html?from=app&v=1"},
+        {"baoyue", "0"},
+        {"bycontent", "包月套餐：每月30元，国内通话不限时。"},
+        {"subtitle", "1"},
+        {"agentAd", "0"},
+        {"multiAgent", "1"},
+        {"showMin", "1"},
+        {"recharge", "1"},
+        {"openFlow", "1"},
+        {"rate", "0.10"},
+        {"qrcode", site + "/download/index.html"},
+        {"changeFlow", "1"},
+        {"transitAddress", hostPort + "|" + hostPort},
+    };
+}
+
+std::string ConfigRoutes::replyDocument(const std::vector<std::pair<std::string, std::string>>& settings) {
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><rcode>0</rcode>";
+    for (const auto& [name, value] : settings) body += "<" + name + ">" + value + "</" + name + ">";
+    return body + "</Root>";
+}
+
+void ConfigRoutes::install(HttpServer& server) const {
+    const std::string path = pathOf(deployment_.softValue("soft-exta-url"), "/api/config/getconfig.php");
+    const Deployment deployment = deployment_;
+    server.route(path, [deployment](const RecordedRequest& request) {
+        const std::string product = elementText(request.body, "productid");
+        const std::string expected = md5Hex(product + "" + "iphone" + deployment.signKey3());
+        if (product.empty() || elementText(request.body, "md5") != expected ||
+            elementText(request.body, "platform") != "iphone") {
+            return Reply::xml("<Root><rcode>1</rcode><msg>签名错误</msg></Root>");
+        }
+        return Reply::xml(replyDocument(demoSettings(request.localAddr + ":" + std::to_string(request.localPort))));
+    }, "POST");
+}
+
+void installConfigRoutes(HttpServer& server, const Deployment& deployment) {
+    ConfigRoutes(deployment).install(server);
+}
+
+}  // namespace localservice
