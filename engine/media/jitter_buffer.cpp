@@ -52,22 +52,25 @@ std::uint8_t* JitterBuffer::take_slot()
     return slot_memory_.data() + i * slot_stride_ + sizeof(SlotHeader);
 }
 
-bool JitterBuffer::seen_before(std::uint16_t seq)
+bool JitterBuffer::seen_before(std::uint32_t ts)
 {
     if (!have_seq_) {
         have_seq_ = true;
-        highest_seq_ = seq;
+        highest_ts_ = ts;
         seen_mask_ = 1;
         return false;
     }
-    const std::int16_t ahead = static_cast<std::int16_t>(seq - highest_seq_);
+    const std::int64_t diff = static_cast<std::int32_t>(ts - highest_ts_);
+    if (diff % static_cast<std::int64_t>(span_) != 0)
+        return false;  // off the frame grid: cannot be a copy of a frame we know
+    const std::int64_t ahead = diff / static_cast<std::int64_t>(span_);
     if (ahead > 0) {
         seen_mask_ = ahead >= 64 ? 0 : seen_mask_ << ahead;
         seen_mask_ |= 1;
-        highest_seq_ = seq;
+        highest_ts_ = ts;
         return false;
     }
-    const int back = -ahead;
+    const std::int64_t back = -ahead;
     if (back >= 64)
         return false;  // too old to know; the late check decides
     const std::uint64_t bit = std::uint64_t(1) << back;
@@ -90,7 +93,7 @@ JitterBuffer::PutResult JitterBuffer::put(std::uint16_t seq, std::uint32_t ts, c
 {
     if (len > frame_bytes_ || (len > 0 && !frame))
         return PutResult::TooBig;
-    if (seen_before(seq))
+    if (seen_before(ts))
         return PutResult::Duplicate;
     if (is_late(ts)) {
         if (++late_run_ <= kLateRunBeforeResync)
@@ -143,6 +146,7 @@ void JitterBuffer::reset()
     jitter_buffer_reset(jb_);
     playing_ = false;
     late_run_ = 0;
+    have_seq_ = false;
 }
 
 }  // namespace media

@@ -20,6 +20,7 @@ public:
     JitterBuffer(const JitterBuffer&) = delete;
     JitterBuffer& operator=(const JitterBuffer&) = delete;
 
+    // Frames are told apart by time stamp (a packet may carry several).
     PutResult put(std::uint16_t seq, std::uint32_t ts, const std::uint8_t* frame, std::size_t len);
     // One frame per playout tick. Normal copies the frame into out (room bytes).
     FrameKind get(std::uint8_t* out, std::size_t room, std::size_t* len, std::uint32_t* ts = nullptr);
@@ -36,7 +37,7 @@ private:
     };
     static void release_slot(void* data);
     std::uint8_t* take_slot();
-    bool seen_before(std::uint16_t seq);
+    bool seen_before(std::uint32_t ts);
     bool is_late(std::uint32_t ts) const;
 
     JitterBuffer_* jb_ = nullptr;
@@ -49,8 +50,8 @@ private:
     bool playing_ = false;  // speex left its reset state (a frame was played)
     int late_run_ = 0;
     bool have_seq_ = false;
-    std::uint16_t highest_seq_ = 0;
-    std::uint64_t seen_mask_ = 0;  // bit i: highest_seq_ - i arrived
+    std::uint32_t highest_ts_ = 0;
+    std::uint64_t seen_mask_ = 0;  // bit i: the frame i spans before highest_ts_ arrived
 };
 
 }  // namespace media

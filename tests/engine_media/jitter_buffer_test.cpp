@@ -71,10 +71,9 @@ TEST(JitterBuffer, ReorderedLostDuplicatedAndLatePackets)
         }
         played.push_back(play(jb));
     }
-    // Frame 5 never arrives; frame 1 arriving again long after its time is dropped.
+    // Frame 1 arriving again is a copy; lost frame 5 turning up after its time is late.
     EXPECT_EQ(put(jb, 1), JitterBuffer::PutResult::Duplicate);
-    auto f = frame(1);
-    EXPECT_EQ(jb.put(2000, 5000 + 1 * kSpan, f.data(), f.size()), JitterBuffer::PutResult::Late);
+    EXPECT_EQ(put(jb, 5), JitterBuffer::PutResult::Late);
 
     std::vector<int> got;
     for (int v : played)
