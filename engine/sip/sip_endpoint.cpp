@@ -171,7 +171,7 @@ void SipEndpoint::shutdown_transports()
     auto all = std::move(transports_);
     transports_.clear();
     for (auto& tp : all)
-        tp->set_closing();
+        tp->shutdown();
     all.clear();
 }
 

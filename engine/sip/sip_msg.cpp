@@ -6,10 +6,18 @@
 
 #include <osipparser2/osip_port.h>
 
+static void quiet_trace(const char*, int, osip_trace_level_t, const char*, va_list) {}
+
 void sip_parser_init_once()
 {
     static std::once_flag once;
-    std::call_once(once, [] { parser_init(); });
+    std::call_once(once, [] {
+        parser_init();
+        // Malformed input is normal on the wire; the engine logs it itself.
+        osip_trace_initialize_func(END_TRACE_LEVEL, &quiet_trace);
+        for (int level = 0; level < END_TRACE_LEVEL; ++level)
+            osip_trace_disable_level(static_cast<osip_trace_level_t>(level));
+    });
 }
 
 static bool has_mandatory_headers(const osip_message_t* msg)

@@ -15,7 +15,10 @@ SipTransaction::SipTransaction(SipEndpoint* endpt, pjsip_role role, std::string 
 
 SipTransaction::~SipTransaction()
 {
-    cancel_timers();
+    // A terminated transaction has no timers left, and its endpoint may be
+    // gone already (the endpoint terminates every transaction as it closes).
+    if (state_ != pjsip_tsx_state::Terminated)
+        cancel_timers();
 }
 
 std::string sip_tsx_key(pjsip_role role, const std::string& branch, const std::string& method)

@@ -36,6 +36,9 @@ public:
 
     // A closing transport refuses sends and ignores what it reads.
     void set_closing() { closing_ = true; }
+    // Stops polling and closes the socket; the endpoint calls it as it goes
+    // away, so a transport kept alive elsewhere never touches it again.
+    virtual void shutdown() { set_closing(); }
     bool closing() const { return closing_; }
     SipEndpoint* endpoint() const { return endpt_; }
 

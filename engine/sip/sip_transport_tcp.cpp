@@ -116,9 +116,16 @@ pj_status_t SipTcpListener::create(SipEndpoint* endpt, const char* addr, int por
 
 SipTcpListener::~SipTcpListener()
 {
+    shutdown();
+}
+
+void SipTcpListener::shutdown()
+{
+    set_closing();
     if (sock_ >= 0) {
         endpt_->remove_poll(sock_);
         ::close(sock_);
+        sock_ = -1;
     }
 }
 
@@ -175,9 +182,16 @@ std::shared_ptr<SipTcpConnection> SipTcpConnection::adopt(SipEndpoint* endpt, in
 
 SipTcpConnection::~SipTcpConnection()
 {
+    shutdown();
+}
+
+void SipTcpConnection::shutdown()
+{
+    set_closing();
     if (sock_ >= 0) {
         endpt_->remove_poll(sock_);
         ::close(sock_);
+        sock_ = -1;
     }
 }
 
@@ -204,9 +218,8 @@ pj_status_t SipTcpConnection::send(const char* data, size_t len, const sockaddr_
 
 void SipTcpConnection::close_now()
 {
-    set_closing();
-    endpt_->remove_poll(sock_);
     auto keep = shared_from_this();
+    shutdown();
     endpt_->remove_transport(this);
 }
 

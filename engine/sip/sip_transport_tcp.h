@@ -15,6 +15,7 @@ class SipTcpListener : public SipTransport {
 public:
     static pj_status_t create(SipEndpoint* endpt, const char* addr, int port, std::shared_ptr<SipTcpListener>* out);
     ~SipTcpListener() override;
+    void shutdown() override;
 
     // Sends over a connection to dst, connecting first when there is none.
     pj_status_t send(const char* data, size_t len, const sockaddr_in& dst) override;
@@ -30,6 +31,7 @@ public:
     // Takes ownership of a connected socket and starts polling it.
     static std::shared_ptr<SipTcpConnection> adopt(SipEndpoint* endpt, int fd, const sockaddr_in& remote);
     ~SipTcpConnection() override;
+    void shutdown() override;
 
     pj_status_t send(const char* data, size_t len, const sockaddr_in& dst) override;
     void on_readable();

@@ -51,9 +51,16 @@ pj_status_t pjsip_udp_transport::create(SipEndpoint* endpt, const char* addr, in
 
 pjsip_udp_transport::~pjsip_udp_transport()
 {
+    shutdown();
+}
+
+void pjsip_udp_transport::shutdown()
+{
+    set_closing();
     if (sock_ >= 0) {
         endpt_->remove_poll(sock_);
         ::close(sock_);
+        sock_ = -1;
     }
 }
 

@@ -17,6 +17,7 @@ public:
     static pj_status_t create(SipEndpoint* endpt, const char* addr, int port,
                               std::shared_ptr<pjsip_udp_transport>* out);
     ~pjsip_udp_transport() override;
+    void shutdown() override;
 
     pj_status_t send(const char* data, size_t len, const sockaddr_in& dst) override;
     int socket_fd() const { return sock_; }

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "EndpointFixture.h"
+#include "engine/sip/sip_msg.h"
+
+namespace {
+
+class DefaultHandlerTest : public EndpointFixture {
+protected:
+    SipMsgPtr exchange(const std::string& request)
+    {
+        peer.sendTo(request, engineAddr());
+        pump();
+        auto reply = peer.receiveNow();
+        if (!reply)
+            return nullptr;
+        return sip_msg_parse(reinterpret_cast<const char*>(reply->data()), reply->size());
+    }
+};
+
+std::vector<std::pair<std::string, std::string>> contactsOf(osip_message_t* msg)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    osip_contact_t* c = nullptr;
+    for (int i = 0; osip_message_get_contact(msg, i, &c) >= 0 && c; ++i) {
+        osip_generic_param_t* e = nullptr;
+        osip_contact_param_get_byname(c, const_cast<char*>("expires"), &e);
+        out.emplace_back(c->url && c->url->username ? c->url->username : "", e && e->gvalue ? e->gvalue : "");
+    }
+    return out;
+}
+
+TEST_F(DefaultHandlerTest, RegisterIsAnsweredAsAMinimalRegistrar)
+{
+    struct Case {
+        const char* name;
+        std::string headers;
+        std::vector<std::pair<std::string, std::string>> contacts;
+    } cases[] = {
+        {"contact expiry beats the request's",
+         "Contact: <sip:a@127.0.0.1:7000>;expires=60\r\nContact: <sip:b@127.0.0.1:7001>\r\nExpires: 120\r\n",
+         {{"a", "60"}, {"b", "120"}}},
+        {"no Expires at all gives 3600", "Contact: <sip:a@127.0.0.1:7000>\r\n", {{"a", "3600"}}},
+        {"zero expiry is left out",
+         "Contact: <sip:a@127.0.0.1:7000>;expires=0\r\nContact: <sip:b@127.0.0.1:7001>\r\nExpires: 30\r\n",
+         {{"b", "30"}}},
+        {"Expires 0 removes every contact", "Contact: <sip:a@127.0.0.1:7000>\r\nExpires: 0\r\n", {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SipMsgPtr resp = exchange(peerRequest(peer, "REGISTER", "z9hG4bKreg" + std::to_string(n++), c.headers));
+        ASSERT_TRUE(resp);
+        EXPECT_EQ(resp->status_code, 200);
+        EXPECT_STREQ(sip_msg_header(resp.get(), "Server"), "pjsua simple registrar");
+        EXPECT_EQ(contactsOf(resp.get()), c.contacts);
+    }
+}
+
+TEST_F(DefaultHandlerTest, OtherMethodsAreRefused)
+{
+    struct Case {
+        const char* method;
+        int code;
+        bool allow;
+    } cases[] = {{"NOTIFY", 400, false}, {"FOOBAR", 405, true}, {"SUBSCRIBE", 405, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        SipMsgPtr resp = exchange(peerRequest(peer, c.method, "z9hG4bKother" + std::to_string(n++)));
+        ASSERT_TRUE(resp);
+        EXPECT_EQ(resp->status_code, c.code);
+        const char* ua = sip_msg_header(resp.get(), "User-Agent");
+        ASSERT_NE(ua, nullptr);
+        EXPECT_EQ(std::string(ua).rfind("PJSUA v2.4/", 0), 0u) << ua;
+        osip_allow_t* allow = nullptr;
+        EXPECT_EQ(osip_message_get_allow(resp.get(), 0, &allow) >= 0, c.allow);
+    }
+}
+
+TEST_F(DefaultHandlerTest, AckGetsNoAnswer)
+{
+    peer.sendTo(peerRequest(peer, "ACK", "z9hG4bKack"), engineAddr());
+    pump();
+    EXPECT_FALSE(peer.receiveNow());
+}
+
+// A retransmitted request hits the server transaction, which resends the
+// very same answer instead of handling the request again.
+TEST_F(DefaultHandlerTest, RetransmittedRequestGetsTheSameAnswer)
+{
+    const std::string req = peerRequest(peer, "FOOBAR", "z9hG4bKretrans");
+    peer.sendTo(req, engineAddr());
+    pump();
+    auto first = peer.receiveNow();
+    ASSERT_TRUE(first);
+    peer.sendTo(req, engineAddr());
+    pump();
+    auto second = peer.receiveNow();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(asText(*first), asText(*second));
+}
+
+// A refused INVITE is resent on timer G (500 ms, doubling) until the ACK.
+TEST_F(DefaultHandlerTest, RefusedInviteIsRepeatedUntilAcknowledged)
+{
+    const std::string invite = peerRequest(peer, "INVITE", "z9hG4bKinv");
+    peer.sendTo(invite, engineAddr());
+    pump();
+    auto first = peer.receiveNow();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(asText(*first).rfind("SIP/2.0 405", 0), 0u);
+
+    advance(499);
+    EXPECT_FALSE(peer.receiveNow());
+    advance(1);
+    EXPECT_TRUE(peer.receiveNow());
+    advance(999);
+    EXPECT_FALSE(peer.receiveNow());
+    advance(1);
+    EXPECT_TRUE(peer.receiveNow());
+
+    peer.sendTo(peerRequest(peer, "ACK", "z9hG4bKinv"), engineAddr());
+    pump();
+    advance(10000);
+    EXPECT_FALSE(peer.receiveNow());
+}
+
+} // namespace

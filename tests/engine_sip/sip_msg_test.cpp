@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/sip/sip_msg.h"
+
+namespace {
+
+const std::string kRegister =
+    "REGISTER sip:127.0.0.1:5060 SIP/2.0\r\n"
+    "Via: SIP/2.0/UDP 127.0.0.1:6070;rport;branch=z9hG4bKabc\r\n"
+    "Max-Forwards: 70\r\n"
+    "From: <sip:13800138000@127.0.0.1>;tag=f1\r\n"
+    "To: <sip:13800138000@127.0.0.1>\r\n"
+    "Call-ID: call-1@host\r\n"
+    "CSeq: 7 REGISTER\r\n"
+    "Contact: <sip:13800138000@127.0.0.1:6070>\r\n"
+    "Expires: 300\r\n"
+    "Content-Length: 0\r\n\r\n";
+
+TEST(SipMessage, ParsesAndPrintsARequestKeepingItsHeaders)
+{
+    SipMsgPtr msg = sip_msg_parse(kRegister.data(), kRegister.size());
+    ASSERT_TRUE(msg);
+    EXPECT_TRUE(sip_msg_is_request(msg.get()));
+    EXPECT_EQ(sip_msg_method(msg.get()), "REGISTER");
+    EXPECT_EQ(sip_msg_call_id(msg.get()), "call-1@host");
+    EXPECT_EQ(sip_msg_top_branch(msg.get()), "z9hG4bKabc");
+
+    const std::string printed = sip_msg_print(msg.get());
+    SipMsgPtr again = sip_msg_parse(printed.data(), printed.size());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(sip_msg_top_branch(again.get()), "z9hG4bKabc");
+    EXPECT_NE(printed.find("Expires: 300"), std::string::npos);
+}
+
+TEST(SipMessage, ResponseCopiesTransactionHeadersAndAddsToTag)
+{
+    SipMsgPtr req = sip_msg_parse(kRegister.data(), kRegister.size());
+    ASSERT_TRUE(req);
+    SipMsgPtr resp = sip_msg_create_response(req.get(), 405);
+    ASSERT_TRUE(resp);
+    const std::string text = sip_msg_print(resp.get());
+    EXPECT_EQ(text.rfind("SIP/2.0 405 ", 0), 0u) << text;
+    EXPECT_NE(text.find("branch=z9hG4bKabc"), std::string::npos);
+    EXPECT_NE(text.find("CSeq: 7 REGISTER"), std::string::npos);
+    osip_generic_param_t* tag = nullptr;
+    EXPECT_EQ(osip_to_get_tag(resp->to, &tag), OSIP_SUCCESS);
+}
+
+// Whatever arrives must be turned away cleanly, never read past its end.
+TEST(SipMessage, RejectsMalformedInput)
+{
+    auto without = [](const std::string& header) {
+        std::string s = kRegister;
+        const auto at = s.find(header);
+        s.erase(at, s.find("\r\n", at) + 2 - at);
+        return s;
+    };
+    std::string cseqMismatch = kRegister;
+    cseqMismatch.replace(cseqMismatch.find("7 REGISTER"), 10, "7 INVITE  ");
+    std::string hugeHeader = kRegister;
+    hugeHeader.insert(hugeHeader.find("Max-Forwards"), "X-Big: " + std::string(5000, 'a') + "\r\n");
+
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"garbage", "\x01\x02\x03 hello there this is not SIP at all\r\n\r\n"},
+        {"no Via", without("Via:")},
+        {"no From", without("From:")},
+        {"no Call-ID", without("Call-ID:")},
+        {"no CSeq", without("CSeq:")},
+        {"CSeq names another method", cseqMismatch},
+        {"truncated in a header", kRegister.substr(0, 120)},
+        {"header over the size limit", hugeHeader},
+        {"bad status line", "SIP/2.0 abc OK\r\nVia: SIP/2.0/UDP h;branch=z9hG4bK1\r\n\r\n"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(sip_msg_parse(text.data(), text.size()));
+    }
+}
+
+TEST(SipMessage, BranchesAreFreshAndCarryTheMagicCookie)
+{
+    const std::string a = sip_new_branch();
+    const std::string b = sip_new_branch();
+    EXPECT_EQ(a.rfind("z9hG4bK", 0), 0u);
+    EXPECT_NE(a, b);
+}
+
+} // namespace

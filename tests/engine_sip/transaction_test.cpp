@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <osipparser2/osip_port.h>
+
+#include "EndpointFixture.h"
+#include "engine/sip/sip_msg.h"
+
+namespace {
+
+class ClientTransactionTest : public EndpointFixture {
+protected:
+    void TearDown() override
+    {
+        tsx.reset();
+        EndpointFixture::TearDown();
+    }
+    SipMsgPtr request(const std::string& method)
+    {
+        const std::string host = "127.0.0.1:" + std::to_string(udp->local_port());
+        const std::string text = method + " sip:peer@127.0.0.1:" + std::to_string(peer.port()) + " SIP/2.0\r\n"
+            "Via: SIP/2.0/UDP " + host + ";rport;branch=" + sip_new_branch() + "\r\n"
+            "Max-Forwards: 70\r\n"
+            "From: <sip:engine@127.0.0.1>;tag=e1\r\n"
+            "To: <sip:peer@127.0.0.1>\r\n"
+            "Call-ID: client-tsx\r\n"
+            "CSeq: 1 " + method + "\r\n"
+            "Content-Length: 0\r\n\r\n";
+        return sip_msg_parse(text.data(), text.size());
+    }
+    void start(const std::string& method)
+    {
+        SipMsgPtr req = request(method);
+        ASSERT_TRUE(req);
+        pj_status_t status = -1;
+        tsx = endpt->tsx_layer().send_request(std::move(req), udp, peer.address(),
+                                              [this](SipTransaction&, int code, pjsip_rx_data*) {
+                                                  codes.push_back(code);
+                                              },
+                                              &status);
+        ASSERT_EQ(status, PJ_SUCCESS);
+        auto first = peer.receiveNow();
+        ASSERT_TRUE(first);
+        sent = asText(*first);
+    }
+    // Moves the clock in steps and notes when the request was sent again.
+    std::vector<long> retransmitTimes(long until)
+    {
+        std::vector<long> at;
+        for (long t = 100; t <= until; t += 100) {
+            advance(100);
+            while (auto again = peer.receiveNow()) {
+                EXPECT_EQ(asText(*again), sent);
+                at.push_back(t);
+            }
+        }
+        return at;
+    }
+    void answer(int code)
+    {
+        SipMsgPtr req = sip_msg_parse(sent.data(), sent.size());
+        SipMsgPtr resp = sip_msg_create_response(req.get(), code);
+        const std::string text = sip_msg_print(resp.get());
+        peer.sendTo(text, engineAddr());
+        pump();
+    }
+
+    std::shared_ptr<SipTransaction> tsx;
+    std::string sent;
+    std::vector<int> codes;
+};
+
+// Timer E doubles from T1 up to T2; timer F ends it with 408 after 64*T1.
+TEST_F(ClientTransactionTest, NonInviteRetransmitsThenTimesOut)
+{
+    start("OPTIONS");
+    const std::vector<long> expected = {500, 1500, 3500, 7500, 11500, 15500, 19500, 23500, 27500, 31500};
+    EXPECT_EQ(retransmitTimes(32000), expected);
+    EXPECT_EQ(codes, std::vector<int>{408});
+    EXPECT_EQ(endpt->tsx_layer().count(), 0u);
+}
+
+TEST_F(ClientTransactionTest, ProvisionalSlowsRetransmissionsAndFinalStopsThem)
+{
+    start("OPTIONS");
+    answer(100);
+    // Timer E still fires when due, then repeats at T2 while proceeding.
+    EXPECT_EQ(retransmitTimes(4500), (std::vector<long>{500, 4500}));
+    answer(200);
+    EXPECT_TRUE(retransmitTimes(40000).empty());
+    EXPECT_EQ(codes, (std::vector<int>{100, 200}));
+    // A retransmitted final answer is absorbed.
+    EXPECT_EQ(endpt->tsx_layer().count(), 0u);
+}
+
+// Timer A doubles without a cap; timer B gives 408; a non-2xx is ACKed.
+TEST_F(ClientTransactionTest, InviteRetransmitsAndAcknowledgesRefusals)
+{
+    start("INVITE");
+    const std::vector<long> expected = {500, 1500, 3500, 7500, 15500, 31500};
+    EXPECT_EQ(retransmitTimes(32000), expected);
+    EXPECT_EQ(codes, std::vector<int>{408});
+
+    codes.clear();
+    start("INVITE");
+    answer(486);
+    auto ack = peer.receiveNow();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(asText(*ack).rfind("ACK ", 0), 0u);
+    EXPECT_EQ(sip_msg_top_branch(sip_msg_parse(sent.data(), sent.size()).get()),
+              sip_msg_top_branch(sip_msg_parse(reinterpret_cast<const char*>(ack->data()), ack->size()).get()));
+    answer(486); // our ACK was lost: ACK again
+    EXPECT_TRUE(peer.receiveNow());
+    EXPECT_EQ(codes, std::vector<int>{486});
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "EndpointFixture.h"
+#include "localservice/sip/KsCodec.h"
+
+namespace {
+
+const char* kPhone = "13800138000";
+const char* kPassword = "pa55word";
+
+class UdpTransportTest : public EndpointFixture {
+protected:
+    void scrambleOn() { udp_set_scramble(udp.get(), 1, kPhone, kPassword); }
+    std::vector<std::uint8_t> framed(const std::string& text) { return sipservice::ksEncode(kPhone, kPassword, text); }
+    std::string unframe(const std::vector<std::uint8_t>& bytes)
+    {
+        auto frame = sipservice::ksSplit(bytes.data(), bytes.size());
+        if (!frame)
+            return {};
+        auto plain = sipservice::ksRc4(kPassword, frame->cipher.data(), frame->cipher.size());
+        return std::string(plain.begin(), plain.end());
+    }
+};
+
+TEST_F(UdpTransportTest, FramesEveryDatagramOnceScramblingIsOn)
+{
+    scrambleOn();
+    const std::string message(500, 'x');
+    const sockaddr_in to = peer.address();
+    ASSERT_EQ(udp_send_msg(udp.get(), message.data(), message.size(), &to, sizeof(to)), PJ_SUCCESS);
+    auto first = peer.receiveNow();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 521u);
+    const std::uint8_t head[] = {0x4B, 0x53, 0x00, 0x00, 0x00, 0x01, 0x02, 0x01, 0x00, 0x0B};
+    EXPECT_EQ(std::memcmp(first->data(), head, sizeof(head)), 0);
+    EXPECT_EQ(std::string(first->begin() + 10, first->begin() + 21), kPhone);
+    EXPECT_EQ(unframe(*first), message);
+
+    // Each datagram starts the keystream afresh.
+    ASSERT_EQ(udp_send_msg(udp.get(), message.data(), message.size(), &to, sizeof(to)), PJ_SUCCESS);
+    auto second = peer.receiveNow();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*first, *second);
+}
+
+TEST_F(UdpTransportTest, RefusedLengthsLeaveTheTransportPlain)
+{
+    const std::string phone51(51, '1');
+    const std::string password49(49, 'p');
+    udp_set_scramble(udp.get(), 1, phone51.c_str(), kPassword);
+    udp_set_scramble(udp.get(), 1, kPhone, password49.c_str());
+    const std::string message = "plain text datagram of some length";
+    const sockaddr_in to = peer.address();
+    udp_send_msg(udp.get(), message.data(), message.size(), &to, sizeof(to));
+    auto got = peer.receiveNow();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(asText(*got), message);
+}
+
+// What arrives while scrambling is on: frames are unwrapped, plain SIP still
+// gets through, runts are ignored without a word, lying frames are logged and
+// passed on unchanged (and then dropped by the parser).
+TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut)
+{
+    scrambleOn();
+    LogCapture log(2);
+    auto answered = [&](const std::vector<std::uint8_t>& bytes) {
+        peer.sendTo(bytes.data(), bytes.size(), engineAddr());
+        pump();
+        return peer.receiveNow();
+    };
+
+    // A framed request is answered framed.
+    auto reply = answered(framed(peerRequest(peer, "FOOBAR", "z9hG4bKf1")));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(unframe(*reply).rfind("SIP/2.0 405", 0), 0u);
+
+    // Plain SIP is logged as a check error with its first two bytes, then parsed.
+    log.clear();
+    const std::string plain = peerRequest(peer, "FOOBAR", "z9hG4bKp1");
+    reply = answered(std::vector<std::uint8_t>(plain.begin(), plain.end()));
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(log.contains("check verify error: 46 : 4f"));
+
+    // 32 bytes: ignored before any check; 33 bytes: checked and dropped.
+    log.clear();
+    EXPECT_FALSE(answered(std::vector<std::uint8_t>(32, 'K')));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(answered(std::vector<std::uint8_t>(33, 'Z')));
+    EXPECT_TRUE(log.contains("check verify error"));
+
+    struct Lie {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* logged;
+    };
+    std::vector<std::uint8_t> phone50 = framed(peerRequest(peer, "FOOBAR", "z9hG4bKx"));
+    phone50[9] = 50;
+    std::vector<std::uint8_t> shortFrame(40, 0);
+    shortFrame[0] = 'K';
+    shortFrame[1] = 'S';
+    shortFrame[9] = 45; // names more phone bytes than there are
+    std::vector<std::uint8_t> lengthLies = framed(peerRequest(peer, "FOOBAR", "z9hG4bKy"));
+    lengthLies[6] = 0xff;
+    lengthLies[7] = 0xff;
+    const Lie lies[] = {
+        {"phone length 50", phone50, "error phonenum length is 32"},
+        {"frame shorter than its phone", shortFrame, "data is error "},
+        {"length field larger than the datagram", lengthLies, nullptr},
+    };
+    for (const auto& lie : lies) {
+        SCOPED_TRACE(lie.name);
+        log.clear();
+        peer.sendTo(lie.bytes.data(), lie.bytes.size(), engineAddr());
+        pump();
+        if (lie.logged)
+            EXPECT_TRUE(log.contains(lie.logged));
+        while (peer.receiveNow()) {
+        }
+    }
+    // A datagram far beyond any SIP message: dropped.
+    EXPECT_FALSE(answered(std::vector<std::uint8_t>(60000, 'A')));
+
+    // And the engine keeps working.
+    reply = answered(framed(peerRequest(peer, "FOOBAR", "z9hG4bKlast")));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(unframe(*reply).rfind("SIP/2.0 405", 0), 0u);
+}
+
+// A frame of exactly L + 10 bytes gives an empty packet: nothing happens.
+TEST_F(UdpTransportTest, HeaderOnlyFrameIsHarmless)
+{
+    scrambleOn();
+    const std::string longPhone(30, '7');
+    auto bytes = sipservice::ksEncode(longPhone, kPassword, "");
+    ASSERT_EQ(bytes.size(), 40u);
+    peer.sendTo(bytes.data(), bytes.size(), engineAddr());
+    pump();
+    EXPECT_FALSE(peer.receiveNow());
+}
+
+} // namespace
