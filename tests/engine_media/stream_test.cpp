@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/pj_log.h"
+#include "engine/codec/g711.h"
+#include "engine/codec/g729a.h"
+#include "engine/media/conference_bridge.h"
+#include "engine/media/pjmedia_stream.h"
+#include "engine/media/rtcp_packet.h"
+#include "engine/media/rtp_packet.h"
+#include "engine/media/test_sound_device.h"
+#include "engine/scramble/rtp_scramble.h"
+#include "signal_helpers.h"
+
+using namespace media;
+
+namespace {
+
+const char* kCallId = "a84b4c76e66710@10.0.0.1";  // key byte 'a' = 0x61
+
+pjmedia_codec_info codec_info(unsigned pt, const char* name)
+{
+    pjmedia_codec_info ci{};
+    ci.type = PJMEDIA_TYPE_AUDIO;
+    ci.pt = pt;
+    ci.encoding_name = pj_cstr(name);
+    ci.clock_rate = 8000;
+    ci.channel_cnt = 1;
+    return ci;
+}
+
+struct Endpoint {
+    pjmedia_endpt* endpt = nullptr;
+    Endpoint()
+    {
+        pjmedia_endpt_create(&endpt);
+        pjmedia_codec_g711_init(endpt);
+        pjmedia_codec_g729a_init(endpt, 20);
+    }
+    ~Endpoint()
+    {
+        pjmedia_endpt_destroy(endpt);
+    }
+};
+
+// A raw UDP socket on loopback for sniffing or for injecting datagrams.
+struct RawSocket {
+    int fd = -1;
+    std::uint16_t port = 0;
+    RawSocket()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t sl = sizeof sa;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &sl);
+        port = ntohs(sa.sin_port);
+        timeval tv{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~RawSocket() { ::close(fd); }
+    void send_to(std::uint16_t to, const std::vector<std::uint8_t>& d) const
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(to);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    }
+    std::vector<std::uint8_t> receive() const
+    {
+        std::vector<std::uint8_t> b(2000);
+        const ssize_t n = ::recv(fd, b.data(), b.size(), 0);
+        b.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return b;
+    }
+};
+
+// One side of a call: transport, stream, bridge with a test sound device.
+struct Leg {
+    std::unique_ptr<UdpMediaTransport> tp;
+    std::unique_ptr<ConferenceBridge> bridge;
+    TestSoundDevice* device = nullptr;
+    pjmedia_stream* stream = nullptr;
+    int slot = -1;
+
+    Leg()
+    {
+        EXPECT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &tp), PJ_SUCCESS);
+        ConferenceBridge::Config cfg;  // 16 kHz: the 8 kHz codecs are resampled
+        bridge = std::make_unique<ConferenceBridge>(cfg, [this] {
+            auto d = std::make_unique<TestSoundDevice>();
+            device = d.get();
+            return d;
+        });
+    }
+    Leg(Endpoint& ep, const pjmedia_codec_info& ci, std::uint16_t remote_rtp, int scramble, const char* call_id,
+        std::uint16_t remote_rtcp = 0)
+        : Leg()
+    {
+        open(ep, ci, remote_rtp, scramble, call_id, remote_rtcp);
+    }
+    void open(Endpoint& ep, const pjmedia_codec_info& ci, std::uint16_t remote_rtp, int scramble, const char* call_id,
+              std::uint16_t remote_rtcp = 0)
+    {
+        pjmedia_stream_info si;
+        pjmedia_stream_info_default(&si);
+        std::strcpy(si.rem_addr, "127.0.0.1");
+        si.rem_port = remote_rtp;
+        si.rem_rtcp_port = remote_rtcp;
+        si.fmt = ci;
+        si.tx_pt = ci.pt;
+        si.call_id = pj_cstr(call_id);
+        EXPECT_EQ(pjmedia_stream_create(ep.endpt, nullptr, &si, tp.get(), nullptr, scramble, &stream), PJ_SUCCESS);
+        pjmedia_stream_start(stream);
+        slot = bridge->add_port(pjmedia_stream_get_port(stream));
+        EXPECT_GT(slot, 0);
+    }
+    ~Leg()
+    {
+        bridge.reset();
+        if (stream)
+            pjmedia_stream_destroy(stream);
+    }
+    pjmedia_stream_stat stat() const
+    {
+        pjmedia_stream_stat s;
+        pjmedia_stream_get_stat(stream, &s);
+        return s;
+    }
+};
+
+std::vector<std::string>* g_log = nullptr;
+void capture_log(int, const char* line, int len)
+{
+    if (g_log)
+        g_log->emplace_back(line, static_cast<std::size_t>(len));
+}
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    int old_level;
+    LogCapture(int level)
+    {
+        g_log = &lines;
+        old_level = pj_log_get_level();
+        pj_log_set_level(level);
+        pj_log_set_log_func(&capture_log);
+    }
+    ~LogCapture()
+    {
+        pj_log_set_log_func(nullptr);
+        pj_log_set_level(old_level);
+        g_log = nullptr;
+    }
+    bool has(const std::string& text) const
+    {
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(Stream, ToneCrossesTwoScrambledStreamsOnLoopback)
+{
+    struct Case {
+        const char* name;
+        pjmedia_codec_info ci;
+        int scramble;
+    };
+    const std::vector<Case> cases = {
+        {"G.729A scrambled", codec_info(18, "g729a"), 1},
+        {"G.711 scrambled", codec_info(0, "PCMU"), 1},
+        {"G.711 plain", codec_info(8, "PCMA"), 0},
+    };
+    for (const auto& c : cases) {
+        Endpoint ep;
+        Leg a, b;
+        a.open(ep, c.ci, b.tp->rtp_port(), c.scramble, kCallId);
+        b.open(ep, c.ci, a.tp->rtp_port(), c.scramble, kCallId);
+
+        ASSERT_TRUE(a.bridge->connect(0, a.slot));  // A's microphone into the call
+        ASSERT_TRUE(b.bridge->connect(b.slot, 0));  // the call into B's speaker
+        a.device->set_capture_signal([](std::int16_t* s, unsigned n, std::uint64_t first) {
+            media_test::sine(s, n, first, 1000, 16000, 10000);
+        });
+        for (int i = 0; i < 100; ++i) {
+            a.device->tick(1);
+            ASSERT_EQ(b.tp->poll_once(2000), 1) << c.name << " tick " << i;
+            b.device->tick(1);
+        }
+        const auto played = b.device->take_played();
+        ASSERT_EQ(played.size(), 100u * 320);
+        const std::int16_t* tail = played.data() + 320 * 40;
+        const std::size_t n = 320 * 50;
+        const double tone = media_test::goertzel_power(tail, n, 1000, 16000);
+        EXPECT_GT(tone, 30 * media_test::goertzel_power(tail, n, 1500, 16000)) << c.name;
+        EXPECT_GT(tone, 30 * media_test::goertzel_power(tail, n, 600, 16000)) << c.name;
+        EXPECT_GT(media_test::rms(tail, n), 2000) << c.name;
+        const auto sb = b.stat();
+        EXPECT_EQ(sb.rx_packets, 100u) << c.name;
+        EXPECT_EQ(sb.rx_dropped, 0u) << c.name;
+        EXPECT_EQ(a.stat().tx_packets, 100u) << c.name;
+    }
+}
+
+TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire)
+{
+    Endpoint ep;
+    RawSocket rtp_sniffer, rtcp_sniffer;
+    LogCapture log(2);
+    Leg a(ep, codec_info(18, "g729a"), rtp_sniffer.port, 1, kCallId, rtcp_sniffer.port);
+    EXPECT_TRUE(log.has("stream encrypt:61 isencrypt: 1"));
+    a.bridge->connect(0, a.slot);
+    a.device->set_capture_signal([](std::int16_t* s, unsigned n, std::uint64_t first) {
+        media_test::sine(s, n, first, 1000, 16000, 8000);
+    });
+    a.device->tick(1);
+    const auto d = rtp_sniffer.receive();
+    // G.729A, 20 ms: a 32-byte RTP packet goes out as 33 bytes.
+    ASSERT_EQ(d.size(), 33u);
+    EXPECT_EQ(d[0], 0x00);
+    EXPECT_EQ(d[1], 32);
+    std::uint8_t rebuilt[32];
+    rebuilt[0] = 0x80;
+    for (int i = 1; i < 32; ++i)
+        rebuilt[i] = d[i + 1] ^ 0x61;
+    RtpPacketView v;
+    ASSERT_TRUE(rtp_parse_packet(rebuilt, sizeof rebuilt, &v));
+    EXPECT_EQ(v.header.payload_type, 18);
+    EXPECT_TRUE(v.header.marker);
+    EXPECT_EQ(v.payload_len, 20u);
+    a.device->tick(1);
+    const auto d2 = rtp_sniffer.receive();
+    ASSERT_EQ(d2.size(), 33u);
+    RtpPacketView v2;
+    rebuilt[0] = 0x80;
+    for (int i = 1; i < 32; ++i)
+        rebuilt[i] = d2[i + 1] ^ 0x61;
+    ASSERT_TRUE(rtp_parse_packet(rebuilt, sizeof rebuilt, &v2));
+    EXPECT_EQ(static_cast<std::uint16_t>(v2.header.seq - v.header.seq), 1);
+    EXPECT_EQ(v2.header.timestamp - v.header.timestamp, 160u);
+
+    // A report now, and the BYE at the end: both plain RTCP.
+    pjmedia_stream_send_rtcp_sdes(a.stream);
+    auto r = rtcp_sniffer.receive();
+    RtcpParsed p;
+    ASSERT_TRUE(rtcp_parse_compound(r.data(), r.size(), &p));
+    EXPECT_TRUE(p.has_sr);
+    EXPECT_EQ(p.sender.packet_count, 2u);
+    a.bridge.reset();
+    pjmedia_stream_destroy(a.stream);
+    a.stream = nullptr;
+    r = rtcp_sniffer.receive();
+    ASSERT_TRUE(rtcp_parse_compound(r.data(), r.size(), &p));
+    EXPECT_TRUE(p.has_bye);
+}
+
+TEST(Stream, BadDatagramsAreDroppedAndGoodOnesPass)
+{
+    Endpoint ep;
+    RawSocket peer;
+    LogCapture log(2);
+    Leg b(ep, codec_info(18, "g729a"), peer.port, 1, kCallId);
+    const std::uint8_t key = 0x61;
+    // A valid RTP packet of 32 bytes (G.729A) and its scrambled form.
+    auto rtp_packet = [](std::uint8_t pt, std::uint16_t seq) {
+        std::vector<std::uint8_t> p(32, 0x11);
+        RtpHeader h;
+        h.payload_type = pt;
+        h.seq = seq;
+        h.timestamp = seq * 160u;
+        h.ssrc = 77;
+        rtp_write_header(h, p.data());
+        return p;
+    };
+    auto scrambled = [&](const std::vector<std::uint8_t>& p) {
+        std::vector<std::uint8_t> out(p.size() + 1);
+        std::size_t n = 0;
+        rtp_scramble(key, p.data(), p.size(), out.data(), out.size(), &n);
+        out.resize(n);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> datagram;
+        bool accepted;
+        const char* log;
+    };
+    std::vector<std::uint8_t> long_claim = scrambled(rtp_packet(18, 3));
+    long_claim[1] = 200;  // claims more than the datagram holds
+    std::vector<std::uint8_t> wrong_key = rtp_packet(18, 4);
+    {
+        std::vector<std::uint8_t> out(33);
+        std::size_t n = 0;
+        rtp_scramble(0x62, wrong_key.data(), wrong_key.size(), out.data(), out.size(), &n);
+        wrong_key = out;
+    }
+    const std::vector<Case> cases = {
+        {"plain RTP while scrambling", rtp_packet(18, 1), false, "get one error rtp pkt: 128"},
+        {"length byte 5", {0x00, 5, 1, 2, 3, 4, 5}, false, nullptr},
+        {"length beyond datagram", long_claim, false, nullptr},
+        {"one byte", {0x00}, false, nullptr},
+        {"two bytes", {0x00, 0x00}, false, nullptr},
+        {"wrong payload type", scrambled(rtp_packet(0, 5)), false, nullptr},
+        {"wrong key byte", wrong_key, false, nullptr},
+        {"good packet", scrambled(rtp_packet(18, 6)), true, nullptr},
+        {"all 0xff, 1400 bytes", std::vector<std::uint8_t>(1400, 0xff), false, nullptr},
+        {"zeros, 1400 bytes", std::vector<std::uint8_t>(1400, 0x00), false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto before = b.stat();
+        peer.send_to(b.tp->rtp_port(), c.datagram);
+        b.tp->poll_once(2000);
+        const auto after = b.stat();
+        EXPECT_EQ(after.rx_packets - before.rx_packets, c.accepted ? 1u : 0u) << c.what;
+        if (c.log)
+            EXPECT_TRUE(log.has(c.log)) << c.what;
+    }
+    // Garbage on the RTCP port is ignored too; a valid report sent last shows
+    // that everything before it has been handled.
+    const auto before = b.stat();
+    for (const auto& g : std::vector<std::vector<std::uint8_t>>{{0x80}, {0x80, 201, 0xff, 0xff}, std::vector<std::uint8_t>(600, 0x81)})
+        peer.send_to(b.tp->rtcp_port(), g);
+    std::uint8_t rr[kRtcpMaxPacket];
+    const std::size_t rr_len = rtcp_build_compound(rr, sizeof rr, 5, nullptr, nullptr, "peer", false);
+    peer.send_to(b.tp->rtcp_port(), std::vector<std::uint8_t>(rr, rr + rr_len));
+    for (int i = 0; i < 10 && b.stat().rtcp_rx == before.rtcp_rx; ++i)
+        b.tp->poll_once(2000);
+    EXPECT_EQ(b.stat().rtcp_rx, before.rtcp_rx + 1);
+}
