@@ -115,6 +115,12 @@ void SipTestService::setBehaviour(RegistrarBehaviour behaviour)
     behaviour_ = behaviour;
 }
 
+void SipTestService::setAnswerPlain(bool plain)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    answerPlain_ = plain;
+}
+
 std::vector<ReceivedDatagram> SipTestService::datagrams() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -310,14 +316,16 @@ void SipTestService::reply(const std::string& text, bool framed, const std::stri
 {
     if (text.empty())
         return;
-    if (!framed) {
-        sendText(text, to);
-        return;
-    }
     std::string password;
+    bool plain = !framed;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         password = passwordOf(phone);
+        plain |= answerPlain_;
+    }
+    if (plain) {
+        sendText(text, to);
+        return;
     }
     sendRaw(ksEncode(phone, password, text), to);
 }

@@ -58,6 +58,8 @@ public:
 
     void addAccount(const std::string& user, const std::string& password);
     void setBehaviour(RegistrarBehaviour behaviour);
+    // Answer framed requests in plain SIP (a server that never scrambles).
+    void setAnswerPlain(bool plain);
 
     std::vector<ReceivedDatagram> datagrams() const;
     void clearDatagrams();
@@ -91,6 +93,7 @@ private:
     std::map<std::string, bool> registered_;
     std::vector<std::string> nonces_;
     RegistrarBehaviour behaviour_ = RegistrarBehaviour::Normal;
+    bool answerPlain_ = false;
 };
 
 // A response to `request` (plain SIP text) with the given code and extra

@@ -1,0 +1,83 @@
+// Registration client: sends REGISTER to a registrar through a client
+// transaction, answers a digest challenge once, and reports every final
+// outcome. Refreshing before expiry is automatic; retrying after a failure
+// is the account's business.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/pj_timer.h"
+#include "engine/sip/sip_auth.h"
+#include "engine/sip/sip_transaction.h"
+#include "engine/sip/sip_transport.h"
+
+class SipEndpoint;
+
+// Seconds before expiry at which a registration is renewed.
+constexpr int SIP_REGC_REFRESH_MARGIN = 5;
+
+struct SipRegParams {
+    std::string registrar_uri; // "sip:host:port"
+    std::string id_uri;        // "sip:user@host": From and To
+    std::string contact_user;  // user part of the Contact
+    std::vector<SipCredential> creds;
+    int expires = 300;
+    std::string user_agent;
+};
+
+struct SipRegResult {
+    pj_status_t status = 0;  // 0, or why nothing was answered
+    int code = 0;            // last SIP status (408 on time-out)
+    std::string reason;
+    int expiration = 0;      // seconds granted (0 after unregistering or failing)
+    bool unregistering = false;
+};
+
+class SipRegClient {
+public:
+    using Callback = std::function<void(const SipRegResult&)>;
+
+    SipRegClient(SipEndpoint* endpt, std::shared_ptr<SipTransport> tp, SipRegParams params, Callback cb);
+    ~SipRegClient();
+    SipRegClient(const SipRegClient&) = delete;
+    SipRegClient& operator=(const SipRegClient&) = delete;
+
+    // Resolves the registrar address; false when the URI is unusable.
+    bool resolve();
+    // renew: REGISTER with the configured expiry; otherwise Expires 0.
+    pj_status_t send(bool renew);
+    void cancel_refresh();
+    // Drops the pending transaction (its answer is then ignored).
+    void abandon();
+
+    const sockaddr_in& registrar_addr() const { return registrar_; }
+    bool pending() const { return static_cast<bool>(tsx_); }
+    const SipTransport* transport() const { return tp_.get(); }
+    void set_transport(std::shared_ptr<SipTransport> tp) { tp_ = std::move(tp); }
+
+private:
+    SipMsgPtr build_request(int expires);
+    pj_status_t send_request(SipMsgPtr req);
+    void on_response(int code, pjsip_rx_data* rdata);
+    int granted_expiry(const osip_message_t* resp) const;
+    static void refresh_cb(pj_timer_heap_t*, pj_timer_entry* entry);
+
+    SipEndpoint* endpt_;
+    std::shared_ptr<SipTransport> tp_;
+    SipRegParams params_;
+    Callback cb_;
+    sockaddr_in registrar_{};
+    std::string registrar_host_;
+    std::string call_id_;
+    std::string from_tag_;
+    unsigned cseq_ = 0;
+    int current_expires_ = 0;
+    bool auth_tried_ = false; // a retry with credentials is in flight
+    std::shared_ptr<SipTransaction> tsx_;
+    SipMsgPtr last_request_;
+    pj_timer_entry refresh_timer_{};
+    std::shared_ptr<bool> alive_;
+};

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "EndpointFixture.h"
+#include "engine/pjsua/pjsua_account.h"
+#include "localservice/sip/SipTestService.h"
+#include "localservice/sip/SipText.h"
+
+using sipservice::RegistrarBehaviour;
+using sipservice::ReceivedDatagram;
+
+namespace {
+
+const char* kUser = "13800138000";
+const char* kPassword = "pa55word";
+
+class RegistrationTest : public EndpointFixture {
+protected:
+    void SetUp() override
+    {
+        EndpointFixture::SetUp();
+        service.addAccount(kUser, kPassword);
+        ASSERT_TRUE(service.start());
+    }
+    void TearDown() override
+    {
+        account.reset();
+        EndpointFixture::TearDown();
+        service.stop();
+    }
+    void makeAccount(const std::string& realm = "127.0.0.1")
+    {
+        PjsuaAccountSettings s;
+        s.id = std::string("sip:") + kUser + "@127.0.0.1";
+        s.reg_uri = "sip:127.0.0.1:" + std::to_string(service.port());
+        s.creds = {{realm, kUser, kPassword}};
+        s.reg_first_retry_interval = 60;
+        s.user_agent = "PJSUA v2.4 test";
+        account = std::make_unique<PjsuaAccount>(endpt.get(), 0, s, [this](int) {
+            reports.push_back(account->state().status);
+        });
+        account->set_transport(udp);
+    }
+    // Handles events until pred holds; the far end answers on its own thread,
+    // so this waits for its datagrams (bounded), never for a timer.
+    template <typename Pred>
+    bool pumpUntil(Pred pred)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            endpt->handle_events(2);
+        }
+        return true;
+    }
+    int registers() { return service.countRequests("REGISTER"); }
+    // Moves the driven clock and lets due timers run.
+    void advanceSeconds(double s)
+    {
+        advance(static_cast<long>(s * 1000));
+    }
+
+    sipservice::SipTestService service;
+    std::unique_ptr<PjsuaAccount> account;
+    std::vector<int> reports;
+};
+
+TEST_F(RegistrationTest, ChallengeThenSuccessIsReportedOnceWith200)
+{
+    makeAccount("127.0.0.1");
+    ASSERT_EQ(account->set_registration(true), PJ_SUCCESS);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<int>{200});
+    EXPECT_TRUE(service.isRegistered(kUser));
+    EXPECT_EQ(account->state().expires, 300);
+
+    const auto all = service.datagrams();
+    ASSERT_EQ(all.size(), 2u);
+    const auto first = sipservice::parseSipText(all[0].text);
+    const auto second = sipservice::parseSipText(all[1].text);
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->header("Authorization"));
+    EXPECT_TRUE(second->header("Authorization"));
+    const std::string via = first->header("Via").value_or("");
+    EXPECT_NE(via.find(";rport"), std::string::npos) << via;
+    EXPECT_NE(via.find("branch=z9hG4bK"), std::string::npos) << via;
+    EXPECT_EQ(first->header("Expires").value_or(""), "300");
+    EXPECT_EQ(first->header("Max-Forwards").value_or(""), "70");
+    EXPECT_EQ(first->header("User-Agent").value_or(""), "PJSUA v2.4 test");
+    EXPECT_NE(first->header("Contact").value_or("").find(std::string("sip:") + kUser + "@127.0.0.1:"),
+              std::string::npos);
+}
+
+TEST_F(RegistrationTest, ChallengeOfAnotherRealmIsNotAnswered)
+{
+    service.setBehaviour(RegistrarBehaviour::WrongRealm);
+    makeAccount("127.0.0.1");
+    account->set_registration(true);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<int>{401});
+    EXPECT_EQ(registers(), 1);
+    advanceSeconds(400); // a refusal is not retried
+    EXPECT_EQ(registers(), 1);
+}
+
+// Failures the library retries: 60 s after the first, 300 s after each next.
+TEST_F(RegistrationTest, ServiceUnavailableIsRetriedAfter60ThenEvery300Seconds)
+{
+    service.setBehaviour(RegistrarBehaviour::Unavailable);
+    makeAccount();
+    account->set_registration(true);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 1; }));
+    advanceSeconds(59.9);
+    EXPECT_EQ(registers(), 1);
+    advanceSeconds(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 2; }));
+    EXPECT_EQ(registers(), 2);
+    advanceSeconds(299.9);
+    EXPECT_EQ(registers(), 2);
+    advanceSeconds(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 3; }));
+    advanceSeconds(300);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 4; }));
+    EXPECT_EQ(reports, (std::vector<int>{503, 503, 503, 503}));
+
+    // Once the server is back the next retry succeeds.
+    service.setBehaviour(RegistrarBehaviour::Normal);
+    advanceSeconds(300);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 5; }));
+    EXPECT_EQ(reports.back(), 200);
+}
+
+TEST_F(RegistrationTest, SilenceTimesOutWith408AndIsRetried)
+{
+    service.setBehaviour(RegistrarBehaviour::NoAnswer);
+    makeAccount();
+    account->set_registration(true);
+    ASSERT_TRUE(pumpUntil([&] { return registers() == 1; }));
+    for (int step = 0; step < 319; ++step)
+        advanceSeconds(0.1);
+    EXPECT_TRUE(reports.empty());
+    advanceSeconds(0.1);
+    EXPECT_EQ(reports, std::vector<int>{408});
+    // Sent at 0, then again at 0.5, 1.5, 3.5, 7.5, 11.5 ... 31.5 s.
+    ASSERT_TRUE(pumpUntil([&] { return registers() == 11; }));
+    advanceSeconds(60);
+    ASSERT_TRUE(pumpUntil([&] { return registers() == 12; }));
+}
+
+TEST_F(RegistrationTest, ForbiddenIsReportedAndNotRetried)
+{
+    service.setBehaviour(RegistrarBehaviour::Forbidden);
+    makeAccount();
+    account->set_registration(true);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<int>{403});
+    advanceSeconds(400);
+    EXPECT_EQ(registers(), 1);
+}
+
+// Scrambled from the first REGISTER on; keep-alives every 15 s are the two
+// bytes CR LF framed: L + 12 bytes on the wire.
+TEST_F(RegistrationTest, ScrambledRegistrationSendsFramedKeepAlives)
+{
+    udp_set_scramble(udp.get(), 1, kUser, kPassword);
+    makeAccount();
+    account->set_registration(true);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<int>{200});
+    auto all = service.datagrams();
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(all[0].framed);
+    EXPECT_EQ(all[0].phone, kUser);
+    service.clearDatagrams();
+
+    advanceSeconds(14.9);
+    EXPECT_TRUE(service.datagrams().empty());
+    advanceSeconds(0.1);
+    ASSERT_TRUE(service.waitFor([](const auto& d) { return d.size() == 1; }, std::chrono::seconds(2)));
+    advanceSeconds(15);
+    ASSERT_TRUE(service.waitFor([](const auto& d) { return d.size() == 2; }, std::chrono::seconds(2)));
+    for (const auto& d : service.datagrams()) {
+        EXPECT_EQ(d.bytes.size(), std::strlen(kUser) + 12);
+        EXPECT_TRUE(d.framed);
+        EXPECT_EQ(d.text, "\r\n");
+    }
+}
+
+TEST_F(RegistrationTest, PlainAnswersAreAcceptedWhileScrambling)
+{
+    udp_set_scramble(udp.get(), 1, kUser, kPassword);
+    service.setAnswerPlain(true);
+    makeAccount();
+    account->set_registration(true);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<int>{200});
+}
+
+TEST_F(RegistrationTest, RegistrationIsRefreshedBeforeItExpires)
+{
+    makeAccount();
+    account->set_registration(true);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    const int before = registers();
+    advanceSeconds(294.9);
+    EXPECT_EQ(registers(), before);
+    advanceSeconds(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 2; }));
+    EXPECT_EQ(reports.back(), 200);
+}
+
+} // namespace
