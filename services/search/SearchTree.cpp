@@ -1,0 +1,148 @@
+#include "services/search/SearchTree.h"
+
+#include "services/search/Syllables.h"
+
+#include <algorithm>
+
+namespace search {
+
+void SearchTree::addContact(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
+    store_.add(id, name, phones);
+}
+
+void SearchTree::deleteContact(std::int32_t id) { store_.remove(id); }
+
+void SearchTree::replaceContact(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
+    store_.remove(id);
+    store_.add(id, name, phones);
+}
+
+void SearchTree::setMatchFunction(std::u16string_view map) {
+    if (map.empty()) map_.clear();
+    else map_.set(map);
+}
+
+const ContactStore::Bucket& SearchTree::firstCharacterBucket() const {
+    const CharInfo& first = query_.chars[0];
+    if (first.hasReadings()) {
+        std::string_view syl = syllable(first.readings[0]);
+        return store_.bucket(syl.empty() ? kOtherBucket : letterBucket(static_cast<char16_t>(syl[0])));
+    }
+    if (first.isDigit()) return store_.bucket(map_.isSet() ? kAllBucket : 26 + (first.folded - u'0'));
+    if (first.isLetter()) return store_.bucket(letterBucket(first.folded));
+    return store_.bucket(kOtherBucket);
+}
+
+bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) {
+    if (a.complete != b.complete) return a.complete;
+    if (a.whole != b.whole) return a.whole;
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end > b.end;
+    const auto& ka = a.data->rankingKey();
+    const auto& kb = b.data->rankingKey();
+    if (ka != kb) return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end());
+    return a.data->id < b.data->id;  // a stable order for equal names
+}
+
+std::u16string SearchTree::phonePattern(std::u16string_view typed) const {
+    std::u16string pattern(typed);
+    for (auto& c : pattern) c = map_.apply(c);
+    return pattern;
+}
+
+void SearchTree::search(std::optional<std::u16string_view> query, const std::vector<std::int32_t>* candidates,
+                        std::vector<std::int32_t>* nameOut, std::vector<std::int32_t>* phoneOut) {
+    const std::u16string_view typed = query.value_or(std::u16string_view{});
+    query_ = makeSearchData(0, typed, store_.polyphones());
+    const int m = query_.length();
+    if (m == 0 && !typed.empty()) return;  // blanks only
+    ++searchNumber_;
+
+    std::vector<const SearchData*> restricted;
+    const ContactStore::Bucket* scan = nullptr;
+    if (candidates) {
+        std::vector<std::int32_t> ids(*candidates);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (auto id : ids)
+            if (const SearchData* d = store_.find(id)) restricted.push_back(d);
+        scan = &restricted;
+    } else {
+        scan = m >= 1 ? &firstCharacterBucket() : &store_.bucket(kAllBucket);
+    }
+
+    items_.clear();
+    for (const SearchData* data : *scan) {
+        std::int32_t score = m >= 1 ? matcher_.match(*data, query_, map_, nullptr) : 0;
+        if (score < 0) continue;
+        items_.push_back({data, NameMatcher::isComplete(score), NameMatcher::isWholeName(score),
+                          NameMatcher::startIndex(score), NameMatcher::endIndex(score)});
+        data->nameMatchedInSearch = searchNumber_;
+    }
+
+    if (phoneOut) {
+        const std::u16string pattern = phonePattern(typed);
+        for (const SearchData* data : store_.bucket(kAllBucket)) {
+            if (!data->hasPhones || data->phones.size() < pattern.size()) continue;
+            if (data->nameMatchedInSearch == searchNumber_) continue;
+            if (substring_.find(data->phones, pattern)) phoneOut->push_back(data->id);
+        }
+    }
+
+    std::sort(items_.begin(), items_.end(), ranksBefore);
+    if (nameOut)
+        for (const auto& item : items_) nameOut->push_back(item.data->id);
+}
+
+bool SearchTree::displayPinyin(std::int32_t id, std::u16string& text, std::vector<int>* positions) {
+    const SearchData* data = store_.find(id);
+    if (!data) return false;
+    matcher_.match(*data, query_, map_, &trace_);
+
+    text.clear();
+    int next = static_cast<int>(trace_.size()) - 1;  // the first matched character's node
+    for (int j = 0; j < data->length(); ++j) {
+        const CharInfo& c = data->chars[j];
+        const int at = static_cast<int>(text.size());
+        if (c.hasReadings()) {
+            int reading = 0;
+            while (next >= 0 && nodeCharacter(trace_[next]) == j) {
+                if (positions) positions->push_back(at + nodeOffset(trace_[next]));
+                reading = nodeReading(trace_[next]);
+                --next;
+            }
+            std::string_view syl = syllable(c.readings[reading]);
+            for (size_t i = 0; i < syl.size(); ++i)
+                text.push_back(static_cast<char16_t>(i == 0 ? syl[i] - 'a' + 'A' : syl[i]));
+        } else {
+            text.push_back(c.folded);
+            if (next >= 0 && nodeCharacter(trace_[next]) == j) {
+                if (positions) positions->push_back(at);
+                --next;
+            }
+        }
+    }
+    return true;
+}
+
+bool SearchTree::phoneWithPositions(std::int32_t id, std::u16string& text, std::vector<int>* positions) {
+    const SearchData* data = store_.find(id);
+    if (!data) return false;
+    text = data->phones;
+    substring_.find(text, phonePattern(query_.name), positions);
+    return true;
+}
+
+void SearchTree::reset() {
+    store_.clear();
+    query_ = SearchData{};
+    map_.clear();
+    matcher_ = NameMatcher{};
+    substring_ = SubstringSearch{};
+    trace_ = {};
+    items_ = {};
+}
+
+size_t SearchTree::memoryBytes() const { return store_.memoryBytes() + items_.capacity() * sizeof(RankingItem); }
+
+}  // namespace search

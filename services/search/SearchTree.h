@@ -1,0 +1,69 @@
+#pragma once
+#include "services/search/ContactStore.h"
+#include "services/search/NameMatcher.h"
+#include "services/search/SubstringSearch.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace search {
+
+// The contact search engine: the store, the query of the last search, the
+// letter map and the matcher's working storage. Not thread-safe; the front
+// end serializes every call.
+class SearchTree {
+public:
+    explicit SearchTree(const PolyphoneList* polyphones = nullptr) : store_(polyphones) {}
+
+    void addContact(std::int32_t id, std::u16string_view name, std::u16string_view phones);
+    void deleteContact(std::int32_t id);
+    void replaceContact(std::int32_t id, std::u16string_view name, std::u16string_view phones);
+    const SearchData* find(std::int32_t id) const { return store_.find(id); }
+    size_t contactCount() const { return store_.size(); }
+
+    // An empty map clears it; any other text is used as the map for a..z.
+    void setMatchFunction(std::u16string_view map);
+    const LetterMap& letterMap() const { return map_; }
+
+    // Name matches best first into `nameOut`, then further contacts whose
+    // phones contain the query into `phoneOut` (ids ascending); both are
+    // appended to. A query of blanks only finds nothing, an empty or absent
+    // query lists every candidate. `candidates` restricts the search to
+    // those ids.
+    void search(std::optional<std::u16string_view> query, const std::vector<std::int32_t>* candidates,
+                std::vector<std::int32_t>* nameOut, std::vector<std::int32_t>* phoneOut);
+
+    // The name as pinyin (each syllable capitalised) with the positions of
+    // the letters that matched the last query. False when the id is unknown.
+    bool displayPinyin(std::int32_t id, std::u16string& text, std::vector<int>* positions);
+    // The phones text and the positions where the last query occurs in it.
+    bool phoneWithPositions(std::int32_t id, std::u16string& text, std::vector<int>* positions);
+
+    // Frees every contact and all working storage; the polyphone list stays.
+    void reset();
+    size_t memoryBytes() const;
+
+private:
+    struct RankingItem {
+        const SearchData* data;
+        bool complete;
+        bool whole;
+        int start;
+        int end;
+    };
+    static bool ranksBefore(const RankingItem& a, const RankingItem& b);
+    std::u16string phonePattern(std::u16string_view typed) const;
+    const ContactStore::Bucket& firstCharacterBucket() const;
+
+    ContactStore store_;
+    SearchData query_;
+    LetterMap map_;
+    NameMatcher matcher_;
+    SubstringSearch substring_;
+    std::vector<std::int32_t> trace_;
+    std::vector<RankingItem> items_;
+    std::uint64_t searchNumber_ = 0;
+};
+
+}  // namespace search

@@ -1,0 +1,202 @@
+// The matcher, the ranking and the phone stage of the engine.
+#include "SearchTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace search;
+
+namespace {
+
+std::vector<int> namesFor(SearchTree& tree, const char* query, std::vector<int>* phones = nullptr) {
+    std::vector<int> names;
+    tree.search(u16(query), nullptr, &names, phones);
+    return names;
+}
+
+}  // namespace
+
+TEST(NameMatch, PinyinInitialsWholeSyllablesAndCharacters) {
+    SearchTree tree(&bundlePolyphones());
+    addAll(tree, {{1, "张三", ""}, {2, "John Smith", ""}});
+    struct Case {
+        const char* query;
+        int id;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"z", 1, true},        {"zs", 1, true},       {"zsan", 1, true},      {"zhangs", 1, true},
+        {"zhsan", 1, true},    {"zhangsan", 1, true}, {"张", 1, true},        {"张三", 1, true},
+        {"ZhangSan", 1, true}, {"zangs", 1, false},   {"sz", 1, false},       {"zhangsanf", 1, false},
+        {"johns", 2, true},    {"hnsmi", 2, true},    {"jsmith", 2, false},   {"JOHN", 2, true},
+    };
+    for (const auto& c : cases) {
+        auto names = namesFor(tree, c.query);
+        bool found = std::find(names.begin(), names.end(), c.id) != names.end();
+        EXPECT_EQ(found, c.matches) << c.query;
+    }
+}
+
+TEST(NameMatch, SurnameReadingsAndSkippedSigns) {
+    SearchTree tree(&bundlePolyphones());
+    addAll(tree, {{1, "曾小明", ""}, {2, "单田芳", ""}, {3, "Mary-Ann", ""}, {4, "长江", ""}});
+    const std::pair<const char*, int> cases[] = {
+        {"zxm", 1}, {"cxm", 1}, {"shantf", 2}, {"dtf", 2}, {"maryann", 3}, {"ryan", 3}, {"zj", 4}, {"cj", 4},
+    };
+    for (auto [query, id] : cases) EXPECT_EQ(namesFor(tree, query), std::vector<int>{id}) << query;
+}
+
+TEST(Ranking, OrdersByCompletenessWholeNameStartAndPinyin) {
+    struct Case {
+        std::vector<NamedContact> contacts;
+        const char* query;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{{1, "张三丰", ""}, {2, "张三", ""}}, "zs", {2, 1}},
+        {{{1, "张三丰", ""}, {2, "张三", ""}}, "zhangsan", {2, 1}},
+        {{{1, "李张", ""}, {2, "张李", ""}}, "z", {2, 1}},
+        {{{1, "白一", ""}, {2, "安一", ""}}, "y", {2, 1}},         // an before bai
+        {{{1, "王五", ""}, {2, "王伍", ""}, {3, "王午", ""}}, "ww", {1, 2, 3}},  // same pinyin ties by character
+        {{{9, "Anna", ""}, {4, "Anna", ""}}, "an", {4, 9}},         // equal names keep id order
+        {{{1, "Bob", ""}, {2, "鲍勃", ""}}, "", {2, 1}},           // readings before other characters
+    };
+    for (const auto& c : cases) {
+        SearchTree tree(&bundlePolyphones());
+        addAll(tree, c.contacts);
+        EXPECT_EQ(namesFor(tree, c.query), c.expected) << c.query;
+    }
+}
+
+TEST(Search, BlanksOnlyFindsNothingAndEmptyListsEveryone) {
+    SearchTree tree(&bundlePolyphones());
+    addAll(tree, {{3, "张三", "13800138000/"}, {1, "李四", ""}, {2, "   ", "555/"}});
+    std::vector<int> names, phones;
+    tree.search(u16("   "), nullptr, &names, &phones);
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(phones.empty());
+
+    tree.search(u16(""), nullptr, &names, &phones);
+    EXPECT_EQ(names, (std::vector<int>{1, 3, 2}));  // li, zhang, then the empty name
+    EXPECT_TRUE(phones.empty());
+    names.clear();
+    tree.search(std::nullopt, nullptr, &names, nullptr);
+    EXPECT_EQ(names.size(), 3u);
+}
+
+TEST(Search, PhoneStageFindsOnlyContactsNotMatchedByName) {
+    SearchTree tree(&bundlePolyphones());
+    addAll(tree, {{1, "张三", "13800138000/"}, {2, "李四", "+86 138/"}, {3, "Room 138", "0138/"}, {4, "王五", ""},
+                  {5, "赵六", "1 39/"}});
+    std::vector<int> names, phones;
+    tree.search(u16("138"), nullptr, &names, &phones);
+    EXPECT_EQ(names, std::vector<int>{3});
+    EXPECT_EQ(phones, (std::vector<int>{1, 2}));
+
+    names.clear();
+    phones.clear();
+    tree.search(u16("1 3"), nullptr, &names, &phones);  // the name ignores blanks, the number keeps them
+    EXPECT_EQ(names, std::vector<int>{3});
+    EXPECT_EQ(phones, std::vector<int>{5});
+}
+
+TEST(Search, CandidateListRestrictsTheSearch) {
+    SearchTree tree(&bundlePolyphones());
+    addAll(tree, {{1, "张三", ""}, {2, "张四", ""}, {3, "周五", ""}});
+    std::vector<int> names;
+    const std::vector<int> candidates = {3, 2, 77};
+    tree.search(u16("z"), &candidates, &names, nullptr);
+    EXPECT_EQ(names, (std::vector<int>{2, 3}));
+}
+
+TEST(Search, LetterMapTurnsKeypadDigitsIntoLetters) {
+    SearchTree tree(&bundlePolyphones());
+    addAll(tree, {{1, "张三", "555/"}, {2, "Wu Gang", ""}, {3, "李四", "9400/"}});
+    tree.setMatchFunction(u16("22233344455566677778889999"));
+    std::vector<int> names, phones;
+    tree.search(u16("94"), nullptr, &names, &phones);
+    EXPECT_EQ(names, std::vector<int>{1});  // z=9, h=4
+    EXPECT_EQ(phones, std::vector<int>{3});
+    names.clear();
+    tree.search(u16("9842"), nullptr, &names, nullptr);
+    EXPECT_EQ(names, std::vector<int>{2});  // wuga
+}
+
+TEST(DisplayPinyin, GivesTheTextAndMatchedLetterPositions) {
+    struct Case {
+        const char* name;
+        const char* query;
+        const char* text;
+        std::vector<int> positions;
+    };
+    const Case cases[] = {
+        {"张三", "zs", "ZhangSan", {0, 5}},
+        {"张三", "zhangsan", "ZhangSan", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"张三", "li", "ZhangSan", {}},
+        {"张 三", "三", "ZhangSan", {5}},
+        {"John Smith", "hnsmi", "JohnSmith", {2, 3, 4, 5, 6}},
+        {"长江", "cj", "ChangJiang", {0, 5}},  // the matched reading is shown
+    };
+    for (const auto& c : cases) {
+        SearchTree tree(&bundlePolyphones());
+        tree.addContact(1, u16(c.name), u"");
+        tree.search(u16(c.query), nullptr, nullptr, nullptr);
+        std::u16string text;
+        std::vector<int> positions;
+        ASSERT_TRUE(tree.displayPinyin(1, text, &positions));
+        EXPECT_EQ(text, u16(c.text)) << c.query;
+        EXPECT_EQ(positions, c.positions) << c.query;
+    }
+    SearchTree tree(&bundlePolyphones());
+    std::u16string text;
+    EXPECT_FALSE(tree.displayPinyin(5, text, nullptr));
+}
+
+TEST(Limits, StorageGrowsBeyondTheOldFixedSizes) {
+    SearchTree tree(&bundlePolyphones());
+    const int count = 13000;  // beyond 49 blocks of 256 values
+    for (int id = count; id >= 1; --id) tree.addContact(id, u"Lee", u"5/");
+    std::vector<int> names;
+    tree.search(u16("lee"), nullptr, &names, nullptr);
+    ASSERT_EQ(static_cast<int>(names.size()), count);
+    EXPECT_EQ(names.front(), 1);
+    EXPECT_EQ(names.back(), count);
+
+    // A name and a number longer than the old 255-unit buffers and a
+    // pattern longer than the old 128-entry failure table.
+    std::u16string longName(300, u'a');
+    longName += u"zz";
+    std::u16string longPhone(400, u'7');
+    longPhone += u"/";
+    tree.addContact(count + 1, longName, longPhone);
+    std::u16string pattern(200, u'7');
+    std::vector<int> phones;
+    names.clear();
+    tree.search(pattern, nullptr, &names, &phones);
+    EXPECT_EQ(phones, std::vector<int>{count + 1});
+    std::u16string text;
+    std::vector<int> positions;
+    ASSERT_TRUE(tree.phoneWithPositions(count + 1, text, &positions));
+    EXPECT_EQ(text, longPhone);
+    EXPECT_EQ(positions.size(), 200u);
+    ASSERT_TRUE(tree.displayPinyin(count + 1, text, &positions));
+    EXPECT_EQ(text.size(), 302u);
+
+    // A match may not start at position 255 or later.
+    names.clear();
+    tree.search(u16("zz"), nullptr, &names, nullptr);
+    EXPECT_TRUE(names.empty());
+}
+
+TEST(Store, AddKeepsTheFirstEntryAndDeleteRemovesFromEveryBucket) {
+    SearchTree tree(&bundlePolyphones());
+    tree.addContact(1, u16("张三"), u"111/");
+    tree.addContact(1, u16("李四"), u"222/");
+    EXPECT_EQ(namesFor(tree, "zs"), std::vector<int>{1});
+    EXPECT_TRUE(namesFor(tree, "ls").empty());
+    tree.replaceContact(1, u16("李四"), u"222/");
+    EXPECT_EQ(namesFor(tree, "ls"), std::vector<int>{1});
+    tree.deleteContact(1);
+    std::vector<int> phones;
+    EXPECT_TRUE(namesFor(tree, "", &phones).empty());
+    EXPECT_EQ(tree.contactCount(), 0u);
+}
