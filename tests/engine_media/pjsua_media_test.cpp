@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/codec/audio_codecs.h"
+#include "engine/codec/pjmedia_codec_mgr.h"
+#include "engine/media/pjmedia_stream.h"
+#include "engine/media/pjsua_media.h"
+#include "engine/media/sdp_negotiator.h"
+#include "engine/media/test_sound_device.h"
+#include "recording_port.h"
+#include "signal_helpers.h"
+
+using namespace media;
+using media_test::RecordingPort;
+
+namespace {
+
+const char* kCallId = "7dc1e0a3-55@10.1.1.1";  // key byte '7'
+
+std::vector<int>* g_snd_events = nullptr;
+void on_snd(int on)
+{
+    if (g_snd_events)
+        g_snd_events->push_back(on);
+}
+
+// The media subsystem with a test sound device, receiving only when polled.
+struct MediaSubsystem {
+    TestSoundDevice* device = nullptr;
+    std::vector<int> snd_events;
+    std::uint16_t base_port;
+    MediaSubsystem()
+    {
+        pjsua_media_config cfg;
+        pjsua_media_config_default(&cfg);
+        cfg.rx_thread = PJ_FALSE;
+        pjsua_media_transport_config tcfg;
+        pjsua_media_transport_config_default(&tcfg);
+        // Spread parallel test programs over distinct even ports.
+        base_port = static_cast<std::uint16_t>(20000 + (getpid() % 2000) * 10);
+        tcfg.port = base_port;
+        std::strcpy(tcfg.bound_addr, "127.0.0.1");
+        g_snd_events = &snd_events;
+        pjsua_media_set_snd_dev_callback(&on_snd);
+        EXPECT_EQ(pjsua_media_subsys_init(&cfg, &tcfg, [this] {
+                      auto d = std::make_unique<TestSoundDevice>();
+                      device = d.get();
+                      return d;
+                  }),
+                  PJ_SUCCESS);
+        // The engine never offers these three.
+        pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(pjsua_get_pjmedia_endpt());
+        for (const char* name : {"iLBC", "G722", "GSM"}) {
+            pj_str_t id = pj_cstr(name);
+            pjmedia_codec_mgr_set_codec_priority(mgr, &id, 0);
+        }
+    }
+    ~MediaSubsystem()
+    {
+        pjsua_media_subsys_destroy();
+        pjsua_media_set_snd_dev_callback(nullptr);
+        pjsua_media_set_scramble(PJ_FALSE);
+        g_snd_events = nullptr;
+    }
+};
+
+// The far end (the service's media relay), built from the stream directly.
+struct Peer {
+    pjmedia_endpt* endpt = nullptr;
+    std::unique_ptr<UdpMediaTransport> tp;
+    pjmedia_stream* stream = nullptr;
+    Peer()
+    {
+        pjmedia_endpt_create(&endpt);
+        pjmedia_codec_register_audio_codecs(endpt, nullptr);
+        EXPECT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &tp), PJ_SUCCESS);
+    }
+    ~Peer()
+    {
+        if (stream)
+            pjmedia_stream_destroy(stream);
+        pjmedia_endpt_destroy(endpt);
+    }
+    std::string offer(const char* extra = "") const
+    {
+        return "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=relay\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio " +
+               std::to_string(tp->rtp_port()) + " RTP/AVP 18 0\r\na=rtpmap:18 G729/8000\r\n" + extra;
+    }
+    void start(std::uint16_t remote_port, int scramble)
+    {
+        pjmedia_stream_info si;
+        pjmedia_stream_info_default(&si);
+        std::strcpy(si.rem_addr, "127.0.0.1");
+        si.rem_port = remote_port;
+        si.fmt.type = PJMEDIA_TYPE_AUDIO;
+        si.fmt.pt = 18;
+        si.fmt.encoding_name = pj_cstr("g729a");
+        si.fmt.clock_rate = 8000;
+        si.fmt.channel_cnt = 1;
+        si.tx_pt = 18;
+        si.call_id = pj_cstr(kCallId);
+        ASSERT_EQ(pjmedia_stream_create(endpt, nullptr, &si, tp.get(), nullptr, scramble, &stream), PJ_SUCCESS);
+        pjmedia_stream_start(stream);
+    }
+};
+
+}  // namespace
+
+TEST(PjsuaMedia, TransportsMoveUpByTwoPerCallAndOfferFollowsPriorities)
+{
+    MediaSubsystem ms;
+    ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
+    ASSERT_EQ(pjsua_media_channel_init(1), PJ_SUCCESS);
+    const unsigned p0 = pjsua_call_get_rtp_port(0), p1 = pjsua_call_get_rtp_port(1);
+    EXPECT_EQ(p0 % 2, ms.base_port % 2);
+    EXPECT_EQ(p1, p0 + 2);
+    std::string offer;
+    ASSERT_EQ(pjsua_media_create_offer(0, &offer), PJ_SUCCESS);
+    EXPECT_NE(offer.find("m=audio " + std::to_string(p0) + " RTP/AVP "), std::string::npos) << offer;
+    EXPECT_NE(offer.find("a=rtpmap:18 g729a/8000\r\na=fmtp:18 annexb=no\r\n"), std::string::npos) << offer;
+    EXPECT_NE(offer.find("c=IN IP4 127.0.0.1"), std::string::npos);
+    for (const char* gone : {"iLBC", "G722", "GSM"})
+        EXPECT_EQ(offer.find(gone), std::string::npos) << gone;
+    EXPECT_NE(offer.find("PCMU/8000"), std::string::npos);
+    EXPECT_NE(offer.find("speex/8000"), std::string::npos);
+}
+
+TEST(PjsuaMedia, AnsweredCallCarriesScrambledAudioBothWays)
+{
+    MediaSubsystem ms;
+    Peer peer;
+    pjsua_media_set_scramble(PJ_TRUE);
+    ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
+    std::string answer;
+    const std::string offer = peer.offer();
+    ASSERT_EQ(pjsua_media_answer_offer(0, offer.data(), offer.size(), &answer), PJ_SUCCESS);
+    EXPECT_NE(answer.find("a=rtpmap:18 g729a/8000"), std::string::npos) << answer;
+    pj_str_t cid = pj_cstr(kCallId);
+    ASSERT_EQ(pjsua_aud_channel_update(0, &cid), PJ_SUCCESS);
+    EXPECT_EQ(pjsua_call_get_media_status(0), PJSUA_CALL_MEDIA_ACTIVE);
+    pjmedia_stream* stream = pjsua_call_get_stream(0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(pjmedia_stream_get_key(stream), '7');
+    EXPECT_EQ(pjmedia_stream_is_scrambled(stream), 1);
+    // What the media-state handler does for an active call.
+    const int slot = pjsua_call_get_conf_port(0);
+    ASSERT_GT(slot, 0);
+    ASSERT_EQ(pjsua_conf_connect(slot, 0), PJ_SUCCESS);
+    ASSERT_EQ(pjsua_conf_connect(0, slot), PJ_SUCCESS);
+    ASSERT_NE(ms.device, nullptr);
+    EXPECT_EQ(ms.snd_events, std::vector<int>{1});
+    EXPECT_EQ(ms.device->params().capture_latency_ms, 100u);
+    EXPECT_EQ(ms.device->params().playback_latency_ms, 140u);
+
+    peer.start(static_cast<std::uint16_t>(pjsua_call_get_rtp_port(0)), 1);
+    RecordingPort far_ear("far", 8000, 160);
+    ms.device->set_capture_signal([](std::int16_t* s, unsigned n, std::uint64_t first) {
+        media_test::sine(s, n, first, 700, 16000, 9000);
+    });
+    MediaPort* peer_port = pjmedia_stream_get_port(peer.stream);
+    std::vector<std::int16_t> tone(160), heard(160);
+    std::uint64_t sent = 0;
+    for (int i = 0; i < 60; ++i) {
+        media_test::sine(tone.data(), 160, sent, 1000, 8000, 9000);
+        sent += 160;
+        peer_port->put_frame(tone.data());           // the relay sends 1 kHz
+        ASSERT_EQ(pjsua_media_poll(0, 2000), 1);
+        ms.device->tick(1);                         // we play it and send 700 Hz
+        ASSERT_EQ(peer.tp->poll_once(2000), 1);
+        peer_port->get_frame(heard.data());
+        far_ear.put_frame(heard.data());
+    }
+    const auto played = ms.device->take_played();
+    const std::int16_t* tail = played.data() + 320 * 20;
+    EXPECT_GT(media_test::goertzel_power(tail, 320 * 40, 1000, 16000),
+              30 * media_test::goertzel_power(tail, 320 * 40, 700, 16000));
+    const std::int16_t* far_tail = far_ear.received.data() + 160 * 20;
+    EXPECT_GT(media_test::goertzel_power(far_tail, 160 * 40, 700, 8000),
+              30 * media_test::goertzel_power(far_tail, 160 * 40, 1000, 8000));
+
+    // Hanging up removes the slot; the device goes off after a quiet second.
+    ASSERT_EQ(pjsua_media_channel_deinit(0), PJ_SUCCESS);
+    EXPECT_EQ(pjsua_call_get_conf_port(0), PJSUA_INVALID_ID);
+    EXPECT_EQ(ms.device->tick(100), 50u);
+    EXPECT_EQ(ms.snd_events, (std::vector<int>{1, 0}));
+}
+
+TEST(PjsuaMedia, MediaStatusFollowsNegotiation)
+{
+    struct Case {
+        const char* what;
+        std::string extra;   // appended to the peer's offer
+        bool rejected;
+        pjsua_call_media_status want;
+        bool stream;
+    };
+    const std::vector<Case> cases = {
+        {"sendrecv", "", false, PJSUA_CALL_MEDIA_ACTIVE, true},
+        {"peer holds us", "a=sendonly\r\n", false, PJSUA_CALL_MEDIA_REMOTE_HOLD, true},
+        {"inactive", "a=inactive\r\n", false, PJSUA_CALL_MEDIA_REMOTE_HOLD, false},
+        {"rejected stream", "", true, PJSUA_CALL_MEDIA_NONE, false},
+    };
+    for (const auto& c : cases) {
+        MediaSubsystem ms;
+        Peer peer;
+        ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
+        std::string offer = peer.offer(c.extra.c_str());
+        if (c.rejected)
+            offer.replace(offer.find(std::to_string(peer.tp->rtp_port())), std::to_string(peer.tp->rtp_port()).size(), "0");
+        std::string answer;
+        pjsua_media_answer_offer(0, offer.data(), offer.size(), &answer);
+        pj_str_t cid = pj_cstr(kCallId);
+        EXPECT_EQ(pjsua_aud_channel_update(0, &cid), PJ_SUCCESS) << c.what;
+        EXPECT_EQ(pjsua_call_get_media_status(0), c.want) << c.what;
+        EXPECT_EQ(pjsua_call_get_stream(0) != nullptr, c.stream) << c.what;
+    }
+    // Our own hold offer, then a garbage answer.
+    MediaSubsystem ms;
+    ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
+    pjsua_media_set_hold(0, PJ_TRUE);
+    std::string offer;
+    ASSERT_EQ(pjsua_media_create_offer(0, &offer), PJ_SUCCESS);
+    EXPECT_NE(offer.find("a=sendonly"), std::string::npos);
+    const std::string hold_answer =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio 7000 RTP/AVP 0\r\na=recvonly\r\n";
+    EXPECT_EQ(pjsua_media_apply_answer(0, hold_answer.data(), hold_answer.size()), PJ_SUCCESS);
+    EXPECT_EQ(pjsua_call_get_media_status(0), PJSUA_CALL_MEDIA_LOCAL_HOLD);
+    const char garbage[] = "v=0\r\nm=audio 99999 RTP/AVP 0\r\n";
+    EXPECT_NE(pjsua_media_apply_answer(0, garbage, sizeof garbage - 1), PJ_SUCCESS);
+    EXPECT_EQ(pjsua_call_get_media_status(0), PJSUA_CALL_MEDIA_ERROR);
+    EXPECT_STREQ(pjsua_call_media_status_name(PJSUA_CALL_MEDIA_REMOTE_HOLD), "Remote hold");
+}
+
+TEST(PjsuaMedia, ScrambleFlagIsReadWhenTheStreamIsCreated)
+{
+    MediaSubsystem ms;
+    Peer peer;
+    ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
+    std::string answer;
+    const std::string offer = peer.offer();
+    pjsua_media_answer_offer(0, offer.data(), offer.size(), &answer);
+    pj_str_t cid = pj_cstr(kCallId);
+    pjsua_media_set_scramble(PJ_TRUE);
+    ASSERT_EQ(pjsua_aud_channel_update(0, &cid), PJ_SUCCESS);
+    pjsua_media_set_scramble(PJ_FALSE);
+    EXPECT_EQ(pjmedia_stream_is_scrambled(pjsua_call_get_stream(0)), 1);
+    ASSERT_EQ(pjsua_aud_channel_update(0, &cid), PJ_SUCCESS);
+    EXPECT_EQ(pjmedia_stream_is_scrambled(pjsua_call_get_stream(0)), 0);
+}
