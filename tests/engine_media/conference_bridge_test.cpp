@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/base/pj_log.h"
 #include "engine/media/conference_bridge.h"
+#include "engine/media/portaudio_sound_device.h"
 #include "engine/media/test_sound_device.h"
 #include "recording_port.h"
 #include "signal_helpers.h"
@@ -131,4 +133,32 @@ TEST(ConferenceBridge, SoundDeviceOpensOnConnectionAndClosesAfterAQuietSecond)
     EXPECT_FALSE(env.bridge->is_connected(0, s));
     EXPECT_FALSE(env.bridge->connect(0, s));
     EXPECT_FALSE(env.bridge->remove_port(0));
+}
+
+namespace {
+std::vector<std::string>* g_lines = nullptr;
+void keep_line(int, const char* line, int len)
+{
+    if (g_lines)
+        g_lines->emplace_back(line, static_cast<std::size_t>(len));
+}
+}  // namespace
+
+TEST(SoundDevice, WithoutASoundCardTheNullDeviceKeepsTheClockAndSaysSo)
+{
+    if (PortAudioSoundDevice::sound_card_present())
+        GTEST_SKIP() << "this machine has a sound card";
+    std::vector<std::string> lines;
+    g_lines = &lines;
+    const int old = pj_log_get_level();
+    pj_log_set_level(1);
+    pj_log_set_log_func(&keep_line);
+    auto dev = make_default_sound_device();
+    pj_log_set_log_func(nullptr);
+    pj_log_set_level(old);
+    g_lines = nullptr;
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(dev->name(), "null device");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("null sound device"), std::string::npos);
 }

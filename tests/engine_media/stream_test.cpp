@@ -11,6 +11,7 @@
 #include "engine/base/pj_log.h"
 #include "engine/codec/g711.h"
 #include "engine/codec/g729a.h"
+#include "engine/codec/pjmedia_codec_mgr.h"
 #include "engine/media/conference_bridge.h"
 #include "engine/media/pjmedia_stream.h"
 #include "engine/media/rtcp_packet.h"
@@ -340,4 +341,97 @@ TEST(Stream, BadDatagramsAreDroppedAndGoodOnesPass)
     for (int i = 0; i < 10 && b.stat().rtcp_rx == before.rtcp_rx; ++i)
         b.tp->poll_once(2000);
     EXPECT_EQ(b.stat().rtcp_rx, before.rtcp_rx + 1);
+}
+
+TEST(Stream, LossIsConcealedOnlyWhenThePlcSettingIsOn)
+{
+    for (unsigned plc : {0u, 1u}) {
+        Endpoint ep;
+        RawSocket relay;  // A sends here; the test forwards to B or drops
+        Leg a, b;
+        a.open(ep, codec_info(18, "g729a"), relay.port, 1, kCallId);
+        pjmedia_codec_info ci = codec_info(18, "g729a");
+        pjmedia_codec_param param{};
+        ASSERT_EQ(pjmedia_codec_mgr_get_default_param(pjmedia_endpt_get_codec_mgr(ep.endpt), &ci, &param), PJ_SUCCESS);
+        EXPECT_EQ(param.setting.plc, 0u);  // off by default
+        param.setting.plc = plc;
+        pjmedia_stream_info si;
+        pjmedia_stream_info_default(&si);
+        std::strcpy(si.rem_addr, "127.0.0.1");
+        si.rem_port = a.tp->rtp_port();
+        si.fmt = ci;
+        si.tx_pt = 18;
+        si.param = &param;
+        si.call_id = pj_cstr(kCallId);
+        ASSERT_EQ(pjmedia_stream_create(ep.endpt, nullptr, &si, b.tp.get(), nullptr, 1, &b.stream), PJ_SUCCESS);
+        pjmedia_stream_start(b.stream);
+        b.slot = b.bridge->add_port(pjmedia_stream_get_port(b.stream));
+        a.bridge->connect(0, a.slot);
+        b.bridge->connect(b.slot, 0);
+        a.device->set_capture_signal([](std::int16_t* s, unsigned n, std::uint64_t first) {
+            media_test::sine(s, n, first, 500, 16000, 8000);
+        });
+        unsigned dropped = 0;
+        for (int i = 0; i < 60; ++i) {
+            a.device->tick(1);
+            const auto d = relay.receive();
+            ASSERT_FALSE(d.empty());
+            if (i > 10 && i % 10 == 5) {
+                ++dropped;  // lost on the way
+            } else {
+                relay.send_to(b.tp->rtp_port(), d);
+                ASSERT_EQ(b.tp->poll_once(2000), 1);
+            }
+            b.device->tick(1);
+        }
+        const auto st = b.stat();
+        EXPECT_EQ(st.rx_packets, 60u - dropped);
+        EXPECT_GE(st.rx_frames_lost, dropped) << "plc " << plc;
+        if (plc)
+            EXPECT_GE(st.rx_frames_recovered, dropped);
+        else
+            EXPECT_EQ(st.rx_frames_recovered, 0u);
+    }
+}
+
+TEST(Stream, RandomDatagramsNeverBreakTheStream)
+{
+    Endpoint ep;
+    RawSocket peer;
+    Leg b(ep, codec_info(0, "PCMU"), peer.port, 1, kCallId);
+    b.bridge->connect(b.slot, 0);
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::uint8_t> d(next() % 1500);
+        for (auto& byte : d)
+            byte = static_cast<std::uint8_t>(next());
+        if (i % 3 == 0 && d.size() > 2) {
+            d[0] = 0;  // looks scrambled: exercises the length byte and the rebuilt header
+            d[1] = static_cast<std::uint8_t>(next());
+        }
+        peer.send_to(b.tp->rtp_port(), d);
+        peer.send_to(b.tp->rtcp_port(), d);
+        b.tp->poll_once(2000);
+        if (i % 10 == 0)
+            b.device->tick(1);
+    }
+    // A well-formed packet afterwards is still taken.
+    std::vector<std::uint8_t> p(12 + 160, 0xd5);
+    RtpHeader h;
+    h.payload_type = 0;
+    h.seq = 40000;
+    h.timestamp = 123456;
+    h.ssrc = 5;
+    rtp_write_header(h, p.data());
+    std::vector<std::uint8_t> wire(p.size() + 1);
+    std::size_t n = 0;
+    ASSERT_EQ(rtp_scramble(static_cast<std::uint8_t>(kCallId[0]), p.data(), p.size(),
+                           wire.data(), wire.size(), &n),
+              PJ_SUCCESS);
+    wire.resize(n);
+    const auto before = b.stat().rx_packets;
+    peer.send_to(b.tp->rtp_port(), wire);
+    ASSERT_EQ(b.tp->poll_once(2000), 1);
+    EXPECT_EQ(b.stat().rx_packets, before + 1);
 }
