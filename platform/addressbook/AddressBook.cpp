@@ -1,0 +1,138 @@
+#include "platform/addressbook/AddressBook.h"
+
+#include "platform/addressbook/VCardFile.h"
+#include "platform/core/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex& storeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::atomic<bool> gAccessGranted{true};
+
+QString nextIdPath() { return QFileInfo(AddressBook::storePath()).dir().filePath(QStringLiteral("next-record-id")); }
+
+QList<Person> readPeopleLocked() {
+    QFile file(AddressBook::storePath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return VCardFile::parse(QString::fromUtf8(file.readAll()));
+}
+
+bool writeText(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+bool writePeopleLocked(const QList<Person>& people) {
+    return writeText(AddressBook::storePath(), VCardFile::write(people).toUtf8());
+}
+
+// Ids only grow, even across removals: the next one is kept beside the file.
+std::int32_t takeNextIdLocked(const QList<Person>& people) {
+    std::int32_t next = 1;
+    QFile file(nextIdPath());
+    if (file.open(QIODevice::ReadOnly)) next = std::max(next, file.readAll().trimmed().toInt());
+    for (const Person& p : people) next = std::max(next, p.recordId + 1);
+    if (!writeText(nextIdPath(), QByteArray::number(next + 1))) return 0;
+    return next;
+}
+
+}  // namespace
+
+AddressBook::AddressBook() {
+    std::lock_guard guard(storeMutex());
+    people_ = readPeopleLocked();
+}
+
+void AddressBook::requestAccess(const std::function<void(bool)>& completion) {
+    if (completion) completion(accessGranted());
+}
+
+bool AddressBook::accessGranted() { return gAccessGranted.load(); }
+void AddressBook::setAccessGranted(bool granted) { gAccessGranted = granted; }
+
+QList<Person> AddressBook::allPeople() const { return accessGranted() ? people_ : QList<Person>{}; }
+
+AddressBook::SortOrdering AddressBook::sortOrdering() { return SortOrdering::ByLastName; }
+
+bool AddressBook::comparePeopleByName(const Person& a, const Person& b, SortOrdering ordering) {
+    const bool byLast = ordering == SortOrdering::ByLastName;
+    const QString& a1 = byLast ? a.lastName : a.firstName;
+    const QString& b1 = byLast ? b.lastName : b.firstName;
+    const QString& a2 = byLast ? a.firstName : a.lastName;
+    const QString& b2 = byLast ? b.firstName : b.lastName;
+    if (int c = QString::compare(a1, b1, Qt::CaseInsensitive)) return c < 0;
+    if (int c = QString::compare(a2, b2, Qt::CaseInsensitive)) return c < 0;
+    return a.recordId < b.recordId;
+}
+
+QList<Person> AddressBook::allPeopleSortedByName(SortOrdering ordering) const {
+    QList<Person> people = allPeople();
+    std::sort(people.begin(), people.end(),
+              [ordering](const Person& a, const Person& b) { return comparePeopleByName(a, b, ordering); });
+    return people;
+}
+
+std::optional<Person> AddressBook::personWithRecordId(std::int32_t recordId) const {
+    if (!accessGranted()) return std::nullopt;
+    for (const Person& p : people_)
+        if (p.recordId == recordId) return p;
+    return std::nullopt;
+}
+
+std::int32_t AddressBook::addPerson(const Person& person) {
+    std::lock_guard guard(storeMutex());
+    QList<Person> people = readPeopleLocked();
+    Person added = person;
+    added.recordId = takeNextIdLocked(people);
+    if (added.recordId == 0) return 0;
+    people << added;
+    return writePeopleLocked(people) ? added.recordId : 0;
+}
+
+std::int32_t AddressBook::createPerson(const QString& firstName, const QString& lastName, const QStringList& phones) {
+    Person person;
+    person.firstName = firstName;
+    person.lastName = lastName;
+    person.phones = phones;
+    return addPerson(person);
+}
+
+bool AddressBook::updatePerson(const Person& person) {
+    std::lock_guard guard(storeMutex());
+    QList<Person> people = readPeopleLocked();
+    for (Person& p : people) {
+        if (p.recordId != person.recordId) continue;
+        p = person;
+        return writePeopleLocked(people);
+    }
+    return false;
+}
+
+bool AddressBook::removePerson(std::int32_t recordId) {
+    std::lock_guard guard(storeMutex());
+    QList<Person> people = readPeopleLocked();
+    const auto removed = people.removeIf([recordId](const Person& p) { return p.recordId == recordId; });
+    return removed > 0 && writePeopleLocked(people);
+}
+
+QString AddressBook::storePath() {
+    return QDir(Paths::dataDir()).filePath(QStringLiteral("AddressBook/contacts.vcf"));
+}
+
+}  // namespace platform

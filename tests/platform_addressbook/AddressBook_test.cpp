@@ -1,0 +1,105 @@
+// The address book kept as a vCard file in a temporary data directory.
+#include "platform/addressbook/AddressBook.h"
+#include "platform/addressbook/VCardFile.h"
+#include "platform/core/Paths.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using platform::AddressBook;
+using platform::Person;
+
+class AddressBookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        platform::Paths::setDataDir(dir.path());
+        AddressBook::setAccessGranted(true);
+    }
+    void TearDown() override { AddressBook::setAccessGranted(true); }
+    QTemporaryDir dir;
+};
+
+TEST_F(AddressBookTest, RecordIdsOnlyGrowAcrossRemovals) {
+    const auto a = AddressBook::createPerson(QStringLiteral("San"), QStringLiteral("Zhang"), {QStringLiteral("138")});
+    const auto b = AddressBook::createPerson(QStringLiteral("Si"), QStringLiteral("Li"), {});
+    ASSERT_GT(a, 0);
+    EXPECT_GT(b, a);
+    ASSERT_TRUE(AddressBook::removePerson(b));
+    const auto c = AddressBook::createPerson(QStringLiteral("Wu"), QStringLiteral("Wang"), {});
+    EXPECT_GT(c, b);
+    EXPECT_FALSE(AddressBook::removePerson(b));
+
+    AddressBook book;
+    ASSERT_EQ(book.allPeople().size(), 2);
+    EXPECT_FALSE(book.personWithRecordId(b).has_value());
+    ASSERT_TRUE(book.personWithRecordId(a).has_value());
+    EXPECT_EQ(book.personWithRecordId(a)->phones, QStringList{QStringLiteral("138")});
+}
+
+TEST_F(AddressBookTest, RoundTripsNamesAndNumbersWithVCardSpecials) {
+    Person p;
+    p.firstName = QStringLiteral("a;b,c\\d");
+    p.lastName = QStringLiteral("张");
+    p.phones = {QStringLiteral("+86 138-0013-8000"), QStringLiteral("x,y;z")};
+    p.recordId = AddressBook::addPerson(p);
+    ASSERT_GT(p.recordId, 0);
+    AddressBook book;
+    ASSERT_EQ(book.allPeople().size(), 1);
+    EXPECT_EQ(book.allPeople().first(), p);
+
+    QFile file(AddressBook::storePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\n"));
+}
+
+TEST_F(AddressBookTest, ParsesFoldedLinesAndSkipsCardsWithoutId) {
+    const QString text = QStringLiteral(
+        "BEGIN:VCARD\nVERSION:3.0\nN:Smi\n th;John;;;\nTEL;TYPE=CELL:555\nX-BREVIN-RECORD-ID:4\nEND:VCARD\n"
+        "BEGIN:VCARD\nVERSION:3.0\nN:Nobody;;;;\nEND:VCARD\n");
+    const auto people = platform::VCardFile::parse(text);
+    ASSERT_EQ(people.size(), 1);
+    EXPECT_EQ(people[0].lastName, QStringLiteral("Smith"));
+    EXPECT_EQ(people[0].firstName, QStringLiteral("John"));
+    EXPECT_EQ(people[0].recordId, 4);
+    EXPECT_EQ(people[0].compositeName(), QStringLiteral("John Smith"));
+}
+
+TEST_F(AddressBookTest, SortsByNameAndHonoursRefusedAccess) {
+    AddressBook::createPerson(QStringLiteral("Bob"), QStringLiteral("Young"), {});
+    AddressBook::createPerson(QStringLiteral("Amy"), QStringLiteral("young"), {});
+    AddressBook::createPerson(QStringLiteral("Zed"), QStringLiteral("Adams"), {});
+    AddressBook book;
+    QStringList byLast, byFirst;
+    for (const auto& p : book.allPeopleSortedByName(AddressBook::SortOrdering::ByLastName)) byLast << p.firstName;
+    for (const auto& p : book.allPeopleSortedByName(AddressBook::SortOrdering::ByFirstName)) byFirst << p.firstName;
+    EXPECT_EQ(byLast, (QStringList{"Zed", "Amy", "Bob"}));
+    EXPECT_EQ(byFirst, (QStringList{"Amy", "Bob", "Zed"}));
+
+    AddressBook::setAccessGranted(false);
+    bool answer = true;
+    AddressBook::requestAccess([&](bool granted) { answer = granted; });
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(book.allPeople().isEmpty());
+    EXPECT_FALSE(book.personWithRecordId(1).has_value());
+}
+
+TEST_F(AddressBookTest, ReadableWhileAnotherThreadAdds) {
+    std::thread writer([] {
+        for (int i = 0; i < 50; ++i) AddressBook::createPerson(QString::number(i), QStringLiteral("W"), {});
+    });
+    int lastSeen = 0;
+    for (int i = 0; i < 50; ++i) {
+        AddressBook book;
+        const int seen = static_cast<int>(book.allPeople().size());
+        EXPECT_GE(seen, lastSeen);
+        lastSeen = seen;
+    }
+    writer.join();
+    EXPECT_EQ(AddressBook().allPeople().size(), 50);
+}
