@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace localservice {
@@ -140,8 +141,15 @@ bool HttpServer::start(const std::string& host, int port) {
         port_ = bound;
     }
     server_ = std::move(server);
-    thread_ = std::thread([s = server_.get()] { s->listen_after_bind(); });
-    return true;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([s = server_.get(), ended] {
+        s->listen_after_bind();
+        ended->store(true);
+    });
+    // stop() is only heard once the accept loop runs, so start() returns then.
+    while (!server_->is_running() && !ended->load())
+        std::this_thread::yield();
+    return !ended->load();
 }
 
 void HttpServer::stop() {

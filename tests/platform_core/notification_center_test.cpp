@@ -1,0 +1,82 @@
+#include "platform/core/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using platform::NotificationCenter;
+
+TEST(NotificationCenter, CallsObserversOfTheNameInOrderWithTheObject) {
+    NotificationCenter center;
+    std::vector<std::string> calls;
+    auto record = [&](const std::string& who) {
+        return [&calls, who](const std::optional<QString>& object) {
+            calls.push_back(who + ":" + (object ? object->toStdString() : "none"));
+        };
+    };
+    center.addObserver("CALLSTATENOTIFICATION", record("first"));
+    center.addObserver("RELOADCONTACTS", record("other"));
+    const auto second = center.addObserver("CALLSTATENOTIFICATION", record("second"));
+
+    center.post("CALLSTATENOTIFICATION", QString("5"));
+    center.post("showtabBar");
+    center.removeObserver(second);
+    center.post("CALLSTATENOTIFICATION");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first:5", "second:5", "first:none"}));
+}
+
+TEST(NotificationCenter, AnObserverMayRemoveItselfOrALaterOneWhileCalled) {
+    NotificationCenter center;
+    int selfCalls = 0, laterCalls = 0;
+    NotificationCenter::Token self = 0, later = 0;
+    self = center.addObserver("n", [&](const auto&) {
+        ++selfCalls;
+        center.removeObserver(self);
+        center.removeObserver(later);
+    });
+    later = center.addObserver("n", [&](const auto&) { ++laterCalls; });
+    center.post("n");
+    center.post("n");
+    EXPECT_EQ(selfCalls, 1);
+    EXPECT_EQ(laterCalls, 0);
+}
+
+TEST(NotificationCenter, PostingRunsSynchronouslyOnThePostingThread) {
+    NotificationCenter center;
+    std::thread::id seen;
+    center.addObserver("CALLSTATENOTIFICATION",
+                       [&](const auto&) { seen = std::this_thread::get_id(); });
+    std::thread::id poster;
+    std::thread worker([&] {
+        poster = std::this_thread::get_id();
+        center.post("CALLSTATENOTIFICATION", QString("1"));
+        // Synchronous: the observer has run before post() returns.
+        EXPECT_EQ(seen, poster);
+    });
+    worker.join();
+    EXPECT_EQ(seen, poster);
+}
+
+TEST(NotificationCenter, ObserversComeAndGoWhileOtherThreadsPost) {
+    NotificationCenter center;
+    std::atomic<int> calls{0};
+    std::atomic<bool> done{false};
+    std::thread poster([&] {
+        while (!done)
+            center.post("n", QString("x"));
+    });
+    for (int i = 0; i < 500; ++i) {
+        const auto token = center.addObserver("n", [&](const auto&) { ++calls; });
+        center.removeObserver(token);
+    }
+    const auto kept = center.addObserver("n", [&](const auto&) { ++calls; });
+    const int before = calls.load();
+    while (calls.load() == before)
+        std::this_thread::yield();
+    done = true;
+    poster.join();
+    center.removeObserver(kept);
+    EXPECT_GT(calls.load(), before);
+}
