@@ -195,9 +195,11 @@ pj_status_t MediaTransportPool::create(std::unique_ptr<UdpMediaTransport>* out)
 {
     pj_status_t last = PJ_EINVAL;
     for (int i = 0; i < kPortAttempts; ++i) {
-        const std::uint16_t port = next_port_;
-        if (port == 0 || port >= 65534)
+        if (next_port_ == 0 || next_port_ >= 65534)
+            next_port_ = base_port_;  // wrap back to the configured port
+        if (next_port_ == 0 || next_port_ >= 65534)
             break;
+        const std::uint16_t port = next_port_;
         next_port_ = static_cast<std::uint16_t>(port + 2);
         last = UdpMediaTransport::create(bind_addr_, port, out);
         if (last == PJ_SUCCESS)

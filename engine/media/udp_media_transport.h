@@ -71,12 +71,14 @@ private:
 // skipping pairs that are taken.
 class MediaTransportPool {
 public:
-    MediaTransportPool(std::string bind_addr, std::uint16_t base_port) : bind_addr_(std::move(bind_addr)), next_port_(base_port) {}
+    MediaTransportPool(std::string bind_addr, std::uint16_t base_port)
+        : bind_addr_(std::move(bind_addr)), base_port_(base_port), next_port_(base_port) {}
     pj_status_t create(std::unique_ptr<UdpMediaTransport>* out);
     std::uint16_t next_port() const { return next_port_; }
 
 private:
     std::string bind_addr_;
+    std::uint16_t base_port_;
     std::uint16_t next_port_;
 };
 

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/media/udp_media_transport.h"
+
+using namespace media;
+
+TEST(MediaTransportPool, PairsMoveUpByTwoSkipTakenOnesAndWrap)
+{
+    const auto base = static_cast<std::uint16_t>(30000 + (getpid() % 1000) * 20);
+    // Someone else holds the second pair.
+    std::unique_ptr<UdpMediaTransport> squatter;
+    ASSERT_EQ(UdpMediaTransport::create("127.0.0.1", base + 2, &squatter), PJ_SUCCESS);
+    MediaTransportPool pool("127.0.0.1", base);
+    std::unique_ptr<UdpMediaTransport> a, b;
+    ASSERT_EQ(pool.create(&a), PJ_SUCCESS);
+    ASSERT_EQ(pool.create(&b), PJ_SUCCESS);
+    EXPECT_EQ(a->rtp_port(), base);
+    EXPECT_EQ(a->rtcp_port(), base + 1);
+    EXPECT_EQ(b->rtp_port(), base + 4);
+
+    // Past the top of the port range the pool starts again from its base.
+    MediaTransportPool high("127.0.0.1", 65530);
+    std::unique_ptr<UdpMediaTransport> h1, h2, h3;
+    if (high.create(&h1) != PJ_SUCCESS || high.create(&h2) != PJ_SUCCESS)
+        GTEST_SKIP() << "top ports busy on this machine";
+    EXPECT_EQ(h1->rtp_port(), 65530);
+    EXPECT_EQ(h2->rtp_port(), 65532);
+    h1.reset();
+    ASSERT_EQ(high.create(&h3), PJ_SUCCESS);
+    EXPECT_EQ(h3->rtp_port(), 65530);
+}
+
+TEST(UdpMediaTransport, RtpAndRtcpGoToTheirOwnPortsAndReceivers)
+{
+    std::unique_ptr<UdpMediaTransport> a, b;
+    ASSERT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &a), PJ_SUCCESS);
+    ASSERT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &b), PJ_SUCCESS);
+    std::vector<std::string> got;
+    ASSERT_EQ(b->attach("127.0.0.1", a->rtp_port(), 0,
+                        [&](const std::uint8_t* d, std::size_t n) { got.push_back("rtp:" + std::string(reinterpret_cast<const char*>(d), n)); },
+                        [&](const std::uint8_t* d, std::size_t n) { got.push_back("rtcp:" + std::string(reinterpret_cast<const char*>(d), n)); }),
+              PJ_SUCCESS);
+    ASSERT_EQ(a->attach("127.0.0.1", b->rtp_port(), 0, nullptr, nullptr), PJ_SUCCESS);
+    EXPECT_EQ(a->send_rtp("one", 3), PJ_SUCCESS);
+    EXPECT_EQ(a->send_rtcp("two", 3), PJ_SUCCESS);
+    while (got.size() < 2 && b->poll_once(2000) > 0) {
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"rtcp:two", "rtp:one"}));
+    // Nothing is sent or delivered once detached, and a bad address is refused.
+    b->detach();
+    EXPECT_NE(b->send_rtp("x", 1), PJ_SUCCESS);
+    EXPECT_NE(b->attach("not an address", 5000, 0, nullptr, nullptr), PJ_SUCCESS);
+    EXPECT_NE(b->attach("127.0.0.1", 0, 0, nullptr, nullptr), PJ_SUCCESS);
+}
