@@ -1,0 +1,340 @@
+#include "services/db/BrevinDAO.h"
+
+#include "platform/addressbook/AddressBook.h"
+#include "platform/core/Paths.h"
+#include "services/db/IndexCodes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+#include <QtDebug>
+
+#include <sqlite3.h>
+
+namespace {
+
+const char* kDatabaseName = "main_db.sqlite";
+
+// Finalizes a statement when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (db) ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return ok_; }
+    sqlite3_stmt* get() const { return stmt_; }
+    void bind(int index, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+    int step() { return sqlite3_step(stmt_); }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    bool ok_ = false;
+};
+
+// Last name, a blank, first name, or whichever of the two exists.
+QString displayName(const platform::Person& person) {
+    if (!person.lastName.isEmpty() && !person.firstName.isEmpty())
+        return person.lastName + QLatin1Char(' ') + person.firstName;
+    return person.lastName.isEmpty() ? person.firstName : person.lastName;
+}
+
+QString cleanNumber(QString number) {
+    number.remove(QLatin1Char('-'));
+    number.remove(QLatin1Char('+'));
+    return number;
+}
+
+// LIKE treats % and _ as wildcards; typed text must only match itself.
+QString likeContaining(const QString& text) {
+    QString escaped;
+    for (QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+void onMainThread(const std::function<void()>& work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+    else
+        work();
+}
+
+}  // namespace
+
+struct BrevinDAO::PendingPerson {
+    std::int32_t recordId;
+    QString name;
+    IndexCodes codes;
+    QStringList numbers;
+};
+
+BrevinDAO& BrevinDAO::sharedInstance() {
+    static BrevinDAO instance;
+    return instance;
+}
+
+BrevinDAO::BrevinDAO() : BrevinDAO(QDir(platform::Paths::documentsDir()).filePath(QLatin1String(kDatabaseName))) {}
+
+BrevinDAO::BrevinDAO(const QString& databasePath)
+    : path_(databasePath), clock_([] { return QDateTime::currentDateTime(); }) {}
+
+BrevinDAO::~BrevinDAO() {
+    if (db_) sqlite3_close(db_);
+}
+
+void BrevinDAO::setClock(std::function<QDateTime()> clock) {
+    std::lock_guard guard(lock_);
+    clock_ = std::move(clock);
+}
+
+bool BrevinDAO::setupDB() {
+    static std::mutex openMutex;
+    std::lock_guard guard(openMutex);
+    if (db_) return true;
+    if (!QFileInfo::exists(path_)) return false;
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(path_);
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        qWarning("Error: open database file.");
+        return false;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    db_ = db;
+    return true;
+}
+
+QString BrevinDAO::getColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text) return QString(QLatin1String(""));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+std::optional<QList<Contact>> BrevinDAO::loadContactByCode(const QString& code, bool equals) {
+    setupDB();
+    QList<std::int32_t> recordIds;
+    {
+        std::lock_guard guard(lock_);
+        Statement select(db_, equals ? "SELECT record_id FROM addressbook_index WHERE source = ?"
+                                     : "SELECT record_id FROM addressbook_index WHERE code LIKE ? ESCAPE '\\' "
+                                       "GROUP BY record_id");
+        if (!select.ok()) return QList<Contact>{};
+        select.bind(1, equals ? code : likeContaining(code));
+        while (select.step() == SQLITE_ROW) recordIds << sqlite3_column_int(select.get(), 0);
+    }
+
+    bool granted = false;
+    platform::AddressBook::requestAccess([&](bool answer) { granted = answer; });
+    if (!granted) return std::nullopt;
+    const platform::AddressBook book;
+
+    QList<Contact> contacts;
+    for (std::int32_t id : recordIds) {
+        const auto person = book.personWithRecordId(id);
+        if (!person) {
+            runDelete("DELETE FROM addressbook_index WHERE record_id = ?",
+                      [id](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, id); });
+            continue;
+        }
+        const QString name = displayName(*person);
+        for (const QString& number : person->phones) {
+            Contact contact;
+            contact.name = name;
+            contact.phone = cleanNumber(number);
+            contacts << contact;
+        }
+    }
+    return contacts;
+}
+
+QString BrevinDAO::pinyinDigitsLocked(QChar character) {
+    Statement select(db_, "SELECT * FROM pinyin_mandarin WHERE letter = ?");
+    if (!select.ok()) return {};
+    select.bind(1, QString(character));
+    if (select.step() != SQLITE_ROW) return {};
+    return getColumnText(select.get(), 3);
+}
+
+std::int32_t BrevinDAO::highestIndexedIdLocked() {
+    Statement select(db_, "SELECT max(record_id) FROM addressbook_index");
+    if (!select.ok() || select.step() != SQLITE_ROW) return 0;
+    return sqlite3_column_int(select.get(), 0);
+}
+
+void BrevinDAO::initBrevinData(InitBrevinDataDelegate* target) {
+    setupDB();
+    std::int32_t highest;
+    {
+        std::lock_guard guard(lock_);
+        highest = highestIndexedIdLocked();
+    }
+    bool granted = false;
+    platform::AddressBook::requestAccess([&](bool answer) { granted = answer; });
+    const QList<platform::Person> people = granted ? platform::AddressBook().allPeople() : QList<platform::Person>{};
+
+    // Codes are worked out first, the progress told without holding the
+    // lock; the rows are then written in one transaction, so a build that
+    // stops half-way leaves the index as it was and the next one redoes it.
+    QHash<QChar, QString> readings;
+    QList<PendingPerson> pending;
+    const int total = static_cast<int>(people.size());
+    for (int j = 0; j < total; ++j) {
+        if (target) onMainThread([&] { target->initBrevinDataProgress({j, total}); });
+        const platform::Person& person = people[j];
+        if (person.recordId <= highest) continue;
+        PendingPerson p{person.recordId, displayName(person), {}, {}};
+        p.codes = IndexCodes::of(p.name, [&](QChar c) {
+            auto it = readings.find(c);
+            if (it == readings.end()) {
+                std::lock_guard guard(lock_);
+                it = readings.insert(c, pinyinDigitsLocked(c));
+            }
+            return *it;
+        });
+        for (const QString& number : person.phones) p.numbers << cleanNumber(number);
+        pending << p;
+    }
+    if (pending.isEmpty()) return;
+    std::lock_guard guard(lock_);
+    writeIndexLocked(pending);
+}
+
+bool BrevinDAO::writeIndexLocked(const QList<PendingPerson>& persons) {
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    // Another build may have written meanwhile; persons it covered stay as they are.
+    const std::int32_t highest = highestIndexedIdLocked();
+    Statement insert(db_, "INSERT INTO addressbook_index (code,syllable,record_id,div,source) VALUES (?,?,?,?,?)");
+    if (!insert.ok()) {
+        qWarning("Error: failed to insert prepare");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    auto row = [&](const QString& syllable, std::int32_t id, int div, const QString& source) {
+        insert.bind(1, IndexCodes::withoutSeparators(syllable));
+        insert.bind(2, syllable);
+        insert.bind(3, std::int64_t{id});
+        insert.bind(4, std::int64_t{div});
+        insert.bind(5, source);
+        const bool done = insert.step() == SQLITE_DONE;
+        insert.reset();
+        return done;
+    };
+    bool ok = true;
+    for (const PendingPerson& p : persons) {
+        if (p.recordId <= highest) continue;
+        if (!p.name.isEmpty()) ok = ok && row(p.codes.full, p.recordId, 10, p.name) && row(p.codes.initials, p.recordId, 12, p.name);
+        for (const QString& number : p.numbers) ok = ok && row(number, p.recordId, 22, number);
+        if (!ok) break;
+    }
+    if (!ok || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qWarning("Error: failed to insert.");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+QList<CallRecord> BrevinDAO::loadAllCallRecrod() {
+    setupDB();
+    std::lock_guard guard(lock_);
+    // Grouped rows take the newest call of their group for the order.
+    Statement select(db_,
+                     "SELECT phone_num,phone_name,max(call_date),max(call_date||call_time),count(*) FROM call_record "
+                     "GROUP BY phone_num,phone_name ORDER BY max(call_date||call_time) DESC, max(idx) DESC");
+    QList<CallRecord> records;
+    if (!select.ok()) return records;
+    while (select.step() == SQLITE_ROW) {
+        CallRecord r;
+        r.phoneNum = getColumnText(select.get(), 0);
+        r.phoneName = getColumnText(select.get(), 1);
+        r.callDate = getColumnText(select.get(), 2);
+        r.callTime = getColumnText(select.get(), 3);
+        if (r.callTime.size() > 10) r.callTime = r.callTime.mid(10);
+        r.count = sqlite3_column_int(select.get(), 4);
+        records << r;
+    }
+    return records;
+}
+
+QList<CallRecord> BrevinDAO::loadCallRecordWidthNumber(const QString& number, const QString& name) {
+    setupDB();
+    std::lock_guard guard(lock_);
+    Statement select(db_,
+                     "SELECT phone_num,phone_name,call_date,call_time FROM call_record WHERE phone_num = ? AND "
+                     "phone_name = ? ORDER BY call_date DESC, call_time DESC, idx DESC");
+    QList<CallRecord> records;
+    if (!select.ok()) return records;
+    select.bind(1, number);
+    select.bind(2, name);
+    while (select.step() == SQLITE_ROW) {
+        CallRecord r;
+        r.phoneNum = getColumnText(select.get(), 0);
+        r.phoneName = getColumnText(select.get(), 1);
+        r.callDate = getColumnText(select.get(), 2);
+        r.callTime = getColumnText(select.get(), 3);
+        records << r;
+    }
+    return records;
+}
+
+void BrevinDAO::insertCallRecrod(const QString& number, const QString& name) {
+    qInfo("insertCallRecrod:%s", qUtf8Printable(name));
+    qInfo("insertCallRecrod:%s", qUtf8Printable(number));
+    setupDB();
+    std::lock_guard guard(lock_);
+    Statement insert(db_, "INSERT INTO call_record (phone_num,phone_name,call_date,call_time) VALUES (?,?,?,?)");
+    if (!insert.ok()) {
+        qWarning("Error: failed to insert prepare");
+        return;
+    }
+    if (name.isNull()) return;
+    const QDateTime now = clock_();
+    insert.bind(1, number);
+    insert.bind(2, name);
+    insert.bind(3, now.toString(QStringLiteral("yyyy-MM-dd")));
+    insert.bind(4, now.toString(QStringLiteral("HH:mm")));
+    if (insert.step() != SQLITE_DONE) qWarning("Error: failed to insert.");
+}
+
+bool BrevinDAO::runDelete(const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
+    setupDB();
+    std::lock_guard guard(lock_);
+    Statement remove(db_, sql);
+    if (!remove.ok()) {
+        qWarning("Error: failed to prepare delete");
+        return false;
+    }
+    if (bind) bind(remove.get());
+    if (remove.step() != SQLITE_DONE) {
+        qWarning("Error: failed to delete.");
+        return false;
+    }
+    return true;
+}
+
+void BrevinDAO::deleteAllCallRecord() { runDelete("DELETE FROM call_record", nullptr); }
+
+void BrevinDAO::deleteCallRecrod(const QString& number, const QString& name) {
+    const QByteArray n = number.toUtf8();
+    const QByteArray m = name.toUtf8();
+    runDelete("DELETE FROM call_record WHERE phone_num = ? AND phone_name = ?", [&](sqlite3_stmt* s) {
+        sqlite3_bind_text(s, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, m.constData(), static_cast<int>(m.size()), SQLITE_TRANSIENT);
+    });
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include "services/db/CallRecord.h"
+#include "services/db/Contact.h"
+#include "services/db/InitBrevinDataDelegate.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The local database "main_db.sqlite" in the documents directory: the dial
+// pad's contact index, the pinyin table it is built with, and the call
+// history. One connection serves every thread; values always travel as
+// bound parameters.
+class BrevinDAO {
+public:
+    static BrevinDAO& sharedInstance();
+
+    // The documents copy of "main_db.sqlite".
+    BrevinDAO();
+    // Another database file (tests, benchmarks).
+    explicit BrevinDAO(const QString& databasePath);
+    ~BrevinDAO();
+    BrevinDAO(const BrevinDAO&) = delete;
+    BrevinDAO& operator=(const BrevinDAO&) = delete;
+
+    // Opens the file once it exists; true while a connection is open.
+    bool setupDB();
+    // The connection stays open until the instance goes away.
+    void closeDB() {}
+    static QString getColumnText(sqlite3_stmt* statement, int column);
+
+    // Persons whose source equals the text (equals) or one of whose codes
+    // contains it, one Contact per phone number; nothing when the address
+    // book cannot be opened. Rows of persons gone from the address book are
+    // removed on the way.
+    std::optional<QList<Contact>> loadContactByCode(const QString& code, bool equals);
+
+    // Indexes the address-book persons that are new since the last build, in
+    // one transaction. The target (may be null) gets the progress.
+    void initBrevinData(InitBrevinDataDelegate* target);
+
+    QList<CallRecord> loadAllCallRecrod();
+    QList<CallRecord> loadCallRecordWidthNumber(const QString& number, const QString& name);
+    // A null name writes no row (an empty one does).
+    void insertCallRecrod(const QString& number, const QString& name);
+    void deleteAllCallRecord();
+    void deleteCallRecrod(const QString& number, const QString& name);
+
+    // The clock for the date and time of call records.
+    void setClock(std::function<QDateTime()> clock);
+
+private:
+    struct PendingPerson;
+    QString pinyinDigitsLocked(QChar character);
+    bool runDelete(const char* sql, const std::function<void(sqlite3_stmt*)>& bind);
+    std::int32_t highestIndexedIdLocked();
+    bool writeIndexLocked(const QList<PendingPerson>& persons);
+
+    const QString path_;
+    std::mutex lock_;  // keeps multi-statement work of one thread together
+    sqlite3* db_ = nullptr;
+    std::function<QDateTime()> clock_;
+};
