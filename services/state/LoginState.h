@@ -1,0 +1,15 @@
+#pragma once
+
+namespace services {
+
+// The login keys of the user-defaults store as log-out sees them.
+class LoginState {
+public:
+    // Removes the log-out keys in their fixed order, then synchronizes.
+    // Certificate, direct-dial, balance and configuration keys stay.
+    static void removeLoginKeys();
+    // A bound account: "LOGIN_USER_NUMBER" holds a value.
+    static bool hasBoundAccount();
+};
+
+}  // namespace services
