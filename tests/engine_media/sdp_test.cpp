@@ -76,6 +76,8 @@ TEST(Sdp, AnswersToRemoteOffers)
          MediaStatus::RemoteHold, "PCMU", 0, "a=inactive"},
         {"no common codec", offer_with("m=audio 5000 RTP/AVP 3 9\r\n"), PJMEDIA_SDPNEG_NOANSCODEC, MediaStatus::Error, "",
          -1, "m=audio 0"},
+        {"video beside audio is refused", offer_with("m=video 5002 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\nm=audio 5000 RTP/AVP 0\r\n"),
+         PJ_SUCCESS, MediaStatus::Active, "PCMU", 0, "m=video 0 RTP/AVP 96\r\nm=audio 4000 RTP/AVP 0\r\n"},
         {"media-level c= wins", offer_with("m=audio 5000 RTP/AVP 0\r\nc=IN IP4 10.0.0.7\r\n", ""), PJ_SUCCESS,
          MediaStatus::Active, "PCMU", 0, "m=audio 4000"},
     };
