@@ -121,6 +121,12 @@ bool HttpServer::start(const std::string& host, int port) {
     auto server = std::make_unique<httplib::Server>();
     server->set_keep_alive_timeout(1);
     server->set_read_timeout(5);
+    // Address reuse only: the library's default also shares the port, which
+    // would let a second server silently take half of another's requests.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
     server->Get(".*", handler);
     server->Post(".*", handler);
