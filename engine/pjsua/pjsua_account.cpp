@@ -53,6 +53,7 @@ pj_status_t PjsuaAccount::set_registration(bool renew)
         params.contact_user = user_of(settings_.id);
         params.creds = settings_.creds;
         params.expires = settings_.reg_timeout;
+        params.refresh_margin = settings_.reg_delay_before_refresh;
         params.user_agent = settings_.user_agent;
         regc_ = std::make_unique<SipRegClient>(endpt_, tp_, params,
                                                [this](const SipRegResult& r) { on_reg_result(r); });

@@ -20,6 +20,7 @@ struct PjsuaAccountSettings {
     std::string reg_uri;  // "sip:host:port"; empty: no registration
     std::vector<SipCredential> creds;
     int reg_timeout = 300;             // seconds asked for
+    int reg_delay_before_refresh = 5;  // seconds before expiry a refresh goes out
     int reg_retry_interval = 300;      // seconds between retries
     int reg_first_retry_interval = 0;  // first retry; 0: reg_retry_interval
     int ka_interval = 15;              // seconds; 0: no keep-alive

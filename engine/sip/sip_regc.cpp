@@ -152,8 +152,8 @@ void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
     if (code / 100 == 2 && current_expires_ > 0) {
         result.expiration = granted_expiry(rdata->msg);
         if (result.expiration > 0) {
-            const long delay = result.expiration > SIP_REGC_REFRESH_MARGIN
-                ? result.expiration - SIP_REGC_REFRESH_MARGIN
+            const long delay = result.expiration > params_.refresh_margin
+                ? result.expiration - params_.refresh_margin
                 : result.expiration;
             endpt_->schedule_timer(&refresh_timer_, delay * 1000L);
         }

@@ -25,6 +25,7 @@ struct SipRegParams {
     std::string contact_user;  // user part of the Contact
     std::vector<SipCredential> creds;
     int expires = 300;
+    int refresh_margin = SIP_REGC_REFRESH_MARGIN; // seconds before expiry
     std::string user_agent;
 };
 
