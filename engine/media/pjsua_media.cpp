@@ -39,7 +39,8 @@ struct MediaState {
     std::recursive_mutex lock;
     bool initialized = false;
     pjsua_media_config cfg{};
-    pjsua_media_transport_config rtp_cfg{};
+    std::string bound_addr;
+    bool rx_thread = true;
     pjmedia_endpt* endpt = nullptr;
     std::unique_ptr<media::ConferenceBridge> conf;
     std::unique_ptr<media::MediaTransportPool> ports;
@@ -54,8 +55,6 @@ MediaState& state()
     return s;
 }
 
-// The flag lives outside the subsystem: the transport sets it before media starts.
-std::atomic<pj_bool_t> g_scramble{PJ_FALSE};
 std::atomic<void (*)(int)> g_snd_cb{nullptr};
 
 bool valid_call(int call_id) { return call_id >= 0 && call_id < PJSUA_MEDIA_MAX_CALLS; }
@@ -159,35 +158,14 @@ void stop_stream(MediaState& st, CallMedia& cm)
 
 }  // namespace
 
-void pjsua_media_config_default(pjsua_media_config* cfg)
-{
-    std::memset(cfg, 0, sizeof *cfg);
-    cfg->clock_rate = 16000;
-    cfg->channel_count = 1;
-    cfg->audio_frame_ptime = 20;
-    cfg->max_media_ports = 32;
-    cfg->snd_rec_latency = 100;
-    cfg->snd_play_latency = 140;
-    cfg->snd_auto_close_time = 1;
-    cfg->jb_init = -1;
-    cfg->jb_max = -1;
-    cfg->rx_thread = PJ_TRUE;
-}
-
-void pjsua_media_transport_config_default(pjsua_media_transport_config* cfg)
-{
-    std::memset(cfg, 0, sizeof *cfg);
-    cfg->port = 4000;
-}
-
 const char* pjsua_call_media_status_name(pjsua_call_media_status s)
 {
     static const char* names[] = {"None", "Active", "Local hold", "Remote hold", "Error"};
     return (s >= 0 && s <= PJSUA_CALL_MEDIA_ERROR) ? names[s] : "None";
 }
 
-pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_media_transport_config* rtp_cfg,
-                                    media::SoundDeviceFactory factory)
+pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_transport_config* rtp_cfg,
+                                    media::SoundDeviceFactory factory, bool rx_thread)
 {
     PJ_ASSERT_RETURN(cfg && rtp_cfg, PJ_EINVAL);
     PJ_ASSERT_RETURN(cfg->clock_rate >= 8000 && cfg->audio_frame_ptime > 0 && cfg->channel_count == 1, PJ_EINVAL);
@@ -197,9 +175,12 @@ pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_m
     if (st.initialized)
         return PJ_EINVALIDOP;
     st.cfg = *cfg;
-    st.rtp_cfg = *rtp_cfg;
-    st.rtp_cfg.bound_addr[sizeof st.rtp_cfg.bound_addr - 1] = '\0';
-    st.rtp_cfg.public_addr[sizeof st.rtp_cfg.public_addr - 1] = '\0';
+    st.rx_thread = rx_thread;
+    auto text = [](const pj_str_t& s) {
+        return (s.ptr && s.slen > 0) ? std::string(s.ptr, static_cast<std::size_t>(s.slen)) : std::string();
+    };
+    st.bound_addr = text(rtp_cfg->bound_addr);
+    const std::string public_addr = text(rtp_cfg->public_addr);
     pj_status_t s = pjmedia_endpt_create(&st.endpt);
     if (s != PJ_SUCCESS)
         return s;
@@ -212,7 +193,7 @@ pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_m
     media::ConferenceBridge::Config bc;
     bc.clock_rate = cfg->clock_rate;
     bc.ptime_ms = cfg->audio_frame_ptime;
-    bc.max_slots = cfg->max_media_ports;
+    bc.max_slots = cfg->max_media_ports ? cfg->max_media_ports : 32;
     bc.auto_close_ms = cfg->snd_auto_close_time > 0 ? static_cast<unsigned>(cfg->snd_auto_close_time) * 1000 : 1000;
     bc.device.capture_latency_ms = cfg->snd_rec_latency;
     bc.device.playback_latency_ms = cfg->snd_play_latency;
@@ -223,12 +204,11 @@ pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_m
         if (auto cb = g_snd_cb.load())
             cb(on ? 1 : 0);
     });
-    st.ports = std::make_unique<media::MediaTransportPool>(st.rtp_cfg.bound_addr,
-                                                           static_cast<std::uint16_t>(st.rtp_cfg.port));
-    if (st.rtp_cfg.public_addr[0])
-        st.sdp_addr = st.rtp_cfg.public_addr;
-    else if (st.rtp_cfg.bound_addr[0] && std::strcmp(st.rtp_cfg.bound_addr, "0.0.0.0") != 0)
-        st.sdp_addr = st.rtp_cfg.bound_addr;
+    st.ports = std::make_unique<media::MediaTransportPool>(st.bound_addr, static_cast<std::uint16_t>(rtp_cfg->port));
+    if (!public_addr.empty())
+        st.sdp_addr = public_addr;
+    else if (!st.bound_addr.empty() && st.bound_addr != "0.0.0.0")
+        st.sdp_addr = st.bound_addr;
     else
         st.sdp_addr = local_interface_addr();
     pj_time_val now;
@@ -257,8 +237,6 @@ pj_status_t pjsua_media_subsys_destroy(void)
 pjmedia_endpt* pjsua_get_pjmedia_endpt(void) { return state().endpt; }
 media::ConferenceBridge* pjsua_media_get_conf(void) { return state().conf.get(); }
 void pjsua_media_set_snd_dev_callback(void (*cb)(int on)) { g_snd_cb = cb; }
-void pjsua_media_set_scramble(pj_bool_t on) { g_scramble = on ? PJ_TRUE : PJ_FALSE; }
-pj_bool_t pjsua_media_get_scramble(void) { return g_scramble; }
 
 pj_status_t pjsua_conf_add_port(media::MediaPort* port, int* p_slot)
 {
@@ -403,7 +381,7 @@ pj_status_t pjsua_media_apply_answer(int call_id, const char* answer, pj_size_t 
     return s;
 }
 
-pj_status_t pjsua_aud_channel_update(int call_id, const pj_str_t* dialog_call_id)
+pj_status_t pjsua_aud_channel_update(int call_id, const pj_str_t* dialog_call_id, int scramble)
 {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
@@ -460,7 +438,7 @@ pj_status_t pjsua_aud_channel_update(int call_id, const pj_str_t* dialog_call_id
     si.fmt.pt = rx_pt;
 
     pjmedia_stream* stream = nullptr;
-    pj_status_t s = pjmedia_stream_create(st.endpt, nullptr, &si, cm.tp.get(), nullptr, g_scramble.load(), &stream);
+    pj_status_t s = pjmedia_stream_create(st.endpt, nullptr, &si, cm.tp.get(), nullptr, scramble, &stream);
     if (s != PJ_SUCCESS) {
         cm.status = PJSUA_CALL_MEDIA_ERROR;
         return s;
@@ -475,7 +453,7 @@ pj_status_t pjsua_aud_channel_update(int call_id, const pj_str_t* dialog_call_id
     }
     cm.stream = stream;
     cm.slot = slot;
-    if (st.cfg.rx_thread)
+    if (st.rx_thread)
         cm.tp->start_thread();
     return PJ_SUCCESS;
 }

@@ -38,20 +38,20 @@ struct MediaSubsystem {
     {
         pjsua_media_config cfg;
         pjsua_media_config_default(&cfg);
-        cfg.rx_thread = PJ_FALSE;
-        pjsua_media_transport_config tcfg;
-        pjsua_media_transport_config_default(&tcfg);
+        pjsua_transport_config tcfg;
+        pjsua_transport_config_default(&tcfg);
         // Spread parallel test programs over distinct even ports.
         base_port = static_cast<std::uint16_t>(20000 + (getpid() % 2000) * 10);
         tcfg.port = base_port;
-        std::strcpy(tcfg.bound_addr, "127.0.0.1");
+        tcfg.bound_addr = pj_cstr("127.0.0.1");
         g_snd_events = &snd_events;
         pjsua_media_set_snd_dev_callback(&on_snd);
         EXPECT_EQ(pjsua_media_subsys_init(&cfg, &tcfg, [this] {
                       auto d = std::make_unique<TestSoundDevice>();
                       device = d.get();
                       return d;
-                  }),
+                  },
+                                          false),
                   PJ_SUCCESS);
         // The engine never offers these three.
         pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(pjsua_get_pjmedia_endpt());
@@ -64,7 +64,6 @@ struct MediaSubsystem {
     {
         pjsua_media_subsys_destroy();
         pjsua_media_set_snd_dev_callback(nullptr);
-        pjsua_media_set_scramble(PJ_FALSE);
         g_snd_events = nullptr;
     }
 };
@@ -134,14 +133,13 @@ TEST(PjsuaMedia, AnsweredCallCarriesScrambledAudioBothWays)
 {
     MediaSubsystem ms;
     Peer peer;
-    pjsua_media_set_scramble(PJ_TRUE);
     ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
     std::string answer;
     const std::string offer = peer.offer();
     ASSERT_EQ(pjsua_media_answer_offer(0, offer.data(), offer.size(), &answer), PJ_SUCCESS);
     EXPECT_NE(answer.find("a=rtpmap:18 g729a/8000"), std::string::npos) << answer;
     pj_str_t cid = pj_cstr(kCallId);
-    ASSERT_EQ(pjsua_aud_channel_update(0, &cid), PJ_SUCCESS);
+    ASSERT_EQ(pjsua_aud_channel_update(0, &cid, 1), PJ_SUCCESS);
     EXPECT_EQ(pjsua_call_get_media_status(0), PJSUA_CALL_MEDIA_ACTIVE);
     pjmedia_stream* stream = pjsua_call_get_stream(0);
     ASSERT_NE(stream, nullptr);
@@ -215,7 +213,7 @@ TEST(PjsuaMedia, MediaStatusFollowsNegotiation)
         std::string answer;
         pjsua_media_answer_offer(0, offer.data(), offer.size(), &answer);
         pj_str_t cid = pj_cstr(kCallId);
-        EXPECT_EQ(pjsua_aud_channel_update(0, &cid), PJ_SUCCESS) << c.what;
+        EXPECT_EQ(pjsua_aud_channel_update(0, &cid, 1), PJ_SUCCESS) << c.what;
         EXPECT_EQ(pjsua_call_get_media_status(0), c.want) << c.what;
         EXPECT_EQ(pjsua_call_get_stream(0) != nullptr, c.stream) << c.what;
     }
@@ -236,7 +234,7 @@ TEST(PjsuaMedia, MediaStatusFollowsNegotiation)
     EXPECT_STREQ(pjsua_call_media_status_name(PJSUA_CALL_MEDIA_REMOTE_HOLD), "Remote hold");
 }
 
-TEST(PjsuaMedia, ScrambleFlagIsReadWhenTheStreamIsCreated)
+TEST(PjsuaMedia, EachNewStreamTakesTheFlagAndCallIdItIsGiven)
 {
     MediaSubsystem ms;
     Peer peer;
@@ -245,10 +243,16 @@ TEST(PjsuaMedia, ScrambleFlagIsReadWhenTheStreamIsCreated)
     const std::string offer = peer.offer();
     pjsua_media_answer_offer(0, offer.data(), offer.size(), &answer);
     pj_str_t cid = pj_cstr(kCallId);
-    pjsua_media_set_scramble(PJ_TRUE);
-    ASSERT_EQ(pjsua_aud_channel_update(0, &cid), PJ_SUCCESS);
-    pjsua_media_set_scramble(PJ_FALSE);
+    ASSERT_EQ(pjsua_aud_channel_update(0, &cid, 1), PJ_SUCCESS);
     EXPECT_EQ(pjmedia_stream_is_scrambled(pjsua_call_get_stream(0)), 1);
-    ASSERT_EQ(pjsua_aud_channel_update(0, &cid), PJ_SUCCESS);
+    EXPECT_EQ(pjmedia_stream_get_key(pjsua_call_get_stream(0)), '7');
+    pj_str_t other = pj_cstr("Zebra@host");
+    ASSERT_EQ(pjsua_aud_channel_update(0, &other, 0), PJ_SUCCESS);
     EXPECT_EQ(pjmedia_stream_is_scrambled(pjsua_call_get_stream(0)), 0);
+    EXPECT_EQ(pjmedia_stream_get_key(pjsua_call_get_stream(0)), 'Z');
+    // The next call's media takes the next pair of ports.
+    const unsigned first = pjsua_call_get_rtp_port(0);
+    ASSERT_EQ(pjsua_media_channel_deinit(0), PJ_SUCCESS);
+    ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
+    EXPECT_EQ(pjsua_call_get_rtp_port(0), first + 2);
 }
