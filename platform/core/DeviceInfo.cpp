@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSysInfo>
+#include <QThread>
 #include <mutex>
 #include <sys/utsname.h>
 
@@ -21,14 +22,60 @@ QString& machineOverride() {
     return text;
 }
 
-// Loaded once; without an application object or a backend there is none.
-QNetworkInformation* networkInformation() {
-    static std::once_flag once;
-    static bool loaded = false;
-    if (!QCoreApplication::instance())
-        return nullptr;
-    std::call_once(once, [] { loaded = QNetworkInformation::loadDefaultBackend(); });
-    return loaded ? QNetworkInformation::instance() : nullptr;
+// The platform's network information lives on the application thread; its
+// answer is cached there so request builders on other threads can read it.
+struct NetworkState {
+    std::mutex mutex;
+    bool requested = false;
+    bool available = false;
+    QString text;
+};
+
+NetworkState& networkState() {
+    static NetworkState state;
+    return state;
+}
+
+void refreshNetworkText(QNetworkInformation* info) {
+    const QString text = DeviceInfo::networkTypeFor(info->reachability(), info->transportMedium());
+    std::lock_guard lock(networkState().mutex);
+    networkState().text = text;
+}
+
+// Runs on the application thread.
+void loadNetworkInformation() {
+    if (!QNetworkInformation::loadDefaultBackend())
+        return;
+    QNetworkInformation* info = QNetworkInformation::instance();
+    QObject::connect(info, &QNetworkInformation::reachabilityChanged, info,
+                     [info] { refreshNetworkText(info); });
+    QObject::connect(info, &QNetworkInformation::transportMediumChanged, info,
+                     [info] { refreshNetworkText(info); });
+    refreshNetworkText(info);
+    std::lock_guard lock(networkState().mutex);
+    networkState().available = true;
+}
+
+// The cached text; the first call starts loading (at once on the
+// application thread, queued there from any other).
+QString cachedNetworkText() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return {};
+    bool load = false;
+    {
+        std::lock_guard lock(networkState().mutex);
+        load = !networkState().requested;
+        networkState().requested = true;
+    }
+    if (load) {
+        if (QThread::currentThread() == app->thread())
+            loadNetworkInformation();
+        else
+            QMetaObject::invokeMethod(app, &loadNetworkInformation, Qt::QueuedConnection);
+    }
+    std::lock_guard lock(networkState().mutex);
+    return networkState().available ? networkState().text : QString();
 }
 
 }  // namespace
@@ -72,10 +119,7 @@ QString DeviceInfo::networkTypeText() {
         if (!networkOverride().isEmpty())
             return networkOverride();
     }
-    QNetworkInformation* info = networkInformation();
-    if (!info)
-        return {};
-    return networkTypeFor(info->reachability(), info->transportMedium());
+    return cachedNetworkText();
 }
 
 int DeviceInfo::signalStrength() {

@@ -1,6 +1,8 @@
 #include "platform/core/DeviceInfo.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <thread>
 
 using platform::DeviceInfo;
 using R = QNetworkInformation::Reachability;
@@ -42,4 +44,15 @@ TEST(DeviceInfo, TestOverridesPinAndClear) {
     const QStringList allowed = {"", "无网络", "WIFI", "2G", "3G", "4G"};
     EXPECT_TRUE(allowed.contains(live)) << live.toStdString();
     EXPECT_EQ(DeviceInfo::signalStrength(), 0);
+}
+
+TEST(DeviceInfo, NetworkTypeIsReadableFromAnyThread) {
+    const QStringList allowed = {"", "无网络", "WIFI", "2G", "3G", "4G"};
+    QString fromWorker = "unset";
+    std::thread worker([&] { fromWorker = DeviceInfo::networkTypeText(); });
+    worker.join();
+    EXPECT_TRUE(allowed.contains(fromWorker)) << fromWorker.toStdString();
+    // The load queued by the worker runs on this (the application) thread.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(allowed.contains(DeviceInfo::networkTypeText()));
 }
