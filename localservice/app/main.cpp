@@ -1,10 +1,13 @@
 // The service's servers played on loopback: started with the demo, stopped by
 // SIGINT or SIGTERM.
 //   localservice [--bundle DIR] [--host ADDR] [--business-port N] [--sipapi-port N]
+//                [--sip-port N] [--sip-account USER:PASSWORD]...
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "localservice/ad/AdRoutes.h"
 #include "localservice/business/BusinessRoutes.h"
@@ -12,6 +15,7 @@
 #include "localservice/update/UpdateRoutes.h"
 #include "localservice/http/Deployment.h"
 #include "localservice/http/ServiceRunner.h"
+#include "localservice/sip/SipTestService.h"
 
 namespace {
 
@@ -20,6 +24,8 @@ struct Options {
     std::string host = "127.0.0.1";
     int businessPort = 8008;  // business, information, call-time, pay, configuration, ad, update
     int sipapiPort = 8881;    // direct-dial account server
+    int sipPort = 5060;       // SIP registrar (UDP), plain or "KS" framed
+    std::vector<std::pair<std::string, std::string>> sipAccounts;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -38,6 +44,10 @@ bool parse(int argc, char** argv, Options& options) {
             options.businessPort = std::atoi(value.c_str());
         else if (arg == "--sipapi-port")
             options.sipapiPort = std::atoi(value.c_str());
+        else if (arg == "--sip-port")
+            options.sipPort = std::atoi(value.c_str());
+        else if (arg == "--sip-account" && value.find(':') != std::string::npos)
+            options.sipAccounts.emplace_back(value.substr(0, value.find(':')), value.substr(value.find(':') + 1));
         else
             return false;
     }
@@ -50,7 +60,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: localservice [--bundle DIR] [--host ADDR] [--business-port N] "
-                     "[--sipapi-port N]\n";
+                     "[--sipapi-port N] [--sip-port N] [--sip-account USER:PASSWORD]\n";
         return 2;
     }
 
@@ -82,9 +92,21 @@ int main(int argc, char** argv) {
     for (const auto& server : runner.servers())
         std::cout << "localservice: listening on " << server->baseUrl() << std::endl;
 
+    // The registrar's realm is the host the phone is given as SIP server.
+    sipservice::SipTestService sip({options.host, options.sipPort, options.host, 300});
+    for (const auto& [user, password] : options.sipAccounts)
+        sip.addAccount(user, password);
+    if (!sip.start()) {
+        std::cerr << "localservice: cannot listen for SIP on " << options.host << ":" << options.sipPort << "\n";
+        runner.stopAll();
+        return 1;
+    }
+    std::cout << "localservice: SIP on udp://" << options.host << ":" << sip.port() << std::endl;
+
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::cout << "localservice: stopping" << std::endl;
+    sip.stop();
     runner.stopAll();
     return 0;
 }
