@@ -47,7 +47,7 @@ struct pjmedia_stream : media::MediaPort {
     std::mutex lock;                      // receive side vs. play side
     media::RtpReceiveStats rx_stats;
     pjmedia_stream_stat stat{};
-    unsigned media_ms = 0;                // media time since the last report
+    long next_rtcp_ms = -1;               // tick count at which the next report is due
     bool started = false;
     bool rtp_started = false;             // first packet sent (marker bit)
     std::uint8_t rtcp_buf[media::kRtcpMaxPacket];
@@ -61,7 +61,7 @@ struct pjmedia_stream : media::MediaPort {
     void on_rtp(const std::uint8_t* data, std::size_t len);
     void on_rtcp(const std::uint8_t* data, std::size_t len);
     void send_rtcp(bool bye);
-    void count_media_time();
+    void report_when_due();
 };
 
 void pjmedia_stream_info_default(pjmedia_stream_info* info)
@@ -232,11 +232,7 @@ void pjmedia_stream::put_frame(const std::int16_t* samples)
         PJ_LOG(4, (kSender, "Codec encode() error"));
         return;
     }
-    if (info.dir & PJMEDIA_DIR_DECODING) {
-        // Reports are paced by the play side when there is one.
-    } else {
-        count_media_time();
-    }
+    report_when_due();
     if (out.type != PJMEDIA_FRAME_TYPE_AUDIO || out.size == 0) {
         rtp.next(static_cast<std::uint8_t>(enc.pt), false, samples_per_frame_);  // silence: time moves on
         return;
@@ -270,7 +266,7 @@ media::FrameType pjmedia_stream::get_frame(std::int16_t* samples)
         std::memset(samples, 0, samples_per_frame_ * sizeof(std::int16_t));
         return media::FrameType::None;
     }
-    count_media_time();
+    report_when_due();
     std::lock_guard<std::mutex> g(lock);
     for (unsigned f = 0; f < frames_per_packet; ++f) {
         std::int16_t* pcm = samples + f * codec_frame_samples;
@@ -377,13 +373,22 @@ void pjmedia_stream::on_rtcp(const std::uint8_t* data, std::size_t len)
     }
 }
 
-void pjmedia_stream::count_media_time()
+void pjmedia_stream::report_when_due()
 {
-    media_ms += samples_per_frame_ * 1000 / clock_rate_;
-    if (media_ms >= kRtcpIntervalMs) {
-        media_ms = 0;
-        send_rtcp(false);
+    pj_time_val now;
+    pj_gettickcount(&now);
+    const long now_ms = PJ_TIME_VAL_MSEC(now);
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (next_rtcp_ms < 0) {
+            next_rtcp_ms = now_ms + kRtcpIntervalMs;
+            return;
+        }
+        if (now_ms < next_rtcp_ms)
+            return;
+        next_rtcp_ms = now_ms + kRtcpIntervalMs;
     }
+    send_rtcp(false);
 }
 
 void pjmedia_stream::send_rtcp(bool bye)

@@ -84,7 +84,7 @@ pj_status_t pjmedia_stream_destroy(pjmedia_stream* stream);
 // The stream's bridge port (PCM at the codec's clock rate).
 media::MediaPort* pjmedia_stream_get_port(pjmedia_stream* stream);
 pj_status_t pjmedia_stream_get_stat(const pjmedia_stream* stream, pjmedia_stream_stat* stat);
-// Sends a report now (the stream also sends one every 5 s of media time).
+// Sends a report now (the stream also sends one every 5 s while it runs).
 pj_status_t pjmedia_stream_send_rtcp_sdes(pjmedia_stream* stream);
 void* pjmedia_stream_get_user_data(const pjmedia_stream* stream);
 std::uint8_t pjmedia_stream_get_key(const pjmedia_stream* stream);

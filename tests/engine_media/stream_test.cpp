@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/pj_clock.h"
 #include "engine/base/pj_log.h"
 #include "engine/codec/g711.h"
 #include "engine/codec/g729a.h"
@@ -219,6 +220,10 @@ TEST(Stream, ToneCrossesTwoScrambledStreamsOnLoopback)
 
 TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire)
 {
+    struct ManualClock {
+        ManualClock() { pj_clock_set_manual(true); }
+        ~ManualClock() { pj_clock_set_manual(false); }
+    } clock;
     Endpoint ep;
     RawSocket rtp_sniffer, rtcp_sniffer;
     LogCapture log(2);
@@ -254,13 +259,23 @@ TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire)
     EXPECT_EQ(static_cast<std::uint16_t>(v2.header.seq - v.header.seq), 1);
     EXPECT_EQ(v2.header.timestamp - v.header.timestamp, 160u);
 
-    // A report now, and the BYE at the end: both plain RTCP.
-    pjmedia_stream_send_rtcp_sdes(a.stream);
+    // A report every five seconds, and the BYE at the end: all plain RTCP.
+    a.device->tick(1);
+    pj_clock_advance(4990);
+    a.device->tick(1);
+    pj_clock_advance(10);
+    a.device->tick(1);  // 5 s since the first frame: a sender report
+    for (int i = 0; i < 3; ++i)
+        rtp_sniffer.receive();
     auto r = rtcp_sniffer.receive();
     RtcpParsed p;
     ASSERT_TRUE(rtcp_parse_compound(r.data(), r.size(), &p));
     EXPECT_TRUE(p.has_sr);
-    EXPECT_EQ(p.sender.packet_count, 2u);
+    EXPECT_FALSE(p.has_bye);
+    EXPECT_EQ(p.sender.packet_count, 4u);
+    pjmedia_stream_stat st;
+    pjmedia_stream_get_stat(a.stream, &st);
+    EXPECT_EQ(st.rtcp_tx, 1u);
     a.bridge.reset();
     pjmedia_stream_destroy(a.stream);
     a.stream = nullptr;
