@@ -3,6 +3,14 @@
 // conference bridge with the sound device in slot 0), one media transport
 // and audio stream per call, SDP offer/answer, and the audio channel update
 // that gives each new stream the dialog's Call-ID and the media scramble flag.
+//
+// A call's media, in order: pjsua_media_channel_init when the call is made;
+// pjsua_media_create_offer for an outgoing INVITE and pjsua_media_apply_answer
+// on its answer, or pjsua_media_answer_offer for an incoming offer; then
+// pjsua_aud_channel_update with the dialog's Call-ID and the library's media
+// scramble flag; the media-state handler reads pjsua_call_get_media_status
+// and connects pjsua_call_get_conf_port with slot 0 both ways; at the end
+// pjsua_media_channel_deinit. Tone players are added with pjsua_conf_add_port.
 #include <string>
 
 #include "engine/base/pj_types.h"
