@@ -37,22 +37,24 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
         record->hasPhones = true;
         record->phones.assign(phones.begin(), phones.end());
     }
-    const SearchData* data = record.get();
+    SearchData* data = record.get();
     records_.insert(place, std::move(record));
 
-    insertSorted(buckets_[kAllBucket], data);
+    data->bucketMask = std::uint64_t{1} << kAllBucket;
     for (const CharInfo& c : data->chars) {
         if (!c.hasReadings()) {
-            if (c.isLetter()) insertSorted(buckets_[letterBucket(c.folded)], data);
-            else if (c.isDigit()) insertSorted(buckets_[26 + (c.folded - u'0')], data);
-            else insertSorted(buckets_[kOtherBucket], data);
+            if (c.isLetter()) data->bucketMask |= std::uint64_t{1} << letterBucket(c.folded);
+            else if (c.isDigit()) data->bucketMask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
+            else data->bucketMask |= std::uint64_t{1} << kOtherBucket;
             continue;
         }
         for (int r = 0; r < c.count; ++r) {
             std::string_view syl = syllable(c.readings[r]);
-            if (!syl.empty()) insertSorted(buckets_[letterBucket(static_cast<char16_t>(syl[0]))], data);
+            if (!syl.empty()) data->bucketMask |= std::uint64_t{1} << letterBucket(static_cast<char16_t>(syl[0]));
         }
     }
+    for (int b = 0; b < kBucketCount; ++b)
+        if (data->bucketMask & (std::uint64_t{1} << b)) insertSorted(buckets_[static_cast<size_t>(b)], data);
     return true;
 }
 

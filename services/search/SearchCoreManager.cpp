@@ -99,7 +99,10 @@ void SearchCoreManager::searchLocked(const QString& query, const QList<int>* sea
     if (phoneMatch) phoneMatch->clear();
     std::vector<std::int32_t> candidates;
     if (searchArray) candidates.assign(searchArray->begin(), searchArray->end());
-    std::vector<std::int32_t> names, phones;
+    std::vector<std::int32_t>& names = names_;
+    std::vector<std::int32_t>& phones = phones_;
+    names.clear();
+    phones.clear();
     std::optional<std::u16string_view> text;
     if (!query.isNull()) text = units(query);
     iSearchTree.search(text, searchArray ? &candidates : nullptr, nameMatch ? &names : nullptr,

@@ -68,4 +68,5 @@ private:
     search::SearchTree iSearchTree;
     const QString separateWord;
     std::optional<QString> matchFunction;
+    std::vector<std::int32_t> names_, phones_;  // reused result buffers
 };

@@ -20,12 +20,21 @@ struct SearchData {
     // contact's name never changes while it is stored.
     mutable std::vector<std::uint16_t> sortKey;
     mutable bool sortKeyBuilt = false;
+    // The key's first eight units, zero-padded, packed for quick comparison.
+    std::uint64_t keyHead[2] = {0, 0};
+    std::uint32_t keyLength = 0;
+    // Bit b set when the contact sits in bucket b.
+    std::uint64_t bucketMask = 0;
     // Number of the last search that matched this contact by name.
     mutable std::uint64_t nameMatchedInSearch = 0;
 
     int length() const { return static_cast<int>(name.size()); }
     const std::vector<std::uint16_t>& rankingKey() const;
 };
+
+// Orders two contacts by their sort keys (unit by unit, a prefix first):
+// negative, zero or positive.
+int compareRankingKeys(const SearchData& a, const SearchData& b);
 
 class PolyphoneList;
 SearchData makeSearchData(std::int32_t id, std::u16string_view text, const PolyphoneList* polyphones);

@@ -33,14 +33,26 @@ const ContactStore::Bucket& SearchTree::firstCharacterBucket() const {
     return store_.bucket(kOtherBucket);
 }
 
+// A match starts where the first query unit equals a name unit or the first
+// letter of one of its readings (through the letter map). With a map, a
+// digit can stand for several letters; these are the buckets it can start
+// in, so the other contacts of the "all" bucket need no match attempt.
+std::uint64_t SearchTree::possibleFirstBuckets() const {
+    const char16_t wanted = map_.apply(query_.name[0]);
+    std::uint64_t mask = 0;
+    for (char16_t letter = u'a'; letter <= u'z'; ++letter)
+        if (map_.apply(letter) == wanted) mask |= std::uint64_t{1} << letterBucket(letter);
+    if (wanted >= u'0' && wanted <= u'9') mask |= std::uint64_t{1} << (26 + (wanted - u'0'));
+    else if (wanted >= 0x80 || !((wanted >= u'a' && wanted <= u'z') || (wanted >= u'A' && wanted <= u'Z')))
+        mask |= std::uint64_t{1} << kOtherBucket;
+    return mask;
+}
+
 bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) {
-    if (a.complete != b.complete) return a.complete;
-    if (a.whole != b.whole) return a.whole;
-    if (a.start != b.start) return a.start < b.start;
-    if (a.end != b.end) return a.end > b.end;
-    const auto& ka = a.data->rankingKey();
-    const auto& kb = b.data->rankingKey();
-    if (ka != kb) return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end());
+    if (a.order != b.order) return a.order < b.order;
+    if (a.keyHead0 != b.keyHead0) return a.keyHead0 < b.keyHead0;
+    if (a.keyHead1 != b.keyHead1) return a.keyHead1 < b.keyHead1;
+    if (int c = compareRankingKeys(*a.data, *b.data)) return c < 0;
     return a.data->id < b.data->id;  // a stable order for equal names
 }
 
@@ -71,21 +83,29 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         scan = m >= 1 ? &firstCharacterBucket() : &store_.bucket(kAllBucket);
     }
 
+    // Only worth it where the "all" bucket is scanned for a mapped digit.
+    const std::uint64_t startMask =
+        !candidates && m >= 1 && scan == &store_.bucket(kAllBucket) ? possibleFirstBuckets() : ~std::uint64_t{0};
     items_.clear();
     for (const SearchData* data : *scan) {
+        if (!(data->bucketMask & startMask)) continue;
         std::int32_t score = m >= 1 ? matcher_.match(*data, query_, map_, nullptr) : 0;
         if (score < 0) continue;
-        items_.push_back({data, NameMatcher::isComplete(score), NameMatcher::isWholeName(score),
-                          NameMatcher::startIndex(score), NameMatcher::endIndex(score)});
+        const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 40) |
+                                    (std::uint64_t{!NameMatcher::isWholeName(score)} << 32) |
+                                    (std::uint64_t(NameMatcher::startIndex(score)) << 16) |
+                                    std::uint64_t(0xFFFF - NameMatcher::endIndex(score));
+        items_.push_back({order, data->keyHead[0], data->keyHead[1], data});
         data->nameMatchedInSearch = searchNumber_;
     }
 
     if (phoneOut) {
         const std::u16string pattern = phonePattern(typed);
+        substring_.setPattern(pattern);
         for (const SearchData* data : store_.bucket(kAllBucket)) {
             if (!data->hasPhones || data->phones.size() < pattern.size()) continue;
             if (data->nameMatchedInSearch == searchNumber_) continue;
-            if (substring_.find(data->phones, pattern)) phoneOut->push_back(data->id);
+            if (substring_.findIn(data->phones)) phoneOut->push_back(data->id);
         }
     }
 

@@ -45,16 +45,18 @@ public:
     size_t memoryBytes() const;
 
 private:
+    // The first four ranking rules packed into one number (smaller first):
+    // complete flag, whole-name flag, start index, end index (larger first).
     struct RankingItem {
+        std::uint64_t order;
+        std::uint64_t keyHead0;  // copies of the sort key's head, so most
+        std::uint64_t keyHead1;  // comparisons need not visit the contact
         const SearchData* data;
-        bool complete;
-        bool whole;
-        int start;
-        int end;
     };
     static bool ranksBefore(const RankingItem& a, const RankingItem& b);
     std::u16string phonePattern(std::u16string_view typed) const;
     const ContactStore::Bucket& firstCharacterBucket() const;
+    std::uint64_t possibleFirstBuckets() const;
 
     ContactStore store_;
     SearchData query_;

@@ -3,21 +3,30 @@
 namespace search {
 
 bool SubstringSearch::find(std::u16string_view text, std::u16string_view pattern, std::vector<int>* trace) {
-    if (text.empty()) return false;
-    if (pattern.empty()) return true;
-    if (pattern.size() > text.size()) return false;
+    setPattern(pattern);
+    return findIn(text, trace);
+}
 
-    failure_.resize(pattern.size());
+void SubstringSearch::setPattern(std::u16string_view pattern) {
+    pattern_.assign(pattern.begin(), pattern.end());
+    failure_.resize(pattern_.size());
+    if (pattern_.empty()) return;
     failure_[0] = 0;
-    for (size_t i = 1, k = 0; i < pattern.size(); ++i) {
-        while (k > 0 && pattern[i] != pattern[k]) k = static_cast<size_t>(failure_[k - 1]);
-        if (pattern[i] == pattern[k]) ++k;
+    for (size_t i = 1, k = 0; i < pattern_.size(); ++i) {
+        while (k > 0 && pattern_[i] != pattern_[k]) k = static_cast<size_t>(failure_[k - 1]);
+        if (pattern_[i] == pattern_[k]) ++k;
         failure_[i] = static_cast<int>(k);
     }
+}
+
+bool SubstringSearch::findIn(std::u16string_view text, std::vector<int>* trace) const {
+    if (text.empty()) return false;
+    if (pattern_.empty()) return true;
+    if (pattern_.size() > text.size()) return false;
     for (size_t i = 0, k = 0; i < text.size(); ++i) {
-        while (k > 0 && text[i] != pattern[k]) k = static_cast<size_t>(failure_[k - 1]);
-        if (text[i] == pattern[k]) ++k;
-        if (k == pattern.size()) {
+        while (k > 0 && text[i] != pattern_[k]) k = static_cast<size_t>(failure_[k - 1]);
+        if (text[i] == pattern_[k]) ++k;
+        if (k == pattern_.size()) {
             if (trace)
                 for (size_t p = i + 1 - k; p <= i; ++p) trace->push_back(static_cast<int>(p));
             return true;

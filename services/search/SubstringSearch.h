@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,7 +14,12 @@ public:
     // pattern is found in any other text.
     bool find(std::u16string_view text, std::u16string_view pattern, std::vector<int>* trace = nullptr);
 
+    // The same in two steps, for one pattern searched in many texts.
+    void setPattern(std::u16string_view pattern);
+    bool findIn(std::u16string_view text, std::vector<int>* trace = nullptr) const;
+
 private:
+    std::u16string pattern_;
     std::vector<int> failure_;
 };
 

@@ -59,6 +59,8 @@ TEST(Ranking, OrdersByCompletenessWholeNameStartAndPinyin) {
         {{{1, "王五", ""}, {2, "王伍", ""}, {3, "王午", ""}}, "ww", {1, 2, 3}},  // same pinyin ties by character
         {{{9, "Anna", ""}, {4, "Anna", ""}}, "an", {4, 9}},         // equal names keep id order
         {{{1, "Bob", ""}, {2, "鲍勃", ""}}, "", {2, 1}},           // readings before other characters
+        {{{1, "欧阳娜娜丰", ""}, {2, "欧阳娜娜安", ""}}, "", {2, 1}},  // told apart after the fourth character
+        {{{1, "Anna Lee", ""}, {2, "Anna", ""}}, "", {2, 1}},       // a prefix comes first
     };
     for (const auto& c : cases) {
         SearchTree tree(&bundlePolyphones());
@@ -119,6 +121,24 @@ TEST(Search, LetterMapTurnsKeypadDigitsIntoLetters) {
     names.clear();
     tree.search(u16("9842"), nullptr, &names, nullptr);
     EXPECT_EQ(names, std::vector<int>{2});  // wuga
+}
+
+TEST(Search, MappedDigitsFindWhatAFullScanFinds) {
+    // With a map, a leading digit narrows the scan to the buckets its
+    // letters start; the result must equal a match attempt on everyone.
+    SearchTree tree(&bundlePolyphones());
+    addAll(tree, {{1, "张三", "9/"}, {2, "Wu Gang", ""}, {3, "李四", "9400/"}, {4, "Room 9", ""}, {5, "夏雨", ""},
+                  {6, "曾小明", ""}, {7, "Ｗｕ", ""}, {8, "单田芳", ""}, {9, "x9y", ""}, {10, "", "999/"}});
+    tree.setMatchFunction(u16("22233344455566677778889999"));
+    std::vector<int> all;
+    for (int id = 1; id <= 10; ++id) all.push_back(id);
+    for (const char* query : {"9", "94", "99", "92", "7", "2", "4", "0", "96", "9 4"}) {
+        std::vector<int> narrowed, scanned, phonesA, phonesB;
+        tree.search(u16(query), nullptr, &narrowed, &phonesA);
+        tree.search(u16(query), &all, &scanned, &phonesB);
+        EXPECT_EQ(narrowed, scanned) << query;
+        EXPECT_EQ(phonesA, phonesB) << query;
+    }
 }
 
 TEST(DisplayPinyin, GivesTheTextAndMatchedLetterPositions) {

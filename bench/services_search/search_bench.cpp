@@ -1,0 +1,99 @@
+// Search latency per keystroke over a seeded contact set, and the engine's
+// memory. Goals: p99 under 2 ms at 10,000 contacts, growing no faster than
+// linearly to 100,000; under 16 MB for 10,000 contacts.
+#include "BenchContacts.h"
+
+#include "services/search/SearchCoreManager.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString kKeypad = QStringLiteral("22233344455566677778889999");
+const QString kPolyphones = QStringLiteral(PHONE_BUNDLE_DIR "/multipy_unicode.dat");
+
+struct Loaded {
+    std::unique_ptr<SearchCoreManager> manager;
+    std::vector<BenchContact> contacts;
+};
+
+Loaded& loaded(int count) {
+    static std::map<int, Loaded> cache;
+    auto& l = cache[count];
+    if (!l.manager) {
+        l.contacts = makeBenchContacts(count);
+        l.manager = std::make_unique<SearchCoreManager>(kPolyphones);
+        for (const auto& c : l.contacts) l.manager->AddContact(c.id, c.name, c.phones);
+    }
+    return l;
+}
+
+enum class Keys { Letters, Digits, Keypad };
+
+// The prefixes a user types to reach a contact, one search per keystroke.
+QStringList keystrokes(const BenchContact& c, Keys keys) {
+    QString full;
+    switch (keys) {
+        case Keys::Letters: full = c.pinyin.left(8); break;
+        case Keys::Digits: full = c.phones.first().left(7); break;
+        case Keys::Keypad: full = keypadDigits(c.pinyin).left(8); break;
+    }
+    QStringList prefixes;
+    for (int n = 1; n <= full.size(); ++n) prefixes << full.left(n);
+    return prefixes;
+}
+
+void replay(benchmark::State& state, Keys keys) {
+    Loaded& l = loaded(static_cast<int>(state.range(0)));
+    std::vector<double> micros;
+    QList<int> names, phones;
+    size_t sample = 0;
+    for (auto _ : state) {
+        const BenchContact& target = l.contacts[(sample++ * 7919) % l.contacts.size()];
+        for (const QString& typed : keystrokes(target, keys)) {
+            const auto start = std::chrono::steady_clock::now();
+            if (keys == Keys::Keypad) l.manager->SearchWithFunc(kKeypad, typed, nullptr, &names, &phones);
+            else l.manager->Search(typed, nullptr, &names, &phones);
+            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            benchmark::DoNotOptimize(names.size() + phones.size());
+        }
+    }
+    std::sort(micros.begin(), micros.end());
+    auto at = [&](double q) { return micros.empty() ? 0.0 : micros[static_cast<size_t>(q * (micros.size() - 1))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["keystrokes"] = static_cast<double>(micros.size());
+}
+
+void BM_KeystrokeLetters(benchmark::State& state) { replay(state, Keys::Letters); }
+void BM_KeystrokeDigits(benchmark::State& state) { replay(state, Keys::Digits); }
+void BM_KeystrokeKeypadMap(benchmark::State& state) { replay(state, Keys::Keypad); }
+
+BENCHMARK(BM_KeystrokeLetters)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeDigits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeKeypadMap)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineMemory(benchmark::State& state) {
+    const auto contacts = makeBenchContacts(static_cast<int>(state.range(0)));
+    size_t engineBytes = 0, heapBytes = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto manager = std::make_unique<SearchCoreManager>(kPolyphones);
+        for (const auto& c : contacts) manager->AddContact(c.id, c.name, c.phones);
+        QList<int> names, phones;
+        manager->Search(QString(), nullptr, &names, &phones);  // sort keys for everyone
+        heapBytes = mallinfo2().uordblks - before;
+        engineBytes = manager->memoryBytes();
+    }
+    state.counters["engine_MB"] = static_cast<double>(engineBytes) / (1024.0 * 1024.0);
+    state.counters["heap_MB"] = static_cast<double>(heapBytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_EngineMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
