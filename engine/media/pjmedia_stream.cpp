@@ -46,6 +46,8 @@ struct pjmedia_stream : media::MediaPort {
     std::vector<std::int16_t> silence;
     std::mutex lock;                      // receive side vs. play side
     media::RtpReceiveStats rx_stats;
+    bool have_peer_ssrc = false;
+    std::uint32_t peer_ssrc = 0;
     pjmedia_stream_stat stat{};
     long next_rtcp_ms = -1;               // tick count at which the next report is due
     bool started = false;
@@ -332,6 +334,13 @@ void pjmedia_stream::on_rtp(const std::uint8_t* data, std::size_t len)
     pj_gettickcount(&now);
     const std::uint32_t arrival =
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(PJ_TIME_VAL_MSEC(now)) * clock_rate_ / 1000);
+    if (have_peer_ssrc && v.header.ssrc != peer_ssrc) {
+        // A new source starts its own sequence and clock: start the buffer afresh.
+        PJ_LOG(4, (kSender, "RTP source changed to %08x", v.header.ssrc));
+        jb->reset();
+    }
+    have_peer_ssrc = true;
+    peer_ssrc = v.header.ssrc;
     if (!rx_stats.update(v.header.seq, v.header.timestamp, arrival, v.header.ssrc)) {
         ++stat.rx_dropped;
         return;

@@ -450,3 +450,55 @@ TEST(Stream, RandomDatagramsNeverBreakTheStream)
     ASSERT_EQ(b.tp->poll_once(2000), 1);
     EXPECT_EQ(b.stat().rx_packets, before + 1);
 }
+
+// The far end is played by the test: it repacks our own encoded frames.
+TEST(Stream, PeerPacketsOfTwoFramesAndANewSourceArePlayed)
+{
+    Endpoint ep;
+    RawSocket sniffer, peer;
+    Leg a(ep, codec_info(18, "g729a"), sniffer.port, 0, kCallId);  // source of real G.729A frames
+    Leg b(ep, codec_info(18, "g729a"), peer.port, 0, kCallId);
+    a.bridge->connect(0, a.slot);
+    b.bridge->connect(b.slot, 0);
+    a.device->set_capture_signal([](std::int16_t* s, unsigned n, std::uint64_t first) {
+        media_test::sine(s, n, first, 1000, 16000, 8000);
+    });
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (int i = 0; i < 80; ++i) {
+        a.device->tick(1);
+        auto d = sniffer.receive();
+        ASSERT_EQ(d.size(), 32u);
+        frames.emplace_back(d.begin() + 12, d.end());
+    }
+    auto packet = [](std::uint32_t ssrc, std::uint16_t seq, std::uint32_t ts, const std::vector<std::uint8_t>& f1,
+                     const std::vector<std::uint8_t>& f2) {
+        std::vector<std::uint8_t> p(12);
+        RtpHeader h;
+        h.payload_type = 18;
+        h.seq = seq;
+        h.timestamp = ts;
+        h.ssrc = ssrc;
+        rtp_write_header(h, p.data());
+        p.insert(p.end(), f1.begin(), f1.end());
+        p.insert(p.end(), f2.begin(), f2.end());
+        return p;
+    };
+    // 40 ms packets every other tick; after 20 packets the peer restarts
+    // with a new source whose clock is far behind.
+    for (int k = 0; k < 40; ++k) {
+        const bool second_source = k >= 20;
+        const std::uint32_t ssrc = second_source ? 2 : 1;
+        const std::uint32_t ts = second_source ? 1000u + 320u * (k - 20) : 4000000000u + 320u * k;
+        peer.send_to(b.tp->rtp_port(), packet(ssrc, static_cast<std::uint16_t>(k + (second_source ? 500 : 0)), ts,
+                                              frames[2 * k], frames[2 * k + 1]));
+        ASSERT_EQ(b.tp->poll_once(2000), 1);
+        b.device->tick(2);
+    }
+    const auto st = b.stat();
+    EXPECT_EQ(st.rx_packets, 40u);
+    EXPECT_GE(st.rx_frames_played, 70u);  // both sources, nearly every frame
+    const auto played = b.device->take_played();
+    const std::int16_t* tail = played.data() + played.size() - 320 * 30;
+    EXPECT_GT(media_test::goertzel_power(tail, 320 * 30, 1000, 16000),
+              30 * media_test::goertzel_power(tail, 320 * 30, 1500, 16000));
+}
