@@ -1,0 +1,82 @@
+#include "services/net/HttpForAgent.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/HttpClient.h"
+#include "services/state/DefaultsKeys.h"
+#include "services/state/GlobalVar.h"
+
+#include <QDebug>
+#include <QUrl>
+
+namespace services {
+
+namespace {
+
+// Text put into the XML document cannot open or close elements.
+QString escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+// Formatting nothing gives "(null)", which the ad server has always received
+// for a missing value (the launch picture is asked for before any login).
+QString orNull(const std::optional<QString>& value) {
+    return value ? escaped(*value) : QStringLiteral("(null)");
+}
+
+}  // namespace
+
+HttpForAgent::HttpForAgent(QObject* parent) : QObject(parent), http_(new platform::HttpClient(this)) {}
+
+HttpForAgent::~HttpForAgent() {
+    delegate_ = nullptr;
+    http_->cancelAll();
+}
+
+bool HttpForAgent::isLoading() const {
+    return http_->pendingCount() > 0;
+}
+
+QString HttpForAgent::requestBody(const QString& adType) {
+    return QStringLiteral(
+               "<root><adtype>%1</adtype><cert>%2</cert><productid>%3</productid>"
+               "<platform>iphone</platform><mobile>%4</mobile></root>")
+        .arg(escaped(adType), orNull(GlobalVar::getTheCertNum()),
+             orNull(platform::Bundle::soft(keys::soft::SoftId)), orNull(GlobalVar::loginUserKey()));
+}
+
+QString HttpForAgent::pictureBaseAddress() {
+    const QString host = QUrl(platform::Bundle::soft(keys::soft::AdUrl).value_or(QString())).host();
+    return QStringLiteral("http://%1:8008/").arg(host);
+}
+
+void HttpForAgent::requestData(const QString& adType, const QString& tag) {
+    loadData(QString(), requestBody(adType).toUtf8(), tag);
+}
+
+void HttpForAgent::loadData(const QString& /*address*/, const QByteArray& body, const QString& tag) {
+    // The new request replaces the old one, which then answers nobody.
+    http_->cancelAll();
+    platform::HttpRequest request;
+    request.url = platform::Bundle::soft(keys::soft::AdUrl).value_or(QString());
+    request.tag = tag;
+    request.rawBody = body;
+    request.timeoutMs = kTimeoutMs;
+    http_->send(
+        request,
+        [this](const platform::HttpResponse& response) {
+            if (!delegate_) return;
+            const QString text = response.text();
+            if (response.tag == QLatin1String("getAdv")) {
+                delegate_->requestAdvSuccess(text);
+            } else if (response.tag == QLatin1String("getLaunchView")) {
+                delegate_->requestLuanchViewSuccess(text);
+            } else if (response.tag == QLatin1String("queryPri")) {
+                delegate_->requestQueryPriSuccess(text);
+            }
+        },
+        [](const platform::HttpResponse& response) {
+            qInfo().noquote() << QStringLiteral("获取失败=username=%1  Error====%2").arg(response.tag, response.error);
+        });
+}
+
+}  // namespace services
