@@ -104,3 +104,27 @@ TEST(JitterBuffer, OversizedFramesAndSlotExhaustionAreHandled)
     EXPECT_GE(played, 1);
     EXPECT_EQ(jb.stored(), 0u);
 }
+
+TEST(JitterBuffer, AdaptsToBurstyArrival)
+{
+    // Frames come in pairs every other tick (40 ms of jitter). After a short
+    // while the buffer holds enough to play every frame without a gap.
+    JitterBuffer jb(kSpan, 200);
+    unsigned next = 0;
+    std::vector<int> played;
+    for (unsigned tick = 0; tick < 300; ++tick) {
+        if (tick % 2 == 1) {
+            put(jb, next);
+            put(jb, next + 1);
+            next += 2;
+        }
+        played.push_back(play(jb));
+    }
+    int gaps = 0;
+    for (std::size_t i = 200; i < played.size(); ++i)
+        gaps += played[i] < 0;
+    EXPECT_EQ(gaps, 0);
+    // In order, one frame per tick (indices wrap at 256).
+    for (std::size_t i = 201; i < played.size(); ++i)
+        EXPECT_EQ((played[i] - played[i - 1] + 256) % 256, 1) << i;
+}
