@@ -9,4 +9,13 @@ cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd "$build" && ctest --output-on-failure -j"$(nproc)"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+# The engine's threads once more under ThreadSanitizer: engine test programs only.
+tsan=${PHONE_TSAN_BUILD_DIR:-build-tsan}
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPHONE_TSAN=ON -DPHONE_BUILD_BENCH=OFF
+engine_tests=$(ninja -C "$tsan" -t targets all | sed -n 's/^\(engine_[a-z_]*_tests\): .*/\1/p' | sort -u)
+ninja -C "$tsan" $engine_tests
+for t in $engine_tests; do
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$tsan/tests/${t%_tests}/$t"
+done

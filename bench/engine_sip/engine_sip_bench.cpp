@@ -2,6 +2,10 @@
 // SIP service on loopback.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -62,6 +66,42 @@ void BM_ReceiveScrambledRequest(benchmark::State& state)
     endpt.unregister_module(&sink);
 }
 BENCHMARK(BM_ReceiveScrambledRequest);
+
+// The same through a real loopback socket: batches of 32 datagrams are sent,
+// then the endpoint polls, reads, unframes, parses and dispatches them.
+void BM_ReceiveScrambledRequestFromSocket(benchmark::State& state)
+{
+    SipEndpoint endpt;
+    std::shared_ptr<pjsip_udp_transport> udp;
+    pjsip_udp_transport::create(&endpt, "127.0.0.1", 0, &udp);
+    udp_set_scramble(udp.get(), 1, kUser, kPassword);
+    long taken = 0;
+    pjsip_module sink;
+    sink.name = "bench-sink";
+    sink.on_rx_request = [&](pjsip_rx_data*) {
+        ++taken;
+        return true;
+    };
+    endpt.register_module(&sink);
+    const auto frame = sipservice::ksEncode(kUser, kPassword, request(1));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(udp->local_port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    constexpr int kBatch = 32;
+    for (auto _ : state) {
+        const long target = taken + kBatch;
+        for (int i = 0; i < kBatch; ++i)
+            ::sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+        while (taken < target)
+            endpt.handle_events(10);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    ::close(fd);
+    endpt.unregister_module(&sink);
+}
+BENCHMARK(BM_ReceiveScrambledRequestFromSocket);
 
 // Register (challenge, answer, 200) against the service with the worker
 // thread running, as the engine does.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "EndpointFixture.h"
 #include "localservice/sip/KsCodec.h"
@@ -139,6 +140,69 @@ TEST_F(UdpTransportTest, HeaderOnlyFrameIsHarmless)
     peer.sendTo(bytes.data(), bytes.size(), engineAddr());
     pump();
     EXPECT_FALSE(peer.receiveNow());
+}
+
+} // namespace
+
+namespace {
+
+// The worker answers a stream of framed requests while this thread sends
+// framed messages of its own on the same transport: every datagram that
+// comes out must still decipher to a whole message.
+TEST(UdpTransportThreads, SendingAndReceivingNeverMixTheirFrames)
+{
+    SipEndpoint endpt;
+    std::shared_ptr<pjsip_udp_transport> udp;
+    ASSERT_EQ(pjsip_udp_transport::create(&endpt, "127.0.0.1", 0, &udp), PJ_SUCCESS);
+    auto handler = sip_default_handler_create(&endpt);
+    endpt.register_module(handler.get());
+    udp_set_scramble(udp.get(), 1, kPhone, kPassword);
+    endpt.start_worker();
+
+    UdpPeer peer;
+    const sockaddr_in engine = loopback(udp->local_port());
+    const std::string own(700, 'm');
+    constexpr int kEach = 40; // well within the socket buffers: nothing may be lost
+    std::vector<std::vector<std::uint8_t>> received;
+    std::thread collector([&] {
+        while (received.size() < 2 * kEach) {
+            auto got = peer.receive(3000);
+            if (!got)
+                return;
+            received.push_back(std::move(*got));
+        }
+    });
+    std::thread sender([&] {
+        const sockaddr_in to = peer.address();
+        for (int i = 0; i < kEach; ++i)
+            udp_send_msg(udp.get(), own.data(), own.size(), &to, sizeof(to));
+    });
+    for (int i = 0; i < kEach; ++i) {
+        const auto bytes = sipservice::ksEncode(kPhone, kPassword,
+                                                peerRequest(peer, "FOOBAR", "z9hG4bKmix" + std::to_string(i)));
+        peer.sendTo(bytes.data(), bytes.size(), engine);
+    }
+    sender.join();
+    collector.join();
+
+    int answers = 0;
+    int mine = 0;
+    for (const auto& got : received) {
+        auto frame = sipservice::ksSplit(got.data(), got.size());
+        ASSERT_TRUE(frame);
+        const auto plain = sipservice::ksRc4(kPassword, frame->cipher.data(), frame->cipher.size());
+        const std::string text(plain.begin(), plain.end());
+        if (text == own)
+            ++mine;
+        else if (text.rfind("SIP/2.0 405", 0) == 0 && text.find("Content-Length: 0") != std::string::npos)
+            ++answers;
+        else
+            ADD_FAILURE() << "mangled datagram: " << text.substr(0, 80);
+    }
+    EXPECT_EQ(mine, kEach);
+    EXPECT_EQ(answers, kEach);
+    endpt.stop_worker();
+    endpt.unregister_module(handler.get());
 }
 
 } // namespace
