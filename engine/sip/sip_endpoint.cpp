@@ -274,9 +274,9 @@ bool SipEndpoint::response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst)
             port = static_cast<int>(p);
     }
     // Only numeric hosts: a name in Via is not resolved on the worker thread.
-    if (!sip_resolve(host, port, dst) || host.find_first_not_of("0123456789.") != std::string::npos) {
+    const bool numeric = !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
+    if (!numeric || !sip_resolve(host, port, dst))
         *dst = rdata->src;
-    }
     return true;
 }
 

@@ -127,3 +127,29 @@ TEST_F(DefaultHandlerTest, RefusedInviteIsRepeatedUntilAcknowledged)
 }
 
 } // namespace
+
+namespace {
+
+// Responses go where RFC 3261 and rport say: the source with rport, else
+// the host and port in Via.
+TEST_F(DefaultHandlerTest, ResponsesFollowViaAndRport)
+{
+    UdpPeer other;
+    std::string toVia = peerRequest(peer, "FOOBAR", "z9hG4bKvia");
+    const std::string oldVia = "127.0.0.1:" + std::to_string(peer.port()) + ";rport;";
+    toVia.replace(toVia.find(oldVia), oldVia.size(), "127.0.0.1:" + std::to_string(other.port()) + ";");
+    peer.sendTo(toVia, engineAddr());
+    pump();
+    EXPECT_FALSE(peer.receiveNow());
+    EXPECT_TRUE(other.receiveNow());
+
+    std::string withRport = peerRequest(peer, "FOOBAR", "z9hG4bKrport");
+    withRport.replace(withRport.find(oldVia), oldVia.size(),
+                      "127.0.0.1:" + std::to_string(other.port()) + ";rport;");
+    peer.sendTo(withRport, engineAddr());
+    pump();
+    EXPECT_TRUE(peer.receiveNow());
+    EXPECT_FALSE(other.receiveNow());
+}
+
+} // namespace
