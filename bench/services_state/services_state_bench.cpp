@@ -7,6 +7,8 @@
 #include "services/state/RequestSigner.h"
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -42,6 +44,27 @@ void BM_UnsynchronisedWrite(benchmark::State& state) {
     platform::Paths::setDataDir({});
 }
 BENCHMARK(BM_UnsynchronisedWrite);
+
+// A read on the main thread while a worker keeps writing (as the configuration
+// parser does): the read must not wait for the file.
+void BM_ReadWhileAWorkerWrites(benchmark::State& state) {
+    QTemporaryDir dir;
+    platform::Paths::setDataDir(dir.path());
+    platform::UserDefaults::standard().reload();
+    fillStore(80);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        int n = 0;
+        while (!stop)
+            platform::UserDefaults::standard().setString(QStringLiteral("rate"), QString::number(n++));
+    });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::UserDefaults::standard().string(QStringLiteral("key7")));
+    stop = true;
+    writer.join();
+    platform::Paths::setDataDir({});
+}
+BENCHMARK(BM_ReadWhileAWorkerWrites)->UseRealTime();
 
 void BM_Signature(benchmark::State& state) {
     const QStringList values = {QStringLiteral("13800138000"), QStringLiteral("1001")};

@@ -93,6 +93,7 @@ void UserDefaults::set(const QString& key, const QVariant& v) {
     {
         std::lock_guard lock(mutex_);
         values_.insert(key, v);
+        ++generation_;
     }
     afterWrite(key);
 }
@@ -106,6 +107,7 @@ void UserDefaults::remove(const QString& key) {
     {
         std::lock_guard lock(mutex_);
         values_.remove(key);
+        ++generation_;
     }
     afterWrite(key);
 }
@@ -116,12 +118,31 @@ void UserDefaults::afterWrite(const QString& key) {
 }
 
 void UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
-    writeFileLocked();
+    quint64 wanted = 0;
+    {
+        std::lock_guard lock(mutex_);
+        wanted = generation_;
+    }
+    {
+        // Writers queue here; one that finds its change already written by a
+        // later snapshot skips the file.
+        std::lock_guard fileLock(fileMutex_);
+        if (writtenGeneration_ < wanted) {
+            QVariantMap snapshot;
+            quint64 generation = 0;
+            {
+                std::lock_guard lock(mutex_);
+                snapshot = values_;
+                generation = generation_;
+            }
+            writeFile(snapshot);
+            writtenGeneration_ = generation;
+        }
+    }
     syncs_.fetch_add(1);
 }
 
-void UserDefaults::writeFileLocked() {
+void UserDefaults::writeFile(const QVariantMap& values) {
     const QString path = Paths::preferencesFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Create the file owner-only before QSettings writes anything into it.
@@ -134,7 +155,7 @@ void UserDefaults::writeFileLocked() {
     {
         QSettings settings(path, QSettings::IniFormat);
         settings.clear();
-        for (auto it = values_.constBegin(); it != values_.constEnd(); ++it)
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             settings.setValue(it.key(), it.value());
         settings.sync();
     }
@@ -142,14 +163,18 @@ void UserDefaults::writeFileLocked() {
 }
 
 void UserDefaults::reload() {
+    std::lock_guard fileLock(fileMutex_);
     std::lock_guard lock(mutex_);
     values_.clear();
     const QString path = Paths::preferencesFile();
-    if (!QFileInfo::exists(path))
-        return;
-    QSettings settings(path, QSettings::IniFormat);
-    for (const QString& key : settings.allKeys())
-        values_.insert(key, settings.value(key));
+    if (QFileInfo::exists(path)) {
+        QSettings settings(path, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            values_.insert(key, settings.value(key));
+    }
+    // Memory and file agree now.
+    ++generation_;
+    writtenGeneration_ = generation_;
 }
 
 }  // namespace platform

@@ -43,10 +43,15 @@ private:
     void afterWrite(const QString& key);
     void set(const QString& key, const QVariant& value);
     std::optional<QVariant> value(const QString& key) const;
-    void writeFileLocked();
+    static void writeFile(const QVariantMap& values);
 
+    // Readers take only mutex_; the slow file write (it flushes to disk)
+    // holds fileMutex_, so a write on a worker thread never stalls a read.
     mutable std::mutex mutex_;
     QVariantMap values_;
+    quint64 generation_ = 0;         // bumped by every change (mutex_)
+    std::mutex fileMutex_;
+    quint64 writtenGeneration_ = 0;  // what the file holds (fileMutex_)
     std::atomic<int> syncs_{0};
 };
 
