@@ -36,6 +36,7 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
     if (!phones.empty()) {
         record->hasPhones = true;
         record->phones.assign(phones.begin(), phones.end());
+        record->phoneUnits = unitsOf(record->phones);
     }
     SearchData* data = record.get();
     records_.insert(place, std::move(record));

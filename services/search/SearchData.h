@@ -25,6 +25,9 @@ struct SearchData {
     std::uint32_t keyLength = 0;
     // Bit b set when the contact sits in bucket b.
     std::uint64_t bucketMask = 0;
+    // Which units occur in the phones text (see unitMask), so the phone
+    // stage can pass over numbers that lack a unit of the query.
+    std::uint64_t phoneUnits = 0;
     // Number of the last search that matched this contact by name.
     mutable std::uint64_t nameMatchedInSearch = 0;
 
@@ -35,6 +38,20 @@ struct SearchData {
 // Orders two contacts by their sort keys (unit by unit, a prefix first):
 // negative, zero or positive.
 int compareRankingKeys(const SearchData& a, const SearchData& b);
+
+// One bit per digit, letter a-z, "/", blank; every other unit shares bit 63.
+inline std::uint64_t unitMask(char16_t u) {
+    if (u >= u'0' && u <= u'9') return std::uint64_t{1} << (u - u'0');
+    if (u >= u'a' && u <= u'z') return std::uint64_t{1} << (10 + (u - u'a'));
+    if (u == u'/') return std::uint64_t{1} << 36;
+    if (u == u' ') return std::uint64_t{1} << 37;
+    return std::uint64_t{1} << 63;
+}
+inline std::uint64_t unitsOf(std::u16string_view text) {
+    std::uint64_t mask = 0;
+    for (char16_t u : text) mask |= unitMask(u);
+    return mask;
+}
 
 class PolyphoneList;
 SearchData makeSearchData(std::int32_t id, std::u16string_view text, const PolyphoneList* polyphones);

@@ -52,8 +52,12 @@ bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.keyHead0 != b.keyHead0) return a.keyHead0 < b.keyHead0;
     if (a.keyHead1 != b.keyHead1) return a.keyHead1 < b.keyHead1;
-    if (int c = compareRankingKeys(*a.data, *b.data)) return c < 0;
-    return a.data->id < b.data->id;  // a stable order for equal names
+    if (a.keyLength > 8 && b.keyLength > 8) {
+        if (int c = compareRankingKeys(*a.data, *b.data)) return c < 0;
+    } else if (a.keyLength != b.keyLength) {
+        return a.keyLength < b.keyLength;
+    }
+    return a.id < b.id;  // a stable order for equal names
 }
 
 std::u16string SearchTree::phonePattern(std::u16string_view typed) const {
@@ -95,15 +99,17 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
                                     (std::uint64_t{!NameMatcher::isWholeName(score)} << 32) |
                                     (std::uint64_t(NameMatcher::startIndex(score)) << 16) |
                                     std::uint64_t(0xFFFF - NameMatcher::endIndex(score));
-        items_.push_back({order, data->keyHead[0], data->keyHead[1], data});
+        items_.push_back({order, data->keyHead[0], data->keyHead[1], data->keyLength, data->id, data});
         data->nameMatchedInSearch = searchNumber_;
     }
 
     if (phoneOut) {
         const std::u16string pattern = phonePattern(typed);
         substring_.setPattern(pattern);
+        const std::uint64_t needed = unitsOf(pattern) & ~(std::uint64_t{1} << 63);
         for (const SearchData* data : store_.bucket(kAllBucket)) {
             if (!data->hasPhones || data->phones.size() < pattern.size()) continue;
+            if (needed & ~data->phoneUnits) continue;
             if (data->nameMatchedInSearch == searchNumber_) continue;
             if (substring_.findIn(data->phones)) phoneOut->push_back(data->id);
         }

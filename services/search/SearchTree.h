@@ -51,6 +51,8 @@ private:
         std::uint64_t order;
         std::uint64_t keyHead0;  // copies of the sort key's head, so most
         std::uint64_t keyHead1;  // comparisons need not visit the contact
+        std::uint32_t keyLength;
+        std::int32_t id;
         const SearchData* data;
     };
     static bool ranksBefore(const RankingItem& a, const RankingItem& b);
