@@ -3,6 +3,7 @@
 // endpoint exists.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ struct pjsua_data {
     pjsua_transport_data tpdata[PJSUA_MAX_TRANSPORTS]{};
     pjsua_acc_slot acc[PJSUA_MAX_ACC];
     pjsua_acc_id default_acc = PJSUA_INVALID_ID;
-    int media_scramble = 0;
+    std::atomic<int> media_scramble{0}; // read by the media set-up on other threads
     std::unique_ptr<pjsip_module> mod_pjsua;
     std::unique_ptr<pjsip_module> mod_options;
 };
