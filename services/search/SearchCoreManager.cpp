@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 
+#include <map>
 #include <string_view>
 
 namespace {
@@ -16,15 +17,16 @@ QString phonesText(const QStringList& phones, const QString& separator) {
     return text;
 }
 
-// The polyphone data is loaded once and shared while any engine lives.
+// The polyphone data of a file is loaded once and shared while any engine
+// using it lives.
 std::shared_ptr<const search::PolyphoneList> loadPolyphones(const QString& path) {
     static std::mutex mutex;
-    static std::weak_ptr<const search::PolyphoneList> loaded;
+    static std::map<QString, std::weak_ptr<const search::PolyphoneList>> loaded;
     std::lock_guard guard(mutex);
-    if (auto existing = loaded.lock()) return existing;
+    if (auto existing = loaded[path].lock()) return existing;
     auto list = std::make_shared<search::PolyphoneList>();
     if (!path.isEmpty()) list->loadFile(path.toStdString());
-    loaded = list;
+    loaded[path] = list;
     return list;
 }
 

@@ -2,6 +2,7 @@
 // use from two threads.
 #include "SearchTestSupport.h"
 
+#include "platform/core/Paths.h"
 #include "services/search/SearchCoreManager.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,34 @@ TEST(SearchCoreManager, ReplaceAndDelete) {
     manager.DeleteContact(1);
     manager.Search(QString(), nullptr, &names, &phones);
     EXPECT_TRUE(names.isEmpty());
+}
+
+TEST(SearchCoreManager, PolyphoneDataDecidesTheFurtherReadings) {
+    struct Case {
+        QString polyphones;
+        bool foundByChang;
+    };
+    const Case cases[] = {{bundlePolyphonePath(), true}, {QStringLiteral("/nonexistent/multipy_unicode.dat"), false}};
+    for (const auto& c : cases) {
+        SearchCoreManager manager(c.polyphones);
+        manager.AddContact(1, QStringLiteral("长江"), {});
+        QList<int> names, phones;
+        manager.Search(QStringLiteral("zj"), nullptr, &names, &phones);
+        EXPECT_EQ(names, QList<int>{1});
+        manager.Search(QStringLiteral("cj"), nullptr, &names, &phones);
+        EXPECT_EQ(names.contains(1), c.foundByChang) << c.polyphones.toStdString();
+    }
+}
+
+TEST(SearchCoreManager, SharedInstanceLoadsTheBundleData) {
+    platform::Paths::setBundleDir(QStringLiteral(PHONE_BUNDLE_DIR));
+    SearchCoreManager& shared = SearchCoreManager::share();
+    EXPECT_EQ(&shared, &SearchCoreManager::share());
+    shared.AddContact(424242, QStringLiteral("曾小明"), {});
+    QList<int> names;
+    shared.Search(QStringLiteral("zxm"), nullptr, &names, nullptr);
+    EXPECT_TRUE(names.contains(424242));
+    shared.DeleteContact(424242);
 }
 
 TEST(SearchCoreManager, WorkerAddsWhileMainThreadSearches) {
