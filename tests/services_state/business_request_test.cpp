@@ -103,8 +103,12 @@ protected:
         const auto deployment = localservice::Deployment::load(PHONE_BUNDLE_DIR, &error);
         ASSERT_EQ(error, "");
         localservice::installBusinessRoutes(server, deployment);
-        ASSERT_TRUE(server.start(kHost, 8008)) << "127.0.0.31:8008 is taken";
-        GlobalVar::sharedInstance().setRequestIp(BusinessRequest::baseAddressForHost(kHost));
+        // Tests run in parallel processes: each takes its own address on 8008.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        host_ = test == "GoesToTheBaseAddressPathOnPort8008" ? "127.0.0.31" : "127.0.0.33";
+        ASSERT_TRUE(server.start(host_, 8008)) << host_ << ":8008 is taken";
+        GlobalVar::sharedInstance().setRequestIp(
+            BusinessRequest::baseAddressForHost(QString::fromStdString(host_)));
         store().setString(keys::LoginUserKey, "13800138000");
         store().setString(keys::LoginUserNumber, "8001");
     }
@@ -144,7 +148,7 @@ protected:
         return reply;
     }
 
-    static constexpr const char* kHost = "127.0.0.31";
+    std::string host_;
     localservice::HttpServer server{"business"};
     platform::HttpClient client;
 };
@@ -162,7 +166,7 @@ TEST_F(BalanceOverLoopback, GoesToTheBaseAddressPathOnPort8008) {
 
     const auto recorded = server.lastRequestTo("/api/user2.0/balance.php");
     ASSERT_TRUE(recorded);
-    EXPECT_EQ(recorded->localAddr, kHost);
+    EXPECT_EQ(recorded->localAddr, "127.0.0.31");
     EXPECT_EQ(recorded->localPort, 8008);
     EXPECT_EQ(recorded->fieldNames(), (std::vector<std::string>{"mobile", "account", "softid", "md5",
                                                                 "multiAgent", "apn", "version"}));
