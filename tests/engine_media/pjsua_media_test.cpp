@@ -9,6 +9,7 @@
 #include "engine/codec/audio_codecs.h"
 #include "engine/codec/pjmedia_codec_mgr.h"
 #include "engine/media/pjmedia_stream.h"
+#include "engine/media/pjmedia_tonegen.h"
 #include "engine/media/pjsua_media.h"
 #include "engine/media/sdp_negotiator.h"
 #include "engine/media/test_sound_device.h"
@@ -255,4 +256,59 @@ TEST(PjsuaMedia, EachNewStreamTakesTheFlagAndCallIdItIsGiven)
     ASSERT_EQ(pjsua_media_channel_deinit(0), PJ_SUCCESS);
     ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
     EXPECT_EQ(pjsua_call_get_rtp_port(0), first + 2);
+}
+
+TEST(PjsuaMedia, RingbackPlaysThroughSlotZeroUntilStoppedAndRewound)
+{
+    MediaSubsystem ms;
+    // As the application layer builds its ringback player.
+    pjsua_media_config cfg;
+    pjsua_media_config_default(&cfg);
+    const unsigned spf = cfg.audio_frame_ptime * cfg.clock_rate * cfg.channel_count / 1000;
+    ToneGenerator* ringback = nullptr;
+    ASSERT_EQ(pjmedia_tonegen_create2("ringback", cfg.clock_rate, cfg.channel_count, spf, 16, PJMEDIA_TONEGEN_LOOP,
+                                      &ringback),
+              PJ_SUCCESS);
+    pjmedia_tone_desc tone[1] = {{440, 480, 2000, 4000, 0, 0}};
+    ASSERT_EQ(pjmedia_tonegen_play(ringback, 1, tone, PJMEDIA_TONEGEN_LOOP), PJ_SUCCESS);
+    int slot = -1;
+    ASSERT_EQ(pjsua_conf_add_port(ringback, &slot), PJ_SUCCESS);
+    EXPECT_EQ(ms.device, nullptr);  // nothing connected to slot 0 yet
+
+    // 180 without SDP: ringback on.
+    ASSERT_EQ(pjsua_conf_connect(slot, 0), PJ_SUCCESS);
+    ASSERT_NE(ms.device, nullptr);
+    ms.device->tick(50);  // one second of tone
+    // Media becomes active: ringback off and rewound.
+    ASSERT_EQ(pjsua_conf_disconnect(slot, 0), PJ_SUCCESS);
+    pjmedia_tonegen_rewind(ringback);
+    ms.device->tick(10);
+    auto runs = media_test::cadence(ms.device->take_played(), 16000, 10, 500);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[0].on);
+    EXPECT_EQ(runs[0].ms, 1000u);
+    EXPECT_FALSE(runs[1].on);
+    // A second ringback starts from the beginning of the tone, after the rewind.
+    ASSERT_EQ(pjsua_conf_connect(slot, 0), PJ_SUCCESS);
+    ms.device->tick(150);
+    runs = media_test::cadence(ms.device->take_played(), 16000, 10, 500);
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(runs[0].ms, 2000u);
+    EXPECT_FALSE(runs[1].on);
+    EXPECT_EQ(pjsua_conf_remove_port(slot), PJ_SUCCESS);
+    pjmedia_tonegen_destroy(ringback);
+    // Bad formats and tone lists are refused (assertions report, not abort, here).
+    pj_assert_set_abort(PJ_FALSE);
+    ToneGenerator* g = nullptr;
+    EXPECT_NE(pjmedia_tonegen_create2("x", 16000, 2, 640, 16, 0, &g), PJ_SUCCESS);
+    ASSERT_EQ(pjmedia_tonegen_create2("x", 16000, 1, 320, 16, 0, &g), PJ_SUCCESS);
+    pjmedia_tone_desc bad[1] = {{440, 480, -5, 100, 0, 0}};
+    EXPECT_NE(pjmedia_tonegen_play(g, 1, bad, 0), PJ_SUCCESS);
+    EXPECT_NE(pjmedia_tonegen_play(g, 0, bad, 0), PJ_SUCCESS);
+#ifdef NDEBUG
+    pj_assert_set_abort(PJ_FALSE);
+#else
+    pj_assert_set_abort(PJ_TRUE);
+#endif
+    pjmedia_tonegen_destroy(g);
 }
