@@ -19,6 +19,29 @@ enum pjsip_transport_type_e {
     PJSIP_TRANSPORT_TCP = 2,
 };
 
+enum pjsip_transport_state_e {
+    PJSIP_TP_STATE_CONNECTED = 0,
+    PJSIP_TP_STATE_DISCONNECTED = 1,
+};
+
+// What the transport-state callback is shown of a transport: its kind and
+// the remote end of the connection. Valid during the callback only.
+struct pjsip_transport {
+    pjsip_transport_type_e type;
+    pj_str_t type_name;
+    struct {
+        pj_str_t host;
+        int port;
+    } remote_name;
+    char host_buf_[48];
+};
+
+struct pjsip_transport_state_info {
+    pj_status_t status; // 0 when connected, else why the connection ended
+    void* ext_info;
+    void* user_data;
+};
+
 enum pjsua_state {
     PJSUA_STATE_NULL = 0,
     PJSUA_STATE_CREATED,

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/pj_errno.h"
@@ -38,6 +39,24 @@ static bool options_on_rx_request(pjsip_rx_data* rdata)
     osip_message_set_header(resp.get(), "User-Agent", pjsua_var.user_agent.c_str());
     endpt->respond(rdata, std::move(resp));
     return true;
+}
+
+// Connection-oriented transports coming and going reach the callback.
+static void report_transport_state(SipTransport& tp, bool connected, pj_status_t status)
+{
+    if (pjsua_var.ua_cfg.cb.on_transport_state == nullptr)
+        return;
+    pjsip_transport view{};
+    view.type = tp.type() == SipTransportType::TCP ? PJSIP_TRANSPORT_TCP : PJSIP_TRANSPORT_UDP;
+    view.type_name = pj_cstr(tp.type_name());
+    const std::string host = sip_addr_host(tp.remote_addr());
+    std::snprintf(view.host_buf_, sizeof(view.host_buf_), "%s", host.c_str());
+    view.remote_name.host = pj_str(view.host_buf_);
+    view.remote_name.port = sip_addr_port(tp.remote_addr());
+    pjsip_transport_state_info info{};
+    info.status = status;
+    pjsua_var.ua_cfg.cb.on_transport_state(&view, connected ? PJSIP_TP_STATE_CONNECTED : PJSIP_TP_STATE_DISCONNECTED,
+                                           &info);
 }
 
 pj_status_t pjsua_create(void)
@@ -82,6 +101,7 @@ pj_status_t pjsua_init(const pjsua_config* ua_cfg, const pjsua_logging_config* l
     else
         pjsua_var.user_agent = std::string("PJSUA v") + sip_lib_version() + " " + sip_system_name();
     pjsua_var.endpt->user_agent = pjsua_var.user_agent;
+    pjsua_var.endpt->on_transport_state = &report_transport_state;
 
     pjsua_var.mod_options = std::make_unique<pjsip_module>();
     pjsua_var.mod_options->name = "mod-pjsua-options";

@@ -68,6 +68,10 @@ public:
     // Runs one round of polling and timers; `max_msec` bounds the wait.
     void handle_events(long max_msec);
 
+    // Told when a connection-oriented transport comes up or goes down
+    // (status 0 when connected, else why it went down); runs under the lock.
+    std::function<void(SipTransport& tp, bool connected, pj_status_t status)> on_transport_state;
+
     // Values the handlers put into responses.
     std::string user_agent = "PJSUA";
     std::string allow = "PRACK, INVITE, ACK, BYE, CANCEL, UPDATE, INFO, SUBSCRIBE, NOTIFY, REFER, MESSAGE, OPTIONS";

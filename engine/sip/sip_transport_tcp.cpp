@@ -177,6 +177,10 @@ std::shared_ptr<SipTcpConnection> SipTcpConnection::adopt(SipEndpoint* endpt, in
         if (auto self = weak.lock())
             self->on_readable();
     });
+    endpt->lock();
+    if (endpt->on_transport_state)
+        endpt->on_transport_state(*conn, true, PJ_SUCCESS);
+    endpt->unlock();
     return conn;
 }
 
@@ -216,11 +220,13 @@ pj_status_t SipTcpConnection::send(const char* data, size_t len, const sockaddr_
     return PJ_SUCCESS;
 }
 
-void SipTcpConnection::close_now()
+void SipTcpConnection::close_now(pj_status_t reason)
 {
     auto keep = shared_from_this();
     shutdown();
     endpt_->remove_transport(this);
+    if (endpt_->on_transport_state)
+        endpt_->on_transport_state(*this, false, reason);
 }
 
 bool SipTcpConnection::deliver_complete_messages()
@@ -249,7 +255,7 @@ void SipTcpConnection::on_readable()
     for (;;) {
         const ssize_t n = ::recv(sock_, buf, sizeof(buf), MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            close_now();
+            close_now(n == 0 ? PJ_EEOF : PJ_STATUS_FROM_OS(errno));
             return;
         }
         if (n < 0)
@@ -258,7 +264,7 @@ void SipTcpConnection::on_readable()
         if (!deliver_complete_messages()) {
             PJ_LOG(2, (THIS_FILE, "Closing TCP connection from %s:%d: unusable stream",
                        sip_addr_host(remote_).c_str(), sip_addr_port(remote_)));
-            close_now();
+            close_now(PJSIP_EINVALIDMSG);
             return;
         }
         if (closing())

@@ -41,7 +41,7 @@ public:
 
 private:
     SipTcpConnection(SipEndpoint* endpt, int fd);
-    void close_now();
+    void close_now(pj_status_t reason);
     int sock_ = -1;
     std::string inbuf_;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -26,13 +27,38 @@ struct Report {
 };
 std::mutex g_mutex;
 std::vector<Report> g_reports;
+std::condition_variable g_changed;
 
 void on_reg_state(pjsua_acc_id acc_id)
 {
     pjsua_acc_info info;
     pjsua_acc_get_info(acc_id, &info);
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        g_reports.push_back({info.status, std::this_thread::get_id()});
+    }
+    g_changed.notify_all();
+}
+
+std::vector<std::string> g_transportEvents;
+
+void on_transport_state(pjsip_transport* tp, pjsip_transport_state state, const pjsip_transport_state_info* info)
+{
+    char text[128];
+    std::snprintf(text, sizeof(text), "%s %s [%.*s:%d] %d", state == PJSIP_TP_STATE_CONNECTED ? "up" : "down",
+                  tp->type_name.ptr, static_cast<int>(tp->remote_name.host.slen), tp->remote_name.host.ptr,
+                  tp->remote_name.port, info->status);
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        g_transportEvents.push_back(text);
+    }
+    g_changed.notify_all();
+}
+
+std::vector<std::string> transportEvents()
+{
     std::lock_guard<std::mutex> guard(g_mutex);
-    g_reports.push_back({info.status, std::this_thread::get_id()});
+    return g_transportEvents;
 }
 
 std::vector<Report> reports()
@@ -49,6 +75,7 @@ protected:
         {
             std::lock_guard<std::mutex> guard(g_mutex);
             g_reports.clear();
+            g_transportEvents.clear();
         }
         service.addAccount(kUser, kPassword);
         ASSERT_TRUE(service.start());
@@ -68,6 +95,7 @@ protected:
         pjsua_config cfg;
         pjsua_config_default(&cfg);
         cfg.cb.on_reg_state = &on_reg_state;
+        cfg.cb.on_transport_state = &on_transport_state;
         pjsua_logging_config log;
         pjsua_logging_config_default(&log);
         log.level = 0;
@@ -110,9 +138,8 @@ protected:
     }
     bool waitForReports(size_t n)
     {
-        for (int i = 0; i < 500 && reports().size() < n; ++i)
-            service.waitFor([](const auto&) { return false; }, std::chrono::milliseconds(10));
-        return reports().size() >= n;
+        std::unique_lock<std::mutex> lock(g_mutex);
+        return g_changed.wait_for(lock, std::chrono::seconds(5), [n] { return g_reports.size() >= n; });
     }
 
     sipservice::SipTestService service;
@@ -242,6 +269,30 @@ TEST_F(PjsuaCoreTest, TcpRequestsAreAnsweredPlainOnTheSameConnection)
     EXPECT_EQ(got.rfind("SIP/2.0 400", 0), 0u) << got;
     EXPECT_NE(got.find("SIP/2.0 405"), std::string::npos) << got;
     pjsip_endpt_unregister_module(pjsua_get_pjsip_endpt(), handler.get());
+}
+
+TEST_F(PjsuaCoreTest, TcpConnectionsAreReportedUpAndDown)
+{
+    ASSERT_EQ(startLibrary(), PJ_SUCCESS);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in to = loopback(udpPort);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof(to)), 0);
+    sockaddr_in self{};
+    socklen_t len = sizeof(self);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len);
+    const std::string where = "[127.0.0.1:" + std::to_string(ntohs(self.sin_port)) + "]";
+    auto waitEvents = [](size_t n) {
+        std::unique_lock<std::mutex> lock(g_mutex);
+        g_changed.wait_for(lock, std::chrono::seconds(3), [n] { return g_transportEvents.size() >= n; });
+        return g_transportEvents;
+    };
+    auto events = waitEvents(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "up TCP " + where + " 0");
+    ::close(fd);
+    events = waitEvents(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "down TCP " + where + " " + std::to_string(PJ_EEOF));
 }
 
 } // namespace
