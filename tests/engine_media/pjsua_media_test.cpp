@@ -70,39 +70,34 @@ struct MediaSubsystem {
 };
 
 // The far end (the service's media relay), built from the stream directly.
+// Codec factories are process-wide, so it shares the subsystem's endpoint.
 struct Peer {
-    pjmedia_endpt* endpt = nullptr;
+    pjmedia_endpt* endpt = pjsua_get_pjmedia_endpt();
     std::unique_ptr<UdpMediaTransport> tp;
     pjmedia_stream* stream = nullptr;
-    Peer()
-    {
-        pjmedia_endpt_create(&endpt);
-        pjmedia_codec_register_audio_codecs(endpt, nullptr);
-        EXPECT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &tp), PJ_SUCCESS);
-    }
+    Peer() { EXPECT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &tp), PJ_SUCCESS); }
     ~Peer()
     {
         if (stream)
             pjmedia_stream_destroy(stream);
-        pjmedia_endpt_destroy(endpt);
     }
     std::string offer(const char* extra = "") const
     {
         return "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=relay\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio " +
                std::to_string(tp->rtp_port()) + " RTP/AVP 18 0\r\na=rtpmap:18 G729/8000\r\n" + extra;
     }
-    void start(std::uint16_t remote_port, int scramble)
+    void start(std::uint16_t remote_port, int scramble, unsigned pt = 18, const char* name = "g729a")
     {
         pjmedia_stream_info si;
         pjmedia_stream_info_default(&si);
         std::strcpy(si.rem_addr, "127.0.0.1");
         si.rem_port = remote_port;
         si.fmt.type = PJMEDIA_TYPE_AUDIO;
-        si.fmt.pt = 18;
-        si.fmt.encoding_name = pj_cstr("g729a");
+        si.fmt.pt = pt;
+        si.fmt.encoding_name = pj_cstr(name);
         si.fmt.clock_rate = 8000;
         si.fmt.channel_cnt = 1;
-        si.tx_pt = 18;
+        si.tx_pt = pt;
         si.call_id = pj_cstr(kCallId);
         ASSERT_EQ(pjmedia_stream_create(endpt, nullptr, &si, tp.get(), nullptr, scramble, &stream), PJ_SUCCESS);
         pjmedia_stream_start(stream);
@@ -127,7 +122,7 @@ TEST(PjsuaMedia, TransportsMoveUpByTwoPerCallAndOfferFollowsPriorities)
     for (const char* gone : {"iLBC", "G722", "GSM"})
         EXPECT_EQ(offer.find(gone), std::string::npos) << gone;
     EXPECT_NE(offer.find("PCMU/8000"), std::string::npos);
-    EXPECT_NE(offer.find("speex/8000"), std::string::npos);
+    EXPECT_NE(offer.find("speex/8000"), std::string::npos) << offer;
 }
 
 TEST(PjsuaMedia, AnsweredCallCarriesScrambledAudioBothWays)
@@ -311,4 +306,38 @@ TEST(PjsuaMedia, RingbackPlaysThroughSlotZeroUntilStoppedAndRewound)
     pj_assert_set_abort(PJ_TRUE);
 #endif
     pjmedia_tonegen_destroy(g);
+}
+
+TEST(PjsuaMedia, DynamicPayloadNumberOfThePeerIsUsedBothWays)
+{
+    MediaSubsystem ms;
+    Peer peer;
+    ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
+    const std::string offer = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=relay\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio " +
+                              std::to_string(peer.tp->rtp_port()) + " RTP/AVP 110\r\na=rtpmap:110 SPEEX/8000\r\n";
+    std::string answer;
+    ASSERT_EQ(pjsua_media_answer_offer(0, offer.data(), offer.size(), &answer), PJ_SUCCESS) << offer << answer;
+    EXPECT_NE(answer.find("a=rtpmap:110 speex/8000"), std::string::npos) << answer;
+    pj_str_t cid = pj_cstr(kCallId);
+    ASSERT_EQ(pjsua_aud_channel_update(0, &cid, 1), PJ_SUCCESS);
+    const int slot = pjsua_call_get_conf_port(0);
+    pjsua_conf_connect(slot, 0);
+    pjsua_conf_connect(0, slot);
+    peer.start(static_cast<std::uint16_t>(pjsua_call_get_rtp_port(0)), 1, 110, "speex");
+    MediaPort* pp = pjmedia_stream_get_port(peer.stream);
+    std::vector<std::int16_t> pcm(pp->samples_per_frame());
+    for (int i = 0; i < 5; ++i) {
+        media_test::sine(pcm.data(), static_cast<unsigned>(pcm.size()), i * pcm.size(), 1000, 8000, 8000);
+        pp->put_frame(pcm.data());
+        ASSERT_EQ(pjsua_media_poll(0, 2000), 1);
+        ms.device->tick(1);
+        ASSERT_EQ(peer.tp->poll_once(2000), 1);  // and ours comes back on 110
+    }
+    pjmedia_stream_stat ours, theirs;
+    pjmedia_stream_get_stat(pjsua_call_get_stream(0), &ours);
+    pjmedia_stream_get_stat(peer.stream, &theirs);
+    EXPECT_EQ(ours.rx_packets, 5u);
+    EXPECT_EQ(ours.rx_dropped, 0u);
+    EXPECT_EQ(theirs.rx_packets, 5u);
+    EXPECT_EQ(theirs.rx_dropped, 0u);
 }
