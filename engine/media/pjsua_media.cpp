@@ -203,6 +203,8 @@ pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_t
     st.conf->set_device_event_handler([](bool on) {
         if (auto cb = g_snd_cb.load())
             cb(on ? 1 : 0);
+        else
+            PJ_LOG(3, (kSender, "Turning sound device %s", on ? "ON" : "OFF"));
     });
     st.ports = std::make_unique<media::MediaTransportPool>(st.bound_addr, static_cast<std::uint16_t>(rtp_cfg->port));
     if (!public_addr.empty())

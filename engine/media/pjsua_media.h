@@ -44,7 +44,8 @@ pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_t
 pj_status_t pjsua_media_subsys_destroy(void);
 pjmedia_endpt* pjsua_get_pjmedia_endpt(void);
 media::ConferenceBridge* pjsua_media_get_conf(void);
-// Told each time the sound device turns on (1) or off (0).
+// Told each time the sound device turns on (1) or off (0); without one the
+// glue logs "Turning sound device ON"/"OFF" at level 3.
 void pjsua_media_set_snd_dev_callback(void (*cb)(int on));
 
 // Conference slots.

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/base/pj_log.h"
 #include "engine/codec/audio_codecs.h"
 #include "engine/codec/pjmedia_codec_mgr.h"
 #include "engine/media/pjmedia_stream.h"
@@ -340,4 +342,39 @@ TEST(PjsuaMedia, DynamicPayloadNumberOfThePeerIsUsedBothWays)
     EXPECT_EQ(ours.rx_dropped, 0u);
     EXPECT_EQ(theirs.rx_packets, 5u);
     EXPECT_EQ(theirs.rx_dropped, 0u);
+}
+
+namespace {
+std::vector<std::string>* g_lines = nullptr;
+void keep_line(int, const char* line, int len)
+{
+    if (g_lines)
+        g_lines->emplace_back(line, static_cast<std::size_t>(len));
+}
+}  // namespace
+
+TEST(PjsuaMedia, WithoutAHandlerTheDeviceTurnsAreLogged)
+{
+    MediaSubsystem ms;
+    pjsua_media_set_snd_dev_callback(nullptr);
+    std::vector<std::string> lines;
+    g_lines = &lines;
+    const int old = pj_log_get_level();
+    pj_log_set_level(3);
+    pj_log_set_log_func(&keep_line);
+    ToneGenerator gen("ring", 16000, 320, true);
+    int slot = -1;
+    ASSERT_EQ(pjsua_conf_add_port(&gen, &slot), PJ_SUCCESS);
+    pjsua_conf_connect(slot, 0);
+    pjsua_conf_disconnect(slot, 0);
+    ms.device->tick(60);
+    pjsua_conf_remove_port(slot);
+    pj_log_set_log_func(nullptr);
+    pj_log_set_level(old);
+    g_lines = nullptr;
+    auto has = [&](const char* t) {
+        return std::any_of(lines.begin(), lines.end(), [t](const std::string& l) { return l.find(t) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("Turning sound device ON"));
+    EXPECT_TRUE(has("Turning sound device OFF"));
 }
