@@ -79,6 +79,23 @@ BENCHMARK(BM_KeystrokeLetters)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicros
 BENCHMARK(BM_KeystrokeDigits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeKeypadMap)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// One fixed query, to see the cost per contact at both sizes.
+void BM_FixedQuery(benchmark::State& state) {
+    Loaded& l = loaded(static_cast<int>(state.range(0)));
+    const QString query = state.range(1) == 0 ? QStringLiteral("zh") : QStringLiteral("138");
+    QList<int> names, phones;
+    for (auto _ : state) {
+        l.manager->Search(query, nullptr, &names, &phones);
+        benchmark::DoNotOptimize(names.size() + phones.size());
+    }
+    state.counters["results"] = static_cast<double>(names.size() + phones.size());
+    state.counters["ns_per_contact"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                          benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FixedQuery)->Args({10000, 0})->Args({100000, 0})->Args({10000, 1})->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_EngineMemory(benchmark::State& state) {
     const auto contacts = makeBenchContacts(static_cast<int>(state.range(0)));
     size_t engineBytes = 0, heapBytes = 0;

@@ -3,9 +3,12 @@
 #include "services/search/Syllables.h"
 
 #include <algorithm>
+#include <new>
 
 namespace search {
 namespace {
+
+constexpr size_t kCompactFloor = 256 * 1024;
 
 bool idLess(const SearchData* a, std::int32_t id) { return a->id < id; }
 
@@ -25,68 +28,120 @@ void removeSorted(ContactStore::Bucket& bucket, std::int32_t id) {
     if (place != bucket.end() && (*place)->id == id) bucket.erase(place);
 }
 
-}  // namespace
-
-bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
-    auto place = std::lower_bound(records_.begin(), records_.end(), id,
-                                  [](const std::unique_ptr<SearchData>& r, std::int32_t v) { return r->id < v; });
-    if (place != records_.end() && (*place)->id == id) return false;
-
-    auto record = std::make_unique<SearchData>(makeSearchData(id, name, polyphones_));
-    if (!phones.empty()) {
-        record->hasPhones = true;
-        record->phones.assign(phones.begin(), phones.end());
-        record->phoneUnits = unitsOf(record->phones);
-    }
-    SearchData* data = record.get();
-    records_.insert(place, std::move(record));
-
-    data->bucketMask = std::uint64_t{1} << kAllBucket;
-    for (const CharInfo& c : data->chars) {
+std::uint64_t bucketsOf(const SearchData& data) {
+    std::uint64_t mask = std::uint64_t{1} << kAllBucket;
+    for (const CharInfo& c : data.chars) {
         if (!c.hasReadings()) {
-            if (c.isLetter()) data->bucketMask |= std::uint64_t{1} << letterBucket(c.folded);
-            else if (c.isDigit()) data->bucketMask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
-            else data->bucketMask |= std::uint64_t{1} << kOtherBucket;
+            if (c.isLetter()) mask |= std::uint64_t{1} << letterBucket(c.folded);
+            else if (c.isDigit()) mask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
+            else mask |= std::uint64_t{1} << kOtherBucket;
             continue;
         }
         for (int r = 0; r < c.count; ++r) {
             std::string_view syl = syllable(c.readings[r]);
-            if (!syl.empty()) data->bucketMask |= std::uint64_t{1} << letterBucket(static_cast<char16_t>(syl[0]));
+            if (!syl.empty()) mask |= std::uint64_t{1} << letterBucket(static_cast<char16_t>(syl[0]));
         }
     }
+    return mask;
+}
+
+}  // namespace
+
+void* ContactStore::CountingResource::do_allocate(size_t n, size_t align) {
+    bytes += n;
+    return ::operator new(n, std::align_val_t(align));
+}
+
+void ContactStore::CountingResource::do_deallocate(void* p, size_t n, size_t align) {
+    bytes -= n;
+    ::operator delete(p, n, std::align_val_t(align));
+}
+
+ContactStore::ContactStore(const PolyphoneList* polyphones)
+    : polyphones_(polyphones), arena_(std::make_unique<Arena>()) {}
+
+ContactStore::~ContactStore() { clear(); }
+
+size_t ContactStore::footprint(const SearchData& data) {
+    return sizeof(SearchData) + data.name.capacity() * sizeof(char16_t) +
+           data.phones.capacity() * sizeof(char16_t) + data.chars.capacity() * sizeof(CharInfo);
+}
+
+void ContactStore::destroy(SearchData* data) {
+    // The arena frees nothing on its own; its space is given back by
+    // compaction or clear().
+    data->~SearchData();
+}
+
+bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
+    auto place = std::lower_bound(records_.begin(), records_.end(), id, idLess);
+    if (place != records_.end() && (*place)->id == id) return false;
+
+    std::pmr::polymorphic_allocator<SearchData> alloc(&arena_->pool);
+    SearchData* data = alloc.allocate(1);
+    new (data) SearchData(id, name, phones, polyphones_, &arena_->pool);
+    data->bucketMask = bucketsOf(*data);
+    liveBytes_ += footprint(*data);
+    records_.insert(place, data);
     for (int b = 0; b < kBucketCount; ++b)
         if (data->bucketMask & (std::uint64_t{1} << b)) insertSorted(buckets_[static_cast<size_t>(b)], data);
     return true;
 }
 
 bool ContactStore::remove(std::int32_t id) {
-    auto place = std::lower_bound(records_.begin(), records_.end(), id,
-                                  [](const std::unique_ptr<SearchData>& r, std::int32_t v) { return r->id < v; });
+    auto place = std::lower_bound(records_.begin(), records_.end(), id, idLess);
     if (place == records_.end() || (*place)->id != id) return false;
-    for (auto& bucket : buckets_) removeSorted(bucket, id);
+    SearchData* data = *place;
+    for (int b = 0; b < kBucketCount; ++b)
+        if (data->bucketMask & (std::uint64_t{1} << b)) removeSorted(buckets_[static_cast<size_t>(b)], id);
     records_.erase(place);
+    const size_t bytes = footprint(*data);
+    liveBytes_ -= bytes;
+    deadBytes_ += bytes;
+    destroy(data);
+    compactIfWasteful();
     return true;
 }
 
+void ContactStore::compactIfWasteful() {
+    if (deadBytes_ < kCompactFloor || deadBytes_ < liveBytes_) return;
+    auto fresh = std::make_unique<Arena>();
+    std::pmr::polymorphic_allocator<SearchData> alloc(&fresh->pool);
+    for (SearchData*& data : records_) {
+        SearchData* copy = alloc.allocate(1);
+        new (copy) SearchData(*data, &fresh->pool);
+        destroy(data);
+        data = copy;
+    }
+    arena_ = std::move(fresh);
+    deadBytes_ = 0;
+    rebuildBuckets();
+}
+
+void ContactStore::rebuildBuckets() {
+    for (auto& bucket : buckets_) bucket.clear();
+    for (const SearchData* data : records_)
+        for (int b = 0; b < kBucketCount; ++b)
+            if (data->bucketMask & (std::uint64_t{1} << b)) buckets_[static_cast<size_t>(b)].push_back(data);
+}
+
 const SearchData* ContactStore::find(std::int32_t id) const {
-    auto place = std::lower_bound(records_.begin(), records_.end(), id,
-                                  [](const std::unique_ptr<SearchData>& r, std::int32_t v) { return r->id < v; });
+    auto place = std::lower_bound(records_.begin(), records_.end(), id, idLess);
     if (place == records_.end() || (*place)->id != id) return nullptr;
-    return place->get();
+    return *place;
 }
 
 void ContactStore::clear() {
     for (auto& bucket : buckets_) bucket = Bucket{};
-    records_.clear();
+    for (SearchData* data : records_) destroy(data);
+    records_ = {};
+    arena_ = std::make_unique<Arena>();
+    liveBytes_ = deadBytes_ = 0;
 }
 
 size_t ContactStore::memoryBytes() const {
-    size_t bytes = records_.capacity() * sizeof(records_[0]);
-    for (const auto& r : records_) {
-        bytes += sizeof(SearchData) + r->name.capacity() * sizeof(char16_t) +
-                 r->phones.capacity() * sizeof(char16_t) + r->chars.capacity() * sizeof(CharInfo) +
-                 r->sortKey.capacity() * sizeof(std::uint16_t);
-    }
+    size_t bytes = arena_->upstream.bytes + records_.capacity() * sizeof(records_[0]);
+    for (const auto& r : records_) bytes += r->sortKey.capacity() * sizeof(std::uint16_t);
     for (const auto& bucket : buckets_) bytes += bucket.capacity() * sizeof(bucket[0]);
     return bytes;
 }

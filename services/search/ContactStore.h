@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace search {
@@ -13,11 +14,18 @@ class PolyphoneList;
 // All contacts, sorted by id, and the 38 buckets that narrow a search to the
 // contacts whose names hold a character of the query's first kind. Every
 // list grows as needed: there is no fixed limit on the number of contacts.
+//
+// Each contact (record, name, classified units, phones) is laid out in one
+// stretch of an arena, in the order contacts were added, so scanning a
+// bucket walks memory forwards instead of chasing scattered blocks.
 class ContactStore {
 public:
     using Bucket = std::vector<const SearchData*>;  // sorted by id, no duplicates
 
-    explicit ContactStore(const PolyphoneList* polyphones) : polyphones_(polyphones) {}
+    explicit ContactStore(const PolyphoneList* polyphones);
+    ~ContactStore();
+    ContactStore(const ContactStore&) = delete;
+    ContactStore& operator=(const ContactStore&) = delete;
 
     // Adding never replaces: an id already present keeps its first entry.
     bool add(std::int32_t id, std::u16string_view name, std::u16string_view phones);
@@ -28,12 +36,37 @@ public:
     void clear();
 
     const PolyphoneList* polyphones() const { return polyphones_; }
-    // Bytes held for the contacts (records, names, phones, buckets).
+    // Bytes held for the contacts (arena and lists).
     size_t memoryBytes() const;
 
 private:
+    // Counts what the arena takes from the heap.
+    class CountingResource : public std::pmr::memory_resource {
+    public:
+        size_t bytes = 0;
+
+    private:
+        void* do_allocate(size_t n, size_t align) override;
+        void do_deallocate(void* p, size_t n, size_t align) override;
+        bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+    };
+    struct Arena {
+        CountingResource upstream;
+        std::pmr::monotonic_buffer_resource pool{&upstream};
+    };
+
+    static size_t footprint(const SearchData& data);
+    void destroy(SearchData* data);
+    void rebuildBuckets();
+    // Moves the live contacts into a fresh arena once removals have left
+    // more dead space than live.
+    void compactIfWasteful();
+
     const PolyphoneList* polyphones_;
-    std::vector<std::unique_ptr<SearchData>> records_;  // sorted by id
+    std::unique_ptr<Arena> arena_;
+    size_t liveBytes_ = 0;
+    size_t deadBytes_ = 0;
+    std::vector<SearchData*> records_;  // sorted by id
     std::array<Bucket, kBucketCount> buckets_;
 };
 

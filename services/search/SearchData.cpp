@@ -9,24 +9,52 @@ namespace {
 constexpr int kKeyCharacters = 127;
 }
 
-SearchData makeSearchData(std::int32_t id, std::u16string_view text, const PolyphoneList* polyphones) {
-    SearchData data;
-    data.id = id;
-    for (char16_t unit : text)
-        if (unit != u' ') data.name.push_back(unit);
-    data.chars.reserve(data.name.size());
-    for (char16_t unit : data.name) data.chars.push_back(CharInfo::of(unit, polyphones));
-    const auto& key = data.rankingKey();
-    data.keyLength = static_cast<std::uint32_t>(key.size());
+SearchData::SearchData(std::int32_t id_, std::u16string_view text, std::u16string_view phonesText,
+                       const PolyphoneList* polyphones, std::pmr::memory_resource* memory)
+    : id(id_), name(memory), chars(memory), phones(memory) {
+    size_t length = 0;
+    for (char16_t unit : text) length += unit != u' ';
+    name.reserve(length);
+    chars.reserve(length);
+    for (char16_t unit : text) {
+        if (unit == u' ') continue;
+        name.push_back(unit);
+        chars.push_back(CharInfo::of(unit, polyphones));
+    }
+    if (!phonesText.empty()) {
+        hasPhones = true;
+        phones.assign(phonesText.begin(), phonesText.end());
+        phonesLength = static_cast<std::uint32_t>(phones.size());
+        phoneUnits = unitsOf(phones);
+    }
+    const auto& key = rankingKey();
+    keyLength = static_cast<std::uint32_t>(key.size());
     for (size_t i = 0; i < 8; ++i) {
         const std::uint64_t unit = i < key.size() ? key[i] : 0;
-        data.keyHead[i / 4] |= unit << (48 - 16 * (i % 4));
+        keyHead[i / 4] |= unit << (48 - 16 * (i % 4));
     }
     // Short keys are told apart by their head alone; a long one is built
     // again only when two heads tie.
-    data.sortKey = {};
-    data.sortKeyBuilt = false;
-    return data;
+    sortKey = {};
+    sortKeyBuilt = false;
+}
+
+SearchData::SearchData(const SearchData& other, std::pmr::memory_resource* memory)
+    : id(other.id),
+      hasPhones(other.hasPhones),
+      phonesLength(other.phonesLength),
+      keyLength(other.keyLength),
+      bucketMask(other.bucketMask),
+      phoneUnits(other.phoneUnits),
+      name(other.name, memory),
+      chars(other.chars, memory),
+      phones(other.phones, memory) {
+    keyHead[0] = other.keyHead[0];
+    keyHead[1] = other.keyHead[1];
+}
+
+SearchData makeSearchData(std::int32_t id, std::u16string_view text, const PolyphoneList* polyphones) {
+    return SearchData(id, text, {}, polyphones);
 }
 
 int compareRankingKeys(const SearchData& a, const SearchData& b) {

@@ -2,26 +2,33 @@
 #include "services/search/CharInfo.h"
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
 namespace search {
 
+class PolyphoneList;
+
 // One contact of the engine (or the record built from a query): the name
-// with its blanks removed, each unit already classified.
-struct SearchData {
+// with its blanks removed, each unit already classified. Its texts live in
+// the given memory resource, so a store can keep each contact in one place.
+struct alignas(64) SearchData {
+    SearchData() = default;
+    SearchData(std::int32_t id, std::u16string_view text, std::u16string_view phonesText,
+               const PolyphoneList* polyphones,
+               std::pmr::memory_resource* memory = std::pmr::get_default_resource());
+    // A copy whose texts live in `memory`.
+    SearchData(const SearchData& other, std::pmr::memory_resource* memory);
+    SearchData(SearchData&&) = default;
+    SearchData& operator=(SearchData&&) = default;
+
+    // The fields every scan reads come first, so that one cache line holds
+    // them (records are aligned to a line).
     std::int32_t id = 0;
     bool hasPhones = false;
-    std::u16string phones;        // every number followed by "/"
-    std::u16string name;          // blanks (U+0020) removed
-    std::vector<CharInfo> chars;  // one per unit of name
-
-    // Built the first time two matches tie on everything else; kept, since a
-    // contact's name never changes while it is stored.
-    mutable std::vector<std::uint16_t> sortKey;
     mutable bool sortKeyBuilt = false;
-    // The key's first eight units, zero-padded, packed for quick comparison.
-    std::uint64_t keyHead[2] = {0, 0};
+    std::uint32_t phonesLength = 0;
     std::uint32_t keyLength = 0;
     // Bit b set when the contact sits in bucket b.
     std::uint64_t bucketMask = 0;
@@ -30,6 +37,15 @@ struct SearchData {
     std::uint64_t phoneUnits = 0;
     // Number of the last search that matched this contact by name.
     mutable std::uint64_t nameMatchedInSearch = 0;
+    // The sort key's first eight units, zero-padded, packed for quick comparison.
+    std::uint64_t keyHead[2] = {0, 0};
+
+    std::pmr::u16string name;          // blanks (U+0020) removed
+    std::pmr::vector<CharInfo> chars;  // one per unit of name
+    std::pmr::u16string phones;        // every number followed by "/"
+    // Built the first time two matches tie on everything else; kept, since a
+    // contact's name never changes while it is stored.
+    mutable std::vector<std::uint16_t> sortKey;
 
     int length() const { return static_cast<int>(name.size()); }
     const std::vector<std::uint16_t>& rankingKey() const;
@@ -53,7 +69,6 @@ inline std::uint64_t unitsOf(std::u16string_view text) {
     return mask;
 }
 
-class PolyphoneList;
 SearchData makeSearchData(std::int32_t id, std::u16string_view text, const PolyphoneList* polyphones);
 
 }  // namespace search

@@ -91,8 +91,9 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     const std::uint64_t startMask =
         !candidates && m >= 1 && scan == &store_.bucket(kAllBucket) ? possibleFirstBuckets() : ~std::uint64_t{0};
     items_.clear();
+    const bool narrowing = startMask != ~std::uint64_t{0};
     for (const SearchData* data : *scan) {
-        if (!(data->bucketMask & startMask)) continue;
+        if (narrowing && !(data->bucketMask & startMask)) continue;
         std::int32_t score = m >= 1 ? matcher_.match(*data, query_, map_, nullptr) : 0;
         if (score < 0) continue;
         const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 40) |
@@ -108,7 +109,7 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         substring_.setPattern(pattern);
         const std::uint64_t needed = unitsOf(pattern) & ~(std::uint64_t{1} << 63);
         for (const SearchData* data : store_.bucket(kAllBucket)) {
-            if (!data->hasPhones || data->phones.size() < pattern.size()) continue;
+            if (!data->hasPhones || data->phonesLength < pattern.size()) continue;
             if (needed & ~data->phoneUnits) continue;
             if (data->nameMatchedInSearch == searchNumber_) continue;
             if (substring_.findIn(data->phones)) phoneOut->push_back(data->id);
@@ -154,7 +155,7 @@ bool SearchTree::displayPinyin(std::int32_t id, std::u16string& text, std::vecto
 bool SearchTree::phoneWithPositions(std::int32_t id, std::u16string& text, std::vector<int>* positions) {
     const SearchData* data = store_.find(id);
     if (!data) return false;
-    text = data->phones;
+    text.assign(data->phones.begin(), data->phones.end());
     substring_.find(text, phonePattern(query_.name), positions);
     return true;
 }

@@ -207,6 +207,30 @@ TEST(Limits, StorageGrowsBeyondTheOldFixedSizes) {
     EXPECT_TRUE(names.empty());
 }
 
+TEST(Store, ManyRemovalsKeepTheRestIntact) {
+    // Removing most contacts makes the store move the others; they must
+    // stay findable by name and number, in every bucket.
+    SearchTree tree(&bundlePolyphones());
+    const std::u16string longNumber = std::u16string(200, u'5') + u"/";
+    for (int id = 1; id <= 2000; ++id)
+        tree.addContact(id, id % 2 ? u16("张三") : u16("Li 7"), std::u16string(u"138") + longNumber);
+    for (int id = 1; id <= 2000; ++id)
+        if (id % 10 != 0 && id % 10 != 5) tree.deleteContact(id);
+    std::vector<int> expectedZhang, expectedLi;
+    for (int id = 5; id <= 2000; id += 5) (id % 2 ? expectedZhang : expectedLi).push_back(id);
+    EXPECT_EQ(namesFor(tree, "zs"), expectedZhang);
+    EXPECT_EQ(namesFor(tree, "li7"), expectedLi);
+    EXPECT_EQ(namesFor(tree, "7"), expectedLi);
+    std::vector<int> phones;
+    std::vector<int> names;
+    tree.search(u16("1385"), nullptr, &names, &phones);
+    EXPECT_EQ(phones.size(), 400u);
+    std::u16string text;
+    ASSERT_TRUE(tree.displayPinyin(5, text, nullptr));
+    EXPECT_EQ(text, u16("ZhangSan"));
+    EXPECT_EQ(tree.contactCount(), 400u);
+}
+
 TEST(Store, AddKeepsTheFirstEntryAndDeleteRemovesFromEveryBucket) {
     SearchTree tree(&bundlePolyphones());
     tree.addContact(1, u16("张三"), u"111/");
