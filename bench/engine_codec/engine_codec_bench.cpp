@@ -1,10 +1,11 @@
-// Codec cost per 20-ms frame. The "rt_share" counter is the share of one
+// Codec cost per 20-ms frame. The "core_pct" counter is the share of one
 // core that one call direction needs (time per frame / 20 ms).
 // Goal for G.729A encode + decode: under 0.5 % of one core.
 #include "engine/codec/audio_codecs.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -35,6 +36,7 @@ void BM_EncodeDecode20ms(benchmark::State& state, const char* name, unsigned clo
     for (unsigned i = 0; i < spf; ++i)
         pcm[i] = static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * 440.0 * i / clock));
     std::vector<std::uint8_t> bits(1500);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         pjmedia_frame in{PJMEDIA_FRAME_TYPE_AUDIO, pcm.data(), spf * 2, {0}, 0};
         pjmedia_frame enc{PJMEDIA_FRAME_TYPE_NONE, bits.data(), 0, {0}, 0};
@@ -43,10 +45,9 @@ void BM_EncodeDecode20ms(benchmark::State& state, const char* name, unsigned clo
         pjmedia_codec_decode(codec, &enc, spf * 2, &dec);
         benchmark::DoNotOptimize(out.data());
     }
-    // Seconds of CPU per second of audio, in percent.
-    state.counters["rt_share_pct"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 0.020 / 100.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds of processing per second of audio, in percent of one core.
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["core_pct"] = spent / (static_cast<double>(state.iterations()) * 0.020) * 100.0;
     pjmedia_codec_close(codec);
     pjmedia_codec_mgr_dealloc_codec(mgr, codec);
     pjmedia_endpt_destroy(endpt);
