@@ -3,6 +3,7 @@
 #include "platform/addressbook/VCardFile.h"
 #include "platform/core/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,10 +25,36 @@ std::atomic<bool> gAccessGranted{true};
 
 QString nextIdPath() { return QFileInfo(AddressBook::storePath()).dir().filePath(QStringLiteral("next-record-id")); }
 
+// The parsed file, reused while the file is unchanged: every snapshot and
+// every index build reads the whole address book.
+struct ParsedFile {
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+    QList<Person> people;
+};
+
+ParsedFile& parsedFile() {
+    static ParsedFile cache;
+    return cache;
+}
+
+void rememberLocked(const QString& path, const QList<Person>& people) {
+    const QFileInfo info(path);
+    parsedFile() = {path, info.lastModified(), info.exists() ? info.size() : -1, people};
+}
+
 QList<Person> readPeopleLocked() {
-    QFile file(AddressBook::storePath());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return VCardFile::parse(QString::fromUtf8(file.readAll()));
+    const QString path = AddressBook::storePath();
+    const QFileInfo info(path);
+    ParsedFile& cache = parsedFile();
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (cache.path == path && cache.size == size && cache.modified == info.lastModified()) return cache.people;
+    QList<Person> people;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) people = VCardFile::parse(QString::fromUtf8(file.readAll()));
+    rememberLocked(path, people);
+    return people;
 }
 
 bool writeText(const QString& path, const QByteArray& bytes) {
@@ -39,7 +66,11 @@ bool writeText(const QString& path, const QByteArray& bytes) {
 }
 
 bool writePeopleLocked(const QList<Person>& people) {
-    return writeText(AddressBook::storePath(), VCardFile::write(people).toUtf8());
+    const QString path = AddressBook::storePath();
+    const bool written = writeText(path, VCardFile::write(people).toUtf8());
+    if (written) rememberLocked(path, people);
+    else parsedFile() = {};
+    return written;
 }
 
 // Ids only grow, even across removals: the next one is kept beside the file.

@@ -58,6 +58,24 @@ TEST_F(AddressBookTest, RoundTripsNamesAndNumbersWithVCardSpecials) {
     EXPECT_TRUE(text.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\n"));
 }
 
+TEST_F(AddressBookTest, SeesAFileReplacedFromOutside) {
+    AddressBook::createPerson(QStringLiteral("Old"), QString(), {});
+    ASSERT_EQ(AddressBook().allPeople().size(), 1);
+    Person a, b;
+    a.recordId = 40;
+    a.firstName = QStringLiteral("New");
+    b.recordId = 41;
+    b.firstName = QStringLiteral("Other");
+    QFile file(AddressBook::storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(platform::VCardFile::write({a, b}).toUtf8());
+    file.close();
+    const auto people = AddressBook().allPeople();
+    ASSERT_EQ(people.size(), 2);
+    EXPECT_EQ(people[0].firstName, QStringLiteral("New"));
+    EXPECT_GT(AddressBook::createPerson(QStringLiteral("Next"), QString(), {}), 41);
+}
+
 TEST_F(AddressBookTest, ParsesFoldedLinesAndSkipsCardsWithoutId) {
     const QString text = QStringLiteral(
         "BEGIN:VCARD\nVERSION:3.0\nN:Smi\n th;John;;;\nTEL;TYPE=CELL:555\nX-BREVIN-RECORD-ID:4\nEND:VCARD\n"
