@@ -146,11 +146,20 @@ unsigned pj_timer_heap_poll(pj_timer_heap_t* heap, pj_time_val* next_delay)
 {
     unsigned fired = 0;
     const long long now = now_ms();
+    long long seq_limit;
+    {
+        std::lock_guard<std::recursive_mutex> lock(heap->mutex);
+        seq_limit = heap->next_seq;
+    }
     for (;;) {
         pj_timer_entry* entry = nullptr;
         {
             std::lock_guard<std::recursive_mutex> lock(heap->mutex);
+            // Entries scheduled by callbacks of this poll wait for the next
+            // one, so a callback that reschedules itself at once cannot spin.
             auto it = heap->entries.begin();
+            while (it != heap->entries.end() && it->first.first <= now && it->first.second >= seq_limit)
+                ++it;
             if (it == heap->entries.end() || it->first.first > now)
                 break;
             entry = it->second;

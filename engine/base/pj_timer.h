@@ -42,7 +42,8 @@ pj_size_t pj_timer_heap_count(pj_timer_heap_t* heap);
 // PJ_ENOTFOUND when empty; else the earliest due time (tick count).
 pj_status_t pj_timer_heap_earliest_time(pj_timer_heap_t* heap, pj_time_val* due);
 
-// Fires every due entry (earliest first) and returns how many fired. When
+// Fires every entry due when the poll starts (earliest first) and returns
+// how many fired; entries scheduled by those callbacks wait for a later poll. When
 // next_delay is given it receives the delay to the next entry, or a large
 // value (sec = 2147483647 / 1000) when none is left.
 unsigned pj_timer_heap_poll(pj_timer_heap_t* heap, pj_time_val* next_delay);

@@ -93,6 +93,25 @@ TEST_F(TimerHeapTest, CallbackMayRescheduleItsOwnEntry)
     EXPECT_EQ(pj_timer_heap_count(heap), 0u);
 }
 
+void reschedule_now(pj_timer_heap_t* heap, pj_timer_entry* e)
+{
+    ++e->id;
+    pj_time_val zero{0, 0};
+    pj_timer_heap_schedule(heap, e, &zero);
+}
+
+TEST_F(TimerHeapTest, EntryRescheduledAtOnceFiresOncePerPoll)
+{
+    pj_timer_entry e;
+    pj_timer_entry_init(&e, 0, nullptr, &reschedule_now);
+    pj_time_val zero{0, 0};
+    ASSERT_EQ(pj_timer_heap_schedule(heap, &e, &zero), PJ_SUCCESS);
+    EXPECT_EQ(pj_timer_heap_poll(heap, nullptr), 1u);
+    EXPECT_EQ(pj_timer_heap_poll(heap, nullptr), 1u);
+    EXPECT_EQ(e.id, 2);
+    pj_timer_heap_cancel(heap, &e);
+}
+
 TEST_F(TimerHeapTest, CancelIfActiveSetsTheIdEitherWay)
 {
     pj_timer_entry e;
