@@ -1,0 +1,256 @@
+#include "shell/app/AppDelegate.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AppLifecycle.h"
+#include "platform/ui/HostResolver.h"
+#include "platform/ui/NavigationController.h"
+#include "services/net/XmlDictionary.h"
+#include "services/state/BusinessRequest.h"
+#include "services/state/DefaultsKeys.h"
+#include "services/state/GlobalVar.h"
+#include "shell/app/BangDing_ViewControl.h"
+#include "shell/app/ConfigurationReply.h"
+#include "shell/app/MainViewController.h"
+#include "shell/app/ViewController.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QImage>
+#include <QThread>
+#include <QThreadPool>
+
+namespace {
+QPointer<AppDelegate> g_shared;
+}
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent), http_(new platform::HttpClient(this)) {
+    g_shared = this;
+    auto& lifecycle = platform::ui::AppLifecycle::instance();
+    connect(&lifecycle, &platform::ui::AppLifecycle::didBecomeActive, this, &AppDelegate::applicationDidBecomeActive);
+    connect(&lifecycle, &platform::ui::AppLifecycle::willResignActive, this, &AppDelegate::applicationWillResignActive);
+    connect(&lifecycle, &platform::ui::AppLifecycle::didEnterBackground, this,
+            [] { qInfo() << "=====applicationDidEnterBackground====="; });
+    connect(&lifecycle, &platform::ui::AppLifecycle::willEnterForeground, this,
+            [] { qInfo() << "=====applicationWillEnterForeground====="; });
+    connect(&lifecycle, &platform::ui::AppLifecycle::willTerminate, this,
+            [] { qInfo() << "=====applicationWillTerminate====="; });
+}
+
+AppDelegate::~AppDelegate() {
+    if (adClient_) adClient_->setDelegate(nullptr);
+    workers_.waitForDone();
+    // A download stuck on the network is not worth holding the exit for long.
+    if (download_) download_->wait(3000);
+    // Screens go before the window that shows them.
+    window_.reset();
+}
+
+AppDelegate* AppDelegate::shared() {
+    return g_shared.data();
+}
+
+bool AppDelegate::didFinishLaunching() {
+    initNet();
+
+    window_ = std::make_unique<platform::ui::Window>();
+    window_->setWindowTitle(platform::Bundle::soft(keys::soft::SoftName).value_or(QStringLiteral("Phone")));
+    auto* launch = new MainViewController;
+    launch->setDelegate(this);
+    window_->setRootViewController(launch);
+    window_->makeKeyAndVisible();
+
+    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("启动\n"));
+    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("%1\n").arg(services::GlobalVar::getCarrierNetWorkSignal()));
+
+    getAllInfro(QStringLiteral("1"));
+
+    adClient_ = new services::HttpForAgent(this);
+    requestForLauchAdv();
+
+    blnFirstOpenApp_ = true;
+    return true;
+}
+
+void AppDelegate::initNet() {
+    const QString fallback = platform::Bundle::deploy(keys::deploy::BusinessFallbackIp).value_or(QString());
+    services::GlobalVar::sharedInstance().setRequestIp(services::BusinessRequest::baseAddressForHost(fallback));
+    const QString host = platform::Bundle::deploy(keys::deploy::BusinessHost).value_or(QString());
+    // The lookup blocks, so it runs on a worker; until it answers, requests
+    // go to the fallback address.
+    workers_.start([host] {
+        const QString address = getIPWithHostName(host);
+        if (!address.isEmpty()) {
+            services::GlobalVar::sharedInstance().setRequestIp(services::BusinessRequest::baseAddressForHost(address));
+        }
+    });
+}
+
+QString AppDelegate::getIPWithHostName(const QString& host) {
+    return platform::ui::HostResolver::firstIPv4(host);
+}
+
+void AppDelegate::enterSoft() {
+    if (platform::UserDefaults::standard().contains(keys::LoginUserNumber)) {
+        bandingSuccess();
+    } else {
+        logout();
+    }
+}
+
+void AppDelegate::bandingSuccess() {
+    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("======bandingSuccess=邦定成功，进入主界面====="));
+    auto* main = new ViewController;
+    viewController_ = main;
+    window_->setRootViewController(main);
+}
+
+void AppDelegate::logout() {
+    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("======logout====邦定界面=="));
+    auto* binding = new BangDing_ViewControl;
+    binding->setDelegate(this);
+    auto* nav = new platform::ui::NavigationController(binding);
+    loginNav_ = nav;
+    window_->setRootViewController(nav);
+}
+
+void AppDelegate::getAllInfro(const QString& tag) {
+    platform::HttpRequest request;
+    request.url = services::GlobalVar::getFinalExtaUrl();
+    request.tag = tag;
+    request.rawBody = ConfigurationReply::requestBody().toUtf8();
+    request.timeoutMs = kConfigTimeoutMs;
+    emit configurationRequestSent(tag);
+    http_->send(
+        request, [this](const platform::HttpResponse& r) { requestAllInfroSuccess(r); },
+        [this](const platform::HttpResponse& r) { requestAllInfroError(r); });
+}
+
+void AppDelegate::requestAllInfroError(const platform::HttpResponse& response) {
+    qInfo() << "====requestAllInfroError====";
+    if (response.tag == QLatin1String("1")) {
+        getAllInfro(QStringLiteral("2"));
+        return;
+    }
+    auto* alert = new platform::ui::AlertView(QStringLiteral("提示"), QStringLiteral("网络连接超时"),
+                                              QStringLiteral("确定"), {});
+    alert->setTag(200);
+    alert->show();
+}
+
+void AppDelegate::requestAllInfroSuccess(const platform::HttpResponse& response) {
+    const QString text = response.text();
+    QPointer<AppDelegate> self(this);
+    workers_.start([self, text] {
+        const ConfigurationReply::Outcome outcome = ConfigurationReply::apply(text);
+        const bool startLocation = outcome != ConfigurationReply::Outcome::Unreadable;
+        // The location service belongs to the main thread here.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, startLocation] {
+                if (!self) return;
+                if (startLocation) self->startLocation();
+                emit self->configurationProcessed(startLocation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppDelegate::startLocation() {
+    if (!location_) {
+        location_ = new platform::ui::LocationProvider(this);
+        connect(location_, &platform::ui::LocationProvider::positionUpdated, this, &AppDelegate::onPosition);
+        connect(location_, &platform::ui::LocationProvider::authorizationChanged, this,
+                [](int status) { qInfo().noquote() << QStringLiteral("locationManager=====%1").arg(status); });
+    }
+    location_->startUpdatingLocation();
+}
+
+void AppDelegate::onPosition(const std::optional<platform::ui::Position>& position) {
+    qInfo() << "location update" << (position ? "with a position" : "without a position");
+    auto& state = services::GlobalVar::sharedInstance();
+    // Millionths of a degree, cut toward zero.
+    state.setLatitude(position ? static_cast<int>(position->latitude * 1000000.0) : 0);
+    state.setLonggitude(position ? static_cast<int>(position->longitude * 1000000.0) : 0);
+    location_->stopUpdatingLocation();
+    emit positionStored();
+}
+
+void AppDelegate::requestForLauchAdv() {
+    adClient_->setDelegate(this);
+    adClient_->requestData(QStringLiteral("3"), QStringLiteral("getLaunchView"));
+}
+
+void AppDelegate::requestLuanchViewSuccess(const QString& reply) {
+    QString error;
+    const auto dictionary = services::XmlDictionary::parse(reply, &error);
+    if (!dictionary) {
+        qInfo().noquote() << "parseError=====" + error;
+        return;
+    }
+    if (services::XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) return;
+    if (platform::UserDefaults::standard().string(keys::SaveImgStatus) == QStringLiteral("1")) return;
+    const QString address = services::HttpForAgent::pictureBaseAddress() +
+                            services::XmlDictionary::textAt(*dictionary, {"root", "ret", "url0"}).value_or(QString());
+    loadLauch(address);
+}
+
+void AppDelegate::loadLauch(const QString& address) {
+    QPointer<AppDelegate> self(this);
+    QThread* worker = QThread::create([self, address] {
+        // A synchronous fetch on this thread's own loop.
+        platform::HttpClient http;
+        platform::HttpRequest request;
+        request.method = platform::HttpRequest::Method::Get;
+        request.url = address;
+        platform::HttpResponse answer;
+        bool answered = false;
+        QEventLoop loop;
+        http.send(
+            request,
+            [&](const platform::HttpResponse& r) {
+                answer = r;
+                answered = true;
+                loop.quit();
+            },
+            [&](const platform::HttpResponse&) { loop.quit(); });
+        loop.exec();
+        bool stored = false;
+        if (answered && answer.status == 200 && !answer.body.isEmpty() && !QImage::fromData(answer.body).isNull()) {
+            auto& defaults = platform::UserDefaults::standard();
+            defaults.setString(keys::SaveImgStatus, QStringLiteral("1"));
+            defaults.setData(keys::LaunchData, answer.body);
+            defaults.synchronize();
+            stored = true;
+        } else if (answered) {
+            qInfo() << "launch picture not kept: status" << answer.status;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, stored] {
+                if (self) emit self->launchDownloadFinished(stored);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    download_ = worker;
+    worker->start();
+}
+
+void AppDelegate::setCallTimeMeasurement(std::function<void()> onBecomeActive, std::function<void()> onResignActive) {
+    callTimeActive_ = std::move(onBecomeActive);
+    callTimeResign_ = std::move(onResignActive);
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    if (callTimeActive_) callTimeActive_();
+    if (ViewController* main = ViewController::sharedInstance()) {
+        if (main->presentedViewController()) main->dismissViewController(false);
+    }
+}
+
+void AppDelegate::applicationWillResignActive() {
+    if (callTimeResign_) callTimeResign_();
+}

@@ -1,0 +1,107 @@
+#include "shell/app/ConfigurationReply.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/UserDefaults.h"
+#include "services/net/XmlDictionary.h"
+#include "services/state/DefaultsKeys.h"
+#include "services/state/GlobalVar.h"
+#include "services/state/RequestSigner.h"
+
+#include <QDebug>
+#include <optional>
+
+namespace {
+
+void store(const char* key, const std::optional<QString>& value) {
+    auto& defaults = platform::UserDefaults::standard();
+    // No value removes the key, as writing nothing to the store does.
+    if (value) defaults.setString(key, *value);
+    else defaults.remove(key);
+}
+
+QString orNull(const std::optional<QString>& value) {
+    return value ? *value : QStringLiteral("(null)");
+}
+
+}  // namespace
+
+QString ConfigurationReply::requestBody() {
+    const QString softId = platform::Bundle::soft(keys::soft::SoftId).value_or(QString());
+    const QString signature = services::RequestSigner::sign(
+        {orNull(platform::Bundle::soft(keys::soft::SoftId)), orNull(services::GlobalVar::getTheCertNum()),
+         QStringLiteral("iphone")});
+    const QString product = softId.toHtmlEscaped();
+    return QStringLiteral("<request><productid>%1</productid><agentid>%1</agentid><platform>iphone</platform>"
+                          "<md5>%2</md5></request>")
+        .arg(product, signature);
+}
+
+bool ConfigurationReply::createTheZhongzhuanUrlsFile(const QStringList& urls) {
+    return platform::PropertyList::writeFileAtomically(
+        services::GlobalVar::getFilePath(keys::files::ZhongzhuanUrlPlist), QVariant(QVariantList(urls.begin(), urls.end())));
+}
+
+ConfigurationReply::Outcome ConfigurationReply::apply(const QString& replyText) {
+    // The service sends raw "&" in addresses, which XML does not allow.
+    QString text = replyText;
+    text.replace('&', '$');
+    if (text.isEmpty() || !text.contains(QLatin1String("<rcode>0</rcode>"))) return Outcome::NotCounted;
+
+    QString error;
+    const auto dictionary = services::XmlDictionary::parse(text, &error);
+    if (!dictionary) {
+        qInfo().noquote() << "parseError=====" + error;
+        return Outcome::Unreadable;
+    }
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString(keys::FinalKuozhanUrl, platform::Bundle::soft(keys::soft::ExtaUrl).value_or(QString()));
+    defaults.synchronize();
+
+    auto element = [&](const char* name) { return services::XmlDictionary::textAt(*dictionary, {"Root", name}); };
+
+    const auto vipurl = element("vipurl");
+    std::optional<QString> vipName;
+    std::optional<QString> vipUrl;
+    if (vipurl) {
+        qInfo().noquote() << "客服tempVipUrl是：" + *vipurl;
+        if (vipurl->isEmpty()) {
+            vipName = QString();
+            vipUrl = QString();
+        } else {
+            // name@address; a text without "@" is all name and no address.
+            const QStringList parts = vipurl->split('@');
+            vipName = parts.value(0);
+            vipUrl = parts.value(1).replace('$', '&');
+            qInfo().noquote() << "名字是::" + *vipName;
+            qInfo().noquote() << "会员地址是:" + *vipUrl;
+        }
+    }
+    const auto baoyue = element("baoyue");
+
+    store(keys::KefuCall, element("phone"));
+    store(keys::VipName, vipName);
+    store(keys::VipUrl, vipUrl);
+    store(keys::UpdateFile, element("uploadlog"));
+    store(keys::TuijianContent, element("share"));
+    store(keys::WebAdd, element("officeweb"));
+    store(keys::BaoyueOrLiuliang, baoyue);
+    if (baoyue == QStringLiteral("1")) store(keys::Content, element("bycontent"));
+    store(keys::ShowScrollOrNot, element("subtitle"));
+    store(keys::AgentAd, element("agentAd"));
+    store(keys::MultiAgent, element("multiAgent"));
+    store(keys::ShowMin, element("showMin"));
+    store(keys::RecStr, element("recharge"));
+    store(keys::OpenFlow, element("openFlow"));
+    store(keys::Rate, element("rate"));
+    store(keys::QrCodeStr, element("qrcode"));
+    store(keys::ChangeFlow, element("changeFlow"));
+    defaults.synchronize();
+
+    const QString transit = element("transitAddress").value_or(QString());
+    if (!transit.isEmpty()) {
+        const QStringList relays = transit.split('|');
+        if (!relays.isEmpty()) createTheZhongzhuanUrlsFile(relays);
+    }
+    return Outcome::Applied;
+}
