@@ -35,6 +35,9 @@ void AppLifecycle::simulateBecomeActive() {
     if (last_ == Qt::ApplicationActive) last_ = Qt::ApplicationInactive;
     onStateChanged(Qt::ApplicationActive);
 }
-void AppLifecycle::simulateResignActive() { onStateChanged(Qt::ApplicationInactive); }
+void AppLifecycle::simulateResignActive() {
+    if (last_ != Qt::ApplicationActive) last_ = Qt::ApplicationActive;
+    onStateChanged(Qt::ApplicationInactive);
+}
 
 }  // namespace platform::ui
