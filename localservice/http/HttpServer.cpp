@@ -271,6 +271,17 @@ void HttpServer::serve(const httplib::Request& req, httplib::Response& res) {
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers)
         res.set_header(name, value);
+    if (reply.cutShort) {
+        const std::string partial = reply.body;
+        res.set_content_provider(
+            partial.size() + 64, reply.contentType,
+            [partial](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset == 0 && !partial.empty())
+                    return sink.write(partial.data(), partial.size());
+                return false;  // the library closes the connection
+            });
+        return;
+    }
     res.set_content(reply.body, reply.contentType);
 }
 

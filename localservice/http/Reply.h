@@ -15,6 +15,8 @@ struct Reply {
     NameValueList headers;
     std::chrono::milliseconds delay{0};
     bool dropConnection = false;
+    // Announces a longer body, sends this one and cuts the connection.
+    bool cutShort = false;
 
     static Reply text(std::string body, int status = 200) {
         Reply r;
@@ -37,6 +39,12 @@ struct Reply {
     static Reply dropped() {
         Reply r;
         r.dropConnection = true;
+        return r;
+    }
+    static Reply cutAfter(std::string partialBody) {
+        Reply r;
+        r.body = std::move(partialBody);
+        r.cutShort = true;
         return r;
     }
     Reply& after(std::chrono::milliseconds d) {

@@ -102,8 +102,11 @@ void HttpClient::finish(QNetworkReply* reply) {
     response.body = reply->readAll();
     reply->deleteLater();
 
-    // Any answer with a status is the sender's to judge, 4xx and 5xx too.
-    const bool answered = !pending->timedOut && response.status > 0;
+    // Any complete answer with a status is the sender's to judge, 4xx and 5xx
+    // too; errors below 200 are the transport's (refused, cut short, ...).
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool answered = !pending->timedOut && response.status > 0 &&
+                          (error == QNetworkReply::NoError || error >= 200);
     if (!answered) {
         response.error = pending->timedOut ? QStringLiteral("timed out") : reply->errorString();
         response.status = 0;

@@ -104,6 +104,7 @@ TEST_F(HttpClientTest, TransportFailuresReachFailure) {
 
     server.scriptAlways("/slow", Reply::text("1|late").after(3000ms));
     server.scriptAlways("/drop", Reply::dropped());
+    server.scriptAlways("/cut", Reply::cutAfter("1|half"));
 
     struct Case {
         const char* what;
@@ -114,6 +115,7 @@ TEST_F(HttpClientTest, TransportFailuresReachFailure) {
         {"refused", refusedUrl, 30000},
         {"time-out", url("/slow"), 150},
         {"dropped", url("/drop"), 30000},
+        {"cut short", url("/cut"), 30000},
     };
     for (const Case& c : cases) {
         HttpRequest request = post(c.url).addField("a", "1");
