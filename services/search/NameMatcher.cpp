@@ -11,13 +11,21 @@ int readingChoices(const CharInfo& c) {
 }
 }  // namespace
 
-bool NameMatcher::positionTest(const CharInfo& c, int reading, int offset, char16_t q, const LetterMap& map) {
-    if (q >= 0x100) return map.equal(c.folded, q);
-    if (!c.hasReadings()) return reading == 0 && offset == 0 && map.equal(c.folded, q);
-    if (reading >= c.count) return false;
-    std::string_view syl = syllable(c.readings[reading]);
-    if (offset >= static_cast<int>(syl.size())) return false;
-    return map.equal(static_cast<char16_t>(syl[offset]), q);
+void LetterMap::rebuildSyllables() {
+    for (int i = 0; i < kSyllableCount; ++i) {
+        std::string_view syl = syllable(i);
+        for (size_t k = 0; k < 8; ++k)
+            syllables_[i][k] = k < syl.size() ? apply(static_cast<char16_t>(syl[k])) : char16_t{0};
+    }
+}
+
+bool NameMatcher::positionTest(const CharInfo& c, int reading, int offset, char16_t q, char16_t mapped,
+                               const LetterMap& map) {
+    if (q >= 0x100) return map.apply(c.folded) == mapped;
+    if (!c.hasReadings()) return reading == 0 && offset == 0 && map.apply(c.folded) == mapped;
+    if (reading >= c.count || offset >= 8) return false;
+    const char16_t letter = map.syllableLetter(c.readings[reading], offset);
+    return letter != 0 && letter == mapped;
 }
 
 std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query, const LetterMap& map,
@@ -28,12 +36,15 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
     if (m < 1 || length < 1) return kNoMatch;
     pool_.clear();
     stack_.clear();
+    mappedQuery_.resize(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i) mappedQuery_[static_cast<size_t>(i)] = map.apply(query.name[static_cast<size_t>(i)]);
 
     const char16_t first = query.name[0];
+    const char16_t firstMapped = mappedQuery_[0];
     for (int c = length - 1; c >= 0; --c) {
         const CharInfo& info = name.chars[c];
         for (int r = 0, n = readingChoices(info); r < n; ++r) {
-            if (!positionTest(info, r, 0, first, map)) continue;
+            if (!positionTest(info, r, 0, first, firstMapped, map)) continue;
             pool_.push_back({c * 64 + r * 8, 1, -1});
             stack_.push_back(static_cast<int>(pool_.size()) - 1);
             if (m == 1) break;
@@ -49,10 +60,11 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
         const int r = nodeReading(node.value);
         const int k = nodeOffset(node.value);
         const char16_t q = query.name[node.depth];
+        const char16_t qMapped = mappedQuery_[static_cast<size_t>(node.depth)];
         const CharInfo& qInfo = query.chars[node.depth];
         bool skipping;
         if (!qInfo.hasReadings()) {
-            if (k + 1 < 8 && positionTest(name.chars[c], r, k + 1, q, map)) {
+            if (k + 1 < 8 && positionTest(name.chars[c], r, k + 1, q, qMapped, map)) {
                 pool_.push_back({node.value + 1, node.depth + 1, s});
                 stack_.back() = static_cast<int>(pool_.size()) - 1;
             } else {
@@ -70,7 +82,7 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
         if (c2 < length) {
             const CharInfo& next = name.chars[c2];
             for (int r2 = 0, n = readingChoices(next); r2 < n; ++r2) {
-                if (!positionTest(next, r2, 0, q, map)) continue;
+                if (!positionTest(next, r2, 0, q, qMapped, map)) continue;
                 pool_.push_back({c2 * 64 + r2 * 8, node.depth + 1, s});
                 stack_.push_back(static_cast<int>(pool_.size()) - 1);
             }

@@ -1,6 +1,8 @@
 #pragma once
 #include "services/search/SearchData.h"
+#include "services/search/Syllables.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,8 +13,15 @@ namespace search {
 // when a letter map is set, a letter stands for its map entry.
 class LetterMap {
 public:
-    void set(std::u16string_view map) { map_.assign(map.begin(), map.end()); }
-    void clear() { map_.clear(); }
+    LetterMap() { rebuildSyllables(); }
+    void set(std::u16string_view map) {
+        map_.assign(map.begin(), map.end());
+        rebuildSyllables();
+    }
+    void clear() {
+        map_.clear();
+        rebuildSyllables();
+    }
     bool isSet() const { return !map_.empty(); }
     const std::u16string& text() const { return map_; }
     char16_t apply(char16_t c) const {
@@ -22,9 +31,14 @@ public:
         return c;
     }
     bool equal(char16_t a, char16_t b) const { return apply(a) == apply(b); }
+    // Letter `offset` of syllable `index` as the map sees it, 0 past its end.
+    char16_t syllableLetter(int index, int offset) const { return syllables_[index][offset]; }
 
 private:
+    void rebuildSyllables();
+
     std::u16string map_;
+    std::array<std::array<char16_t, 8>, kSyllableCount> syllables_{};
 };
 
 // Node values pack a place in the name: character * 64 + reading * 8 + letter.
@@ -58,11 +72,14 @@ private:
         std::int32_t depth;
         std::int32_t parent;  // index into the pool, -1 for a seed
     };
-    static bool positionTest(const CharInfo& c, int reading, int offset, char16_t q, const LetterMap& map);
+    // `q` is the query unit as typed, `mapped` the same through the map.
+    static bool positionTest(const CharInfo& c, int reading, int offset, char16_t q, char16_t mapped,
+                             const LetterMap& map);
     std::int32_t score(const SearchData& name, int end, std::vector<std::int32_t>* trace) const;
 
     std::vector<Node> pool_;   // reused from match to match
     std::vector<int> stack_;
+    std::vector<char16_t> mappedQuery_;
 };
 
 }  // namespace search
