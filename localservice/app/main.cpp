@@ -12,6 +12,7 @@
 #include "localservice/ad/AdRoutes.h"
 #include "localservice/business/BusinessRoutes.h"
 #include "localservice/config/ConfigRoutes.h"
+#include "localservice/sipapi/SipApiRoutes.h"
 #include "localservice/update/UpdateRoutes.h"
 #include "localservice/http/Deployment.h"
 #include "localservice/http/ServiceRunner.h"
@@ -80,10 +81,14 @@ int main(int argc, char** argv) {
     localservice::ServiceRunner runner;
     auto& port8008 = runner.server(options.host, options.businessPort);
     // One line per role.
-    localservice::installBusinessRoutes(port8008, deployment);
+    // One demo subscriber for every role: it binds, and its SIP account registers.
+    auto accounts = std::make_shared<localservice::AccountBook>();
+    localservice::installBusinessRoutes(port8008, deployment, accounts);
     localservice::installConfigRoutes(port8008, deployment);
     localservice::installAdRoutes(port8008, deployment);
     localservice::installUpdateRoutes(port8008, deployment);
+    localservice::installSipApiRoutes(runner.server(options.host, options.sipapiPort), deployment, accounts,
+                                      options.host, options.sipPort);
 
     if (!runner.startAll(&error)) {
         std::cerr << "localservice: " << error << "\n";
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
 
     // The registrar's realm is the host the phone is given as SIP server.
     sipservice::SipTestService sip({options.host, options.sipPort, options.host, 300});
+    sip.addAccount(accounts->get().sipUser, accounts->get().sipPassword);
     for (const auto& [user, password] : options.sipAccounts)
         sip.addAccount(user, password);
     if (!sip.start()) {

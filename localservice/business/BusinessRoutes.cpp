@@ -12,6 +12,10 @@ void BusinessRoutes::install(HttpServer& server) const {
     auto self = std::make_shared<BusinessRoutes>(*this);
     server.route(std::string(kBusinessBasePath) + "/balance.php",
                  [self](const RecordedRequest& r) { return self->balance(r); }, "POST");
+    server.route(std::string(kBusinessBasePath) + "/login.php",
+                 [self](const RecordedRequest& r) { return self->login(r); }, "POST");
+    server.route(std::string(kBusinessBasePath) + "/getmsg.php",
+                 [self](const RecordedRequest& r) { return self->getmsg(r); }, "POST");
     server.route("/echo", [](const RecordedRequest& r) {
         Reply reply = Reply::text(r.body);
         if (auto type = r.header("Content-Type"))
@@ -37,6 +41,23 @@ Reply BusinessRoutes::balance(const RecordedRequest& request) const {
         request.fieldOr("account") != account.accountNumber)
         return Reply::text("0|账户不存在");
     return Reply::text("1|" + account.balance + "|" + account.expiry);
+}
+
+Reply BusinessRoutes::login(const RecordedRequest& request) const {
+    if (!signatureMatches(request, {"mobile", "softid", "password"}, deployment_.signKey3()))
+        return Reply::text("0|签名错误");
+    const DemoAccount account = accounts_->get();
+    if (request.fieldOr("mobile") != account.number || request.fieldOr("password") != account.password)
+        return Reply::text("0|手机号码或密码错误");
+    return Reply::text("1|" + account.accountNumber + "|" + account.certNum);
+}
+
+Reply BusinessRoutes::getmsg(const RecordedRequest& request) const {
+    if (!signatureMatches(request, {"mobile", "type", "softid"}, deployment_.signKey3()))
+        return Reply::text("0|签名错误");
+    if (request.fieldOr("type") == "6")
+        return Reply::text(std::string("1|") + kServiceNotice);
+    return Reply::text("0|暂无信息");
 }
 
 void installBusinessRoutes(HttpServer& server, const Deployment& deployment,

@@ -13,8 +13,9 @@ namespace localservice {
 inline constexpr char kBusinessBasePath[] = "/api/user2.0";
 
 // The business server's routes: "balance.php" (signed with the mobile number,
-// "soft-id" and the 3-character constant) and "/echo", which answers any
-// request with its own body.
+// "soft-id" and the 3-character constant), "login.php" (mobile, softid,
+// password), "getmsg.php" (mobile, type, softid) and "/echo", which answers
+// any request with its own body.
 class BusinessRoutes {
 public:
     BusinessRoutes(Deployment deployment, std::shared_ptr<AccountBook> accounts);
@@ -28,8 +29,13 @@ public:
 
     const std::shared_ptr<AccountBook>& accounts() const { return accounts_; }
 
+    // The notice "getmsg.php" gives for type "6" (the main tab screen's).
+    static constexpr char kServiceNotice[] = "欢迎使用本地演示服务,直拨和回拨均可使用。";
+
 private:
     Reply balance(const RecordedRequest& request) const;
+    Reply login(const RecordedRequest& request) const;
+    Reply getmsg(const RecordedRequest& request) const;
 
     Deployment deployment_;
     std::shared_ptr<AccountBook> accounts_;

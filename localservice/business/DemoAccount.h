@@ -13,6 +13,9 @@ struct DemoAccount {
     std::string balance = "12.5";
     std::string expiry = "2030/01/01";  // "yyyy/MM/dd"
     std::string certNum = "C8001";
+    // The SIP account the direct-dial server hands out and the registrar knows.
+    std::string sipUser = "13800138000";
+    std::string sipPassword = "sip8001";
 };
 
 // The demo account behind a lock; routes run on the server's threads.
