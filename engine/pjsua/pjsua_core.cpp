@@ -3,6 +3,7 @@
 
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
+#include "engine/pjsua/pjsua_call.h"
 #include "engine/pjsua/pjsua_internal.h"
 #include "engine/sip/sip_version.h"
 
@@ -108,6 +109,7 @@ pj_status_t pjsua_init(const pjsua_config* ua_cfg, const pjsua_logging_config* l
     pjsua_var.mod_options->priority = PJSIP_MOD_PRIORITY_APPLICATION - 1;
     pjsua_var.mod_options->on_rx_request = &options_on_rx_request;
     pjsua_var.endpt->register_module(pjsua_var.mod_options.get());
+    pjsua_call_subsys_init();
 
     // One worker polls the sockets and runs the timers (0: the caller polls).
     if (pjsua_var.ua_cfg.thread_cnt > 0)
@@ -120,6 +122,9 @@ pj_status_t pjsua_init(const pjsua_config* ua_cfg, const pjsua_logging_config* l
 pj_status_t pjsua_start(void)
 {
     PJ_ASSERT_RETURN(pjsua_var.state == PJSUA_STATE_INIT, PJ_EINVALIDOP);
+    const pj_status_t status = pjsua_call_subsys_start();
+    if (status != PJ_SUCCESS)
+        return status;
     pjsua_var.state = PJSUA_STATE_RUNNING;
     return PJ_SUCCESS;
 }
@@ -128,8 +133,14 @@ pj_status_t pjsua_destroy(void)
 {
     if (pjsua_var.state == PJSUA_STATE_NULL)
         return PJ_SUCCESS;
+    // The worker cannot wait for itself; a callback must not tear it down.
+    if (pjsua_var.endpt->on_worker_thread()) {
+        PJ_LOG(1, (THIS_FILE, "pjsua_destroy() called from a SIP callback; refused"));
+        return PJ_EINVALIDOP;
+    }
     pjsua_var.state = PJSUA_STATE_CLOSING;
     PJ_LOG(4, (THIS_FILE, "Shutting down..."));
+    pjsua_call_subsys_destroy();
     // Unregister while the worker can still hear the answers.
     if (pjsua_var.endpt->worker_running())
         for (auto& slot : pjsua_var.acc)

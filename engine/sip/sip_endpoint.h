@@ -31,6 +31,7 @@ public:
     pj_status_t start_worker();
     void stop_worker();
     bool worker_running() const { return worker_.joinable(); }
+    bool on_worker_thread() const { return worker_.joinable() && std::this_thread::get_id() == worker_.get_id(); }
 
     void lock() { pj_mutex_lock(mutex_); }
     void unlock() { pj_mutex_unlock(mutex_); }

@@ -29,10 +29,15 @@ std::mutex g_mutex;
 std::vector<Report> g_reports;
 std::condition_variable g_changed;
 
+std::atomic<bool> g_destroyInCallback{false};
+std::atomic<pj_status_t> g_destroyStatus{-1};
+
 void on_reg_state(pjsua_acc_id acc_id)
 {
     pjsua_acc_info info;
     pjsua_acc_get_info(acc_id, &info);
+    if (g_destroyInCallback)
+        g_destroyStatus = pjsua_destroy();
     {
         std::lock_guard<std::mutex> guard(g_mutex);
         g_reports.push_back({info.status, std::this_thread::get_id()});
@@ -293,6 +298,18 @@ TEST_F(PjsuaCoreTest, TcpConnectionsAreReportedUpAndDown)
     events = waitEvents(2);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1], "down TCP " + where + " " + std::to_string(PJ_EEOF));
+}
+
+// A callback runs on the worker, which cannot wait for itself to stop.
+TEST_F(PjsuaCoreTest, DestroyFromACallbackIsRefused)
+{
+    g_destroyInCallback = true;
+    ASSERT_EQ(startLibrary(), PJ_SUCCESS);
+    ASSERT_TRUE(waitForReports(1));
+    g_destroyInCallback = false;
+    EXPECT_EQ(g_destroyStatus.load(), PJ_EINVALIDOP);
+    EXPECT_EQ(pjsua_get_state(), PJSUA_STATE_RUNNING);
+    EXPECT_EQ(pjsua_destroy(), PJ_SUCCESS);
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+// State of the call slots and the INVITE session steps shared by the call
+// API and the session code. Everything runs under the endpoint lock.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/base/pj_clock.h"
+#include "engine/pjsua/pjsua_call.h"
+#include "engine/sip/sip_module.h"
+#include "engine/sip/sip_msg.h"
+#include "engine/sip/sip_transaction.h"
+
+struct CallSlot {
+    int index = 0;
+    bool in_use = false;
+    unsigned long generation = 0;  // tells answers to an older call apart
+    pjsua_acc_id acc_id = PJSUA_INVALID_ID;
+    pjsip_role_e role = PJSIP_ROLE_UAC;
+    pjsip_inv_state state = PJSIP_INV_STATE_NULL;
+    int last_status = 0;
+    std::string last_status_text;
+    void* user_data = nullptr;
+    pj_time_val start_time{};
+    pj_time_val connect_time{};
+
+    // Dialog.
+    std::string call_id;
+    std::string local_uri;     // our URI (From of ours, To of theirs)
+    std::string remote_uri;    // the peer's URI
+    std::string local_tag;
+    std::string remote_tag;
+    std::string remote_target; // Request-URI of requests inside the dialog
+    std::string contact;       // our Contact header value
+    unsigned local_cseq = 0;
+    std::shared_ptr<SipTransport> tp;
+    sockaddr_in next_hop{};    // every request of the call goes here
+
+    // Outgoing side.
+    SipMsgPtr invite;          // the INVITE last sent (or received, incoming)
+    std::string target_uri;    // Request-URI of the initial INVITE
+    std::string to_uri;        // To of the initial INVITE
+    std::string offer;         // our SDP offer
+    bool provisional_seen = false;
+    bool cancel_pending = false;  // hang-up before any provisional answer
+    bool cancel_sent = false;
+    bool auth_tried = false;
+    int redirects = 0;
+    std::string ack_text;      // the ACK of the 2xx, resent for its retransmissions
+
+    // Incoming side.
+    std::shared_ptr<SipTransaction> uas_tsx;
+    std::string answer;        // our SDP answer to the INVITE's offer
+    bool offer_in_invite = false;
+
+    bool media_active = false;
+};
+
+struct pjsua_call_data {
+    CallSlot slots[PJSUA_MAX_CALLS];
+    unsigned long generation = 0;
+    std::unique_ptr<pjsip_module> module;
+    bool media_started = false;
+    media::SoundDeviceFactory snd_factory;
+};
+
+extern pjsua_call_data pjsua_calls;
+
+CallSlot* call_alloc();
+CallSlot* call_find(const std::string& call_id);
+void call_release(CallSlot& call);
+void call_set_state(CallSlot& call, pjsip_inv_state state, const pjsip_event* e);
+void call_disconnect(CallSlot& call, int code, const std::string& reason, const pjsip_event* e);
+void call_update_media(CallSlot& call);
+pjsip_event call_event_of(const char* method, int code, const char* reason, bool received,
+                          const osip_message_t* msg, pjsip_rx_data* rdata);
+
+pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri);
+pj_status_t call_uas_answer(CallSlot& call, int code, const std::string& reason);
+pj_status_t call_end(CallSlot& call, int code, const std::string& reason);
+bool call_on_rx_request(pjsip_rx_data* rdata);
+bool call_on_rx_response(pjsip_rx_data* rdata);
