@@ -1,10 +1,10 @@
 #include "platform/ui/ScreenRecorder.h"
 
+#include "platform/ui/DelayScheduler.h"
 #include "platform/ui/ScreenChangeNotifier.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace platform::ui {
 
@@ -13,7 +13,7 @@ ScreenRecorder::ScreenRecorder(QWidget* window, const QString& folder, QObject* 
     QDir().mkpath(folder_);
     connect(&ScreenChangeNotifier::instance(), &ScreenChangeNotifier::changed, this, [this](const QString& what) {
         // Let the new screen lay itself out and paint before the picture.
-        QTimer::singleShot(50, this, [this, what] { capture(what); });
+        DelayScheduler::current().after(kSettleMs, this, [this, what] { capture(what); });
     });
 }
 

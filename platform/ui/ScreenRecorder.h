@@ -12,6 +12,8 @@ namespace platform::ui {
 class ScreenRecorder : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kSettleMs = 50;
+
     ScreenRecorder(QWidget* window, const QString& folder, QObject* parent = nullptr);
 
     int picturesWritten() const { return count_; }

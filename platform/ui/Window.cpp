@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenChangeNotifier.h"
 
@@ -62,8 +63,11 @@ void Window::setRootViewController(ViewControllerBase* controller) {
     }
     if (controller && shown) controller->endAppearance(true, false);
     emit rootViewControllerChanged(controller);
+    // Named after the screen the user sees, not its container.
+    ViewControllerBase* seen = controller;
+    while (auto* nav = qobject_cast<NavigationController*>(seen)) seen = nav->topViewController();
     ScreenChangeNotifier::instance().notifyChanged(QStringLiteral("root ") +
-                                                   (controller ? controller->metaObject()->className() : ""));
+                                                   (seen ? seen->metaObject()->className() : ""));
 }
 
 void Window::resizeEvent(QResizeEvent* event) {

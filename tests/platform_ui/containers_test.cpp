@@ -1,9 +1,14 @@
+#include "platform/ui/DelayScheduler.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRecorder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -142,4 +147,25 @@ TEST(ModalPresentationTest, PresentsOverTheWindowAndDismissesFromEitherSide) {
         EXPECT_EQ(journal, (QStringList{"M:willDisappear", "B:willAppear", "M:didDisappear", "B:didAppear"}));
         EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
     }
+}
+
+TEST(ScreenRecorderTest, WritesOnePictureForEachChangeOfScreen) {
+    ScopedManualScheduler clock;
+    QTemporaryDir folder;
+    Window window;
+    ScreenRecorder recorder(&window, folder.path());
+    window.makeKeyAndVisible();
+    auto* root = new ViewControllerBase;
+    auto* nav = new NavigationController(root);
+    window.setRootViewController(nav);
+    nav->pushViewController(new ViewControllerBase, false);
+    nav->popViewController(false);
+    EXPECT_EQ(recorder.picturesWritten(), 0);  // each waits for the screen to settle
+    clock->advance(ScreenRecorder::kSettleMs);
+    const QStringList files = QDir(folder.path()).entryList({"*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_TRUE(files[0].startsWith("001-root-platform-ui-ViewControllerBase")) << files[0].toStdString();
+    EXPECT_TRUE(files[1].startsWith("002-push")) << files[1].toStdString();
+    EXPECT_TRUE(files[2].startsWith("003-pop")) << files[2].toStdString();
+    EXPECT_EQ(QImage(QDir(folder.path()).filePath(files[0])).size(), QSize(320, 480));
 }
