@@ -57,23 +57,29 @@ pj_status_t PjsuaAccount::set_registration(bool renew)
         params.user_agent = settings_.user_agent;
         regc_ = std::make_unique<SipRegClient>(endpt_, tp_, params,
                                                [this](const SipRegResult& r) { on_reg_result(r); });
-        if (!regc_->resolve()) {
-            PJ_LOG(1, (THIS_FILE, "Unable to resolve registrar %s", settings_.reg_uri.c_str()));
-            regc_.reset();
-            return PJ_ERESOLVE;
-        }
     }
     endpt_->cancel_timer(&retry_timer_);
     if (!renew)
         stop_keep_alive();
-    const pj_status_t status = regc_->send(renew);
-    state_.reg_last_err = status;
+    // A registrar that cannot be resolved or reached now is a failed
+    // attempt like a silent one: reported, and retried later.
+    pj_status_t status = PJ_SUCCESS;
+    if (!regc_->resolve()) {
+        PJ_LOG(1, (THIS_FILE, "Unable to resolve registrar %s", settings_.reg_uri.c_str()));
+        status = PJ_ERESOLVE;
+    } else {
+        status = regc_->send(renew);
+    }
     if (status != PJ_SUCCESS) {
         PJ_LOG(2, (THIS_FILE, "Unable to send REGISTER: %d", status));
-        if (renew)
-            schedule_retry();
+        SipRegResult failed;
+        failed.status = status;
+        failed.code = 503;
+        failed.reason = status == PJ_ERESOLVE ? "Unable to resolve registrar" : "Unable to send";
+        failed.unregistering = !renew;
+        on_reg_result(failed);
     }
-    return status;
+    return PJ_SUCCESS;
 }
 
 void PjsuaAccount::on_reg_result(const SipRegResult& result)

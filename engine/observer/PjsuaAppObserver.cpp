@@ -1,0 +1,27 @@
+#include "engine/observer/PjsuaAppObserver.h"
+
+#include <cstdio>
+
+#include <QDebug>
+#include <QString>
+
+#include "platform/core/NotificationCenter.h"
+#include "services/state/GlobalVar.h"
+
+const char* const kCallStateNotification = "CALLSTATENOTIFICATION";
+
+void PjsuaAppObserver::onregstate(int status_code, int online_status)
+{
+    // A 200 that arrives before the account is marked online means the
+    // engine came up afresh and the screens may start it again later.
+    services::GlobalVar::sharedInstance().setIsPjsuaRestart(status_code == 200 && online_status == 0);
+    std::printf("onregstate:%d regcode:%d\n", status_code, online_status);
+    std::fflush(stdout);
+}
+
+void PjsuaAppObserver::oncallstate(int state)
+{
+    qInfo("==PjsuaAppCallback===oncallstate========%d", state);
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kCallStateNotification),
+                                                       QString::asprintf("%d", state));
+}

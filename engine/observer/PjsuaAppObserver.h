@@ -1,0 +1,15 @@
+// The application's observer of the engine: registration results become the
+// restart flag of GlobalVar, call states the "CALLSTATENOTIFICATION" the
+// in-call screen follows. Runs on whichever thread the engine reports on.
+#pragma once
+
+#include "engine/app/pjsua_app_callback.h"
+
+class PjsuaAppObserver : public PjsuaAppCallback {
+public:
+    void onregstate(int status_code, int online_status) override;
+    void oncallstate(int state) override;
+};
+
+// Name of the notification that carries a call state ("%d" as its object).
+extern const char* const kCallStateNotification;
