@@ -213,4 +213,18 @@ TEST_F(RegistrationTest, RegistrationIsRefreshedBeforeItExpires)
     EXPECT_EQ(reports.back(), 200);
 }
 
+// Nothing can be sent: the attempt fails at once, on the calling thread,
+// and is retried like a time-out.
+TEST_F(RegistrationTest, UnsendableRegisterIsReportedAndRetried)
+{
+    makeAccount();
+    udp->set_closing();
+    EXPECT_EQ(account->set_registration(true), PJ_SUCCESS);
+    EXPECT_EQ(reports, std::vector<int>{503});
+    EXPECT_NE(account->state().reg_last_err, PJ_SUCCESS);
+    advanceSeconds(60);
+    EXPECT_EQ(reports, (std::vector<int>{503, 503}));
+    EXPECT_EQ(registers(), 0);
+}
+
 } // namespace
