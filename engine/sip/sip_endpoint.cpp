@@ -50,7 +50,7 @@ void SipEndpoint::stop_worker()
 void SipEndpoint::worker_main()
 {
     while (!quit_)
-        handle_events(10);
+        handle_events(50);
 }
 
 void SipEndpoint::handle_events(long max_msec)
