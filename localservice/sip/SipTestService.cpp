@@ -284,6 +284,8 @@ void SipTestService::handleRegister(const std::string& text, bool framed, const 
         {
             std::lock_guard<std::mutex> guard(mutex_);
             nonces_.push_back(nonce);
+            if (nonces_.size() > 1000) // a long-running demo keeps only recent ones
+                nonces_.erase(nonces_.begin());
         }
         reply(buildResponse(text, 401, "Unauthorized",
                             "WWW-Authenticate: Digest realm=\"" + realm + "\", nonce=\"" + nonce
