@@ -1,5 +1,6 @@
 #include "localservice/business/BusinessRoutes.h"
 
+#include "localservice/business/CallBackRoute.h"
 #include "localservice/http/Md5.h"
 
 namespace localservice {
@@ -16,6 +17,7 @@ void BusinessRoutes::install(HttpServer& server) const {
                  [self](const RecordedRequest& r) { return self->login(r); }, "POST");
     server.route(std::string(kBusinessBasePath) + "/getmsg.php",
                  [self](const RecordedRequest& r) { return self->getmsg(r); }, "POST");
+    server.route(std::string(kBusinessBasePath) + "/call.php", CallBackRoute(deployment_, accounts_), "POST");
     server.route("/echo", [](const RecordedRequest& r) {
         Reply reply = Reply::text(r.body);
         if (auto type = r.header("Content-Type"))

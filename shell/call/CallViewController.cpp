@@ -1,0 +1,397 @@
+#include "shell/call/CallViewController.h"
+
+#include "platform/core/HttpClient.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AppLifecycle.h"
+#include "platform/ui/DelayScheduler.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Toast.h"
+#include "services/net/XmlDictionary.h"
+#include "services/state/BusinessRequest.h"
+#include "services/state/DefaultsKeys.h"
+#include "services/state/GlobalVar.h"
+#include "services/state/RequestSigner.h"
+#include "shell/call/CallEngine.h"
+#include "shell/call/DialledNumber.h"
+#include "shell/call/MainTabScreen.h"
+#include "shell/call/TonePlayer.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using platform::ui::Screen;
+
+namespace {
+
+const QString kCallStateNotification = QStringLiteral("CALLSTATENOTIFICATION");
+const QString kDialling = QStringLiteral("正在拨号，请稍候...");
+const QString kCalling = QStringLiteral("开始呼叫对方，请稍后...");
+const QString kEarly = QStringLiteral("正在等待对方接听，请稍后...");
+const QString kConfirmed = QStringLiteral("00:00");
+const QString kHangingUp = QStringLiteral("正在挂断");
+
+QList<QPointer<CallViewController>>& screens() {
+    static QList<QPointer<CallViewController>> list;
+    return list;
+}
+
+void present(CallViewController* screen) {
+    if (auto* main = MainTabScreen::current()) {
+        main->presentViewController(screen, true);
+    } else {
+        qWarning("no main screen to present the call on");
+        delete screen;
+    }
+}
+
+}  // namespace
+
+void CallViewController::callWithNumber(const QString& number, const QString& name, int dialType) {
+    const DialledNumber dialled = DialledNumber::compose(number);
+    present(new CallViewController(dialled.number, dialled.callNum, name, dialType));
+}
+
+void CallViewController::callWithNumber(const QString& number, const QString& name) {
+    callWithNumber(number, name, 0);
+}
+
+CallViewController::CallViewController(const QString& number, const QString& callNum, const QString& name,
+                                       int dialType, QObject* parent)
+    : ViewControllerBase(parent), number_(number), callNum_(callNum), name_(name), dialType_(dialType) {
+    screens().append(this);
+}
+
+CallViewController::~CallViewController() {
+    stopObserving();
+    if (httpAgent_) httpAgent_->setDelegate(nullptr);
+    screens().removeAll(this);
+    screens().removeAll(nullptr);
+}
+
+QList<CallViewController*> CallViewController::openScreens() {
+    QList<CallViewController*> list;
+    for (const auto& s : screens())
+        if (s && !s->closing_) list.append(s.data());
+    return list;
+}
+
+QString CallViewController::statusText() const { return labStatus_ ? labStatus_->text() : QString(); }
+
+void CallViewController::viewDidLoad() {
+    // The engine posts on its SIP worker (or on the main thread for changes a
+    // call into it causes at once). Every state is queued to the main thread
+    // from the posting thread, so the screen sees them in the order posted;
+    // the screen itself is only looked at on the main thread.
+    auto self = std::make_shared<QPointer<CallViewController>>(this);
+    observer_ = platform::NotificationCenter::defaultCenter().addObserver(
+        kCallStateNotification, [self](const std::optional<QString>& object) {
+            bool ok = false;
+            const int state = object.value_or(QString()).toInt(&ok);
+            if (!ok) return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, state] {
+                    if (auto* screen = self->data()) screen->applyCallState(state);
+                },
+                Qt::QueuedConnection);
+        });
+
+    httpAgent_ = new services::HttpForAgent(this);
+    httpAgent_->setDelegate(this);
+
+    QWidget* root = view();
+    bg_ = new QLabel(root);
+    bg_->setGeometry(0, 0, Screen::width, Screen::height);
+    static_cast<QLabel*>(bg_)->setPixmap(QPixmap(platform::Paths::pathForResource("callbg", "png")));
+    static_cast<QLabel*>(bg_)->setScaledContents(true);
+    bg_->setStyleSheet("background: #2b3440;");
+
+    httpAgent_->requestData(QStringLiteral("1"), QStringLiteral("getAdv"));
+
+    labStatus_ = new QLabel(kDialling, root);
+    labStatus_->setObjectName("labStatus");
+    labStatus_->setGeometry(0, 20, 320, 40);
+    labStatus_->setAlignment(Qt::AlignCenter);
+    labStatus_->setStyleSheet("color: white; font-weight: bold; font-size: 12pt; background: transparent;");
+
+    auto* nameLine = new QLabel(name_, root);
+    nameLine->setObjectName("nameLine");
+    nameLine->setGeometry(0, Screen::height - 120, 320, 30);
+    nameLine->setAlignment(Qt::AlignCenter);
+    nameLine->setStyleSheet("color: #ddd; font-weight: bold; font-size: 16pt; background: transparent;");
+
+    auto* numberLine = new QLabel(DialledNumber::shown(number_), root);
+    numberLine->setObjectName("numberLine");
+    numberLine->setGeometry(0, Screen::height - 100, 320, 30);
+    numberLine->setAlignment(Qt::AlignCenter);
+    numberLine->setStyleSheet("color: #ccc; font-weight: bold; font-size: 14pt; background: transparent;");
+
+    hangUp_ = new QPushButton(root);
+    hangUp_->setObjectName("hangUp");
+    hangUp_->setGeometry(20, root->height() - 73, 280, 53);
+    hangUp_->setText(QStringLiteral("挂断"));
+    hangUp_->setStyleSheet("QPushButton { background: #d83a34; color: white; font-weight: bold;"
+                           " font-size: 22pt; border-radius: 8px; }");
+    connect(hangUp_, &QPushButton::clicked, this, [this] { callBack(); });
+
+    const int generation = ++callGeneration_;
+    platform::ui::DelayScheduler::current().after(kCallDelayMs, this, [this, generation] {
+        if (generation == callGeneration_) call();
+    });
+
+    if (dialType_ == 1) {
+        callPlayer_ = new TonePlayer(this);
+        callPlayer_->play(QString::fromLatin1(keys::files::Ring), QStringLiteral("wav"), true, 0.3);
+    }
+
+    // Becoming active again closes a call-back's screen (after the call-time
+    // report has read "QBKey", hence queued). A direct call's screen stays:
+    // it is the only way to hang up the call still running in the engine.
+    connect(&platform::ui::AppLifecycle::instance(), &platform::ui::AppLifecycle::didBecomeActive, this,
+            [this] {
+                if (dialType_ == 1) close(false);
+            },
+            Qt::QueuedConnection);
+}
+
+void CallViewController::call() {
+    if (closing_) return;
+    // A number that composed to nothing is never handed on.
+    if (number_.isEmpty()) {
+        platform::ui::Toast::show(QStringLiteral("号码无效,请重新输入"));
+        return;
+    }
+    if (dialType_ == 0)
+        CallEngine::current().makeCall(number_.toUtf8());
+    else if (dialType_ == 1)
+        startCallBackRequest();
+}
+
+void CallViewController::startCallBackRequest() {
+    using services::BusinessRequest;
+    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("call.php"));
+    request.persistentConnection = false;
+    const QString mobile = BusinessRequest::mobile();
+    const QString softId = BusinessRequest::softId();
+    request.addField("mobile", mobile)
+        .addField("softid", softId)
+        .addField("called", number_)
+        .addField("account", BusinessRequest::account())
+        .addField("md5", services::RequestSigner::sign({mobile, softId, number_}))
+        .addField("multiAgent", services::GlobalVar::getMultiAgentStr())
+        .addField("apn", services::GlobalVar::getNetWorkStates())
+        .addField("version", BusinessRequest::version())
+        .addField("call2", "1");
+    if (!http_) http_ = new platform::HttpClient(this);
+    startTime_ = services::GlobalVar::getTimeChuo();
+    const QString url = request.url;
+    http_->send(
+        request, [this](const platform::HttpResponse& r) { oncallSuccess(r.text()); },
+        [this, url](const platform::HttpResponse&) {
+            services::GlobalVar::writeTheInfoToTheLocal(services::BusinessRequest::failureLine(url, true));
+            oncallFail();
+        });
+}
+
+void CallViewController::oncallSuccess(const QString& reply) {
+    if (closing_) return;
+    endTime_ = services::GlobalVar::getTimeChuo();
+    services::GlobalVar::writeTheInfoToTheLocal(services::BusinessRequest::timingLine(
+        QStringLiteral("call"), services::BusinessRequest::addressFor(QStringLiteral("call.php")),
+        services::GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime_)));
+    if (reply.isEmpty() || !reply.contains(QLatin1Char('|'))) {
+        services::GlobalVar::writeTheInfoToTheLocal(services::BusinessRequest::emptyReplyLine());
+        return;
+    }
+    const QStringList fields = reply.split(QLatin1Char('|'));
+    if (fields.size() != 2 || fields[0] != QLatin1String("1")) return;
+    if (fields[1].contains(QLatin1String("QB"))) {
+        platform::UserDefaults::standard().setString(keys::QbKey, fields[1]);
+        platform::UserDefaults::standard().synchronize();
+    } else {
+        labStatus_->setText(fields[1]);
+    }
+}
+
+// A failed request would otherwise leave the ring tone going as if the call
+// were being set up.
+void CallViewController::oncallFail() {
+    if (closing_) return;
+    if (callPlayer_) callPlayer_->stop();
+    labStatus_->setText(QStringLiteral("网络不通或者连接超时"));
+}
+
+void CallViewController::applyCallState(int state) {
+    if (closing_) return;
+    switch (state) {
+    case 1: labStatus_->setText(kCalling); break;
+    case 3: labStatus_->setText(kEarly); break;
+    case 5:
+        labStatus_->setText(kConfirmed);
+        createTimer();
+        break;
+    case 6:
+        labStatus_->setText(kHangingUp);
+        clearnTimer();
+        close(true);
+        platform::ui::Toast::show(QStringLiteral("通话已断开"));
+        break;
+    default: break;
+    }
+}
+
+void CallViewController::callBack() {
+    ++callGeneration_;  // a hang-up in the first half second places nothing
+    if (dialType_ == 0) {
+        stopObserving();
+        clearnTimer();
+        CallEngine::current().hangupCall(1);
+    }
+    close(true);
+}
+
+void CallViewController::createTimer() {
+    if (clockRunning_) return;
+    clockRunning_ = true;
+    scheduleTick();
+}
+
+void CallViewController::scheduleTick() {
+    const int generation = clockGeneration_;
+    platform::ui::DelayScheduler::current().after(1000, this, [this, generation] {
+        if (generation != clockGeneration_ || !clockRunning_) return;
+        calculateCallTime();
+        scheduleTick();
+    });
+}
+
+void CallViewController::clearnTimer() {
+    clockRunning_ = false;
+    ++clockGeneration_;
+}
+
+void CallViewController::calculateCallTime() {
+    if (++ssInt_ == 60) {
+        ssInt_ -= 60;
+        if (++mmInt_ == 60) {
+            mmInt_ -= 60;
+            if (++hhInt_ > 23) hhInt_ = 0;
+        }
+    }
+    const QString text = hhInt_ == 0 ? QString::asprintf("%02d:%02d", mmInt_, ssInt_)
+                                     : QString::asprintf("%02d:%02d:%02d", hhInt_, mmInt_, ssInt_);
+    labStatus_->setText(text);
+}
+
+void CallViewController::stopObserving() {
+    if (observer_) {
+        platform::NotificationCenter::defaultCenter().removeObserver(*observer_);
+        observer_.reset();
+    }
+}
+
+void CallViewController::close(bool animated) {
+    if (closing_) return;
+    closing_ = true;
+    ++callGeneration_;
+    clearnTimer();
+    pagingRunning_ = false;
+    dismissViewController(animated);
+}
+
+void CallViewController::viewWillDisappear(bool) {
+    if (callPlayer_) callPlayer_->stop();
+    stopObserving();
+}
+
+void CallViewController::viewDidDisappear(bool) {
+    // The call-time measurement ends with the screen, whatever the mode.
+    platform::UserDefaults::standard().remove(keys::QbKey);
+    platform::UserDefaults::standard().synchronize();
+    // Replies that come later reach nothing; the ad pager stops too.
+    closing_ = true;
+    pagingRunning_ = false;
+    ++callGeneration_;
+    if (http_) http_->cancelAll();
+    if (httpAgent_) httpAgent_->setDelegate(nullptr);
+}
+
+void CallViewController::requestAdvSuccess(const QString& reply) {
+    if (closing_) return;
+    QString error;
+    const auto dictionary = services::XmlDictionary::parse(reply, &error);
+    if (!dictionary) {
+        qWarning().noquote() << "call screen ads:" << error;
+        return;
+    }
+    if (services::XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) return;
+    pageNum_ = services::XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or("0").toInt();
+    if (pageNum_ < 1) return;
+
+    const int height = Screen::height - 200;
+    bgScroll_ = new QScrollArea(bg_);
+    bgScroll_->setGeometry(0, 50, Screen::width, height);
+    bgScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bgScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bgScroll_->setFrameShape(QFrame::NoFrame);
+    auto* strip = new QWidget;
+    strip->resize(pageNum_ * Screen::width, height);
+    bgScroll_->setWidget(strip);
+    bgScroll_->show();
+    if (!images_) images_ = new platform::ui::ImageLoader(this);
+    const QString base = services::HttpForAgent::pictureBaseAddress();
+    for (int i = 0; i < pageNum_; ++i) {
+        const auto item = services::XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)});
+        if (!item) continue;
+        const QString path = item->split(QLatin1Char('@')).value(0);
+        QPointer<QWidget> guard(strip);
+        images_->load(base + path, [this, guard, i, height](const QImage& image) {
+            if (!guard || image.isNull()) return;
+            auto* page = new QLabel(guard);
+            page->setGeometry(i * Screen::width, 0, Screen::width, height);
+            page->setPixmap(QPixmap::fromImage(image).scaled(Screen::width, height));
+            page->show();
+            page->raise();
+            adPages_.append(page);
+        });
+    }
+    startPaging();
+}
+
+void CallViewController::startPaging() {
+    if (pagingRunning_) return;
+    pagingRunning_ = true;
+    // Bound to this screen: the pager dies with it.
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [this, weak = std::weak_ptr<std::function<void()>>(next)] {
+        if (!pagingRunning_ || closing_) return;
+        scrollToNextPage();
+        if (auto again = weak.lock())
+            platform::ui::DelayScheduler::current().after(kAdPageMs, this, [again] { (*again)(); });
+    };
+    platform::ui::DelayScheduler::current().after(kAdPageMs, this, [next] { (*next)(); });
+}
+
+void CallViewController::scrollToNextPage() {
+    const int pages = static_cast<int>(adPages_.size());
+    if (pages < 2 || !bgScroll_) return;
+    int step;
+    if (currentPage_ >= pages - 1) {
+        directions_ = false;
+        step = -1;
+    } else if (currentPage_ == 0) {
+        directions_ = true;
+        step = 1;
+    } else {
+        step = directions_ ? 1 : -1;
+    }
+    currentPage_ += step;
+    bgScroll_->horizontalScrollBar()->setValue(currentPage_ * bgScroll_->width());
+}

@@ -1,0 +1,110 @@
+#pragma once
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/ViewControllerBase.h"
+#include "services/net/HttpForAgent.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class TonePlayer;
+namespace platform {
+class HttpClient;
+struct HttpResponse;
+}  // namespace platform
+namespace platform::ui {
+class ImageLoader;
+}
+
+// The screen a call runs in. A direct call goes to the engine after half a
+// second and follows the engine's call states; a call-back asks the
+// business server ("call.php") to ring both parties while a ring tone plays.
+class CallViewController : public platform::ui::ViewControllerBase, public services::requestForAgentDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCallDelayMs = 500;
+    static constexpr int kAdPageMs = 5000;
+
+    // Composes the dialled number and presents a new screen from the main
+    // tab screen. The second form leaves the call type at 0 (direct).
+    static void callWithNumber(const QString& number, const QString& name, int dialType);
+    static void callWithNumber(const QString& number, const QString& name);
+
+    CallViewController(const QString& number, const QString& callNum, const QString& name, int dialType,
+                       QObject* parent = nullptr);
+    ~CallViewController() override;
+
+    QString number() const { return number_; }
+    QString callNum() const { return callNum_; }
+    QString name() const { return name_; }
+    int dialType() const { return dialType_; }
+    QString statusText() const;
+    QLabel* statusLabel() const { return labStatus_; }
+    QPushButton* hangUpButton() const { return hangUp_; }
+    bool isClockRunning() const { return clockRunning_; }
+    int adPageCount() const { return pageNum_; }
+    int currentAdPage() const { return currentPage_; }
+
+    // The hang-up button's action.
+    void callBack();
+    // Call-back reply and transport failure.
+    void oncallSuccess(const QString& reply);
+    void oncallFail();
+    // One state of the engine's invitation, on the main thread.
+    void applyCallState(int state);
+    // Ad reply of tag "getAdv".
+    void requestAdvSuccess(const QString& reply) override;
+    void scrollToNextPage();
+
+    // The screens currently open (for tests and the application delegate).
+    static QList<CallViewController*> openScreens();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+private:
+    void call();
+    void startCallBackRequest();
+    void stopObserving();
+    void createTimer();
+    void clearnTimer();
+    void calculateCallTime();
+    void scheduleTick();
+    void close(bool animated);
+    void startPaging();
+
+    QString number_;
+    QString callNum_;
+    QString name_;
+    int dialType_ = 0;
+
+    QLabel* labStatus_ = nullptr;
+    QPushButton* hangUp_ = nullptr;
+    QWidget* bg_ = nullptr;
+    QScrollArea* bgScroll_ = nullptr;
+    QList<QLabel*> adPages_;
+    int pageNum_ = 0;
+    int currentPage_ = 0;
+    bool directions_ = true;
+    bool pagingRunning_ = false;
+
+    TonePlayer* callPlayer_ = nullptr;
+    platform::HttpClient* http_ = nullptr;
+    services::HttpForAgent* httpAgent_ = nullptr;
+    platform::ui::ImageLoader* images_ = nullptr;
+
+    std::optional<platform::NotificationCenter::Token> observer_;
+    // Counts pending delayed work; a new value makes older work void.
+    int callGeneration_ = 0;
+    int clockGeneration_ = 0;
+    bool clockRunning_ = false;
+    int hhInt_ = 0, mmInt_ = 0, ssInt_ = 0;
+    bool closing_ = false;
+    quint64 startTime_ = 0;
+    quint64 endTime_ = 0;
+};

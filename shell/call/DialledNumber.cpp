@@ -1,0 +1,29 @@
+#include "shell/call/DialledNumber.h"
+
+#include "platform/core/UserDefaults.h"
+#include "services/state/DefaultsKeys.h"
+
+namespace {
+bool hidesPrefix() {
+    return platform::UserDefaults::standard().string(keys::ShowNum) == QStringLiteral("NO");
+}
+}  // namespace
+
+DialledNumber DialledNumber::compose(const QString& cleaned) {
+    DialledNumber out;
+    const qsizetype length = cleaned.size();
+    if (length >= 4 && length <= 8) {
+        const auto areaCode = platform::UserDefaults::standard().string(keys::Bendiquhao);
+        out.callNum = areaCode ? *areaCode + cleaned : cleaned;
+    } else if (length == 3 || (length >= 9 && length <= 30)) {
+        out.callNum = cleaned;
+    } else {
+        return out;
+    }
+    out.number = hidesPrefix() ? QStringLiteral("9") + out.callNum : out.callNum;
+    return out;
+}
+
+QString DialledNumber::shown(const QString& number) {
+    return hidesPrefix() && !number.isEmpty() ? number.mid(1) : number;
+}

@@ -1,0 +1,237 @@
+#include "shell/dialpad/KeyboardViewController.h"
+
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "services/db/BrevinDAO.h"
+#include "services/state/DefaultsKeys.h"
+#include "shell/call/Common.h"
+#include "shell/call/MainTabScreen.h"
+#include "shell/dialpad/ContactCell.h"
+#include "shell/dialpad/KeyboardView.h"
+#include "shell/dialpad/NewPersonViewController.h"
+#include "shell/history/CallRecordViewController.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+KeyboardViewController::KeyboardViewController(QObject* parent) : ViewControllerBase(parent) {
+    tabBarItem().title = QStringLiteral("拨号");
+    tabBarItem().imagePath = QStringLiteral("keyboard");
+}
+
+KeyboardViewController::~KeyboardViewController() { delete tabBarView_.data(); }
+
+KeyboardView* KeyboardViewController::keyboardView() {
+    view();
+    return keyboardView_;
+}
+
+QListWidget* KeyboardViewController::dataTableView() {
+    view();
+    return dataTableView_;
+}
+
+void KeyboardViewController::viewDidLoad() {
+    QWidget* root = view();
+    root->setStyleSheet("background: white;");
+    root->installEventFilter(this);
+
+    headerView_ = new QWidget(root);
+    headerView_->setObjectName("dialHeader");
+    headerView_->setAttribute(Qt::WA_StyledBackground);
+    headerView_->setStyleSheet("#dialHeader { background: #3d5a78; } QLabel { color: white; font-size: 11px; }");
+    leftLabel_ = new QLabel(QStringLiteral("在线"), headerView_);
+    leftLabel_->setGeometry(6, 0, 150, kHeaderHeight);
+    rightLabel_ = new QLabel(headerView_);
+    rightLabel_->setGeometry(164, 0, 150, kHeaderHeight);
+    rightLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    dataTableView_ = new QListWidget(root);
+    dataTableView_->setObjectName("resultsTable");
+    dataTableView_->setStyleSheet("QListWidget { background: rgb(230,230,230); border: none; }");
+    dataTableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dataTableView_->setVisible(false);
+    connect(dataTableView_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { selectRow(dataTableView_->row(item)); });
+
+    crvc_ = new CallRecordViewController(this);
+    crvc_->setStyle(1);
+    crvc_->view()->setParent(root);
+    crvc_->reloadCallRecords();
+
+    keyboardView_ = new KeyboardView(root);
+    keyboardView_->setDelegate(this);
+    layoutViews();
+    keyboardView_->showPad();
+    applyHistoryVisibility();
+}
+
+void KeyboardViewController::layoutViews() {
+    // Laid out against the view's current height, so the pad sits on the
+    // bottom whatever room the tab container gives.
+    const int bottom = view()->height();
+    headerView_->setGeometry(0, 0, 320, kHeaderHeight);
+    dataTableView_->setGeometry(0, kHeaderHeight, 320, bottom - KeyboardView::kHeight - kHeaderHeight);
+    crvc_->view()->setGeometry(0, kHeaderHeight, 320, bottom - KeyboardView::kTopBarHeight - kHeaderHeight);
+    keyboardView_->setViewheight(bottom);
+    if (keyboardView_->blnShowKeyboard())
+        keyboardView_->showPad();
+    else
+        keyboardView_->hidePad();
+    keyboardView_->raise();
+    if (tabBarView_) {
+        QWidget* host = tabBarView_->parentWidget();
+        tabBarView_->setGeometry(0, host->height() - 49, host->width(), 49);
+    }
+}
+
+bool KeyboardViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize && keyboardView_) layoutViews();
+    return ViewControllerBase::eventFilter(watched, event);
+}
+
+void KeyboardViewController::createCallTab() {
+    if (tabBarView_) return;
+    // The bar covers the main tab screen's tab bar.
+    QWidget* host = nullptr;
+    if (auto* tabs = tabBarController()) host = tabs->view();
+    if (!host)
+        if (auto* main = MainTabScreen::current(); main && main != this) host = main->view();
+    if (!host) host = view();
+    auto* bar = new QWidget(host);
+    bar->setObjectName("callBar");
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet("#callBar { background: white; border-top: 1px solid #d0d0d0; }"
+                       " QPushButton { background: #2fa84f; color: white; font-weight: bold; font-size: 22px;"
+                       " border-radius: 6px; } QPushButton:pressed { background: #23833c; }");
+    bar->setGeometry(0, host->height() - 49, host->width(), 49);
+    callButton_ = new QPushButton(QStringLiteral("呼叫"), bar);
+    callButton_->setGeometry(47, 4, 226, 41);
+    connect(callButton_, &QPushButton::clicked, this, [this] { calling(); });
+    bar->hide();
+    tabBarView_ = bar;
+}
+
+void KeyboardViewController::viewWillAppear(bool) {
+    if (!platform::UserDefaults::standard().contains(keys::LoginUserNumber)) rightLabel_->setText(QString(""));
+    keyboardView_->showPad();
+    showImage();
+    showTabbarAndhideCallButton();
+    crvc_->reloadCallRecords();
+}
+
+void KeyboardViewController::viewWillDisappear(bool) { showTabbarAndhideCallButton(); }
+
+void KeyboardViewController::keyboardValueChanged(const QString& text) {
+    typed_ = text;
+    rows_.clear();
+    if (text.isEmpty()) {
+        if (!historyInHierarchy_) setHistoryInHierarchy(true);
+    } else {
+        if (auto found = BrevinDAO::sharedInstance().loadContactByCode(text, false)) rows_.append(*found);
+        if (historyInHierarchy_) setHistoryInHierarchy(false);
+    }
+    dataTableView_->clear();
+    for (const Contact& contact : rows_) {
+        auto* item = new QListWidgetItem(dataTableView_);
+        item->setSizeHint(QSize(320, kRowHeight));
+        auto* cell = new ContactCell;
+        cell->setContact(contact, text);
+        dataTableView_->setItemWidget(item, cell);
+    }
+}
+
+void KeyboardViewController::setHistoryInHierarchy(bool in) {
+    historyInHierarchy_ = in;
+    if (in) crvc_->view()->stackUnder(keyboardView_);
+    applyHistoryVisibility();
+}
+
+void KeyboardViewController::applyHistoryVisibility() {
+    crvc_->view()->setVisible(isHistoryShown());
+}
+
+bool KeyboardViewController::isHistoryShown() const { return historyInHierarchy_ && !historyHidden_; }
+
+void KeyboardViewController::selectRow(int row) {
+    if (row < 0 || row >= rows_.size()) return;
+    dataTableView_->clearSelection();
+    personPhone_ = rows_[row].phone;
+    userName_ = rows_[row].name;
+    showCallTypeView();
+}
+
+void KeyboardViewController::calling() {
+    if (!Common::balanceGatePasses()) return;
+    QString number = keyboardView_->text();
+    number.remove(QLatin1Char('-'));
+    number.remove(QLatin1Char('+'));
+    number.remove(QLatin1Char(' '));
+    callWithNumber(number);
+}
+
+void KeyboardViewController::callWithNumber(const QString& number) {
+    if (number.isEmpty()) return;
+    personPhone_ = number;
+    const auto exact = BrevinDAO::sharedInstance().loadContactByCode(number, true);
+    userName_ = exact && !exact->isEmpty() ? exact->first().name : number;
+    showCallTypeView();
+}
+
+void KeyboardViewController::showCallTypeView() {
+    // After the sheet, a contact without a name is called and recorded under
+    // its number, as every other calling screen does.
+    Common::showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
+}
+
+void KeyboardViewController::addNewPerson(const QString& number) {
+    auto nav = std::make_shared<QPointer<platform::ui::NavigationController>>();
+    auto* screen = new NewPersonViewController(number, [nav](bool) {
+        // Saved or cancelled, the contact index is brought up to date.
+        if (auto* shown = nav->data()) shown->dismissViewController(true);
+        MainTabScreen::initBrevinData();
+    });
+    *nav = new platform::ui::NavigationController(screen);
+    presentViewController(nav->data(), true);
+}
+
+void KeyboardViewController::hideImage() { hideBanner(true); }
+
+void KeyboardViewController::showImage() { hideBanner(false); }
+
+void KeyboardViewController::hideBanner(bool hide) {
+    // The banner of the header area is not part of this screen yet; only
+    // the results and the history change places.
+    if (dataTableView_->isHidden() != !hide) dataTableView_->setVisible(hide);
+    if (historyHidden_ != !hide) {
+        historyHidden_ = !hide;
+        applyHistoryVisibility();
+    }
+}
+
+void KeyboardViewController::hideTabbarAndAddCallButton() {
+    createCallTab();
+    tabBarView_->show();
+    tabBarView_->raise();
+}
+
+void KeyboardViewController::showTabbarAndhideCallButton() {
+    if (tabBarView_) tabBarView_->hide();
+}
+
+void KeyboardViewController::showKeyboard() {
+    if (keyboardView_->blnShowKeyboard()) {
+        keyboardView_->hidePad();
+        hideImage();
+    } else {
+        keyboardView_->showPad();
+        showImage();
+    }
+}
+
+void KeyboardViewController::reloadCallRecords() {
+    if (crvc_) crvc_->reloadCallRecords();
+}

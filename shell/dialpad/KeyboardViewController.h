@@ -1,0 +1,80 @@
+#pragma once
+#include "platform/ui/ViewControllerBase.h"
+#include "services/db/Contact.h"
+#include "shell/dialpad/KeyboardDelegate.h"
+
+#include <QList>
+#include <QPointer>
+
+class CallRecordViewController;
+class KeyboardView;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// The dial pad tab: the twelve keys, the contacts matching the typed digits
+// (one row per number), the call history under the pad while nothing is
+// typed, and the call bar over the tab bar while something is.
+class KeyboardViewController : public platform::ui::ViewControllerBase, public KeyboardDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kHeaderHeight = 20;
+    static constexpr int kRowHeight = 39;
+
+    explicit KeyboardViewController(QObject* parent = nullptr);
+    ~KeyboardViewController() override;
+
+    // KeyboardDelegate
+    void keyboardValueChanged(const QString& text) override;
+    void callWithNumber(const QString& number) override;
+    void addNewPerson(const QString& number) override;
+    void hideImage() override;
+    void hideTabbarAndAddCallButton() override;
+    void showImage() override;
+    void showTabbarAndhideCallButton() override;
+
+    void calling();
+    void showCallTypeView();
+    void showKeyboard();
+    void reloadCallRecords();
+    void hideBanner(bool hide);
+    void selectRow(int row);
+
+    KeyboardView* keyboardView();
+    QListWidget* dataTableView();
+    CallRecordViewController* callRecords() const { return crvc_; }
+    QPushButton* callButton() const { return callButton_; }
+    QWidget* callBar() const { return tabBarView_; }
+    const QList<Contact>& rows() const { return rows_; }
+    QString personPhone() const { return personPhone_; }
+    QString userName() const { return userName_; }
+    // The call history is part of the screen (not taken out) and not hidden.
+    bool isHistoryShown() const;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutViews();
+    void createCallTab();
+    void setHistoryInHierarchy(bool in);
+    void applyHistoryVisibility();
+
+    QList<Contact> rows_;
+    QString typed_;
+    QListWidget* dataTableView_ = nullptr;
+    CallRecordViewController* crvc_ = nullptr;
+    KeyboardView* keyboardView_ = nullptr;
+    QPointer<QWidget> tabBarView_;
+    QPushButton* callButton_ = nullptr;
+    QWidget* headerView_ = nullptr;
+    QLabel* leftLabel_ = nullptr;
+    QLabel* rightLabel_ = nullptr;
+    QString personPhone_;
+    QString userName_;
+    bool historyInHierarchy_ = true;
+    bool historyHidden_ = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include "platform/ui/ViewControllerBase.h"
+#include "services/db/CallRecord.h"
+
+#include <QList>
+
+class QListWidget;
+
+// Every call of one number and name, under a header with the name and the
+// number. A tap goes straight to the call-type choice (no balance gate).
+class CallRecordListViewController : public platform::ui::ViewControllerBase {
+    Q_OBJECT
+public:
+    explicit CallRecordListViewController(const CallRecord& callRecord, QObject* parent = nullptr);
+
+    const CallRecord& callRecord() const { return callRecord_; }
+    const QList<CallRecord>& rows() const { return rows_; }
+    QListWidget* dataTableView();
+
+    void reloadCallRecords();
+    void clearRecord();
+    void showCallTypeView();
+    void selectRow(int row);
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    CallRecord callRecord_;
+    QList<CallRecord> rows_;
+    QListWidget* table_ = nullptr;
+    QString userName_;
+    QString personPhone_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include "platform/ui/ViewControllerBase.h"
+#include "services/db/CallRecord.h"
+
+#include <QList>
+
+class QListWidget;
+
+// The call history grouped by number and name, newest first. A tap calls
+// the number again (balance gate, then the call-type choice); with a style
+// other than 1 each row also opens the list of that number's calls.
+class CallRecordViewController : public platform::ui::ViewControllerBase {
+    Q_OBJECT
+public:
+    static constexpr int kClearSheetTag = 1000;
+
+    explicit CallRecordViewController(QObject* parent = nullptr);
+
+    int style() const { return style_; }
+    void setStyle(int style) { style_ = style; }
+    QListWidget* dataTableView();
+    const QList<CallRecord>& rows() const { return rows_; }
+
+    void reloadCallRecords();
+    void clearRecord();
+    void showCallTypeView();
+    // Row actions, as a tap and the detail button do them.
+    void selectRow(int row);
+    void openDetail(int row);
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    int style_ = 0;
+    QList<CallRecord> rows_;
+    QListWidget* table_ = nullptr;
+    QString userName_;
+    QString personPhone_;
+};
