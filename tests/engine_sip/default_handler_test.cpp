@@ -153,3 +153,52 @@ TEST_F(DefaultHandlerTest, ResponsesFollowViaAndRport)
 }
 
 } // namespace
+
+namespace {
+
+// Modules see a request in priority order, whatever order they registered
+// in; the first that takes it ends the walk, the default handler comes last.
+TEST_F(DefaultHandlerTest, ModulesSeeRequestsInPriorityOrder)
+{
+    std::vector<std::string> seen;
+    pjsip_module late;
+    late.name = "late";
+    late.priority = 100;
+    late.on_rx_request = [&](pjsip_rx_data*) {
+        seen.push_back("late");
+        return false;
+    };
+    pjsip_module early;
+    early.name = "early";
+    early.priority = 40;
+    early.on_rx_request = [&](pjsip_rx_data* rdata) {
+        seen.push_back("early");
+        return std::string(rdata->msg->sip_method) == "MESSAGE"; // takes MESSAGE only
+    };
+    endpt->register_module(&late);
+    endpt->register_module(&early);
+
+    peer.sendTo(peerRequest(peer, "MESSAGE", "z9hG4bKmod1"), engineAddr());
+    pump();
+    EXPECT_EQ(seen, std::vector<std::string>{"early"});
+    EXPECT_FALSE(peer.receiveNow()); // taken, so nobody answered
+
+    seen.clear();
+    peer.sendTo(peerRequest(peer, "FOOBAR", "z9hG4bKmod2"), engineAddr());
+    pump();
+    EXPECT_EQ(seen, (std::vector<std::string>{"early", "late"}));
+    auto reply = peer.receiveNow();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(asText(*reply).rfind("SIP/2.0 405", 0), 0u);
+
+    endpt->unregister_module(&early);
+    endpt->unregister_module(&late);
+    endpt->unregister_module(defaultHandler.get());
+    peer.sendTo(peerRequest(peer, "FOOBAR", "z9hG4bKmod3"), engineAddr());
+    pump();
+    reply = peer.receiveNow();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(asText(*reply).rfind("SIP/2.0 501", 0), 0u); // nothing left to handle it
+}
+
+} // namespace
