@@ -99,6 +99,13 @@ TEST_F(DefaultHandlerTest, RetransmittedRequestGetsTheSameAnswer)
     auto second = peer.receiveNow();
     ASSERT_TRUE(second);
     EXPECT_EQ(asText(*first), asText(*second));
+
+    // Timer J: the answer is kept for 64*T1, then the transaction ends.
+    EXPECT_EQ(endpt->tsx_layer().count(), 1u);
+    advance(31999);
+    EXPECT_EQ(endpt->tsx_layer().count(), 1u);
+    advance(1);
+    EXPECT_EQ(endpt->tsx_layer().count(), 0u);
 }
 
 // A refused INVITE is resent on timer G (500 ms, doubling) until the ACK.
