@@ -184,7 +184,15 @@ pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_t
     pj_status_t s = pjmedia_endpt_create(&st.endpt);
     if (s != PJ_SUCCESS)
         return s;
-    s = pjmedia_codec_register_audio_codecs(st.endpt, nullptr);
+    // The library hands the codecs its own settings: the media quality, the
+    // codec's default complexity and the configured iLBC mode.
+    pjmedia_audio_codec_config codec_cfg;
+    pjmedia_audio_codec_config_default(&codec_cfg);
+    codec_cfg.speex.option = 0;
+    codec_cfg.speex.quality = static_cast<int>(cfg->quality);
+    codec_cfg.speex.complexity = -1;
+    codec_cfg.ilbc.mode = cfg->ilbc_mode ? cfg->ilbc_mode : 30;
+    s = pjmedia_codec_register_audio_codecs(st.endpt, &codec_cfg);
     if (s != PJ_SUCCESS) {
         pjmedia_endpt_destroy(st.endpt);
         st.endpt = nullptr;

@@ -37,10 +37,12 @@ struct MediaSubsystem {
     TestSoundDevice* device = nullptr;
     std::vector<int> snd_events;
     std::uint16_t base_port;
-    MediaSubsystem()
+    explicit MediaSubsystem(const pjsua_media_config* custom = nullptr)
     {
         pjsua_media_config cfg;
         pjsua_media_config_default(&cfg);
+        if (custom)
+            cfg = *custom;
         pjsua_transport_config tcfg;
         pjsua_transport_config_default(&tcfg);
         // Spread parallel test programs over distinct even ports.
@@ -377,4 +379,44 @@ TEST(PjsuaMedia, WithoutAHandlerTheDeviceTurnsAreLogged)
     };
     EXPECT_TRUE(has("Turning sound device ON"));
     EXPECT_TRUE(has("Turning sound device OFF"));
+}
+
+TEST(PjsuaMedia, CodecsAreRegisteredWithTheMediaQualityAndIlbcMode)
+{
+    struct Case {
+        unsigned quality;
+        unsigned ilbc_mode;
+        bool speex_at_full_rate;  // quality 10 gives speex its largest bit rate
+        const char* logged;
+    };
+    const Case cases[] = {
+        {10, 20, true, "ilbc.mode== 20"},
+        {2, 30, false, "ilbc.mode== 30"},
+    };
+    for (const auto& c : cases) {
+        static std::string text;
+        text.clear();
+        pj_log_set_log_func([](int, const char* line, int len) { text.append(line, static_cast<size_t>(len)); });
+        pj_log_set_level(4);
+        pjsua_media_config cfg;
+        pjsua_media_config_default(&cfg);
+        cfg.quality = c.quality;
+        cfg.ilbc_mode = c.ilbc_mode;
+        {
+            MediaSubsystem ms(&cfg);
+            pj_log_set_level(0);
+            pj_log_set_log_func(nullptr);
+            EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+
+            pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(pjsua_get_pjmedia_endpt());
+            const pjmedia_codec_info* speex[4];
+            unsigned count = 4;
+            pj_str_t id = pj_cstr("speex/8000");
+            ASSERT_EQ(pjmedia_codec_mgr_find_codecs_by_id(mgr, &id, &count, speex, nullptr), PJ_SUCCESS);
+            pjmedia_codec_param param{};
+            ASSERT_EQ(pjmedia_codec_mgr_get_default_param(mgr, speex[0], &param), PJ_SUCCESS);
+            EXPECT_EQ(param.info.avg_bps == param.info.max_bps, c.speex_at_full_rate)
+                << "quality " << c.quality << ": " << param.info.avg_bps << " of " << param.info.max_bps;
+        }
+    }
 }
