@@ -211,7 +211,11 @@ void SipTestService::handleDatagram(const std::uint8_t* data, size_t len, const 
     changed_.notify_all();
 
     const auto msg = parseSipText(d.text);
-    if (!msg || !msg->isRequest())
+    if (!msg)
+        return;
+    if (hook_ && !(msg->isRequest() && msg->method() == "REGISTER") && hook_(d.text, d.framed, d.phone, from))
+        return;
+    if (!msg->isRequest())
         return;
     const std::string method = msg->method();
     if (method == "REGISTER")

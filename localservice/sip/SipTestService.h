@@ -70,6 +70,17 @@ public:
     int countRequests(const std::string& method) const;
     bool isRegistered(const std::string& user) const;
 
+    // Everything but REGISTER goes first to the hook (the call side); it
+    // returns true when it took the message. Set before start().
+    using MessageHook = std::function<bool(const std::string& text, bool framed, const std::string& phone,
+                                           const sockaddr_in& from)>;
+    void setMessageHook(MessageHook hook) { hook_ = std::move(hook); }
+    // Sends SIP text in the form named (framed under the phone's password).
+    void sendAs(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to)
+    {
+        reply(text, framed, phone, to);
+    }
+
     // Sends raw bytes (plain or framed) to an address.
     void sendRaw(const std::vector<std::uint8_t>& bytes, const sockaddr_in& to);
     void sendText(const std::string& text, const sockaddr_in& to);
@@ -94,6 +105,7 @@ private:
     std::vector<std::string> nonces_;
     RegistrarBehaviour behaviour_ = RegistrarBehaviour::Normal;
     bool answerPlain_ = false;
+    MessageHook hook_;
 };
 
 // A response to `request` (plain SIP text) with the given code and extra
