@@ -342,15 +342,21 @@ pj_status_t pjmedia_codec_g729a_init(pjmedia_endpt* endpt, int mode)
     PJ_ASSERT_RETURN(endpt != ((void*)0), PJ_EINVAL);
     PJ_ASSERT_RETURN(mode==0 || mode==20 || mode==30, PJ_EINVAL);
 
+    pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(endpt);
+    if (!mgr)
+        return PJ_EINVALIDOP;  // and the factory keeps the endpoint it serves
+    // The factory is process-wide and serves one endpoint at a time: leave
+    // the previous one first, or its later destruction would unregister the
+    // factory from the endpoint it serves now.
+    if (pjmedia_codec_mgr* previous = pjmedia_endpt_get_codec_mgr(g729a_factory.endpt))
+        pjmedia_codec_mgr_unregister_factory(previous, &g729a_factory.base);
+
     g729a_factory.base.op = &g729a_factory_op;
     g729a_factory.base.factory_data = nullptr;
     g729a_factory.endpt = endpt;
     g729a_factory.mode = 20;
     g729a_factory.bitrate = 8000;
 
-    pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(endpt);
-    if (!mgr)
-        return PJ_EINVALIDOP;
     const pj_status_t status = pjmedia_codec_mgr_register_factory(mgr, &g729a_factory.base);
     if (status != PJ_SUCCESS)
         PJ_LOG(4, (kThisFile, "g729a factory registration failed: %d", status));

@@ -108,4 +108,34 @@ TEST(RegistrationRestart, NewEndpointAfterDestroyGetsEveryCodecAgain)
     }
 }
 
+
+TEST(RegistrationRestart, EndpointGoingAwayLeavesTheNewerOneItsCodecs)
+{
+    // A new engine's endpoint can be set up before the old one is gone.
+    pjmedia_endpt* old_endpt = nullptr;
+    pjmedia_endpt* new_endpt = nullptr;
+    ASSERT_EQ(pjmedia_endpt_create(&old_endpt), PJ_SUCCESS);
+    ASSERT_EQ(pjmedia_codec_register_audio_codecs(old_endpt, nullptr), PJ_SUCCESS);
+    ASSERT_EQ(pjmedia_endpt_create(&new_endpt), PJ_SUCCESS);
+    ASSERT_EQ(pjmedia_codec_register_audio_codecs(new_endpt, nullptr), PJ_SUCCESS);
+    pjmedia_endpt_destroy(old_endpt);
+
+    pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(new_endpt);
+    pjmedia_codec_info all[PJMEDIA_CODEC_MGR_MAX_CODECS];
+    unsigned count = PJMEDIA_CODEC_MGR_MAX_CODECS;
+    ASSERT_EQ(pjmedia_codec_mgr_enum_codecs(mgr, &count, all, nullptr), PJ_SUCCESS);
+    Ids ids;
+    for (unsigned i = 0; i < count; ++i) {
+        char id[64];
+        ids.emplace_back(pjmedia_codec_info_to_id(&all[i], id, sizeof(id)));
+    }
+    EXPECT_EQ(ids, kAllInOrder);
+    const pjmedia_codec_info* g729 = nullptr;
+    ASSERT_EQ(pjmedia_codec_mgr_get_codec_info(mgr, 18, &g729), PJ_SUCCESS);
+    pjmedia_codec* codec = nullptr;
+    ASSERT_EQ(pjmedia_codec_mgr_alloc_codec(mgr, g729, &codec), PJ_SUCCESS);
+    EXPECT_EQ(pjmedia_codec_mgr_dealloc_codec(mgr, codec), PJ_SUCCESS);
+    pjmedia_endpt_destroy(new_endpt);
+}
+
 } // namespace
