@@ -1,7 +1,10 @@
 // The service's servers played on loopback: started with the demo, stopped by
 // SIGINT or SIGTERM.
 //   localservice [--bundle DIR] [--host ADDR] [--business-port N] [--sipapi-port N]
-//                [--sip-port N] [--sip-account USER:PASSWORD]...
+//                [--sip-port N] [--sip-account USER:PASSWORD]... [--call-hangup-after SECONDS]
+// Calls to any number ring (180), are answered after about 2 s with G.729A,
+// have their audio echoed, and are hung up by the service after the given
+// time (0: never).
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +19,7 @@
 #include "localservice/update/UpdateRoutes.h"
 #include "localservice/http/Deployment.h"
 #include "localservice/http/ServiceRunner.h"
+#include "localservice/sip/SipCallPeer.h"
 #include "localservice/sip/SipTestService.h"
 
 namespace {
@@ -27,6 +31,7 @@ struct Options {
     int sipapiPort = 8881;    // direct-dial account server
     int sipPort = 5060;       // SIP registrar (UDP), plain or "KS" framed
     std::vector<std::pair<std::string, std::string>> sipAccounts;
+    int callHangupAfter = 0;  // seconds; 0: the service never hangs up
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -47,6 +52,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.sipapiPort = std::atoi(value.c_str());
         else if (arg == "--sip-port")
             options.sipPort = std::atoi(value.c_str());
+        else if (arg == "--call-hangup-after")
+            options.callHangupAfter = std::atoi(value.c_str());
         else if (arg == "--sip-account" && value.find(':') != std::string::npos)
             options.sipAccounts.emplace_back(value.substr(0, value.find(':')), value.substr(value.find(':') + 1));
         else
@@ -61,7 +68,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: localservice [--bundle DIR] [--host ADDR] [--business-port N] "
-                     "[--sipapi-port N] [--sip-port N] [--sip-account USER:PASSWORD]\n";
+                     "[--sipapi-port N] [--sip-port N] [--sip-account USER:PASSWORD] "
+                     "[--call-hangup-after SECONDS]\n";
         return 2;
     }
 
@@ -102,6 +110,16 @@ int main(int argc, char** argv) {
     sip.addAccount(accounts->get().sipUser, accounts->get().sipPassword);
     for (const auto& [user, password] : options.sipAccounts)
         sip.addAccount(user, password);
+    sipservice::SipCallPeer::Options callOptions;
+    callOptions.answerDelay = std::chrono::seconds(2);
+    callOptions.hangupAfter = std::chrono::seconds(options.callHangupAfter);
+    callOptions.rtpAddress = options.host;
+    sipservice::SipCallPeer calls(sip, callOptions);
+    if (!calls.start()) {
+        std::cerr << "localservice: cannot open the call audio socket on " << options.host << "\n";
+        runner.stopAll();
+        return 1;
+    }
     if (!sip.start()) {
         std::cerr << "localservice: cannot listen for SIP on " << options.host << ":" << options.sipPort << "\n";
         runner.stopAll();
@@ -112,6 +130,7 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::cout << "localservice: stopping" << std::endl;
+    calls.stop();
     sip.stop();
     runner.stopAll();
     return 0;
