@@ -96,7 +96,7 @@ QString Paths::documentsDir() {
 }
 
 QString Paths::preferencesFile() {
-    return dataDir() + QStringLiteral("/Preferences/defaults.ini");
+    return dataDir() + QStringLiteral("/Preferences/defaults.dat");
 }
 
 QString Paths::pathForResource(const QString& name, const QString& type) {

@@ -10,7 +10,7 @@ namespace platform {
 //   --bundle DIR    or PHONE_BUNDLE_DIR   (default: "bundle" beside the program)
 //   --data DIR      or PHONE_DATA_DIR     (default: the per-user app data dir)
 // The documents directory is DATA/Documents; the defaults file is
-// DATA/Preferences/defaults.ini.
+// DATA/Preferences/defaults.dat.
 class Paths {
 public:
     // Reads the options (and removes nothing); call once from main().

@@ -5,13 +5,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDataStream>
 #include <QSettings>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
 
 // The tapped contact's name is written without a synchronize on purpose.
 const QString kUnsyncedKey = QStringLiteral("PhoneName");
+
+// File layout: magic, format version, then the whole map as a QDataStream,
+// which keeps each value's type (text, integer, Boolean, data) exactly.
+constexpr quint32 kFileMagic = 0x42505544;  // "BPUD"
+constexpr quint32 kFileVersion = 1;
 
 bool looksTrue(const QString& text) {
     const QString t = text.trimmed().toLower();
@@ -20,6 +31,19 @@ bool looksTrue(const QString& text) {
     bool ok = false;
     const double n = t.toDouble(&ok);
     return ok && n != 0.0;
+}
+
+// Stores written before the file format changed were QSettings ini files
+// beside it; their values are taken over once.
+QVariantMap readOldIniFile(const QString& path) {
+    const QString oldPath = QFileInfo(path).absolutePath() + QStringLiteral("/defaults.ini");
+    QVariantMap values;
+    if (QFileInfo::exists(path) || !QFileInfo::exists(oldPath))
+        return values;
+    QSettings settings(oldPath, QSettings::IniFormat);
+    for (const QString& key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
 }
 
 }  // namespace
@@ -145,33 +169,64 @@ void UserDefaults::synchronize() {
 void UserDefaults::writeFile(const QVariantMap& values) {
     const QString path = Paths::preferencesFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // Create the file owner-only before QSettings writes anything into it.
-    if (!QFileInfo::exists(path)) {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.close();
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray bytes;
     {
-        QSettings settings(path, QSettings::IniFormat);
-        settings.clear();
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            settings.setValue(it.key(), it.value());
-        settings.sync();
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << kFileMagic << kFileVersion << values;
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A whole new file renamed over the old one: a reader (or the next start
+    // after a crash) sees either the old store or the new, never a torn one.
+    // No fsync: the store must outlive the process, not a power cut, and
+    // waiting for the disk made every write cost milliseconds.
+    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created owner-only (0600)
+    if (fd < 0) {
+        qWarning("user defaults: cannot create %s", temp.constData());
+        return;
+    }
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        qWarning("user defaults: cannot write %s", qPrintable(path));
+        ::unlink(temp.constData());
+    }
+}
+
+QVariantMap UserDefaults::readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint32 version = 0;
+    QVariantMap values;
+    in >> magic >> version;
+    if (magic != kFileMagic || version != kFileVersion)
+        return {};
+    in >> values;
+    if (in.status() != QDataStream::Ok) {
+        qWarning("user defaults: %s is damaged; starting empty", qPrintable(path));
+        return {};
+    }
+    return values;
 }
 
 void UserDefaults::reload() {
     std::lock_guard fileLock(fileMutex_);
     std::lock_guard lock(mutex_);
-    values_.clear();
     const QString path = Paths::preferencesFile();
-    if (QFileInfo::exists(path)) {
-        QSettings settings(path, QSettings::IniFormat);
-        for (const QString& key : settings.allKeys())
-            values_.insert(key, settings.value(key));
-    }
+    values_ = readFile(path);
+    if (values_.isEmpty())
+        values_ = readOldIniFile(path);
     // Memory and file agree now.
     ++generation_;
     writtenGeneration_ = generation_;

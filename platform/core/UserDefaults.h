@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// The user-defaults store: typed values under text keys, kept in an ini file
+// The user-defaults store: typed values under text keys, kept in one file
 // (mode 0600) in the data directory. Values live in memory; synchronize()
 // writes them all to the file. An absent key is distinct from an empty
 // text. Every write is followed by a synchronize, except writes of the key
@@ -37,6 +37,9 @@ public:
 
     // Drops the in-memory store and reopens the file at Paths::preferencesFile().
     void reload();
+    // The values a store file holds, as a fresh start would read them; empty
+    // when the file is missing or damaged.
+    static QVariantMap readFile(const QString& path);
 
 private:
     UserDefaults();
@@ -45,8 +48,8 @@ private:
     std::optional<QVariant> value(const QString& key) const;
     static void writeFile(const QVariantMap& values);
 
-    // Readers take only mutex_; the slow file write (it flushes to disk)
-    // holds fileMutex_, so a write on a worker thread never stalls a read.
+    // Readers take only mutex_; the file write holds fileMutex_, so a write
+    // on a worker thread never stalls a read.
     mutable std::mutex mutex_;
     QVariantMap values_;
     quint64 generation_ = 0;         // bumped by every change (mutex_)

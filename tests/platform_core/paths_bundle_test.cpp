@@ -62,7 +62,7 @@ TEST_F(PathsBundle, ResourcePathsStayInsideTheBundle) {
 
 TEST_F(PathsBundle, DataFoldersFollowTheDataDirectory) {
     EXPECT_EQ(Paths::documentsDir(), dataDir() + "/Documents");
-    EXPECT_EQ(Paths::preferencesFile(), dataDir() + "/Preferences/defaults.ini");
+    EXPECT_EQ(Paths::preferencesFile(), dataDir() + "/Preferences/defaults.dat");
 }
 
 TEST(PathsOptions, CommandLineOptionsMoveBothDirectories) {

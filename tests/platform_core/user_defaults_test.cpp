@@ -2,7 +2,9 @@
 #include "platform/core/UserDefaults.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <thread>
 #include <vector>
@@ -16,7 +18,7 @@ protected:
     UserDefaults& store() { return UserDefaults::standard(); }
     // What another process would read from the file right now.
     std::optional<QString> onDisk(const QString& key) {
-        QSettings file(platform::Paths::preferencesFile(), QSettings::IniFormat);
+        const QVariantMap file = UserDefaults::readFile(platform::Paths::preferencesFile());
         if (!file.contains(key))
             return std::nullopt;
         return file.value(key).toString();
@@ -38,7 +40,9 @@ TEST_F(UserDefaultsTest, AbsentIsNotEmpty) {
 
 TEST_F(UserDefaultsTest, TypedValuesSurviveAReload) {
     const QString texts[] = {"", "13800138000", QString::fromUtf8("余额:12.5元"), "@ByteArray(x)",
-                             "a=b;c", "  spaced  ", "line\nbreak", "true"};
+                             "a=b;c", "  spaced  ", "line\nbreak", "true",
+                             "a, b", "x,y", "cr\r\nlf", "tab\tand\x01control", "\"quoted\"",
+                             "#hash", "[section]", "\\back"};
     int i = 0;
     for (const QString& text : texts)
         store().setString(QString("text%1").arg(i++), text);
@@ -130,4 +134,61 @@ TEST_F(UserDefaultsTest, WritesFromSeveralThreadsAllLand) {
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kWrites; ++i)
             ASSERT_EQ(store().string(QString("k%1_%2").arg(t).arg(i)), QString::number(i));
+}
+
+TEST_F(UserDefaultsTest, EachSynchronizeReplacesTheFileWhole) {
+    for (int i = 0; i < 20; ++i)
+        store().setString(QString("k%1").arg(i), QString(200, QChar('a' + i)));
+    store().setData("launchData", QByteArray(64 * 1024, '\x7f'));
+    store().remove("k3");
+    // Nothing but the store itself is left in its folder.
+    const QDir folder = QFileInfo(platform::Paths::preferencesFile()).dir();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(platform::Paths::preferencesFile()).fileName()});
+    const QVariantMap file = UserDefaults::readFile(platform::Paths::preferencesFile());
+    EXPECT_EQ(file.size(), 20);
+    EXPECT_FALSE(file.contains("k3"));
+    EXPECT_EQ(file.value("k19").toString(), QString(200, QChar('a' + 19)));
+    EXPECT_EQ(file.value("launchData").toByteArray().size(), 64 * 1024);
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileStartsAnEmptyStoreThatWritesWork) {
+    store().setString("LOGIN_USER_KEY", "13800138000");
+    store().setString("money", "12.5");
+    QFile file(platform::Paths::preferencesFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"empty", QByteArray()},
+        {"cut short", good.left(good.size() - 7)},
+        {"not ours", QByteArray("[General]\nmoney=1\n")},
+        {"garbage", QByteArray(300, '\xff')},
+    };
+    for (const auto& [what, bytes] : cases) {
+        testsupport::writeFile(platform::Paths::preferencesFile(), bytes);
+        store().reload();
+        EXPECT_EQ(store().string("LOGIN_USER_KEY"), std::nullopt) << what;
+        store().setString("bendiquhao", "010");
+        store().reload();
+        EXPECT_EQ(store().string("bendiquhao"), QString("010")) << what;
+    }
+}
+
+TEST_F(UserDefaultsTest, AnOlderIniStoreIsTakenOver) {
+    const QString oldPath =
+        QFileInfo(platform::Paths::preferencesFile()).absolutePath() + "/defaults.ini";
+    {
+        QDir().mkpath(QFileInfo(oldPath).absolutePath());
+        QSettings old(oldPath, QSettings::IniFormat);
+        old.setValue("LOGIN_USER_KEY", "13800138000");
+        old.setValue("tuijianContent", QString::fromUtf8("快来用, 好用"));
+    }
+    store().reload();
+    EXPECT_EQ(store().string("LOGIN_USER_KEY"), QString("13800138000"));
+    EXPECT_EQ(store().string("tuijianContent"), QString::fromUtf8("快来用, 好用"));
+    // Once the new file exists it alone counts.
+    store().remove("LOGIN_USER_KEY");
+    store().reload();
+    EXPECT_EQ(store().string("LOGIN_USER_KEY"), std::nullopt);
 }
