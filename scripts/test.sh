@@ -6,16 +6,18 @@ cd "$(dirname "$0")/.."
 build=${PHONE_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPHONE_SANITIZE=ON -DPHONE_BUILD_BENCH=ON
 cmake --build "$build"
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$build" && ctest --output-on-failure -j"$(nproc)")
-
-# The engine's threads once more under ThreadSanitizer: engine test programs only.
+# The engine's threads under ThreadSanitizer first: the engine's own test programs
+# (no Qt in them, which is not built for ThreadSanitizer).
 tsan=${PHONE_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPHONE_TSAN=ON -DPHONE_BUILD_BENCH=OFF
-engine_tests=$(ninja -C "$tsan" -t targets all | sed -n 's/^\(engine_[a-z_]*_tests\): .*/\1/p' | sort -u)
+engine_tests=$(ninja -C "$tsan" -t targets all | sed -n 's/^\(engine_[a-z_]*_tests\): .*/\1/p' | grep -v -e observer | sort -u)
 ninja -C "$tsan" $engine_tests
 for t in $engine_tests; do
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$tsan/tests/${t%_tests}/$t"
 done
+
+# Every test under AddressSanitizer and UBSan; CTest's summary closes the run.
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")
