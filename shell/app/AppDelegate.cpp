@@ -10,10 +10,10 @@
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
-#include "shell/app/BangDing_ViewControl.h"
+#include "shell/account/BangDing_ViewControl.h"
 #include "shell/app/ConfigurationReply.h"
 #include "shell/app/MainViewController.h"
-#include "shell/app/ViewController.h"
+#include "shell/tabs/ViewController.h"
 
 #include <QCoreApplication>
 #include <QDebug>

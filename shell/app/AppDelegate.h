@@ -4,9 +4,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "services/net/HttpForAgent.h"
-#include "shell/app/BandingDelegate.h"
+#include "shell/account/BandingDelegate.h"
 #include "shell/app/EnterSoftDelegate.h"
-#include "shell/app/ViewController.h"
+#include "shell/tabs/ViewController.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,9 +4,9 @@
 #include "platform/ui/NavigationController.h"
 #include "services/state/GlobalVar.h"
 #include "shell/app/AppDelegate.h"
-#include "shell/app/BangDing_ViewControl.h"
+#include "shell/account/BangDing_ViewControl.h"
 #include "shell/app/MainViewController.h"
-#include "shell/app/ViewController.h"
+#include "shell/tabs/ViewController.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

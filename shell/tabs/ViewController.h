@@ -1,0 +1,98 @@
+#pragma once
+#include "platform/core/HttpClient.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewControllerBase.h"
+#include "services/db/InitBrevinDataDelegate.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class BrevinDAO;
+
+// The main tab screen shown while an account is bound: the tab bar, and at
+// load the direct-dial account with the engine start, the answer-screen
+// pictures, the server notice and the upgrade check; at its first
+// appearance the local database and the contact index. Other screens reach
+// the one created last through sharedInstance().
+class ViewController : public platform::ui::ViewControllerBase, public InitBrevinDataDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRequestTimeoutMs = 30000;
+    static constexpr int kSipApiPort = 8881;
+    static constexpr int kMaxAnswerPictures = 100;
+
+    explicit ViewController(QObject* parent = nullptr);
+    ~ViewController() override;
+
+    // The main tab screen created last, or nothing before the first one.
+    static ViewController* sharedInstance();
+
+    platform::ui::TabBarController* tabBarControllerOfScreen() const { return tabBarController_; }
+    QString sipphone() const { return sipphone_; }
+    void setSipphone(const QString& sipphone) { sipphone_ = sipphone; }
+
+    // Database and contact index.
+    enum class DatabaseCopy { Existed, Copied, Failed };
+    // True only when the database had to be copied (first use) and was.
+    bool createEditableCopyOfDatabaseIfNeeded();
+    DatabaseCopy lastDatabaseCopy() const { return lastCopy_; }
+    void initBrevinData();
+    void initBrevinDataProgress(const QList<int>& progress) override;
+    platform::ui::ProgressOverlay* progressOverlay() const { return HUD_; }
+    // Every detail text the overlay showed, in order (for tests and logs).
+    QStringList progressTexts() const { return progressTexts_; }
+
+    void reloadCallRecords(platform::ui::ViewControllerBase* tab);
+
+    // Direct-dial account and engine start.
+    void getDirectCallInfo();
+    void askSuccess(const platform::HttpResponse& response);
+    void askFail(const platform::HttpResponse& response);
+
+    // Upgrade check.
+    void updateVersion();
+    void updateSuccess(const platform::HttpResponse& response);
+    void updateFail(const platform::HttpResponse& response);
+    void alertViewClickedButtonAtIndex(int index);
+    QString updateAddress() const { return updateAddress_; }
+
+    // Server notice.
+    void getSysInfro();
+    void getMsgSuccess(const platform::HttpResponse& response);
+    void getMsgFail(const platform::HttpResponse& response);
+
+    // Answer-screen pictures.
+    void getjietingIm();
+    void jietingAdSuccess(const platform::HttpResponse& response);
+    void jietingAdFail(const platform::HttpResponse& response);
+
+    bool hasPendingRequests() const { return http_->pendingCount() > 0; }
+
+    // The database the index step uses; the shared one by default.
+    static void setDatabaseForTesting(std::function<BrevinDAO&()> database);
+    // Forgets that the engine was started in this process.
+    static void resetEngineStartForTesting();
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void forwardAppearance(bool appearing, bool begin, bool animated) override;
+
+private:
+    void buildTabs();
+    void tabSelected(int index);
+    static int currentHour();
+
+    platform::ui::TabBarController* tabBarController_ = nullptr;
+    QPointer<platform::ui::ProgressOverlay> HUD_;
+    QStringList progressTexts_;
+    bool isInited_ = false;
+    DatabaseCopy lastCopy_ = DatabaseCopy::Existed;
+    QString sipphone_;
+    QString updateAddress_;
+    platform::HttpClient* http_;
+};
