@@ -66,6 +66,31 @@ void BM_ReadWhileAWorkerWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWhileAWorkerWrites)->UseRealTime();
 
+// A write on the main thread while a worker stores a configuration reply
+// (about twenty synchronised writes in a row): the main thread waits at most
+// for the one file write in progress.
+void BM_WriteWhileAWorkerWrites(benchmark::State& state) {
+    QTemporaryDir dir;
+    platform::Paths::setDataDir(dir.path());
+    platform::UserDefaults::standard().reload();
+    fillStore(80);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        int n = 0;
+        while (!stop)
+            for (int i = 0; i < 20; ++i)
+                platform::UserDefaults::standard().setString(QStringLiteral("key%1").arg(i),
+                                                             QString::number(n++));
+    });
+    int n = 0;
+    for (auto _ : state)
+        platform::UserDefaults::standard().setString(QStringLiteral("bendiquhao"), QString::number(n++));
+    stop = true;
+    writer.join();
+    platform::Paths::setDataDir({});
+}
+BENCHMARK(BM_WriteWhileAWorkerWrites)->UseRealTime();
+
 void BM_Signature(benchmark::State& state) {
     const QStringList values = {QStringLiteral("13800138000"), QStringLiteral("1001")};
     for (auto _ : state)
