@@ -122,8 +122,8 @@ QString DeviceInfo::networkTypeText() {
     return cachedNetworkText();
 }
 
-int DeviceInfo::signalStrength() {
-    return 0;
+std::optional<int> DeviceInfo::signalStrength() {
+    return std::nullopt;  // no radio here
 }
 
 void DeviceInfo::overrideNetworkType(const QString& text) {

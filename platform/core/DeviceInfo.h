@@ -1,6 +1,7 @@
 #pragma once
 #include <QNetworkInformation>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -13,8 +14,8 @@ public:
     // Network type text for the field "apn": "无网络", "2G", "3G", "4G",
     // "WIFI" or empty when unknown. Ethernet counts as "WIFI".
     static QString networkTypeText();
-    // Radio signal strength; 0 where the platform has none.
-    static int signalStrength();
+    // Radio signal strength; none where the platform cannot tell.
+    static std::optional<int> signalStrength();
 
     // The "apn" text for what the platform reports; the generation of a
     // cellular link is not known here, so cellular maps to the empty text.

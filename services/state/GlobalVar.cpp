@@ -240,9 +240,14 @@ QString GlobalVar::getBundleIdentifierAndCurrentDate() {
 }
 
 int GlobalVar::getCarrierNetWorkSignal() {
-    const int strength = platform::DeviceInfo::signalStrength();
-    qDebug().noquote() << QStringLiteral("网络信号强度:%1").arg(strength);
-    return strength;
+    const std::optional<int> strength = platform::DeviceInfo::signalStrength();
+    if (!strength) {
+        // Called at every launch: a platform without the reading must go on.
+        qDebug().noquote() << QStringLiteral("Could not find CTGetSignalStrength");
+        return 0;
+    }
+    qDebug().noquote() << QStringLiteral("网络信号强度:%1").arg(*strength);
+    return *strength;
 }
 
 void GlobalVar::writeTheInfoToTheLocal(const QString& line) {

@@ -43,7 +43,7 @@ TEST(DeviceInfo, TestOverridesPinAndClear) {
     const QString live = DeviceInfo::networkTypeText();
     const QStringList allowed = {"", "无网络", "WIFI", "2G", "3G", "4G"};
     EXPECT_TRUE(allowed.contains(live)) << live.toStdString();
-    EXPECT_EQ(DeviceInfo::signalStrength(), 0);
+    EXPECT_EQ(DeviceInfo::signalStrength(), std::nullopt);
 }
 
 TEST(DeviceInfo, NetworkTypeIsReadableFromAnyThread) {

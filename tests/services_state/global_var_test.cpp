@@ -15,6 +15,23 @@ using services::GlobalVar;
 
 namespace {
 class GlobalVarTest : public StateTest {};
+
+// Collects what goes to the log while it lives.
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
+        lines() << text;
+    }
+    QtMessageHandler previous_;
+};
 }  // namespace
 
 TEST_F(GlobalVarTest, CarrierByTheFirstThreeDigitsOfTheStoredNumber) {
@@ -250,4 +267,13 @@ TEST_F(GlobalVarTest, AlertGoesThroughThePresenter) {
     EXPECT_EQ(shown, (QStringList{QString::fromUtf8("温馨提示"),
                                   QString::fromUtf8("请先绑定账户在操作."),
                                   QString::fromUtf8("确定")}));
+}
+
+TEST_F(GlobalVarTest, SignalStrengthWithoutThePlatformReadingLogsThatAndGivesZero) {
+    LogCapture::lines().clear();
+    {
+        LogCapture capture;
+        EXPECT_EQ(GlobalVar::getCarrierNetWorkSignal(), 0);
+    }
+    EXPECT_EQ(LogCapture::lines(), QStringList{"Could not find CTGetSignalStrength"});
 }
