@@ -1,0 +1,133 @@
+#pragma once
+// Shared by the calling-screen test programs: a data folder with the
+// bundle's database, a window whose root stands in for the main tab screen,
+// a manual clock, a recording engine and the business server on loopback.
+#include "localservice/business/BusinessRoutes.h"
+#include "localservice/http/HttpServer.h"
+#include "platform/addressbook/AddressBook.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/ViewControllerBase.h"
+#include "platform/ui/Window.h"
+#include "services/db/BrevinDAO.h"
+#include "services/state/DefaultsKeys.h"
+#include "services/state/GlobalVar.h"
+#include "shell/call/CallEngine.h"
+#include "shell/call/CallViewController.h"
+#include "shell/call/TonePlayer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+
+// Runs the event loop until the condition holds (answers over real sockets
+// and other threads); never used to let time pass.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+inline void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The process keeps one data folder (the database's shared instance opens
+// its file once); each place empties the history and the defaults.
+inline const QString& processDataDir() {
+    static QTemporaryDir dir;
+    static bool prepared = [] {
+        platform::Paths::setBundleDir(QStringLiteral(PHONE_BUNDLE_DIR));
+        platform::Paths::setDataDir(dir.path());
+        QDir().mkpath(platform::Paths::documentsDir());
+        const QString db = QDir(platform::Paths::documentsDir()).filePath("main_db.sqlite");
+        QFile::copy(QStringLiteral(PHONE_BUNDLE_DIR "/main_db.sqlite"), db);
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        platform::AddressBook::setAccessGranted(true);
+        return true;
+    }();
+    (void)prepared;
+    static const QString path = dir.path();
+    return path;
+}
+
+class CallPlace {
+public:
+    CallPlace() {
+        processDataDir();
+        QFile::remove(platform::Paths::preferencesFile());
+        platform::UserDefaults::standard().reload();
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setString(keys::LoginUserKey, "13800138000");
+        defaults.setString(keys::LoginUserNumber, "8001");
+        BrevinDAO::sharedInstance().deleteAllCallRecord();
+        BrevinDAO::sharedInstance().setClock([] { return QDateTime::currentDateTime(); });
+
+        CallEngine::install({[this](const QByteArray& n) {
+                                 std::lock_guard lock(mutex);
+                                 madeCalls.append(QString::fromUtf8(n));
+                             },
+                             [this](int all) {
+                                 std::lock_guard lock(mutex);
+                                 hangUps.append(all);
+                             }});
+        TonePlayer::setAudioOutputEnabled(false);
+        TonePlayer::clearEvents();
+        platform::ui::Toast::clearShownTexts();
+
+        root = new platform::ui::ViewControllerBase;
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        settle();  // the application becomes active once, before any call
+    }
+
+    ~CallPlace() {
+        business.stop();
+        CallEngine::restoreDefault();
+        window.setRootViewController(nullptr);
+        settle();
+    }
+
+    // The business server with its routes on a port of its own.
+    void startBusiness() {
+        localservice::Deployment deployment;
+        deployment.deploy["sign-key-3"] = platform::Bundle::deploy("sign-key-3").value_or("").toStdString();
+        localservice::installBusinessRoutes(business, deployment);
+        ASSERT_TRUE(business.start("127.0.0.1", 0));
+        services::GlobalVar::sharedInstance().setRequestIp(QString::fromStdString(business.baseUrl()) +
+                                                         "/api/user2.0");
+    }
+
+    CallViewController* openScreen() {
+        const auto screens = CallViewController::openScreens();
+        return screens.isEmpty() ? nullptr : screens.last();
+    }
+
+    QStringList calls() {
+        std::lock_guard lock(mutex);
+        return madeCalls;
+    }
+
+    platform::ui::ScopedManualScheduler clock;
+    platform::ui::Window window;
+    platform::ui::ViewControllerBase* root = nullptr;
+    localservice::HttpServer business{"business"};
+    std::mutex mutex;
+    QStringList madeCalls;
+    QList<int> hangUps;
+};

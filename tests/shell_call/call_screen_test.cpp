@@ -1,0 +1,247 @@
+#include "CallPlace.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/AppLifecycle.h"
+#include "shell/call/Common.h"
+
+#include <QLabel>
+#include <thread>
+
+namespace {
+
+const QString kNotification = QStringLiteral("CALLSTATENOTIFICATION");
+
+void postFromWorker(const QStringList& states) {
+    std::thread worker([states] {
+        for (const QString& s : states) platform::NotificationCenter::defaultCenter().post(kNotification, s);
+    });
+    worker.join();
+}
+
+CallViewController* open(CallPlace& place, const QString& number, int type) {
+    Common::callWithNumber(number, QStringLiteral("李四"), type);
+    return place.openScreen();
+}
+
+TEST(CallScreen, DirectCallGoesToTheEngineAfterHalfASecond) {
+    CallPlace place;
+    platform::UserDefaults::standard().setString(keys::ShowNum, "NO");
+    auto* screen = open(place, "13800138000", 0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->statusText(), "正在拨号，请稍候...");
+    EXPECT_EQ(screen->view()->findChild<QLabel*>("numberLine")->text(), "13800138000");
+    EXPECT_EQ(screen->view()->findChild<QLabel*>("nameLine")->text(), "李四");
+    place.clock->advance(499);
+    EXPECT_TRUE(place.calls().isEmpty());
+    place.clock->advance(1);
+    EXPECT_EQ(place.calls(), QStringList{"913800138000"});
+    place.clock->advance(5000);
+    EXPECT_EQ(place.calls().size(), 1);
+}
+
+TEST(CallScreen, HangUpWithinHalfASecondPlacesNothingInEitherMode) {
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        CallPlace place;
+        place.startBusiness();
+        auto* screen = open(place, "13800138000", type);
+        ASSERT_NE(screen, nullptr);
+        place.clock->advance(300);
+        screen->callBack();
+        place.clock->advance(2000);
+        settle();
+        EXPECT_TRUE(place.calls().isEmpty());
+        EXPECT_TRUE(place.business.requestsTo("/api/user2.0/call.php").empty());
+        EXPECT_EQ(place.hangUps, type == 0 ? QList<int>{1} : QList<int>{});
+        EXPECT_TRUE(CallViewController::openScreens().isEmpty());
+        EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());
+    }
+}
+
+TEST(CallScreen, StatesFromTheSipWorkerShowInOrderAndDisconnectCloses) {
+    CallPlace place;
+    platform::UserDefaults::standard().setString(keys::QbKey, "QB-left-over");
+    auto* screen = open(place, "13800138000", 0);
+    place.clock->advance(500);
+    QPointer<CallViewController> alive(screen);
+
+    struct Step {
+        QStringList posted;
+        const char* status;
+    } steps[] = {
+        {{"1"}, "开始呼叫对方，请稍后..."},
+        {{"2", "4", "x"}, "开始呼叫对方，请稍后..."},  // ignored states and garbage
+        {{"3"}, "正在等待对方接听，请稍后..."},
+        {{"3", "5"}, "00:00"},  // several at once arrive in their order
+    };
+    for (const auto& step : steps) {
+        postFromWorker(step.posted);
+        settle();
+        ASSERT_TRUE(alive);
+        EXPECT_EQ(screen->statusText(), step.status) << step.posted.join(",").toStdString();
+    }
+    EXPECT_TRUE(screen->isClockRunning());
+    postFromWorker({"6"});
+    settle();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"通话已断开"});
+    EXPECT_FALSE(platform::UserDefaults::standard().contains(keys::QbKey));
+    EXPECT_TRUE(place.hangUps.isEmpty());
+}
+
+TEST(CallScreen, ClockFormats) {
+    CallPlace place;
+    auto* screen = open(place, "13800138000", 0);
+    place.clock->advance(500);
+    postFromWorker({"5"});
+    settle();
+    struct Tick {
+        int seconds;  // total since the answer
+        const char* text;
+    } ticks[] = {{0, "00:00"}, {59, "00:59"}, {60, "01:00"}, {3599, "59:59"}, {3600, "01:00:00"}, {3661, "01:01:01"}};
+    int at = 0;
+    for (const auto& t : ticks) {
+        place.clock->advance((t.seconds - at) * 1000);
+        at = t.seconds;
+        EXPECT_EQ(screen->statusText(), t.text) << t.seconds;
+    }
+    // A second "confirmed" starts no second clock.
+    postFromWorker({"5"});
+    settle();
+    place.clock->advance(1000);
+    EXPECT_EQ(screen->statusText(), "01:01:02");
+}
+
+TEST(CallScreen, OwnHangUpStopsObservingAndHangsUpEverything) {
+    CallPlace place;
+    auto* screen = open(place, "13800138000", 0);
+    place.clock->advance(500);
+    postFromWorker({"5"});
+    settle();
+    QPointer<CallViewController> alive(screen);
+    screen->callBack();
+    postFromWorker({"6"});
+    settle();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(place.hangUps, QList<int>{1});
+    EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());  // no "通话已断开" for our own hang-up
+}
+
+TEST(CallScreen, CallBackReplyTable) {
+    struct Case {
+        const char* reply;
+        const char* status;  // expected status line
+        const char* qbKey;   // expected "QBKey", nullptr: absent
+    } cases[] = {
+        {"1|QB8001-7", "正在拨号，请稍候...", "QB8001-7"},
+        {"1|回拨已受理", "回拨已受理", nullptr},
+        {"0|QB8001-7", "正在拨号，请稍候...", nullptr},
+        {"1", "正在拨号，请稍候...", nullptr},
+        {"1|a|b", "正在拨号，请稍候...", nullptr},
+        {"", "正在拨号，请稍候...", nullptr},
+        {"1|", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        CallPlace place;
+        auto* screen = open(place, "13800138000", 1);
+        screen->oncallSuccess(c.reply);
+        EXPECT_EQ(screen->statusText(), c.status);
+        const auto key = platform::UserDefaults::standard().string(keys::QbKey);
+        if (c.qbKey) EXPECT_EQ(key, QString(c.qbKey));
+        else EXPECT_FALSE(key.has_value());
+        screen->callBack();
+        settle();
+        EXPECT_FALSE(platform::UserDefaults::standard().contains(keys::QbKey));
+    }
+}
+
+TEST(CallScreen, CallBackOverLoopbackWithRingTone) {
+    struct Case {
+        const char* number;
+        const char* status;
+        bool qbKey;
+        bool ringsOn;
+    } cases[] = {
+        {"13900001111", "正在拨号，请稍候...", true, true},
+        {"4008001234", "回拨已受理，请注意接听来电", false, true},
+        {"0001112222", "正在拨号，请稍候...", false, true},  // refusal: nothing changes
+        {"9991112222", "网络不通或者连接超时", false, false},  // connection dropped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        CallPlace place;
+        place.startBusiness();
+        auto* screen = open(place, c.number, 1);
+        EXPECT_EQ(TonePlayer::events(), QStringList{"play ring.wav"});
+        place.clock->advance(500);
+        ASSERT_TRUE(waitFor([&] { return !place.business.requestsTo("/api/user2.0/call.php").empty(); }));
+        const auto request = place.business.requestsTo("/api/user2.0/call.php").front();
+        EXPECT_EQ(request.fieldOr("called"), c.number);
+        EXPECT_EQ(request.fieldOr("call2"), "1");
+        EXPECT_EQ(request.fieldOr("account"), "8001");
+        if (c.qbKey) {
+            ASSERT_TRUE(waitFor([] { return platform::UserDefaults::standard().contains(keys::QbKey); }));
+            EXPECT_TRUE(platform::UserDefaults::standard().string(keys::QbKey)->startsWith("QB"));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return screen->statusText() == c.status || !c.ringsOn; }));
+            if (!c.ringsOn) ASSERT_TRUE(waitFor([&] { return screen->statusText() == c.status; }));
+        }
+        EXPECT_EQ(screen->statusText(), c.status);
+        settle();
+        EXPECT_EQ(TonePlayer::events().size(), c.ringsOn ? 1 : 2);
+        screen->callBack();
+        settle();
+        EXPECT_EQ(TonePlayer::events().last(), "stop ring.wav");
+        EXPECT_FALSE(platform::UserDefaults::standard().contains(keys::QbKey));
+    }
+}
+
+TEST(CallScreen, ReplyAfterTheScreenClosedReachesNothing) {
+    CallPlace place;
+    place.startBusiness();
+    localservice::Reply late = localservice::Reply::text("1|QB-late");
+    late.delay = std::chrono::milliseconds(1000);
+    place.business.scriptAlways("/api/user2.0/call.php", late);
+    auto* screen = open(place, "13900001111", 1);
+    place.clock->advance(500);
+    // Recorded on arrival; the answer follows a second later.
+    ASSERT_TRUE(waitFor([&] { return !place.business.requestsTo("/api/user2.0/call.php").empty(); }));
+    screen->callBack();
+    settle();
+    waitFor([] { return false; }, 1500);  // the late answer has every chance to arrive
+    EXPECT_FALSE(platform::UserDefaults::standard().contains(keys::QbKey));
+    EXPECT_EQ(place.business.requestsTo("/api/user2.0/call.php").size(), 1u);
+}
+
+TEST(CallScreen, BecomingActiveClosesACallBackButNotADirectCall) {
+    CallPlace place;
+    auto* direct = open(place, "13800138000", 0);
+    QPointer<CallViewController> directAlive(direct);
+    platform::ui::AppLifecycle::instance().simulateBecomeActive();
+    settle();
+    EXPECT_TRUE(directAlive);
+    direct->callBack();
+    settle();
+
+    platform::UserDefaults::standard().setString(keys::QbKey, "QB1");
+    auto* callBack = open(place, "13800138000", 1);
+    QPointer<CallViewController> callBackAlive(callBack);
+    platform::ui::AppLifecycle::instance().simulateBecomeActive();
+    settle();
+    EXPECT_FALSE(callBackAlive);
+    EXPECT_FALSE(platform::UserDefaults::standard().contains(keys::QbKey));
+}
+
+TEST(CallScreen, InvalidComposedNumberIsNeverHandedOn) {
+    CallPlace place;
+    // Opened directly (not through Common) with a number that composes to nothing.
+    CallViewController::callWithNumber("12", "x", 0);
+    auto* screen = place.openScreen();
+    ASSERT_NE(screen, nullptr);
+    place.clock->advance(500);
+    EXPECT_TRUE(place.calls().isEmpty());
+    EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"号码无效,请重新输入"});
+}
+
+}  // namespace
