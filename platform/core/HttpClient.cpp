@@ -103,10 +103,14 @@ void HttpClient::finish(QNetworkReply* reply) {
     reply->deleteLater();
 
     // Any complete answer with a status is the sender's to judge, 4xx and 5xx
-    // too; errors below 200 are the transport's (refused, cut short, ...).
+    // too; errors below 200 are the transport's (refused, cut short, ...),
+    // except the one Qt derives from a 407 answer.
     const QNetworkReply::NetworkError error = reply->error();
+    const bool statusError =
+        error >= 200 ||
+        (error == QNetworkReply::ProxyAuthenticationRequiredError && response.status == 407);
     const bool answered = !pending->timedOut && response.status > 0 &&
-                          (error == QNetworkReply::NoError || error >= 200);
+                          (error == QNetworkReply::NoError || statusError);
     if (!answered) {
         response.error = pending->timedOut ? QStringLiteral("timed out") : reply->errorString();
         response.status = 0;

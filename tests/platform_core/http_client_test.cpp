@@ -84,7 +84,8 @@ TEST_F(HttpClientTest, FormFieldsArriveInOrderAndEncoded) {
 
 TEST_F(HttpClientTest, EveryAnswerWithAStatusReachesSuccess) {
     const std::pair<int, std::string> cases[] = {
-        {200, "1|x"}, {500, "1|x"}, {404, "not here"}, {403, ""}, {302, "moved"}};
+        {200, "1|x"}, {500, "1|x"}, {404, "not here"}, {403, ""}, {302, "moved"},
+        {401, "who"}, {407, "proxy?"}, {204, ""}, {503, "busy"}, {418, "teapot"}};
     for (const auto& [status, body] : cases) {
         server.scriptNext("/status", Reply::text(body, status));
         auto outcome = sendAndWait(post(url("/status")).addField("a", "1"));
