@@ -11,6 +11,9 @@ namespace platform {
 // Named notifications with an optional object text. post() calls the
 // observers synchronously on the posting thread, in the order they were
 // added. Safe from any thread; an observer may remove itself while called.
+// removeObserver() does not wait: a call already running on another thread
+// finishes (its handler is kept alive until then), so a handler must hold
+// what it touches (a shared or weak pointer), never a bare owner pointer.
 class NotificationCenter {
 public:
     using Handler = std::function<void(const std::optional<QString>& object)>;
