@@ -3,6 +3,7 @@
 #include "SearchTestSupport.h"
 
 #include "services/search/CharInfo.h"
+#include "services/search/PinyinInitial.h"
 #include "services/search/ReadingTable.h"
 #include "services/search/Syllables.h"
 
@@ -143,4 +144,12 @@ TEST(CharInfo, FoldsFullwidthFormsAndClassifies) {
         EXPECT_EQ(info.isDigit(), row.digit) << std::hex << int(row.unit);
         EXPECT_EQ(info.hasReadings(), row.readings) << std::hex << int(row.unit);
     }
+}
+
+TEST(PinyinInitial, GivesTheMainReadingsFirstLetterOrTheLowByte) {
+    const std::pair<char16_t, char> rows[] = {
+        {0x5F20, 'z'}, {0x674E, 'l'}, {0x66FE, 'c'}, {0x884C, 'h'}, {0x5415, 'l'},
+        {0x4E06, '#'}, {u'A', 'A'}, {u'7', '7'}, {0x9FA6, char(0xA6)}, {0xFF21, char(0x21)},
+    };
+    for (auto [unit, initial] : rows) EXPECT_EQ(hanziPinyinInitial(unit), initial) << std::hex << int(unit);
 }
