@@ -116,9 +116,9 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         }
     }
 
+    if (!nameOut) return;
     std::sort(items_.begin(), items_.end(), ranksBefore);
-    if (nameOut)
-        for (const auto& item : items_) nameOut->push_back(item.data->id);
+    for (const auto& item : items_) nameOut->push_back(item.id);
 }
 
 bool SearchTree::displayPinyin(std::int32_t id, std::u16string& text, std::vector<int>* positions) {
