@@ -1,5 +1,6 @@
 #include "platform/core/HttpClient.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,8 +31,13 @@ struct HttpClient::Pending {
     bool timedOut = false;
 };
 
-HttpClient::HttpClient(QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {
+    // Handlers belong on the main thread even when a worker builds the
+    // client: a worker without an event loop would never hear back.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!parent && app && thread() != app->thread())
+        moveToThread(app->thread());
+}
 
 HttpClient::~HttpClient() {
     cancelAll();
@@ -52,6 +58,9 @@ void HttpClient::send(const HttpRequest& request, Handler onSuccess, Handler onF
 }
 
 void HttpClient::start(const HttpRequest& request, Handler onSuccess, Handler onFailure) {
+    // Made here, on the owner's thread, which need not be the builder's.
+    if (!manager_)
+        manager_ = new QNetworkAccessManager(this);
     QNetworkRequest req{QUrl(request.url)};
     if (!request.persistentConnection)
         req.setRawHeader("Connection", "close");

@@ -43,9 +43,10 @@ struct HttpResponse {
 
 // Asynchronous HTTP client. Every answer that carries an HTTP status (4xx and
 // 5xx included) goes to the success handler; only transport failures,
-// time-outs and aborts go to the failure handler. Handlers run on the thread
-// that owns the client (the main thread); send() may be called from any
-// thread. Destroying the client aborts its requests without calling anyone.
+// time-outs and aborts go to the failure handler. Handlers run on the main
+// thread (a client built on another thread without a parent moves there);
+// send() may be called from any thread. Destroying the client (on the main
+// thread) aborts its requests without calling anyone.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -63,7 +64,7 @@ private:
     struct Pending;
     void start(const HttpRequest& request, Handler onSuccess, Handler onFailure);
     void finish(QNetworkReply* reply);
-    QNetworkAccessManager* manager_;
+    QNetworkAccessManager* manager_ = nullptr;  // made by the first start()
     std::unordered_map<QNetworkReply*, std::unique_ptr<Pending>> pending_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "localservice/http/HttpServer.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <memory>
 #include <optional>
@@ -198,6 +199,27 @@ TEST_F(HttpClientTest, SendFromAnotherThreadAnswersOnTheOwnerThread) {
     worker.join();
     ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
     EXPECT_EQ(handlerThread, client.thread());
+}
+
+TEST_F(HttpClientTest, AClientBuiltOnAWorkerAnswersOnTheMainThread) {
+    server.route("/w", [](const auto&) { return Reply::text("1|w"); });
+    std::unique_ptr<HttpClient> built;
+    QThread* handlerThread = nullptr;
+    bool done = false;
+    // The worker builds the client and sends, then ends without an event loop.
+    std::thread worker([&] {
+        built = std::make_unique<HttpClient>();
+        built->send(post(url("/w")).addField("a", "1"),
+                    [&](const auto&) {
+                        handlerThread = QThread::currentThread();
+                        done = true;
+                    },
+                    [&](const auto&) { done = true; });
+    });
+    worker.join();
+    ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
+    EXPECT_EQ(handlerThread, QCoreApplication::instance()->thread());
+    built.reset();
 }
 
 TEST_F(HttpClientTest, AHandlerMayDestroyItsClient) {
