@@ -1,0 +1,187 @@
+#include "DialPlace.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/NavigationController.h"
+#include "shell/call/MainTabScreen.h"
+#include "shell/dialpad/ContactCell.h"
+#include "shell/dialpad/KeyboardView.h"
+#include "shell/dialpad/KeyboardViewController.h"
+#include "shell/dialpad/NewPersonViewController.h"
+#include "shell/history/CallRecordViewController.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+// The dial pad as the first screen of the window, laid out and shown.
+struct DialPad {
+    explicit DialPad(CallPlace& place) {
+        ensureAddressBook();
+        screen = new KeyboardViewController;
+        place.root->view()->resize(320, 480);
+        screen->view()->setParent(place.root->view());
+        screen->view()->setGeometry(0, 0, 320, 431);
+        screen->beginAppearance(true, false);
+        screen->view()->show();
+        screen->endAppearance(true, false);
+        settle();
+    }
+    ~DialPad() { delete screen; }
+
+    void type(const QString& digits) {
+        for (QChar ch : digits) {
+            const int tag = ch == '*' ? 9 : ch == '0' ? 10 : ch == '#' ? 11 : ch.digitValue() - 1;
+            screen->keyboardView()->keyDown(tag);
+        }
+    }
+    QStringList rows() const {
+        QStringList out;
+        for (const Contact& c : screen->rows()) out << c.name + ":" + c.phone;
+        return out;
+    }
+    ContactCell* cell(int row) const {
+        auto* table = screen->dataTableView();
+        return qobject_cast<ContactCell*>(table->itemWidget(table->item(row)));
+    }
+    KeyboardViewController* screen;
+};
+
+TEST(DialPadScreen, SearchAsYouTypeListsOneRowPerNumberWithTheDigitsMarked) {
+    CallPlace place;
+    DialPad pad(place);
+    struct Step {
+        const char* typed;  // added to what is there
+        QStringList rows;
+    } steps[] = {
+        {"5", {"张 三:13800138000", "张 三:010 5432 1000", "Smith Alice:1 555 0199", "李 四:13912345678"}},
+        {"4", {"张 三:13800138000", "张 三:010 5432 1000", "Smith Alice:1 555 0199", "李 四:13912345678"}},
+        {"3", {"张 三:13800138000", "张 三:010 5432 1000"}},  // a third digit replaces the list
+        {"9", {}},
+    };
+    for (const auto& step : steps) {
+        pad.type(step.typed);
+        EXPECT_EQ(pad.rows(), step.rows) << pad.screen->keyboardView()->text().toStdString();
+        EXPECT_EQ(pad.screen->dataTableView()->count(), step.rows.size());
+        EXPECT_TRUE(pad.screen->dataTableView()->isVisible());
+        EXPECT_FALSE(pad.screen->isHistoryShown());
+        EXPECT_TRUE(pad.screen->callBar()->isVisible());
+    }
+    // The typed digits are marked in a number that holds them.
+    pad.screen->keyboardView()->setNewTitle("5432");
+    ASSERT_EQ(pad.screen->dataTableView()->count(), 2);
+    EXPECT_EQ(pad.cell(1)->numberLabel()->text(), "010 <span style=\"color:#f07800\">5432</span> 1000");
+    EXPECT_EQ(pad.cell(1)->nameLabel()->text(), "张 三");
+    EXPECT_EQ(ContactCell::highlighted("a<b>5", "5"), "a&lt;b&gt;<span style=\"color:#f07800\">5</span>");
+}
+
+TEST(DialPadScreen, DeletingToEmptyBringsTheHistoryBackWhenThePadIsHidden) {
+    CallPlace place;
+    DialPad pad(place);
+    pad.type("13");
+    EXPECT_FALSE(pad.screen->isHistoryShown());
+    pad.screen->keyboardView()->deletePhoneNumber();
+    pad.screen->keyboardView()->deletePhoneNumber();
+    pad.screen->keyboardView()->buttonTouchUpOutside();
+    EXPECT_TRUE(pad.screen->rows().isEmpty());
+    EXPECT_FALSE(pad.screen->isHistoryShown());  // back in the screen but hidden
+    EXPECT_FALSE(pad.screen->callBar()->isVisible());
+    pad.screen->showKeyboard();  // the dial-pad tab selected again: the pad slides down
+    EXPECT_FALSE(pad.screen->keyboardView()->blnShowKeyboard());
+    EXPECT_TRUE(pad.screen->isHistoryShown());
+    EXPECT_TRUE(pad.screen->callRecords()->view()->isVisible());
+    pad.screen->showKeyboard();
+    EXPECT_FALSE(pad.screen->isHistoryShown());
+}
+
+TEST(DialPadScreen, CallButtonGateNameLookupAndCallBack) {
+    struct Case {
+        const char* typed;
+        const char* money;
+        const char* toast;
+        const char* name;  // recorded name; nullptr: no call
+    } cases[] = {
+        {"13800138000", nullptr, nullptr, "张 三"},           // a number of a contact: its name
+        {"13700000000", nullptr, nullptr, "13700000000"},     // no contact: the number itself
+        {"13800138000", "0", "余额不足,请充值后再使用!", nullptr},
+        {"13800138000", "0.00", nullptr, "张 三"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CallPlace place;
+        DialPad pad(place);
+        if (c.money) platform::UserDefaults::standard().setString(keys::Money, c.money);
+        pad.type(c.typed);
+        pad.screen->callButton()->click();
+        const auto records = BrevinDAO::sharedInstance().loadAllCallRecrod();
+        if (c.name) {
+            ASSERT_EQ(records.size(), 1);
+            EXPECT_EQ(records[0].phoneNum, c.typed);
+            EXPECT_EQ(records[0].phoneName, c.name);
+            ASSERT_NE(place.openScreen(), nullptr);
+            EXPECT_EQ(place.openScreen()->dialType(), 1);  // no "DirectDial": call-back at once
+            EXPECT_EQ(pad.screen->keyboardView()->text(), "");  // placing the call empties the pad
+            place.openScreen()->callBack();
+        } else {
+            EXPECT_TRUE(records.isEmpty());
+            EXPECT_EQ(place.openScreen(), nullptr);
+        }
+        if (c.toast) EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{c.toast});
+        settle();
+    }
+}
+
+TEST(DialPadScreen, RowTapOffersTheSheetAndCallsWithTheRowsName) {
+    CallPlace place;
+    platform::UserDefaults::standard().setString(keys::DirectDial, "1");
+    platform::UserDefaults::standard().setString(keys::Money, "0");  // rows skip the balance gate
+    DialPad pad(place);
+    pad.type("97");
+    ASSERT_EQ(pad.screen->dataTableView()->count(), 2);
+    pad.screen->selectRow(1);
+    const auto sheets = platform::ui::ActionSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1);
+    sheets[0]->clickButtonAtIndex(0);
+    ASSERT_NE(place.openScreen(), nullptr);
+    EXPECT_EQ(place.openScreen()->dialType(), 0);
+    EXPECT_EQ(place.openScreen()->number(), "01054321000");
+    place.clock->advance(500);
+    EXPECT_EQ(place.calls(), QStringList{"01054321000"});
+    EXPECT_EQ(BrevinDAO::sharedInstance().loadAllCallRecrod().value(0).phoneName, "张 三");
+}
+
+TEST(DialPadScreen, AddContactOpensTheNewPersonScreenAndUpdatesTheIndexEitherWay) {
+    for (bool save : {false, true}) {
+        CallPlace place;
+        int updates = 0;
+        MainTabScreen::setIndexUpdate([&] {
+            ++updates;
+            BrevinDAO::sharedInstance().initBrevinData(nullptr);
+        });
+        DialPad pad(place);
+        pad.type("13566667777");
+        pad.screen->keyboardView()->addButton()->click();
+        auto* nav = qobject_cast<platform::ui::NavigationController*>(pad.screen->presentedViewController());
+        ASSERT_NE(nav, nullptr);
+        auto* form = qobject_cast<NewPersonViewController*>(nav->topViewController());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->phoneEdit()->text(), "13566667777");
+        if (save) {
+            form->lastNameEdit()->setText("王");
+            form->firstNameEdit()->setText("五");
+            form->save();
+        } else {
+            form->cancel();
+        }
+        settle();
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(pad.screen->presentedViewController(), nullptr);
+        const auto found = BrevinDAO::sharedInstance().loadContactByCode("13566667777", true);
+        EXPECT_EQ(found && !found->isEmpty(), save);
+        MainTabScreen::setIndexUpdate({});
+    }
+}
+
+}  // namespace
