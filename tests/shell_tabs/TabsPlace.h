@@ -1,0 +1,149 @@
+#pragma once
+#include "localservice/business/BusinessRoutes.h"
+#include "localservice/http/HttpServer.h"
+#include "localservice/sipapi/SipApiRoutes.h"
+#include "platform/addressbook/AddressBook.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Toast.h"
+#include "services/db/BrevinDAO.h"
+#include "services/state/Clock.h"
+#include "services/state/GlobalVar.h"
+#include "shell/tabs/EngineFunctions.h"
+#include "shell/tabs/TabScreens.h"
+#include "shell/tabs/ViewController.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Runs the event loop until the condition holds (answers over real
+// sockets, the index build's worker); never used to let time pass.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Records the engine calls the screen makes, in order.
+struct RecordingEngine {
+    std::vector<std::string> calls;
+    std::vector<std::unique_ptr<PjsuaAppCallback>> observers;
+
+    void install() {
+        EngineFunctions f;
+        f.setSipServer = [this](const char* host, int port) {
+            calls.push_back("server " + std::string(host) + ":" + std::to_string(port));
+        };
+        f.setSipAccount = [this](const char* user, const char* password) {
+            calls.push_back("account " + std::string(user) + " " + std::string(password));
+        };
+        f.setCallback = [this](PjsuaAppCallback* callback) {
+            calls.push_back(callback && !observers.empty() && callback == observers.back().get() ? "callback new"
+                                                                                                 : "callback other");
+        };
+        f.startPjsua = [this] {
+            calls.push_back("start");
+            return 0;
+        };
+        f.newObserver = [this] {
+            observers.push_back(std::make_unique<PjsuaAppCallback>());
+            return observers.back().get();
+        };
+        EngineFunctions::install(f);
+    }
+};
+
+// One main tab screen's world in temporary folders: a copy of the built
+// bundle, an empty data folder with its own address book, a manual clock,
+// the business, update and ad answers on one loopback server and the
+// direct-dial server on port 8881 of a loopback address of the test's own.
+class TabsPlace {
+public:
+    explicit TabsPlace(const std::string& ownAddress) : address(ownAddress) {
+        const QDir built(QString::fromUtf8(PHONE_BUNDLE_DIR));
+        for (const QString& name : built.entryList(QDir::Files)) QFile::copy(built.filePath(name), bundle_.filePath(name));
+        platform::Paths::setBundleDir(bundle_.path());
+        platform::Paths::setDataDir(data_.path());
+        platform::UserDefaults::standard().reload();
+        platform::AddressBook::setAccessGranted(true);
+        deployment = localservice::Deployment::load(bundle_.path().toStdString());
+
+        localservice::installBusinessRoutes(service, deployment, accounts);
+        EXPECT_TRUE(service.start(address, 0));
+        localservice::installSipApiRoutes(sipapi, deployment, accounts, address, 5060);
+        EXPECT_TRUE(sipapi.start(address, ViewController::kSipApiPort)) << "direct-dial server on " << address;
+
+        setDeploy("sipapi-host", QString::fromStdString(address));
+        setSoft("soft-update-url", base() + "/update/check.php");
+        setSoft("soft-ad-url", base() + "/ad/getad.php");
+        services::GlobalVar::sharedInstance().setRequestIp(base() + "/api/user2.0");
+        services::GlobalVar::sharedInstance().setIsPjsuaRestart(false);
+        platform::UserDefaults::standard().setString("LOGIN_USER_KEY", "13800138000");
+        platform::UserDefaults::standard().setString("LOGIN_USER_NUMBER", "8001");
+        platform::ui::Toast::clearShownTexts();
+        setLocalTime(12, 0);
+
+        dao = std::make_unique<BrevinDAO>(databasePath());
+        ViewController::setDatabaseForTesting([this]() -> BrevinDAO& { return *dao; });
+        ViewController::resetEngineStartForTesting();
+        engine.install();
+    }
+
+    ~TabsPlace() {
+        for (auto* alert : platform::ui::AlertView::visibleAlerts()) delete alert;
+        ViewController::setDatabaseForTesting({});
+        EngineFunctions::restoreDefault();
+        services::Clock::setSourceForTesting({});
+        service.stop();
+        sipapi.stop();
+    }
+
+    QString base() const { return QString::fromStdString(service.baseUrl()); }
+    QString databasePath() const { return QDir(platform::Paths::documentsDir()).filePath("main_db.sqlite"); }
+    QString bundlePath(const QString& name) const { return bundle_.filePath(name); }
+
+    static void setLocalTime(int hour, int minute) {
+        const qint64 at = QDateTime(QDate(2026, 5, 1), QTime(hour, minute)).toMSecsSinceEpoch();
+        services::Clock::setSourceForTesting([at] { return at; });
+    }
+
+    void setSoft(const QString& key, const QString& value) { setIn("soft.plist", key, value); }
+    void setDeploy(const QString& key, const QString& value) { setIn("deploy.plist", key, value); }
+
+    // Waits until the screen's exchanges have all been answered.
+    static bool settle(ViewController& screen) {
+        return waitFor([&] { return !screen.hasPendingRequests(); });
+    }
+
+    std::string address;
+    localservice::Deployment deployment;
+    std::shared_ptr<localservice::AccountBook> accounts = std::make_shared<localservice::AccountBook>();
+    localservice::HttpServer service{"service"};
+    localservice::HttpServer sipapi{"sipapi"};
+    platform::ui::ScopedManualScheduler clock;
+    RecordingEngine engine;
+    std::unique_ptr<BrevinDAO> dao;
+
+private:
+    void setIn(const QString& file, const QString& key, const QString& value) {
+        QVariantMap map = platform::PropertyList::readFile(bundle_.filePath(file)).toMap();
+        map.insert(key, value);
+        platform::PropertyList::writeFileAtomically(bundle_.filePath(file), map);
+    }
+
+    QTemporaryDir bundle_;
+    QTemporaryDir data_;
+};

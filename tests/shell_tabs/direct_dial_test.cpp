@@ -1,0 +1,180 @@
+#include "localservice/http/Md5.h"
+#include "localservice/sipapi/FlatJson.h"
+#include "shell/tabs/DirectDialReply.h"
+#include "shell/tabs/ViewController.h"
+
+#include <QMutex>
+
+#include "TabsPlace.h"
+
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+const std::string kPath = "/sipapi/sipapi.php";
+
+// Runs one exchange of a screen that was never shown (no other requests).
+void fetch(ViewController& screen) {
+    screen.getDirectCallInfo();
+    ASSERT_TRUE(TabsPlace::settle(screen));
+}
+
+// Every line the program logs while it lives.
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QString text() {
+        QMutexLocker lock(&mutex());
+        return lines().join('\n');
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+        QMutexLocker lock(&mutex());
+        lines() << message;
+    }
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler previous_;
+};
+
+}  // namespace
+
+TEST(DirectDialTest, ReplyTableDecidesDirectDialAndTheEngine) {
+    struct Case {
+        const char* what;
+        std::string body;  // empty: the server's own answer for the demo user
+        const char* directDial;
+        std::vector<std::string> calls;
+        const char* sipphone;
+    };
+    const std::vector<std::string> started = {"server 127.0.8.10:5060", "account 13800138000 sip8001", "callback new",
+                                              "start"};
+    const Case cases[] = {
+        {"demo account from the server", "", "1", started, "13800138000"},
+        {"code as text", R"({"code":"0","sipphone":"u1","sippwd":"p1","ip":"h1","port":"7000"})", "1",
+         {"server h1:7000", "account u1 p1", "callback new", "start"}, "u1"},
+        {"no port", R"({"code":0,"sipphone":"u1","sippwd":"p1","ip":"h1"})", "1",
+         {"server h1:0", "account u1 p1", "callback new", "start"}, "u1"},
+        {"code 1 with an account", R"({"code":1,"msg":"no","sipphone":"u1","sippwd":"p1","ip":"h1","port":1})", "0",
+         {}, ""},
+        {"empty user", R"({"code":0,"sipphone":"","sippwd":"p1","ip":"h1","port":1})", "0", {}, ""},
+        {"no password", R"({"code":0,"sipphone":"u1","ip":"h1","port":1})", "0", {}, "u1"},
+        {"not JSON", "<html>oops</html>", "0", {}, ""},
+        {"a JSON list", "[0]", "0", {}, ""},
+    };
+    for (const Case& c : cases) {
+        TabsPlace place("127.0.8.10");
+        defaults().setString("DirectDial", "unset");
+        if (!c.body.empty()) place.sipapi.scriptNext(kPath, localservice::Reply::json(c.body));
+        ViewController screen;
+        fetch(screen);
+        EXPECT_EQ(defaults().string("DirectDial"), QString(c.directDial)) << c.what;
+        EXPECT_EQ(place.engine.calls, c.calls) << c.what;
+        EXPECT_EQ(screen.sipphone(), QString(c.sipphone)) << c.what;
+    }
+}
+
+TEST(DirectDialTest, RequestIsSignedJsonWithThePhoneAndAgent) {
+    TabsPlace place("127.0.8.11");
+    ViewController screen;
+    fetch(screen);
+    const auto request = place.sipapi.lastRequestTo(kPath);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "POST");
+    const auto members = localservice::FlatJson::parseObject(request->body);
+    ASSERT_TRUE(members) << request->body;
+    const std::string agent = place.deployment.softValue("soft-id");
+    EXPECT_EQ(members->at("phone"), "13800138000");
+    EXPECT_EQ(members->at("agentid"), agent);
+    EXPECT_EQ(members->at("md5"), localservice::md5Hex("13800138000" + agent + place.deployment.signKey11()));
+    EXPECT_EQ(members->size(), 3u);
+
+    // A user the server does not know gets code 1: call-back only.
+    defaults().setString("LOGIN_USER_KEY", "13900000000");
+    place.engine.calls.clear();
+    ViewController stranger;
+    fetch(stranger);
+    EXPECT_EQ(defaults().string("DirectDial"), QStringLiteral("0"));
+    EXPECT_TRUE(place.engine.calls.empty());
+}
+
+TEST(DirectDialTest, EngineStartsOncePerProcessAndAgainOnlyWhenARestartIsAsked) {
+    TabsPlace place("127.0.8.12");
+    {
+        ViewController first;
+        fetch(first);
+    }
+    ASSERT_EQ(place.engine.calls.back(), "start");
+    place.engine.calls.clear();
+    {
+        ViewController second;  // after a log-out and a new binding
+        fetch(second);
+    }
+    EXPECT_EQ(place.engine.calls,
+              (std::vector<std::string>{"server 127.0.8.12:5060", "account 13800138000 sip8001", "callback new"}));
+    EXPECT_EQ(place.engine.observers.size(), 2u);
+    place.engine.calls.clear();
+    services::GlobalVar::sharedInstance().setIsPjsuaRestart(true);
+    {
+        ViewController third;
+        fetch(third);
+    }
+    EXPECT_EQ(place.engine.calls.back(), "start");
+    EXPECT_EQ(place.engine.calls.size(), 4u);
+}
+
+TEST(DirectDialTest, TransportFailureOffersCallBackOnly) {
+    TabsPlace place("127.0.8.13");
+    defaults().setString("DirectDial", "1");
+    place.sipapi.stop();
+    ViewController screen;
+    fetch(screen);
+    EXPECT_EQ(defaults().string("DirectDial"), QStringLiteral("0"));
+    EXPECT_TRUE(place.engine.calls.empty());
+}
+
+TEST(DirectDialTest, SipPasswordIsNeverLogged) {
+    TabsPlace place("127.0.8.14");
+    place.sipapi.scriptNext(kPath, localservice::Reply::json(
+                                       R"({"code":0,"sipphone":"u1","sippwd":"Secret-77","ip":"h1","port":1})"));
+    place.sipapi.scriptNext(kPath, localservice::Reply::json(R"({"code":3,"msg":"m","sippwd":"Secret-77"})"));
+    LogCapture log;
+    ViewController screen;
+    fetch(screen);
+    fetch(screen);
+    EXPECT_FALSE(log.text().contains("Secret-77")) << log.text().toStdString();
+}
+
+TEST(DirectDialTest, ReplyReader) {
+    struct Case {
+        QByteArray body;
+        bool parsed;
+        int code;
+        int port;
+        bool complete;
+    };
+    const Case cases[] = {
+        {R"({"code":0,"sipphone":"a","sippwd":"b","ip":"c","port":5060})", true, 0, 5060, true},
+        {R"({"code":" 0 ","sipphone":"a","sippwd":"b","ip":"c","port":"5060"})", true, 0, 5060, true},
+        {R"({"sipphone":"a","sippwd":"b","ip":"c"})", true, 0, 0, true},
+        {R"({"code":2})", true, 2, 0, false},
+        {R"({"code":0,"sipphone":"a","sippwd":"","ip":"c"})", true, 0, 0, false},
+        {"", false, 0, 0, false},
+        {"code=0", false, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        const DirectDialReply reply = DirectDialReply::parse(c.body);
+        EXPECT_EQ(reply.parsed, c.parsed) << c.body.toStdString();
+        EXPECT_EQ(reply.code, c.code) << c.body.toStdString();
+        EXPECT_EQ(reply.port, c.port) << c.body.toStdString();
+        EXPECT_EQ(reply.hasCompleteAccount(), c.complete) << c.body.toStdString();
+    }
+}

@@ -1,0 +1,152 @@
+#include "platform/addressbook/AddressBook.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "services/db/BrevinDAO.h"
+#include "shell/tabs/ViewController.h"
+
+#include <QToolButton>
+
+#include "TabsPlace.h"
+
+namespace {
+
+QStringList tabTitles(ViewController& screen) {
+    QStringList titles;
+    for (auto* tab : screen.tabBarControllerOfScreen()->viewControllers()) titles << tab->tabBarItem().title;
+    return titles;
+}
+
+// Shows the screen as the window does: loaded, then the appearance events.
+void appear(ViewController& screen) {
+    screen.view();
+    screen.beginAppearance(true, false);
+    screen.endAppearance(true, false);
+}
+
+}  // namespace
+
+TEST(MainTabsTest, TabOrderWithAndWithoutTheVipWebTab) {
+    struct Case {
+        std::optional<QString> vipName;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {std::nullopt, {"拨号", "联系人", "账户充值", "更多"}},
+        {QString(""), {"拨号", "联系人", "账户充值", "更多"}},
+        {QString("会员专区"), {"拨号", "联系人", "会员专区", "账户充值", "更多"}},
+    };
+    for (const Case& c : cases) {
+        TabsPlace place("127.0.8.1");
+        if (c.vipName) platform::UserDefaults::standard().setString("vipName", *c.vipName);
+        ViewController screen;
+        screen.view();
+        EXPECT_EQ(tabTitles(screen), c.titles) << c.vipName.value_or("(absent)").toStdString();
+        // The bar shows the same titles.
+        for (int i = 0; i < c.titles.size(); ++i) {
+            EXPECT_EQ(screen.tabBarControllerOfScreen()->tabButton(i)->text(), c.titles.at(i));
+        }
+        EXPECT_TRUE(TabsPlace::settle(screen));
+    }
+}
+
+TEST(MainTabsTest, RegisteredTabScreensTakeTheirPlaces) {
+    TabsPlace place("127.0.8.2");
+    platform::ui::ViewControllerBase* contacts = nullptr;
+    TabScreens::registerMaker(TabScreens::Tab::Contacts, [&] {
+        contacts = new platform::ui::ViewControllerBase;
+        return contacts;
+    });
+    ViewController screen;
+    screen.view();
+    TabScreens::clearMakers();
+    auto* nav = qobject_cast<platform::ui::NavigationController*>(screen.tabBarControllerOfScreen()->viewControllers().at(1));
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->topViewController(), contacts);
+    EXPECT_EQ(tabTitles(screen).at(1), QStringLiteral("联系人"));
+    EXPECT_TRUE(TabsPlace::settle(screen));
+}
+
+TEST(MainTabsTest, SharedInstanceIsTheScreenCreatedLast) {
+    TabsPlace place("127.0.8.3");
+    auto first = std::make_unique<ViewController>();
+    EXPECT_EQ(ViewController::sharedInstance(), first.get());
+    auto second = std::make_unique<ViewController>();
+    EXPECT_EQ(ViewController::sharedInstance(), second.get());
+    first.reset();
+    EXPECT_EQ(ViewController::sharedInstance(), second.get());
+}
+
+TEST(MainTabsTest, FirstUseBuildsTheIndexUnderTheOverlayLaterStartsAddOnlyNewPersons) {
+    TabsPlace place("127.0.8.4");
+    platform::AddressBook::createPerson("三", "张", {"13811112222"});
+    platform::AddressBook::createPerson("四", "李", {"13833334444"});
+    platform::AddressBook::createPerson("五", "王", {"13855556666"});
+    ASSERT_FALSE(QFile::exists(place.databasePath()));
+    {
+        ViewController screen;
+        appear(screen);
+        EXPECT_EQ(screen.lastDatabaseCopy(), ViewController::DatabaseCopy::Copied);
+        EXPECT_TRUE(QFile::exists(place.databasePath()));
+        QPointer<platform::ui::ProgressOverlay> overlay = screen.progressOverlay();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->labelText(), QStringLiteral("正在为第一次使用准备索引..."));
+        ASSERT_TRUE(waitFor([&] { return overlay.isNull(); }));
+        EXPECT_EQ(screen.progressTexts(), (QStringList{"0/3", "1/3", "2/3"}));
+        EXPECT_EQ(screen.progressOverlay(), nullptr);
+        // A second appearance does not index again.
+        screen.beginAppearance(false, false);
+        screen.endAppearance(false, false);
+        appear(screen);
+        EXPECT_EQ(screen.progressOverlay(), nullptr);
+        EXPECT_TRUE(TabsPlace::settle(screen));
+    }
+    const auto found = place.dao->loadContactByCode("13833334444", true);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->size(), 1);
+
+    platform::AddressBook::createPerson("六", "赵", {"13877778888"});
+    ViewController later;
+    appear(later);
+    EXPECT_EQ(later.lastDatabaseCopy(), ViewController::DatabaseCopy::Existed);
+    EXPECT_EQ(later.progressOverlay(), nullptr);
+    EXPECT_TRUE(later.progressTexts().isEmpty());
+    // The incremental build ran on the spot: the new person is searchable.
+    const auto byNumber = place.dao->loadContactByCode("7777", false);
+    ASSERT_TRUE(byNumber.has_value());
+    ASSERT_EQ(byNumber->size(), 1);
+    EXPECT_EQ(byNumber->first().phone, QStringLiteral("13877778888"));
+    EXPECT_TRUE(TabsPlace::settle(later));
+}
+
+TEST(MainTabsTest, FailedDatabaseCopyIsReportedAndLeavesNoFileBehind) {
+    TabsPlace place("127.0.8.5");
+    ASSERT_TRUE(QFile::remove(place.bundlePath("main_db.sqlite")));
+    ViewController screen;
+    appear(screen);
+    EXPECT_EQ(screen.lastDatabaseCopy(), ViewController::DatabaseCopy::Failed);
+    EXPECT_EQ(screen.progressOverlay(), nullptr);
+    EXPECT_FALSE(QFile::exists(place.databasePath()));
+    EXPECT_FALSE(QFile::exists(place.databasePath() + ".partial"));
+    // The next start tries again.
+    EXPECT_FALSE(screen.createEditableCopyOfDatabaseIfNeeded());
+    EXPECT_EQ(screen.lastDatabaseCopy(), ViewController::DatabaseCopy::Failed);
+    EXPECT_TRUE(TabsPlace::settle(screen));
+}
+
+TEST(MainTabsTest, LoadingSendsTheFourExchanges) {
+    TabsPlace place("127.0.8.6");
+    place.service.scriptAlways("/update/check.php", localservice::Reply::xml("<root><code>1</code></root>"));
+    place.service.scriptAlways("/ad/getad.php", localservice::Reply::xml("<root><ret><code>1</code></ret></root>"));
+    ViewController screen;
+    screen.view();
+    EXPECT_TRUE(TabsPlace::settle(screen));
+    EXPECT_EQ(place.sipapi.requestsTo("/sipapi/sipapi.php").size(), 1u);
+    EXPECT_EQ(place.service.requestsTo("/update/check.php").size(), 1u);
+    EXPECT_EQ(place.service.requestsTo("/ad/getad.php").size(), 1u);
+    const auto notice = place.service.lastRequestTo("/api/user2.0/getmsg.php");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->fieldOr("type"), "6");
+    // The demo account's SIP account reached the engine and started it.
+    EXPECT_EQ(place.engine.calls, (std::vector<std::string>{"server 127.0.8.6:5060", "account 13800138000 sip8001",
+                                                            "callback new", "start"}));
+}
