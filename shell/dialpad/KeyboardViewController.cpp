@@ -36,7 +36,9 @@ QListWidget* KeyboardViewController::dataTableView() {
 
 void KeyboardViewController::viewDidLoad() {
     QWidget* root = view();
-    root->setStyleSheet("background: white;");
+    root->setObjectName("dialPadView");
+    root->setAttribute(Qt::WA_StyledBackground);
+    root->setStyleSheet("#dialPadView { background: white; }");
     root->installEventFilter(this);
 
     headerView_ = new QWidget(root);

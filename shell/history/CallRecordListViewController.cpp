@@ -25,7 +25,9 @@ QListWidget* CallRecordListViewController::dataTableView() {
 
 void CallRecordListViewController::viewDidLoad() {
     QWidget* root = view();
-    root->setStyleSheet("background: #eef0f2;");
+    root->setObjectName("callRecordListView");
+    root->setAttribute(Qt::WA_StyledBackground);
+    root->setStyleSheet("#callRecordListView { background: #eef0f2; }");
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

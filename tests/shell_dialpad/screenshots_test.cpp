@@ -1,0 +1,71 @@
+#include "DialPlace.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/NavigationController.h"
+#include "shell/dialpad/KeyboardView.h"
+#include "shell/dialpad/KeyboardViewController.h"
+#include "shell/history/CallRecordViewController.h"
+
+#include <QDir>
+#include <QListWidget>
+
+namespace {
+
+// Pictures of the calling screens for a person to look at; the checks only
+// make sure each picture shows what it is named after.
+TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
+    CallPlace place;
+    ensureAddressBook();
+    const QString folder = QDir::temp().filePath("h9-calling-screens");
+    QDir().mkpath(folder);
+    auto save = [&](const QString& name) {
+        settle();
+        const QImage picture = place.window.grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QDir(folder).filePath(name + ".png"))) << name.toStdString();
+    };
+    platform::UserDefaults::standard().setString(keys::DirectDial, "1");
+    BrevinDAO::sharedInstance().insertCallRecrod("13800138000", "张 三");
+    BrevinDAO::sharedInstance().insertCallRecrod("13800138000", "张 三");
+    BrevinDAO::sharedInstance().insertCallRecrod("4008001234", "4008001234");
+
+    auto* pad = new KeyboardViewController;
+    place.root->view()->resize(320, 480);
+    pad->view()->setParent(place.root->view());
+    pad->view()->setGeometry(0, 0, 320, 480);
+    pad->beginAppearance(true, false);
+    pad->view()->show();
+    pad->endAppearance(true, false);
+    save("1-dialpad-history");
+
+    for (int tag : {4, 3}) pad->keyboardView()->keyDown(tag);  // "54"
+    EXPECT_EQ(pad->dataTableView()->count(), 4);
+    save("2-dialpad-results");
+
+    pad->selectRow(0);
+    ASSERT_EQ(platform::ui::ActionSheet::visibleSheets().size(), 1);
+    save("3-call-type-sheet");
+    platform::ui::ActionSheet::visibleSheets()[0]->clickButtonAtIndex(0);
+
+    auto* call = place.openScreen();
+    ASSERT_NE(call, nullptr);
+    place.clock->advance(500);
+    platform::NotificationCenter::defaultCenter().post("CALLSTATENOTIFICATION", QStringLiteral("5"));
+    settle();
+    place.clock->advance(83000);
+    EXPECT_EQ(call->statusText(), "01:23");
+    save("4-in-call");
+    call->callBack();
+    settle();
+
+    auto* history = new CallRecordViewController;
+    auto* nav = new platform::ui::NavigationController(history);
+    place.window.setRootViewController(nav);
+    settle();
+    EXPECT_EQ(history->dataTableView()->count(), 2);
+    save("5-history");
+    delete pad;
+}
+
+}  // namespace
