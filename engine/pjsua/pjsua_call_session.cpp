@@ -385,6 +385,13 @@ void answer_in_dialog(CallSlot& call, pjsip_rx_data* rdata)
     const std::string offer = body_of(rdata->msg);
     std::string sdp;
     pj_status_t s = PJ_SUCCESS;
+    if (offer.empty() && std::strcmp(rdata->msg->sip_method, "UPDATE") == 0) {
+        // An UPDATE without an offer only refreshes the session.
+        SipMsgPtr resp = sip_msg_create_response(rdata->msg, 200);
+        osip_message_set_contact(resp.get(), call.contact.c_str());
+        pjsua_var.endpt->respond(rdata, std::move(resp));
+        return;
+    }
     if (!offer.empty())
         s = pjsua_media_answer_offer(call.index, offer.data(), offer.size(), &sdp);
     else

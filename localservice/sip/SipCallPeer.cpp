@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "localservice/sip/SipText.h"
@@ -319,6 +320,7 @@ void SipCallPeer::onInvite(const std::string& text, bool framed, const std::stri
         d.framed = framed;
         d.phone = phone;
         d.peer = from;
+        d.created = std::chrono::steady_clock::now();
         dialogs_[callId] = d;
         script = script_;
     }
@@ -350,6 +352,20 @@ void SipCallPeer::onInvite(const std::string& text, bool framed, const std::stri
         return;
     }
     respond(text, 100, "Trying", {}, {}, d);
+    if (script == CallScript::SlowRing) {
+        after(options_.answerDelay, [this, callId] {
+            Dialog now;
+            {
+                std::lock_guard<std::mutex> g(mutex_);
+                auto it = dialogs_.find(callId);
+                if (it == dialogs_.end() || it->second.ended)
+                    return;
+                now = it->second;
+            }
+            respond(now.invite, 180, "Ringing", now.toTag, {}, now);
+        });
+        return;
+    }
     if (script == CallScript::EarlyMedia183)
         respond(text, 183, "Session Progress", d.toTag, sdp(), d);
     else if (script == CallScript::Ring180WithSdp)
@@ -433,13 +449,22 @@ void SipCallPeer::sendRequest(const std::string& text, const sockaddr_in& to, co
 
 void SipCallPeer::hangup(const std::string& callId)
 {
+    sendInDialog(callId, "BYE");
+}
+
+void SipCallPeer::sendInDialog(const std::string& callId, const std::string& method, const std::string& contentType,
+                               const std::string& body)
+{
     Dialog d;
+    int cseq = 0;
     {
         std::lock_guard<std::mutex> g(mutex_);
         auto it = dialogs_.find(callId);
         if (it == dialogs_.end() || it->second.ended || !it->second.answered)
             return;
-        it->second.ended = true;
+        if (method == "BYE")
+            it->second.ended = true;
+        cseq = ++it->second.cseq;
         d = it->second;
     }
     const auto inv = parseSipText(d.invite);
@@ -454,11 +479,29 @@ void SipCallPeer::hangup(const std::string& callId)
         to = inv->header("From").value_or("");
         ruri = angleUri(inv->header("Contact").value_or(inv->header("From").value_or("")));
     }
-    std::string t = "BYE " + ruri + " SIP/2.0\r\n";
+    std::string t = method + " " + ruri + " SIP/2.0\r\n";
     t += "Via: SIP/2.0/UDP " + me + ";branch=z9hG4bK" + token(12) + "\r\n";
     t += "Max-Forwards: 70\r\nFrom: " + from + "\r\nTo: " + to + "\r\nCall-ID: " + callId + "\r\n";
-    t += "CSeq: 2 BYE\r\nContent-Length: 0\r\n\r\n";
+    t += "CSeq: " + std::to_string(cseq) + " " + method + "\r\n";
+    t += "Contact: <sip:peer@" + me + ">\r\n";
+    if (!body.empty())
+        t += "Content-Type: " + contentType + "\r\n";
+    t += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     service_.sendAs(t, d.framed, d.phone, d.peer);
+}
+
+std::vector<std::string> SipCallPeer::incomingCallIds() const
+{
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> calls;
+    for (const auto& [id, d] : dialogs_)
+        if (!d.outgoing)
+            calls.emplace_back(d.created, id);
+    std::sort(calls.begin(), calls.end());
+    std::vector<std::string> out;
+    for (auto& c : calls)
+        out.push_back(c.second);
+    return out;
 }
 
 } // namespace sipservice

@@ -29,6 +29,7 @@ enum class CallScript {
     NotFound,        // 404
     Redirect,        // 302 to "sip:redirected-<user>@service", then as RingThenAnswer
     NoAnswer,        // 100, 180 without SDP, and nothing more
+    SlowRing,        // 100 at once, 180 without SDP after the answer delay, nothing more
 };
 
 class SipCallPeer {
@@ -75,6 +76,11 @@ public:
     void sendRequest(const std::string& text, const sockaddr_in& to, const std::string& phone, bool framed);
     // BYE inside the answered call with callId.
     void hangup(const std::string& callId);
+    // A request inside the answered call with callId (INFO, UPDATE, INVITE...).
+    void sendInDialog(const std::string& callId, const std::string& method, const std::string& contentType = {},
+                      const std::string& body = {});
+    // Call-IDs of the calls the phone made to the peer, oldest first.
+    std::vector<std::string> incomingCallIds() const;
 
     // The SDP the peer offers and answers with.
     std::string sdp() const;
@@ -91,6 +97,7 @@ private:
         bool ended = false;
         bool outgoing = false;
         int cseq = 1;
+        std::chrono::steady_clock::time_point created;
     };
 
     bool onMessage(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from);

@@ -85,6 +85,7 @@ struct RingbackCase {
     CallScript script;
     bool ringback;
     const char* name;
+    friend void PrintTo(const RingbackCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RingbackRule : public EngineFixture, public ::testing::WithParamInterface<RingbackCase> {};
@@ -115,7 +116,7 @@ TEST_P(RingbackRule, OnlyA180WithoutBodyRings)
     EXPECT_LT(std::sqrt(tonePower(after, 440, kRate)), 30.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, RingbackRule,
+INSTANTIATE_TEST_SUITE_P(EngineCalls, RingbackRule,
                          ::testing::Values(RingbackCase{CallScript::NoAnswer, true, "Ring180"},
                                            RingbackCase{CallScript::EarlyMedia183, false, "Progress183"},
                                            RingbackCase{CallScript::Ring180WithSdp, false, "Ring180WithSdp"}),
@@ -126,6 +127,7 @@ struct OutcomeCase {
     std::vector<int> states;
     int invites;
     const char* name;
+    friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CallOutcome : public EngineFixture, public ::testing::WithParamInterface<OutcomeCase> {};
@@ -153,7 +155,7 @@ TEST_P(CallOutcome, StatesFollowTheAnswers)
     EXPECT_TRUE(observer_.waitForState(6));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, CallOutcome,
+INSTANTIATE_TEST_SUITE_P(EngineCalls, CallOutcome,
                          ::testing::Values(OutcomeCase{CallScript::ChallengeFirst, {1, 3, 4, 5}, 2, "Auth407"},
                                            OutcomeCase{CallScript::Redirect, {1, 3, 4, 5}, 2, "Redirect302"},
                                            OutcomeCase{CallScript::Busy, {1, 6}, 1, "Busy486"},
