@@ -106,10 +106,12 @@ void KeyboardView::keyDown(int tag) {
 }
 
 void KeyboardView::playDialSound() {
-    // A new press cuts the previous tone short.
-    delete lastSound_.data();
-    lastSound_ = new MsgPlaySound(preString_, suString_, this);
-    lastSound_->play();
+    // One sound per key, made at its first press and kept with the pad, so
+    // a quick run of presses does not load the same file again and again.
+    const QString file = preString_ + QLatin1Char('.') + suString_;
+    MsgPlaySound*& sound = sounds_[file];
+    if (!sound) sound = new MsgPlaySound(preString_, suString_, this);
+    sound->play();
 }
 
 void KeyboardView::deletePhoneNumber() {

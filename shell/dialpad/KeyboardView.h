@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/call/PadDisplay.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -70,6 +71,6 @@ private:
     QList<QPushButton*> keys_;
     QString preString_;
     QString suString_;
-    QPointer<MsgPlaySound> lastSound_;
+    QHash<QString, MsgPlaySound*> sounds_;
     int longPressGeneration_ = 0;
 };
