@@ -14,7 +14,7 @@
 
 static const char* THIS_FILE = "pjsua_app.c";
 
-volatile pjsua_call_id current_call = PJSUA_INVALID_ID;
+std::atomic<pjsua_call_id> current_call{PJSUA_INVALID_ID};
 pjsua_call_setting call_opt;
 
 namespace {
@@ -60,10 +60,11 @@ void ring_start(pjsua_call_id call_id)
 pjsua_call_id find_next_call()
 {
     const int max = static_cast<int>(pjsua_call_get_max_count());
-    for (int i = current_call + 1; i < max; ++i)
+    const int current = current_call;
+    for (int i = current + 1; i < max; ++i)
         if (pjsua_call_is_active(i))
             return i;
-    for (int i = 0; i < current_call; ++i)
+    for (int i = 0; i < current; ++i)
         if (pjsua_call_is_active(i))
             return i;
     return PJSUA_INVALID_ID;

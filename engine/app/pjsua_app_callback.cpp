@@ -222,7 +222,7 @@ void app_hangup_call(int all)
     if (all == 1)
         pjsua_call_hangup_all();
     else
-        pjsua_call_hangup(current_call, 0, nullptr, nullptr);
+        pjsua_call_hangup(current_call.load(), 0, nullptr, nullptr);
 }
 
 int app_stop_pjsua(void)

@@ -42,7 +42,7 @@ std::string app_cli_exec(app_cli* cli, const std::string& line)
     }
     if (cmd == "list_calls" || cmd == "cl") {
         std::ostringstream out;
-        out << "Current call id=" << current_call << "\n";
+        out << "Current call id=" << current_call.load() << "\n";
         return out.str();
     }
     return "Unknown command: " + cmd + "\n";

@@ -2,6 +2,8 @@
 // record, the current call and the layer's call setting.
 #pragma once
 
+#include <atomic>
+
 #include "engine/config/app_config.h"
 #include "engine/pjsua/pjsua_call.h"
 
@@ -18,6 +20,6 @@ struct pjsua_app_cfg_t {
 
 // The call the layer follows; -1 when there is none. One word, written by
 // the handlers on the SIP worker and read on the main thread.
-extern volatile pjsua_call_id current_call;
+extern std::atomic<pjsua_call_id> current_call;
 // The layer's call setting, shared with the engine interface.
 extern pjsua_call_setting call_opt;

@@ -71,7 +71,7 @@ TEST_F(EngineFixture, CallFromStartToStop)
         },
         5s));
     EXPECT_EQ(observer_.states(), (std::vector<int>{1, 3, 4, 5, 6}));
-    EXPECT_EQ(current_call, -1);
+    EXPECT_EQ(current_call.load(), -1);
 
     service_.clearDatagrams();
     EXPECT_EQ(app_stop_pjsua(), 0);
@@ -110,7 +110,7 @@ TEST_P(RingbackRule, OnlyA180WithoutBodyRings)
     app_hangup_call(1);
     ASSERT_TRUE(observer_.waitForState(6));
     EXPECT_EQ(requestLines("CANCEL").size(), 1u);
-    EXPECT_EQ(current_call, -1);
+    EXPECT_EQ(current_call.load(), -1);
     // The ringback is gone from the speaker.
     const auto after = run(25);
     EXPECT_LT(std::sqrt(tonePower(after, 440, kRate)), 30.0);
@@ -180,7 +180,7 @@ TEST_F(EngineFixture, IncomingCallRingsAndEndsOnCancel)
     const sockaddr_in engine = engineAddress();
     const std::string callId = peer_->callPhone(engine, kUser, true);
     ASSERT_TRUE(observer_.waitForState(3));
-    EXPECT_EQ(current_call, 0);
+    EXPECT_EQ(current_call.load(), 0);
     ASSERT_TRUE(peer_->waitFor(
         [](const auto& msgs) {
             for (const auto& m : msgs)
@@ -204,7 +204,7 @@ TEST_F(EngineFixture, IncomingCallRingsAndEndsOnCancel)
 
     peer_->cancelCall(callId);
     ASSERT_TRUE(observer_.waitForState(6));
-    EXPECT_EQ(current_call, -1);
+    EXPECT_EQ(current_call.load(), -1);
     EXPECT_TRUE(peer_->waitFor(
         [](const auto& msgs) {
             for (const auto& m : msgs)
@@ -235,7 +235,7 @@ TEST_F(EngineFixture, SecondIncomingCallIsBusyAndPostsNothing)
         5s));
     EXPECT_EQ(observer_.states(), (std::vector<int>{3}));
     EXPECT_EQ(observer_.incoming().size(), 1u);
-    EXPECT_EQ(current_call, 0);
+    EXPECT_EQ(current_call.load(), 0);
 }
 
 TEST_F(EngineFixture, HangupWithoutCurrentCallSendsNothing)

@@ -59,7 +59,7 @@ TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered)
     ASSERT_TRUE(observer_.waitForState(6));
     EXPECT_TRUE(peer_->waitFor(
         [&](const auto& msgs) { return responseTo(msgs, std::to_string(cseq + 1) + " BYE").has_value(); }, 5s));
-    EXPECT_EQ(current_call, -1);
+    EXPECT_EQ(current_call.load(), -1);
 }
 
 TEST_F(EngineFixture, PeerHangsUpAfterItsTime)
@@ -70,7 +70,7 @@ TEST_F(EngineFixture, PeerHangsUpAfterItsTime)
     app_make_call("13800000006");
     ASSERT_TRUE(observer_.waitForState(6));
     EXPECT_EQ(observer_.states(), (std::vector<int>{1, 3, 4, 5, 6}));
-    EXPECT_EQ(current_call, -1);
+    EXPECT_EQ(current_call.load(), -1);
     // Hanging up after the peer did sends nothing more.
     service_.clearDatagrams();
     app_hangup_call(1);
