@@ -127,8 +127,17 @@ int main(int argc, char** argv) {
     }
     std::cout << "localservice: SIP on udp://" << options.host << ":" << sip.port() << std::endl;
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    // Tells once when the demo user's SIP account has registered, so a demo
+    // or a test watching the output knows the phone is reachable.
+    const std::string demoSipUser = accounts->get().sipUser;
+    bool toldRegistered = false;
+    const timespec tick{0, 200 * 1000 * 1000};
+    while (sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
+        if (!toldRegistered && sip.isRegistered(demoSipUser)) {
+            toldRegistered = true;
+            std::cout << "localservice: SIP user " << demoSipUser << " registered" << std::endl;
+        }
+    }
     std::cout << "localservice: stopping" << std::endl;
     calls.stop();
     sip.stop();

@@ -9,6 +9,7 @@
 #include "platform/ui/ScreenRecorder.h"
 #include "services/state/GlobalVar.h"
 #include "shell/app/AppDelegate.h"
+#include "shell/assembly/MainTabsAssembly.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
                                   Qt::QueuedConnection);
     });
 
+    MainTabsAssembly::install();
     AppDelegate delegate;
     QString shots = optionValue(argc, argv, "--screenshots");
     if (shots.isEmpty()) shots = qEnvironmentVariable("PHONE_SCREENSHOT_DIR");

@@ -3,6 +3,7 @@
 #include "platform/core/Paths.h"
 #include "platform/ui/ViewControllerBase.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMap>
 #include <QVBoxLayout>
@@ -11,6 +12,16 @@ namespace {
 QMap<TabScreens::Tab, TabScreens::Maker>& makers() {
     static QMap<TabScreens::Tab, TabScreens::Maker> registered;
     return registered;
+}
+
+TabScreens::ScreenAction& reloadAction() {
+    static TabScreens::ScreenAction action;
+    return action;
+}
+
+TabScreens::ScreenAction& keyboardAction() {
+    static TabScreens::ScreenAction action;
+    return action;
 }
 
 // Until the tab's own screen exists.
@@ -42,7 +53,26 @@ platform::ui::ViewControllerBase* TabScreens::make(Tab tab, const QString& title
     if (const auto it = makers().constFind(tab); it != makers().constEnd() && *it) screen = (*it)();
     if (!screen) screen = new PlainTabPage(title);
     if (screen->tabBarItem().title.isEmpty()) screen->tabBarItem().title = title;
-    if (screen->tabBarItem().imagePath.isEmpty())
-        screen->tabBarItem().imagePath = platform::Paths::pathForResource(image, QStringLiteral("png"));
+    // A screen may name its picture by its bundle name alone.
+    QString& picture = screen->tabBarItem().imagePath;
+    if (!picture.isEmpty() && !QFileInfo::exists(picture))
+        picture = platform::Paths::pathForResource(picture, QStringLiteral("png"));
+    if (picture.isEmpty()) picture = platform::Paths::pathForResource(image, QStringLiteral("png"));
     return screen;
+}
+
+void TabScreens::setReloadCallRecords(ScreenAction action) {
+    reloadAction() = std::move(action);
+}
+
+void TabScreens::setShowKeyboard(ScreenAction action) {
+    keyboardAction() = std::move(action);
+}
+
+bool TabScreens::reloadCallRecords(platform::ui::ViewControllerBase* visible) {
+    return visible && reloadAction() && reloadAction()(visible);
+}
+
+bool TabScreens::showKeyboard(platform::ui::ViewControllerBase* visible) {
+    return visible && keyboardAction() && keyboardAction()(visible);
 }

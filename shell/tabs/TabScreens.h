@@ -18,6 +18,15 @@ public:
 
     static void registerMaker(Tab tab, Maker maker);
     static void clearMakers();
+
+    // What the main tab screen asks of a tab's visible screen: refresh the
+    // call history it shows, show or hide the dial pad's keys. Each answers
+    // false when the screen has no such operation.
+    using ScreenAction = std::function<bool(platform::ui::ViewControllerBase* visible)>;
+    static void setReloadCallRecords(ScreenAction action);
+    static void setShowKeyboard(ScreenAction action);
+    static bool reloadCallRecords(platform::ui::ViewControllerBase* visible);
+    static bool showKeyboard(platform::ui::ViewControllerBase* visible);
     // The registered screen, or the plain page (title, picture name).
     static platform::ui::ViewControllerBase* make(Tab tab, const QString& title, const QString& image);
 };

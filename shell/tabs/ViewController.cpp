@@ -160,6 +160,7 @@ void ViewController::reloadCallRecords(platform::ui::ViewControllerBase* tab) {
     auto* nav = qobject_cast<platform::ui::NavigationController*>(tab);
     if (!nav) return;
     platform::ui::ViewControllerBase* visible = nav->topViewController();
+    if (TabScreens::reloadCallRecords(visible)) return;
     if (answersTo(visible, "reloadCallRecords()")) QMetaObject::invokeMethod(visible, "reloadCallRecords");
 }
 
@@ -169,6 +170,7 @@ void ViewController::tabSelected(int index) {
     if (index == 0) {
         auto* nav = qobject_cast<platform::ui::NavigationController*>(tab);
         platform::ui::ViewControllerBase* visible = nav ? nav->topViewController() : nullptr;
+        if (TabScreens::showKeyboard(visible)) return;
         if (answersTo(visible, "showKeyboard()")) QMetaObject::invokeMethod(visible, "showKeyboard");
     }
 }

@@ -1,0 +1,48 @@
+#include "shell/assembly/MainTabsAssembly.h"
+
+#include "engine/app/pjsua_app_callback.h"
+#include "engine/observer/PjsuaAppObserver.h"
+#include "shell/call/MainTabScreen.h"
+#include "shell/dialpad/KeyboardViewController.h"
+#include "shell/history/CallRecordViewController.h"
+#include "shell/tabs/EngineFunctions.h"
+#include "shell/tabs/TabScreens.h"
+#include "shell/tabs/ViewController.h"
+
+void MainTabsAssembly::installEngine() {
+    EngineFunctions engine;
+    engine.setSipServer = [](const char* host, int port) { app_set_sip_server(host, port); };
+    engine.setSipAccount = [](const char* user, const char* password) { app_set_sip_account(user, password); };
+    engine.setCallback = [](PjsuaAppCallback* callback) { app_set_callback(callback); };
+    engine.startPjsua = [] { return app_start_pjsua(); };
+    engine.makeCall = [](const char* number) { app_make_call(number); };
+    engine.hangupCall = [](int all) { app_hangup_call(all); };
+    engine.stopPjsua = [] { return app_stop_pjsua(); };
+    engine.newObserver = []() -> PjsuaAppCallback* { return new PjsuaAppObserver; };
+    EngineFunctions::install(engine);
+}
+
+void MainTabsAssembly::install() {
+    installEngine();
+    TabScreens::registerMaker(TabScreens::Tab::DialPad, [] { return new KeyboardViewController; });
+    TabScreens::setReloadCallRecords([](platform::ui::ViewControllerBase* visible) {
+        if (auto* pad = qobject_cast<KeyboardViewController*>(visible)) {
+            pad->reloadCallRecords();
+            return true;
+        }
+        if (auto* history = qobject_cast<CallRecordViewController*>(visible)) {
+            history->reloadCallRecords();
+            return true;
+        }
+        return false;
+    });
+    TabScreens::setShowKeyboard([](platform::ui::ViewControllerBase* visible) {
+        auto* pad = qobject_cast<KeyboardViewController*>(visible);
+        if (pad) pad->showKeyboard();
+        return pad != nullptr;
+    });
+    MainTabScreen::setProvider([]() -> platform::ui::ViewControllerBase* { return ViewController::sharedInstance(); });
+    MainTabScreen::setIndexUpdate([] {
+        if (ViewController* main = ViewController::sharedInstance()) main->initBrevinData();
+    });
+}
