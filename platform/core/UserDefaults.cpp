@@ -86,8 +86,12 @@ std::optional<qint64> UserDefaults::integer(const QString& key) const {
     const qint64 n = v->toString().trimmed().toLongLong(&ok);
     if (ok)
         return n;
+    // A decimal text ("12.5") reads as its whole part; one beyond the integer
+    // range (or "inf", "nan") reads as no integer rather than converting wildly.
     const double d = v->toString().trimmed().toDouble(&ok);
-    return ok ? std::optional<qint64>(static_cast<qint64>(d)) : std::nullopt;
+    if (!ok || !(d > -9.2e18 && d < 9.2e18))
+        return std::nullopt;
+    return static_cast<qint64>(d);
 }
 
 std::optional<bool> UserDefaults::boolean(const QString& key) const {

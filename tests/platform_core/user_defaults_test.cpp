@@ -71,6 +71,19 @@ TEST_F(UserDefaultsTest, TypedValuesSurviveAReload) {
     EXPECT_EQ(store().boolean("missing"), std::nullopt);
 }
 
+TEST_F(UserDefaultsTest, TextsReadAsIntegers) {
+    const std::pair<QString, std::optional<qint64>> cases[] = {
+        {"3", 3},           {" 42 ", 42},         {"-7", -7},
+        {"12.9", 12},       {"-0.5", 0},          {"", std::nullopt},
+        {"abc", std::nullopt}, {"1e30", std::nullopt}, {"-1e30", std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        store().setString("rate", text);
+        EXPECT_EQ(store().integer("rate"), expected) << text.toStdString();
+    }
+}
+
 TEST_F(UserDefaultsTest, TextFlagsReadAsBooleans) {
     const std::pair<QString, bool> cases[] = {
         {"YES", true}, {"yes", true}, {"true", true}, {"1", true}, {"2", true},
