@@ -1,0 +1,145 @@
+#include "localservice/business/BusinessRoutes.h"
+#include "localservice/http/FormCodec.h"
+#include "localservice/http/HttpServer.h"
+#include "localservice/http/Md5.h"
+#include "localservice/sipapi/FlatJson.h"
+#include "localservice/sipapi/SipApiRoutes.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace {
+
+using localservice::md5Hex;
+
+localservice::Deployment deployment() {
+    localservice::Deployment d;
+    d.deploy["sign-key-3"] = "k3z";
+    d.deploy["sign-key-11"] = "d11s8p2a6x5";
+    return d;
+}
+
+// The business and direct-dial servers of one demo subscriber on loopback.
+struct Servers {
+    Servers() {
+        localservice::installBusinessRoutes(business, deployment(), accounts);
+        localservice::installSipApiRoutes(sipapi, deployment(), accounts, "127.0.0.9", 5070);
+        EXPECT_TRUE(business.start("127.0.0.1", 0));
+        EXPECT_TRUE(sipapi.start("127.0.0.1", 0));
+    }
+    ~Servers() {
+        business.stop();
+        sipapi.stop();
+    }
+    std::string post(const std::string& script, const localservice::NameValueList& fields) {
+        httplib::Client client(business.host(), business.port());
+        auto result = client.Post("/api/user2.0/" + script, localservice::FormCodec::encode(fields),
+                                  "application/x-www-form-urlencoded");
+        return result ? result->body : "(no answer)";
+    }
+    std::map<std::string, std::string> account(const std::string& body) {
+        httplib::Client client(sipapi.host(), sipapi.port());
+        auto result = client.Post("/sipapi/sipapi.php", body, "application/json");
+        if (!result) return {};
+        return localservice::FlatJson::parseObject(result->body).value_or(std::map<std::string, std::string>{});
+    }
+
+    std::shared_ptr<localservice::AccountBook> accounts = std::make_shared<localservice::AccountBook>();
+    localservice::HttpServer business{"business"};
+    localservice::HttpServer sipapi{"sipapi"};
+};
+
+std::string signedJson(const std::string& phone, const std::string& agent, const std::string& constant) {
+    return "{\"phone\":\"" + phone + "\",\"agentid\":\"" + agent + "\",\"md5\":\"" + md5Hex(phone + agent + constant) +
+           "\"}";
+}
+
+}  // namespace
+
+TEST(DemoAccountRoutesTest, LoginAnswersTheDemoSubscriberOnly) {
+    Servers servers;
+    struct Case {
+        const char* mobile;
+        const char* password;
+        const char* constant;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"13800138000", "123456", "k3z", "1|8001|C8001"},
+        {"13800138000", "654321", "k3z", "0|手机号码或密码错误"},
+        {"13900000000", "123456", "k3z", "0|手机号码或密码错误"},
+        {"13800138000", "123456", "bad", "0|签名错误"},
+    };
+    for (const Case& c : cases) {
+        const std::string sign = md5Hex(std::string(c.mobile) + "1001" + c.password + c.constant);
+        EXPECT_EQ(servers.post("login.php", {{"mobile", c.mobile}, {"password", c.password}, {"platform", "iphone"},
+                                             {"softid", "1001"}, {"md5", sign}}),
+                  c.reply)
+            << c.mobile << " " << c.password << " " << c.constant;
+    }
+}
+
+TEST(DemoAccountRoutesTest, NoticeForTheMainTabScreenIsSigned) {
+    Servers servers;
+    auto ask = [&](const std::string& type, const std::string& constant) {
+        return servers.post("getmsg.php", {{"mobile", "13800138000"}, {"softid", "1001"}, {"type", type},
+                                           {"md5", md5Hex("13800138000" + type + "1001" + constant)}});
+    };
+    EXPECT_EQ(ask("6", "k3z"), std::string("1|") + localservice::BusinessRoutes::kServiceNotice);
+    EXPECT_EQ(ask("2", "k3z"), "0|暂无信息");
+    EXPECT_EQ(ask("6", "zzz"), "0|签名错误");
+}
+
+TEST(DemoAccountRoutesTest, DirectDialServerHandsOutTheRegistrarAccount) {
+    Servers servers;
+    const auto account = servers.account(signedJson("13800138000", "1001", "d11s8p2a6x5"));
+    EXPECT_EQ(account.at("code"), "0");
+    EXPECT_EQ(account.at("sipphone"), servers.accounts->get().sipUser);
+    EXPECT_EQ(account.at("sippwd"), servers.accounts->get().sipPassword);
+    EXPECT_EQ(account.at("ip"), "127.0.0.9");
+    EXPECT_EQ(account.at("port"), "5070");
+
+    struct Case {
+        std::string body;
+        const char* code;
+    };
+    const Case refusals[] = {
+        {signedJson("13900000000", "1001", "d11s8p2a6x5"), "1"},
+        {signedJson("13800138000", "1001", "k3z"), "3"},
+        {"phone=13800138000", "2"},
+        {"", "2"},
+    };
+    for (const Case& c : refusals) {
+        const auto answer = servers.account(c.body);
+        ASSERT_TRUE(answer.count("code")) << c.body;
+        EXPECT_EQ(answer.at("code"), c.code) << c.body;
+        EXPECT_EQ(answer.count("sippwd"), 0u) << c.body;
+    }
+}
+
+TEST(DemoAccountRoutesTest, FlatJsonReader) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {R"({"a":"b"})", true, "a", "b"},
+        {R"( { "a" : 12 , "c":true } )", true, "a", "12"},
+        {R"({"a":"x\"y\\z\n"})", true, "a", "x\"y\\z\n"},
+        {R"({"a":"\u4e2d"})", true, "a", "中"},
+        {R"({})", true, nullptr, nullptr},
+        {R"({"a":{"b":1}})", false, nullptr, nullptr},
+        {R"({"a":"b"} trailing)", false, nullptr, nullptr},
+        {R"({"a":"\uZZZZ"})", false, nullptr, nullptr},
+        {R"({"a":"unterminated)", false, nullptr, nullptr},
+        {"[1]", false, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = localservice::FlatJson::parseObject(c.text);
+        EXPECT_EQ(parsed.has_value(), c.ok) << c.text;
+        if (parsed && c.key) EXPECT_EQ(parsed->at(c.key), c.value) << c.text;
+    }
+    EXPECT_EQ(localservice::FlatJson::quote("a\"b\\\n"), "\"a\\\"b\\\\\\n\"");
+}
