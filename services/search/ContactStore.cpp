@@ -9,8 +9,20 @@ namespace search {
 namespace {
 
 constexpr size_t kCompactFloor = 256 * 1024;
+// Room left between neighbouring ordinals, so single adds can slot in.
+constexpr std::uint64_t kOrdinalSpacing = std::uint64_t{1} << 12;
+// Single adds placed before the next full ordering is cheaper: each one
+// moves the whole list.
+constexpr int kPlacementsPerBuild = 32;
 
 bool idLess(const SearchData* a, std::int32_t id) { return a->id < id; }
+
+bool nameLess(const SearchData* a, const SearchData* b) {
+    if (int c = compareRankingKeys(*a, *b)) return c < 0;
+    return a->id < b->id;
+}
+
+bool ordinalLess(const SearchData* a, const SearchData* b) { return a->nameOrdinal < b->nameOrdinal; }
 
 void insertSorted(ContactStore::Bucket& bucket, const SearchData* data) {
     // Contacts mostly arrive in id order; appending is then the common path.
@@ -83,6 +95,7 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
     data->bucketMask = bucketsOf(*data);
     liveBytes_ += footprint(*data);
     records_.insert(place, data);
+    placeInNameOrder(data);
     for (int b = 0; b < kBucketCount; ++b)
         if (data->bucketMask & (std::uint64_t{1} << b)) insertSorted(buckets_[static_cast<size_t>(b)], data);
     return true;
@@ -95,6 +108,7 @@ bool ContactStore::remove(std::int32_t id) {
     for (int b = 0; b < kBucketCount; ++b)
         if (data->bucketMask & (std::uint64_t{1} << b)) removeSorted(buckets_[static_cast<size_t>(b)], id);
     records_.erase(place);
+    removeFromNameOrder(data);
     const size_t bytes = footprint(*data);
     liveBytes_ -= bytes;
     deadBytes_ += bytes;
@@ -116,6 +130,51 @@ void ContactStore::compactIfWasteful() {
     arena_ = std::move(fresh);
     deadBytes_ = 0;
     rebuildBuckets();
+    if (nameOrderBuilt_) {
+        byName_ = records_;
+        std::sort(byName_.begin(), byName_.end(), ordinalLess);
+    }
+}
+
+void ContactStore::placeInNameOrder(SearchData* data) {
+    if (!nameOrderBuilt_) return;
+    if (placedSinceBuild_ >= kPlacementsPerBuild) {
+        nameOrderBuilt_ = false;
+        byName_ = {};
+        return;
+    }
+    auto place = std::upper_bound(byName_.begin(), byName_.end(), data, nameLess);
+    const std::uint64_t before = place == byName_.begin() ? 0 : (*(place - 1))->nameOrdinal;
+    const std::uint64_t after = place == byName_.end() ? before + 2 * kOrdinalSpacing : (*place)->nameOrdinal;
+    if (after - before < 2) {  // no room left here: order everyone afresh when next needed
+        nameOrderBuilt_ = false;
+        byName_ = {};
+        return;
+    }
+    data->nameOrdinal = before + (after - before) / 2;
+    byName_.insert(place, data);
+    ++placedSinceBuild_;
+}
+
+void ContactStore::removeFromNameOrder(const SearchData* data) {
+    if (!nameOrderBuilt_) return;
+    auto place = std::lower_bound(byName_.begin(), byName_.end(), data, ordinalLess);
+    if (place != byName_.end() && *place == data) byName_.erase(place);
+}
+
+void ContactStore::ensureNameOrder() const {
+    if (nameOrderBuilt_) return;
+    byName_ = records_;
+    std::sort(byName_.begin(), byName_.end(), nameLess);
+    std::uint64_t ordinal = 0;
+    for (SearchData* data : byName_) {
+        data->nameOrdinal = ordinal += kOrdinalSpacing;
+        // The full keys were only needed for this ordering.
+        data->sortKey = {};
+        data->sortKeyBuilt = false;
+    }
+    nameOrderBuilt_ = true;
+    placedSinceBuild_ = 0;
 }
 
 void ContactStore::rebuildBuckets() {
@@ -135,12 +194,14 @@ void ContactStore::clear() {
     for (auto& bucket : buckets_) bucket = Bucket{};
     for (SearchData* data : records_) destroy(data);
     records_ = {};
+    byName_ = {};
+    nameOrderBuilt_ = false;
     arena_ = std::make_unique<Arena>();
     liveBytes_ = deadBytes_ = 0;
 }
 
 size_t ContactStore::memoryBytes() const {
-    size_t bytes = arena_->upstream.bytes + records_.capacity() * sizeof(records_[0]);
+    size_t bytes = arena_->upstream.bytes + (records_.capacity() + byName_.capacity()) * sizeof(records_[0]);
     for (const auto& r : records_) bytes += r->sortKey.capacity() * sizeof(std::uint16_t);
     for (const auto& bucket : buckets_) bytes += bucket.capacity() * sizeof(bucket[0]);
     return bytes;

@@ -35,6 +35,12 @@ public:
     size_t size() const { return records_.size(); }
     void clear();
 
+    // Brings every contact's nameOrdinal up to date: ordinals follow the
+    // sort key, then the id, so ranking compares one number instead of two
+    // keys. Made for all contacts when first needed after a batch of adds;
+    // a few single adds later slot in between their neighbours.
+    void ensureNameOrder() const;
+
     const PolyphoneList* polyphones() const { return polyphones_; }
     // Bytes held for the contacts (arena and lists).
     size_t memoryBytes() const;
@@ -62,12 +68,19 @@ private:
     // more dead space than live.
     void compactIfWasteful();
 
+    void placeInNameOrder(SearchData* data);
+    void removeFromNameOrder(const SearchData* data);
+
     const PolyphoneList* polyphones_;
     std::unique_ptr<Arena> arena_;
     size_t liveBytes_ = 0;
     size_t deadBytes_ = 0;
     std::vector<SearchData*> records_;  // sorted by id
     std::array<Bucket, kBucketCount> buckets_;
+    // Every contact in name order while nameOrderBuilt_; empty otherwise.
+    mutable std::vector<SearchData*> byName_;
+    mutable bool nameOrderBuilt_ = false;
+    mutable int placedSinceBuild_ = 0;
 };
 
 }  // namespace search

@@ -46,6 +46,7 @@ SearchData::SearchData(const SearchData& other, std::pmr::memory_resource* memor
       keyLength(other.keyLength),
       bucketMask(other.bucketMask),
       phoneUnits(other.phoneUnits),
+      nameOrdinal(other.nameOrdinal),
       name(other.name, memory),
       chars(other.chars, memory),
       phones(other.phones, memory) {

@@ -39,6 +39,8 @@ struct alignas(64) SearchData {
     mutable std::uint64_t nameMatchedInSearch = 0;
     // The sort key's first eight units, zero-padded, packed for quick comparison.
     std::uint64_t keyHead[2] = {0, 0};
+    // Place in the store's name order (sort key, then id); see ContactStore.
+    mutable std::uint64_t nameOrdinal = 0;
 
     std::pmr::u16string name;          // blanks (U+0020) removed
     std::pmr::vector<CharInfo> chars;  // one per unit of name

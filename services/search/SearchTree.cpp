@@ -48,17 +48,7 @@ std::uint64_t SearchTree::possibleFirstBuckets() const {
     return mask;
 }
 
-bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) {
-    if (a.order != b.order) return a.order < b.order;
-    if (a.keyHead0 != b.keyHead0) return a.keyHead0 < b.keyHead0;
-    if (a.keyHead1 != b.keyHead1) return a.keyHead1 < b.keyHead1;
-    if (a.keyLength > 8 && b.keyLength > 8) {
-        if (int c = compareRankingKeys(*a.data, *b.data)) return c < 0;
-    } else if (a.keyLength != b.keyLength) {
-        return a.keyLength < b.keyLength;
-    }
-    return a.id < b.id;  // a stable order for equal names
-}
+bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) { return a.rank < b.rank; }
 
 std::u16string SearchTree::phonePattern(std::u16string_view typed) const {
     std::u16string pattern(typed);
@@ -91,16 +81,18 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     const std::uint64_t startMask =
         !candidates && m >= 1 && scan == &store_.bucket(kAllBucket) ? possibleFirstBuckets() : ~std::uint64_t{0};
     items_.clear();
+    if (nameOut && scan->size() > 1) store_.ensureNameOrder();
     const bool narrowing = startMask != ~std::uint64_t{0};
     for (const SearchData* data : *scan) {
         if (narrowing && !(data->bucketMask & startMask)) continue;
         std::int32_t score = m >= 1 ? matcher_.match(*data, query_, map_, nullptr) : 0;
         if (score < 0) continue;
-        const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 40) |
-                                    (std::uint64_t{!NameMatcher::isWholeName(score)} << 32) |
-                                    (std::uint64_t(NameMatcher::startIndex(score)) << 16) |
-                                    std::uint64_t(0xFFFF - NameMatcher::endIndex(score));
-        items_.push_back({order, data->keyHead[0], data->keyHead[1], data->keyLength, data->id, data});
+        // 18 bits of flags and indices above 46 bits of name ordinal.
+        const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 17) |
+                                    (std::uint64_t{!NameMatcher::isWholeName(score)} << 16) |
+                                    (std::uint64_t(NameMatcher::startIndex(score)) << 8) |
+                                    std::uint64_t(0xFF - NameMatcher::endIndex(score));
+        items_.push_back({(order << 46) | data->nameOrdinal, data->id});
         data->nameMatchedInSearch = searchNumber_;
     }
 

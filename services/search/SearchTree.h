@@ -45,15 +45,12 @@ public:
     size_t memoryBytes() const;
 
 private:
-    // The first four ranking rules packed into one number (smaller first):
-    // complete flag, whole-name flag, start index, end index (larger first).
+    // The ranking rules packed into one number, smaller first: complete
+    // flag, whole-name flag, start index, end index (larger first), then the
+    // contact's place in name order (sort key, then id).
     struct RankingItem {
-        std::uint64_t order;
-        std::uint64_t keyHead0;  // copies of the sort key's head, so most
-        std::uint64_t keyHead1;  // comparisons need not visit the contact
-        std::uint32_t keyLength;
+        std::uint64_t rank;
         std::int32_t id;
-        const SearchData* data;
     };
     static bool ranksBefore(const RankingItem& a, const RankingItem& b);
     std::u16string phonePattern(std::u16string_view typed) const;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace search;
 
 namespace {
@@ -243,4 +245,49 @@ TEST(Store, AddKeepsTheFirstEntryAndDeleteRemovesFromEveryBucket) {
     std::vector<int> phones;
     EXPECT_TRUE(namesFor(tree, "", &phones).empty());
     EXPECT_EQ(tree.contactCount(), 0u);
+}
+
+TEST(Ranking, OrderAfterAddsAndRemovalsEqualsAFreshStore) {
+    // Names that tie on the first ranking rules and differ late in their
+    // sort keys, so the name order decides.
+    const char* names[] = {"Anna", "Anna Lee", "Annabel Lee", "Annabel Leigh", "张三", "张三丰", "张伞",
+                           "安一",  "白一",     "Zhang San",   "欧阳娜娜丰",   "欧阳娜娜安", "Ｌｅｅ", "lee"};
+    const std::u16string number = std::u16string(200, u'5') + u"/";
+    std::map<int, std::u16string> current;
+    SearchTree tree(&bundlePolyphones());
+    auto add = [&](int id, const char* name = nullptr) {
+        current.emplace(id, u16(name ? name : names[static_cast<size_t>(id) % std::size(names)]));
+        tree.addContact(id, current.at(id), number);
+    };
+    auto remove = [&](int id) {
+        current.erase(id);
+        tree.deleteContact(id);
+    };
+    auto expectSameAsFresh = [&](const char* step) {
+        SearchTree fresh(&bundlePolyphones());
+        for (const auto& [id, name] : current) fresh.addContact(id, name, number);
+        for (const char* query : {"", "a", "z", "zs", "l", "y", "5"}) {
+            std::vector<int> got, want;
+            tree.search(u16(query), nullptr, &got, nullptr);
+            fresh.search(u16(query), nullptr, &want, nullptr);
+            ASSERT_EQ(got, want) << step << " query " << query;
+        }
+    };
+
+    for (int id = 1000; id < 2400; id += 2) add(id);
+    expectSameAsFresh("first batch");
+    for (int id = 1199; id > 1170; id -= 2) {  // each sorts just before the last: one gap halves each time
+        add(id, "Crowd");
+        expectSameAsFresh("crowded gap");
+    }
+    for (int id = 1001; id < 1081; id += 2) {  // single adds between searches, then past the limit of placements
+        add(id);
+        expectSameAsFresh("single add");
+    }
+    for (int id = 1000; id < 2300; ++id)  // enough removals to make the store move the rest
+        if (current.count(id)) remove(id);
+    expectSameAsFresh("after removals");
+    add(5);
+    add(3001);
+    expectSameAsFresh("adds after removals");
 }
