@@ -40,6 +40,7 @@ void KeyboardViewController::viewDidLoad() {
     root->setAttribute(Qt::WA_StyledBackground);
     root->setStyleSheet("#dialPadView { background: white; }");
     root->installEventFilter(this);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
 
     headerView_ = new QWidget(root);
     headerView_->setObjectName("dialHeader");
@@ -118,6 +119,7 @@ void KeyboardViewController::createCallTab() {
 }
 
 void KeyboardViewController::viewWillAppear(bool) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
     if (!platform::UserDefaults::standard().contains(keys::LoginUserNumber)) rightLabel_->setText(QString(""));
     keyboardView_->showPad();
     showImage();

@@ -185,3 +185,35 @@ TEST(DialPadScreen, AddContactOpensTheNewPersonScreenAndUpdatesTheIndexEitherWay
 }
 
 }  // namespace
+
+#include "platform/ui/TabBarController.h"
+
+namespace {
+
+TEST(DialPadScreen, AsTheFirstTabTheCallBarCoversTheTabBarAndTheNavigationBarIsHidden) {
+    CallPlace place;
+    ensureAddressBook();
+    auto* tabs = new platform::ui::TabBarController;
+    auto* pad = new KeyboardViewController;
+    auto* nav = new platform::ui::NavigationController(pad);
+    tabs->setViewControllers({nav, new platform::ui::ViewControllerBase});
+    place.window.setRootViewController(tabs);
+    settle();
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_TRUE(pad->keyboardView()->blnShowKeyboard());
+    pad->keyboardView()->keyDown(0);
+    QWidget* bar = pad->callBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parentWidget(), tabs->view());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry(), QRect(0, tabs->view()->height() - 49, tabs->view()->width(), 49));
+    // The pad's keys end above the tab bar.
+    const QPoint padBottom = pad->keyboardView()->mapTo(tabs->view(), QPoint(0, pad->keyboardView()->height()));
+    EXPECT_LE(padBottom.y(), tabs->view()->height() - 49);
+    // Another tab: the bar goes with the dial pad.
+    tabs->setSelectedIndex(1);
+    settle();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+}  // namespace
