@@ -89,6 +89,8 @@ bool SipCallPeer::start()
 
 void SipCallPeer::stop()
 {
+    if (rtpSock_ >= 0)
+        service_.setMessageHook(nullptr);
     {
         std::lock_guard<std::mutex> g(mutex_);
         quit_ = true;

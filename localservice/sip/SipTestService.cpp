@@ -213,8 +213,11 @@ void SipTestService::handleDatagram(const std::uint8_t* data, size_t len, const 
     const auto msg = parseSipText(d.text);
     if (!msg)
         return;
-    if (hook_ && !(msg->isRequest() && msg->method() == "REGISTER") && hook_(d.text, d.framed, d.phone, from))
-        return;
+    if (!(msg->isRequest() && msg->method() == "REGISTER")) {
+        std::lock_guard<std::mutex> guard(hookMutex_);
+        if (hook_ && hook_(d.text, d.framed, d.phone, from))
+            return;
+    }
     if (!msg->isRequest())
         return;
     const std::string method = msg->method();

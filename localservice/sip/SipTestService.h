@@ -71,10 +71,15 @@ public:
     bool isRegistered(const std::string& user) const;
 
     // Everything but REGISTER goes first to the hook (the call side); it
-    // returns true when it took the message. Set before start().
+    // returns true when it took the message. May be replaced while running.
     using MessageHook = std::function<bool(const std::string& text, bool framed, const std::string& phone,
                                            const sockaddr_in& from)>;
-    void setMessageHook(MessageHook hook) { hook_ = std::move(hook); }
+    // Once it returns, an old hook is no longer running.
+    void setMessageHook(MessageHook hook)
+    {
+        std::lock_guard<std::mutex> guard(hookMutex_);
+        hook_ = std::move(hook);
+    }
     // Sends SIP text in the form named (framed under the phone's password).
     void sendAs(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to)
     {
@@ -105,6 +110,7 @@ private:
     std::vector<std::string> nonces_;
     RegistrarBehaviour behaviour_ = RegistrarBehaviour::Normal;
     bool answerPlain_ = false;
+    std::mutex hookMutex_;  // held while the hook runs
     MessageHook hook_;
 };
 
