@@ -224,7 +224,8 @@ void BangDing_ViewControl::loginSuccess(const platform::HttpResponse& response) 
         defaults.setString(keys::LoginUserNumber, fields.at(1));
         defaults.setString(keys::CertNum, fields.at(2));
         defaults.synchronize();
-        platform::ui::Toast::show(QStringLiteral("登录成功"), view());
+        // The delegate replaces this screen at once; the toast stays on the window.
+        platform::ui::Toast::show(QStringLiteral("登录成功"), delegate_ ? nullptr : view());
         if (delegate_) delegate_->bandingSuccess();
         return;
     }

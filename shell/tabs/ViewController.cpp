@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -104,8 +105,11 @@ void ViewController::loadView() {
 
 void ViewController::viewDidLoad() {
     buildTabs();
-    connect(tabBarController_, &platform::ui::TabBarController::selectedIndexChanged, this,
-            &ViewController::tabSelected);
+    // Every tap counts, the current tab's too: a tap on the dial pad's tab
+    // shows or hides its keys.
+    for (int i = 0; i < tabBarController_->viewControllers().size(); ++i) {
+        connect(tabBarController_->tabButton(i), &QToolButton::clicked, this, [this, i] { tabSelected(i); });
+    }
     getDirectCallInfo();
     getjietingIm();
     getSysInfro();
@@ -165,7 +169,7 @@ void ViewController::reloadCallRecords(platform::ui::ViewControllerBase* tab) {
 }
 
 void ViewController::tabSelected(int index) {
-    platform::ui::ViewControllerBase* tab = tabBarController_->selectedViewController();
+    platform::ui::ViewControllerBase* tab = tabBarController_->viewControllers().value(index);
     reloadCallRecords(tab);
     if (index == 0) {
         auto* nav = qobject_cast<platform::ui::NavigationController*>(tab);

@@ -150,3 +150,37 @@ TEST(MainTabsTest, LoadingSendsTheFourExchanges) {
     EXPECT_EQ(place.engine.calls, (std::vector<std::string>{"server 127.0.8.6:5060", "account 13800138000 sip8001",
                                                             "callback new", "start"}));
 }
+
+TEST(MainTabsTest, SelectingATabRefreshesItsHistoryAndTheDialPadTogglesItsKeys) {
+    TabsPlace place("127.0.8.7");
+    std::vector<std::string> actions;
+    auto name = [](platform::ui::ViewControllerBase* visible) { return visible->title().toStdString(); };
+    // Only the dial pad and a history screen answer; the others have no such operation.
+    TabScreens::setReloadCallRecords([&](platform::ui::ViewControllerBase* visible) {
+        if (visible->title() != QStringLiteral("拨号")) return false;
+        actions.push_back("reload " + name(visible));
+        return true;
+    });
+    TabScreens::setShowKeyboard([&](platform::ui::ViewControllerBase* visible) {
+        actions.push_back("keys " + name(visible));
+        return true;
+    });
+    {
+        ViewController screen;
+        appear(screen);
+        EXPECT_EQ(actions, (std::vector<std::string>{"reload 拨号"}));  // before appearing
+        actions.clear();
+        auto* tabs = screen.tabBarControllerOfScreen();
+        tabs->tabButton(2)->click();
+        EXPECT_TRUE(actions.empty());
+        tabs->tabButton(0)->click();
+        EXPECT_EQ(actions, (std::vector<std::string>{"reload 拨号", "keys 拨号"}));
+        // A tap on the tab already shown toggles the keys again.
+        tabs->tabButton(0)->click();
+        EXPECT_EQ(actions, (std::vector<std::string>{"reload 拨号", "keys 拨号", "reload 拨号", "keys 拨号"}));
+        ASSERT_TRUE(waitFor([&] { return screen.progressOverlay() == nullptr; }));
+        EXPECT_TRUE(TabsPlace::settle(screen));
+    }
+    TabScreens::setReloadCallRecords({});
+    TabScreens::setShowKeyboard({});
+}
