@@ -47,6 +47,7 @@ public:
     bool isClockRunning() const { return clockRunning_; }
     int adPageCount() const { return pageNum_; }
     int currentAdPage() const { return currentPage_; }
+    int adPicturesShown() const { return static_cast<int>(adPages_.size()); }
 
     // The hang-up button's action.
     void callBack();
