@@ -8,6 +8,12 @@
 #include <algorithm>
 #include <random>
 
+#include <cmath>
+
+extern "C" {
+#include <bcg729/encoder.h>
+}
+
 #include "localservice/sip/SipText.h"
 
 namespace sipservice {
@@ -52,6 +58,20 @@ std::string userOf(const std::string& uri)
     return uri.substr(colon + 1, at - colon - 1);
 }
 
+// Address and port of the audio stream an SDP body names.
+bool sdpAudioTarget(const std::string& sdp, sockaddr_in* out)
+{
+    const size_t c = sdp.find("c=IN IP4 ");
+    const size_t m = sdp.find("m=audio ");
+    if (c == std::string::npos || m == std::string::npos)
+        return false;
+    const std::string addr = sdp.substr(c + 9, sdp.find_first_of("\r\n", c) - c - 9);
+    const int port = std::atoi(sdp.c_str() + m + 8);
+    out->sin_family = AF_INET;
+    out->sin_port = htons(static_cast<uint16_t>(port));
+    return port > 0 && inet_pton(AF_INET, addr.c_str(), &out->sin_addr) == 1;
+}
+
 } // namespace
 
 SipCallPeer::SipCallPeer(SipTestService& service, Options options) : service_(service), options_(std::move(options)) {}
@@ -83,6 +103,10 @@ bool SipCallPeer::start()
             return onMessage(text, framed, phone, from);
         });
     rtpThread_ = std::thread([this] { runRtp(); });
+    if (options_.toneHz > 0) {
+        encoder_ = initBcg729EncoderChannel(0);
+        toneThread_ = std::thread([this] { runTone(); });
+    }
     timerThread_ = std::thread([this] { runTimers(); });
     return true;
 }
@@ -100,6 +124,12 @@ void SipCallPeer::stop()
         timerThread_.join();
     if (rtpThread_.joinable())
         rtpThread_.join();
+    if (toneThread_.joinable())
+        toneThread_.join();
+    if (encoder_) {
+        closeBcg729EncoderChannel(static_cast<bcg729EncoderChannelContextStruct*>(encoder_));
+        encoder_ = nullptr;
+    }
     if (rtpSock_ >= 0) {
         ::close(rtpSock_);
         rtpSock_ = -1;
@@ -185,8 +215,54 @@ void SipCallPeer::runRtp()
             continue;
         rtpFirstByte_ = buf[0];
         ++rtpReceived_;
-        ::sendto(rtpSock_, buf.data(), static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        if (options_.toneHz <= 0)
+            ::sendto(rtpSock_, buf.data(), static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
     }
+}
+
+void SipCallPeer::runTone()
+{
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+        next += std::chrono::milliseconds(20);
+        changed_.wait_until(lock, next, [this] { return quit_.load(); });
+        for (auto& [callId, d] : dialogs_)
+            if (d.answered && !d.ended && d.rtpTarget.sin_port != 0)
+                sendToneFrame(callId, d);
+    }
+}
+
+// 20 ms of the tone: two G.729A frames behind an RTP header, scrambled the
+// way the phone expects (first byte dropped, length byte, XOR with the first
+// byte of the Call-ID).
+void SipCallPeer::sendToneFrame(const std::string& callId, Dialog& d)
+{
+    std::uint8_t rtp[12 + 20];
+    rtp[0] = 0x80;
+    rtp[1] = 18;
+    rtp[2] = static_cast<std::uint8_t>(d.rtpSeq >> 8);
+    rtp[3] = static_cast<std::uint8_t>(d.rtpSeq);
+    for (int i = 0; i < 4; ++i) {
+        rtp[4 + i] = static_cast<std::uint8_t>(d.rtpTs >> (24 - 8 * i));
+        rtp[8 + i] = static_cast<std::uint8_t>(0x5eed0001u >> (24 - 8 * i));
+    }
+    for (int f = 0; f < 2; ++f) {
+        std::int16_t pcm[80];
+        for (int i = 0; i < 80; ++i, ++toneSample_)
+            pcm[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * options_.toneHz * double(toneSample_) / 8000));
+        std::uint8_t len = 0;
+        bcg729Encoder(static_cast<bcg729EncoderChannelContextStruct*>(encoder_), pcm, rtp + 12 + 10 * f, &len);
+    }
+    ++d.rtpSeq;
+    d.rtpTs += 160;
+    const std::uint8_t key = callId.empty() ? 0 : static_cast<std::uint8_t>(callId[0]);
+    std::uint8_t out[sizeof rtp + 1];
+    out[0] = 0;
+    out[1] = static_cast<std::uint8_t>(sizeof rtp);
+    for (size_t i = 1; i < sizeof rtp; ++i)
+        out[i + 1] = rtp[i] ^ key;
+    ::sendto(rtpSock_, out, sizeof out, 0, reinterpret_cast<const sockaddr*>(&d.rtpTarget), sizeof d.rtpTarget);
 }
 
 void SipCallPeer::respond(const std::string& request, int code, const std::string& reason, const std::string& tag,
@@ -384,6 +460,8 @@ void SipCallPeer::onInvite(const std::string& text, bool framed, const std::stri
             if (it == dialogs_.end() || it->second.ended)
                 return;
             it->second.answered = true;
+            if (const auto inv = parseSipText(it->second.invite))
+                sdpAudioTarget(inv->body, &it->second.rtpTarget);
             now = it->second;
         }
         respond(now.invite, 200, "OK", now.toTag, sdp(), now);

@@ -38,6 +38,9 @@ public:
         std::chrono::milliseconds answerDelay{2000};
         std::chrono::milliseconds hangupAfter{0};  // 0: the peer never hangs up
         std::string rtpAddress = "127.0.0.1";
+        // Instead of echoing, send a G.729A tone of this frequency (Hz) in
+        // the scrambled form to every answered call; 0: echo.
+        double toneHz = 0;
     };
 
     // A request or answer the peer saw or sent.
@@ -98,6 +101,9 @@ private:
         bool outgoing = false;
         int cseq = 1;
         std::chrono::steady_clock::time_point created;
+        sockaddr_in rtpTarget{};  // where the phone wants its audio (from its SDP)
+        std::uint16_t rtpSeq = 0;
+        std::uint32_t rtpTs = 0;
     };
 
     bool onMessage(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from);
@@ -107,6 +113,8 @@ private:
     void after(std::chrono::milliseconds delay, std::function<void()> action);
     void runTimers();
     void runRtp();
+    void runTone();
+    void sendToneFrame(const std::string& callId, Dialog& d);
     void record(const std::string& text);
 
     SipTestService& service_;
@@ -118,6 +126,9 @@ private:
     std::atomic<bool> quit_{false};
     std::thread rtpThread_;
     std::thread timerThread_;
+    std::thread toneThread_;
+    void* encoder_ = nullptr;   // G.729A encoder of the tone
+    std::uint64_t toneSample_ = 0;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -1,4 +1,5 @@
 // Requests inside a call and the ways a call ends.
+#include <cmath>
 #include <thread>
 
 #include "EngineFixture.h"
@@ -128,6 +129,32 @@ TEST_F(EngineFixture, CallAfterRestartCarriesAudio)
     run(50);
     EXPECT_GT(peer_->rtpReceived(), 10);
     EXPECT_EQ(peer_->lastRtpFirstByte(), 0x00);
+    app_hangup_call(1);
+    EXPECT_TRUE(observer_.waitForState(6));
+}
+
+} // namespace
+} // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// A stream the engine did not make itself: the peer's own G.729A tone,
+// scrambled under the call's Call-ID, plays on the speaker.
+TEST_F(EngineFixture, PeersOwnToneIsHeard)
+{
+    startRegistered();
+    sipservice::SipCallPeer::Options tone;
+    tone.answerDelay = 50ms;
+    tone.toneHz = 700;
+    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, tone);
+    ASSERT_TRUE(peer_->start());
+    app_make_call("13800000009");
+    ASSERT_TRUE(observer_.waitForState(5));
+    run(50, 20ms);
+    const auto played = run(50, 20ms);
+    EXPECT_GT(std::sqrt(tonePower(played, 700, 16000)), 300.0);
+    EXPECT_GT(tonePower(played, 700, 16000), 20 * tonePower(played, 1000, 16000));
     app_hangup_call(1);
     EXPECT_TRUE(observer_.waitForState(6));
 }
