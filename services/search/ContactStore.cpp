@@ -42,7 +42,8 @@ void removeSorted(ContactStore::Bucket& bucket, std::int32_t id) {
 
 std::uint64_t bucketsOf(const SearchData& data) {
     std::uint64_t mask = std::uint64_t{1} << kAllBucket;
-    for (const CharInfo& c : data.chars) {
+    for (int i = 0; i < data.length(); ++i) {
+        const CharInfo& c = data.charAt(i);
         if (!c.hasReadings()) {
             if (c.isLetter()) mask |= std::uint64_t{1} << letterBucket(c.folded);
             else if (c.isDigit()) mask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
@@ -70,13 +71,13 @@ void ContactStore::CountingResource::do_deallocate(void* p, size_t n, size_t ali
 }
 
 ContactStore::ContactStore(const PolyphoneList* polyphones)
-    : polyphones_(polyphones), arena_(std::make_unique<Arena>()) {}
+    : polyphones_(polyphones), table_(polyphones), arena_(std::make_unique<Arena>()) {}
 
 ContactStore::~ContactStore() { clear(); }
 
 size_t ContactStore::footprint(const SearchData& data) {
-    return sizeof(SearchData) + data.name.capacity() * sizeof(char16_t) +
-           data.phones.capacity() * sizeof(char16_t) + data.chars.capacity() * sizeof(CharInfo);
+    return sizeof(SearchData) + data.nameUnits.capacity() * sizeof(char16_t) +
+           data.phones.capacity() * sizeof(char16_t);
 }
 
 void ContactStore::destroy(SearchData* data) {
@@ -91,7 +92,7 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
 
     std::pmr::polymorphic_allocator<SearchData> alloc(&arena_->pool);
     SearchData* data = alloc.allocate(1);
-    new (data) SearchData(id, name, phones, polyphones_, &arena_->pool);
+    new (data) SearchData(id, name, phones, &table_, &arena_->pool);
     data->bucketMask = bucketsOf(*data);
     liveBytes_ += footprint(*data);
     records_.insert(place, data);
@@ -201,7 +202,7 @@ void ContactStore::clear() {
 }
 
 size_t ContactStore::memoryBytes() const {
-    size_t bytes = arena_->upstream.bytes + (records_.capacity() + byName_.capacity()) * sizeof(records_[0]);
+    size_t bytes = table_.memoryBytes() + arena_->upstream.bytes + (records_.capacity() + byName_.capacity()) * sizeof(records_[0]);
     for (const auto& r : records_) bytes += r->sortKey.capacity() * sizeof(std::uint16_t);
     for (const auto& bucket : buckets_) bytes += bucket.capacity() * sizeof(bucket[0]);
     return bytes;

@@ -42,6 +42,7 @@ public:
     void ensureNameOrder() const;
 
     const PolyphoneList* polyphones() const { return polyphones_; }
+    const CharTable* charTable() const { return &table_; }
     // Bytes held for the contacts (arena and lists).
     size_t memoryBytes() const;
 
@@ -72,6 +73,7 @@ private:
     void removeFromNameOrder(const SearchData* data);
 
     const PolyphoneList* polyphones_;
+    CharTable table_;
     std::unique_ptr<Arena> arena_;
     size_t liveBytes_ = 0;
     size_t deadBytes_ = 0;

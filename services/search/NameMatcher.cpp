@@ -39,10 +39,14 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
     mappedQuery_.resize(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i) mappedQuery_[static_cast<size_t>(i)] = map.apply(query.name[static_cast<size_t>(i)]);
 
+    // Contacts and query share one table; looking units up through the
+    // query's keeps the contact's record to its first cache line.
+    const CharTable& table = *query.table;
+    auto charAt = [&](int i) -> const CharInfo& { return table.of(name.name[static_cast<size_t>(i)]); };
     const char16_t first = query.name[0];
     const char16_t firstMapped = mappedQuery_[0];
     for (int c = length - 1; c >= 0; --c) {
-        const CharInfo& info = name.chars[c];
+        const CharInfo& info = charAt(c);
         for (int r = 0, n = readingChoices(info); r < n; ++r) {
             if (!positionTest(info, r, 0, first, firstMapped, map)) continue;
             pool_.push_back({c * 64 + r * 8, 1, -1});
@@ -61,10 +65,10 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
         const int k = nodeOffset(node.value);
         const char16_t q = query.name[node.depth];
         const char16_t qMapped = mappedQuery_[static_cast<size_t>(node.depth)];
-        const CharInfo& qInfo = query.chars[node.depth];
+        const CharInfo& qInfo = table.of(q);
         bool skipping;
         if (!qInfo.hasReadings()) {
-            if (k + 1 < 8 && positionTest(name.chars[c], r, k + 1, q, qMapped, map)) {
+            if (k + 1 < 8 && positionTest(charAt(c), r, k + 1, q, qMapped, map)) {
                 pool_.push_back({node.value + 1, node.depth + 1, s});
                 stack_.back() = static_cast<int>(pool_.size()) - 1;
             } else {
@@ -78,9 +82,9 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
 
         int c2 = c + 1;
         if (skipping)
-            while (c2 < length && !name.chars[c2].hasReadings() && !name.chars[c2].isAsciiLetterOrDigit()) ++c2;
+            while (c2 < length && !charAt(c2).hasReadings() && !charAt(c2).isAsciiLetterOrDigit()) ++c2;
         if (c2 < length) {
-            const CharInfo& next = name.chars[c2];
+            const CharInfo& next = charAt(c2);
             for (int r2 = 0, n = readingChoices(next); r2 < n; ++r2) {
                 if (!positionTest(next, r2, 0, q, qMapped, map)) continue;
                 pool_.push_back({c2 * 64 + r2 * 8, node.depth + 1, s});
@@ -101,7 +105,7 @@ std::int32_t NameMatcher::score(const SearchData& name, int end, std::vector<std
         if (trace) trace->push_back(value);
         const int c = nodeCharacter(value);
         if (c != previousChar) {  // the node nearest the end for this character
-            const CharInfo& info = name.chars[c];
+            const CharInfo& info = name.charAt(c);
             if (info.hasReadings()) {
                 std::string_view syl = syllable(info.readings[nodeReading(value)]);
                 if (nodeOffset(value) + 1 != static_cast<int>(syl.size())) complete = false;

@@ -10,25 +10,27 @@ constexpr int kKeyCharacters = 127;
 }
 
 SearchData::SearchData(std::int32_t id_, std::u16string_view text, std::u16string_view phonesText,
-                       const PolyphoneList* polyphones, std::pmr::memory_resource* memory)
-    : id(id_), name(memory), chars(memory), phones(memory) {
+                       const CharTable* table_, std::pmr::memory_resource* memory)
+    : id(id_), table(table_), nameUnits(memory), phones(memory) {
     size_t length = 0;
     for (char16_t unit : text) length += unit != u' ';
-    name.reserve(length);
-    chars.reserve(length);
-    for (char16_t unit : text) {
-        if (unit == u' ') continue;
-        name.push_back(unit);
-        chars.push_back(CharInfo::of(unit, polyphones));
-    }
+    nameUnits.reserve(length);
+    for (char16_t unit : text)
+        if (unit != u' ') nameUnits.push_back(unit);
+    name = nameUnits;
     if (!phonesText.empty()) {
         hasPhones = true;
         phones.assign(phonesText.begin(), phonesText.end());
         phonesLength = static_cast<std::uint32_t>(phones.size());
         phoneUnits = unitsOf(phones);
     }
+    computeKeyHead();
+}
+
+void SearchData::computeKeyHead() {
     const auto& key = rankingKey();
     keyLength = static_cast<std::uint32_t>(key.size());
+    keyHead[0] = keyHead[1] = 0;
     for (size_t i = 0; i < 8; ++i) {
         const std::uint64_t unit = i < key.size() ? key[i] : 0;
         keyHead[i / 4] |= unit << (48 - 16 * (i % 4));
@@ -41,21 +43,65 @@ SearchData::SearchData(std::int32_t id_, std::u16string_view text, std::u16strin
 
 SearchData::SearchData(const SearchData& other, std::pmr::memory_resource* memory)
     : id(other.id),
-      hasPhones(other.hasPhones),
       phonesLength(other.phonesLength),
       keyLength(other.keyLength),
+      hasPhones(other.hasPhones),
       bucketMask(other.bucketMask),
       phoneUnits(other.phoneUnits),
       nameOrdinal(other.nameOrdinal),
-      name(other.name, memory),
-      chars(other.chars, memory),
+      table(other.table),
+      nameUnits(other.nameUnits, memory),
       phones(other.phones, memory) {
+    name = nameUnits;
     keyHead[0] = other.keyHead[0];
     keyHead[1] = other.keyHead[1];
 }
 
-SearchData makeSearchData(std::int32_t id, std::u16string_view text, const PolyphoneList* polyphones) {
-    return SearchData(id, text, {}, polyphones);
+// `name` views `nameUnits`, which may sit inside the object itself.
+SearchData::SearchData(SearchData&& other) noexcept
+    : id(other.id),
+      phonesLength(other.phonesLength),
+      keyLength(other.keyLength),
+      hasPhones(other.hasPhones),
+      sortKeyBuilt(other.sortKeyBuilt),
+      bucketMask(other.bucketMask),
+      phoneUnits(other.phoneUnits),
+      nameOrdinal(other.nameOrdinal),
+      nameMatchedInSearch(other.nameMatchedInSearch),
+      table(other.table),
+      nameUnits(std::move(other.nameUnits)),
+      phones(std::move(other.phones)),
+      sortKey(std::move(other.sortKey)) {
+    name = nameUnits;
+    keyHead[0] = other.keyHead[0];
+    keyHead[1] = other.keyHead[1];
+    other.name = other.nameUnits;
+}
+
+SearchData& SearchData::operator=(SearchData&& other) noexcept {
+    if (this == &other) return *this;
+    id = other.id;
+    phonesLength = other.phonesLength;
+    keyLength = other.keyLength;
+    hasPhones = other.hasPhones;
+    sortKeyBuilt = other.sortKeyBuilt;
+    bucketMask = other.bucketMask;
+    phoneUnits = other.phoneUnits;
+    nameOrdinal = other.nameOrdinal;
+    nameMatchedInSearch = other.nameMatchedInSearch;
+    keyHead[0] = other.keyHead[0];
+    keyHead[1] = other.keyHead[1];
+    table = other.table;
+    nameUnits = std::move(other.nameUnits);
+    phones = std::move(other.phones);
+    sortKey = std::move(other.sortKey);
+    name = nameUnits;
+    other.name = other.nameUnits;
+    return *this;
+}
+
+SearchData makeSearchData(std::int32_t id, std::u16string_view text, const CharTable* table) {
+    return SearchData(id, text, {}, table);
 }
 
 int compareRankingKeys(const SearchData& a, const SearchData& b) {
@@ -73,13 +119,13 @@ int compareRankingKeys(const SearchData& a, const SearchData& b) {
 const std::vector<std::uint16_t>& SearchData::rankingKey() const {
     if (sortKeyBuilt) return sortKey;
     sortKey.clear();
-    if (chars.empty()) {
+    if (name.empty()) {
         sortKey = {0xFFFF, 0xFFFF};
     } else {
-        size_t n = std::min<size_t>(chars.size(), kKeyCharacters);
+        size_t n = std::min<size_t>(name.size(), kKeyCharacters);
         sortKey.reserve(n * 2);
         for (size_t i = 0; i < n; ++i) {
-            const CharInfo& c = chars[i];
+            const CharInfo& c = charAt(static_cast<int>(i));
             if (c.hasReadings()) {
                 sortKey.push_back(static_cast<std::uint16_t>(syllableRank(c.readings[0])));
                 sortKey.push_back(name[i]);

@@ -1,5 +1,5 @@
 #pragma once
-#include "services/search/CharInfo.h"
+#include "services/search/CharTable.h"
 
 #include <cstdint>
 #include <memory_resource>
@@ -8,49 +8,52 @@
 
 namespace search {
 
-class PolyphoneList;
-
 // One contact of the engine (or the record built from a query): the name
-// with its blanks removed, each unit already classified. Its texts live in
-// the given memory resource, so a store can keep each contact in one place.
+// with its blanks removed. Its texts live in the given memory resource, so a
+// store can keep each contact in one place; the classification of the name's
+// units comes from the shared CharTable.
 struct alignas(64) SearchData {
     SearchData() = default;
-    SearchData(std::int32_t id, std::u16string_view text, std::u16string_view phonesText,
-               const PolyphoneList* polyphones,
+    SearchData(std::int32_t id, std::u16string_view text, std::u16string_view phonesText, const CharTable* table,
                std::pmr::memory_resource* memory = std::pmr::get_default_resource());
     // A copy whose texts live in `memory`.
     SearchData(const SearchData& other, std::pmr::memory_resource* memory);
-    SearchData(SearchData&&) = default;
-    SearchData& operator=(SearchData&&) = default;
+    SearchData(SearchData&& other) noexcept;
+    SearchData& operator=(SearchData&& other) noexcept;
 
-    // The fields every scan reads come first, so that one cache line holds
-    // them (records are aligned to a line).
+    // Everything a scan reads comes first, so that one cache line holds it
+    // (records are aligned to a line).
     std::int32_t id = 0;
-    bool hasPhones = false;
-    mutable bool sortKeyBuilt = false;
     std::uint32_t phonesLength = 0;
     std::uint32_t keyLength = 0;
+    bool hasPhones = false;
+    mutable bool sortKeyBuilt = false;
     // Bit b set when the contact sits in bucket b.
     std::uint64_t bucketMask = 0;
     // Which units occur in the phones text (see unitMask), so the phone
     // stage can pass over numbers that lack a unit of the query.
     std::uint64_t phoneUnits = 0;
-    // Number of the last search that matched this contact by name.
-    mutable std::uint64_t nameMatchedInSearch = 0;
-    // The sort key's first eight units, zero-padded, packed for quick comparison.
-    std::uint64_t keyHead[2] = {0, 0};
     // Place in the store's name order (sort key, then id); see ContactStore.
     mutable std::uint64_t nameOrdinal = 0;
+    std::u16string_view name;  // blanks (U+0020) removed; the units are in nameUnits
+    // Number of the last search that matched this contact by name.
+    mutable std::uint64_t nameMatchedInSearch = 0;
 
-    std::pmr::u16string name;          // blanks (U+0020) removed
-    std::pmr::vector<CharInfo> chars;  // one per unit of name
-    std::pmr::u16string phones;        // every number followed by "/"
-    // Built the first time two matches tie on everything else; kept, since a
-    // contact's name never changes while it is stored.
+    // The sort key's first eight units, zero-padded, packed for quick comparison.
+    std::uint64_t keyHead[2] = {0, 0};
+    const CharTable* table = nullptr;
+    std::pmr::u16string nameUnits;
+    std::pmr::u16string phones;  // every number followed by "/"
+    // Built when two contacts tie on their key heads; freed by the store
+    // once it has put the names in order.
     mutable std::vector<std::uint16_t> sortKey;
 
     int length() const { return static_cast<int>(name.size()); }
+    const CharInfo& charAt(int i) const { return table->of(name[static_cast<size_t>(i)]); }
     const std::vector<std::uint16_t>& rankingKey() const;
+
+private:
+    void computeKeyHead();
 };
 
 // Orders two contacts by their sort keys (unit by unit, a prefix first):
@@ -71,6 +74,6 @@ inline std::uint64_t unitsOf(std::u16string_view text) {
     return mask;
 }
 
-SearchData makeSearchData(std::int32_t id, std::u16string_view text, const PolyphoneList* polyphones);
+SearchData makeSearchData(std::int32_t id, std::u16string_view text, const CharTable* table);
 
 }  // namespace search

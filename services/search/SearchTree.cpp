@@ -23,7 +23,7 @@ void SearchTree::setMatchFunction(std::u16string_view map) {
 }
 
 const ContactStore::Bucket& SearchTree::firstCharacterBucket() const {
-    const CharInfo& first = query_.chars[0];
+    const CharInfo& first = query_.charAt(0);
     if (first.hasReadings()) {
         std::string_view syl = syllable(first.readings[0]);
         return store_.bucket(syl.empty() ? kOtherBucket : letterBucket(static_cast<char16_t>(syl[0])));
@@ -59,7 +59,7 @@ std::u16string SearchTree::phonePattern(std::u16string_view typed) const {
 void SearchTree::search(std::optional<std::u16string_view> query, const std::vector<std::int32_t>* candidates,
                         std::vector<std::int32_t>* nameOut, std::vector<std::int32_t>* phoneOut) {
     const std::u16string_view typed = query.value_or(std::u16string_view{});
-    query_ = makeSearchData(0, typed, store_.polyphones());
+    query_ = makeSearchData(0, typed, store_.charTable());
     const int m = query_.length();
     if (m == 0 && !typed.empty()) return;  // blanks only
     ++searchNumber_;
@@ -121,7 +121,7 @@ bool SearchTree::displayPinyin(std::int32_t id, std::u16string& text, std::vecto
     text.clear();
     int next = static_cast<int>(trace_.size()) - 1;  // the first matched character's node
     for (int j = 0; j < data->length(); ++j) {
-        const CharInfo& c = data->chars[j];
+        const CharInfo& c = data->charAt(j);
         const int at = static_cast<int>(text.size());
         if (c.hasReadings()) {
             int reading = 0;
