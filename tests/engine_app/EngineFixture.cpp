@@ -137,9 +137,21 @@ void EngineFixture::TearDown()
     service_.stop();
 }
 
+int EngineFixture::start()
+{
+    // The engine's ports are 6060 + R and 4000 + R with R drawn per start;
+    // a parallel test may hold them, so a busy port draws again.
+    int status = app_start_pjsua();
+    for (int attempt = 0; status != 0 && attempt < 5; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + attempt));
+        status = app_start_pjsua();
+    }
+    return status;
+}
+
 void EngineFixture::startRegistered()
 {
-    ASSERT_EQ(app_start_pjsua(), 0);
+    ASSERT_EQ(start(), 0);
     ASSERT_TRUE(observer_.waitForRegistration(200));
 }
 

@@ -54,6 +54,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // app_start_pjsua, drawing the engine's ports again while they are busy.
+    int start();
     // Starts the engine against the service and waits for the 200.
     void startRegistered();
     // The device the bridge opened last (null while closed).

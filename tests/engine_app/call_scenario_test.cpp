@@ -292,12 +292,12 @@ TEST_F(EngineFixture, StartStopStart)
     EXPECT_EQ(app_stop_pjsua(), 0);
     EXPECT_EQ(app_stop_pjsua(), 0);  // twice
     const size_t before = observer_.registrations().size();
-    ASSERT_EQ(app_start_pjsua(), 0);
+    ASSERT_EQ(start(), 0);
     EXPECT_TRUE(observer_.waitFor([&] { return observer_.registrations().size() > before; }, 10s));
     EXPECT_EQ(observer_.registrations().back().first, 200);
     // A start on a running engine begins afresh and registers again.
     const size_t again = observer_.registrations().size();
-    ASSERT_EQ(app_start_pjsua(), 0);
+    ASSERT_EQ(start(), 0);
     EXPECT_TRUE(observer_.waitFor([&] { return observer_.registrations().size() > again; }, 10s));
     EXPECT_EQ(observer_.registrations().back().first, 200);
     EXPECT_TRUE(service_.isRegistered(kUser));

@@ -114,7 +114,7 @@ TEST_F(EngineFixture, CallAfterRestartCarriesAudio)
 {
     startRegistered();
     ASSERT_EQ(app_stop_pjsua(), 0);
-    ASSERT_EQ(app_start_pjsua(), 0);
+    ASSERT_EQ(start(), 0);
     ASSERT_TRUE(observer_.waitFor(
         [&] {
             int n = 0;

@@ -6,6 +6,7 @@
 
 #include "engine/app/pjsua_app_callback.h"
 #include "engine/app/pjsua_app_callback_internal.h"
+#include "engine/pjsua/pjsua.h"
 
 namespace {
 
@@ -84,6 +85,19 @@ TEST(EngineInterface, StopWithoutStartSucceeds)
     EXPECT_EQ(app_stop_pjsua(), 0);
     app_hangup_call(1);  // no engine, no call: nothing happens
     app_make_call("1");  // refused quietly
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineInterface, StartWithoutHostFailsAndLeavesTheEngineStopped)
+{
+    app_set_sip_server("", 5060);
+    app_set_sip_account("1001", "pw");
+    EXPECT_NE(app_start_pjsua(), 0);
+    EXPECT_EQ(pjsua_get_state(), PJSUA_STATE_NULL);
+    EXPECT_EQ(app_stop_pjsua(), 0);
 }
 
 } // namespace

@@ -269,7 +269,7 @@ TEST_F(EngineFixture, RegistersAndCallsThroughSipp)
         for (unsigned i = 0; i < n; ++i)
             frame[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 1000.0 * double(first + i) / 16000));
     };
-    ASSERT_EQ(app_start_pjsua(), 0);
+    ASSERT_EQ(start(), 0);
     EXPECT_TRUE(observer_.waitForRegistration(200));
 
     app_make_call("13800000000");
