@@ -201,6 +201,22 @@ TEST_F(HttpClientTest, SendFromAnotherThreadAnswersOnTheOwnerThread) {
     EXPECT_EQ(handlerThread, client.thread());
 }
 
+TEST_F(HttpClientTest, ASendQueuedFromAWorkerIsDroppedWhenTheClientGoesFirst) {
+    server.route("/q", [](const auto&) { return Reply::text("1"); });
+    bool called = false;
+    auto owned = std::make_unique<HttpClient>();
+    std::thread worker([&] {
+        owned->send(post(url("/q")).addField("a", "1"), [&](const auto&) { called = true; },
+                    [&](const auto&) { called = true; });
+    });
+    worker.join();
+    owned.reset();  // before the main thread has run the queued start
+    auto marker = sendAndWait(post(url("/q")).addField("m", "1"));
+    ASSERT_TRUE(marker->success);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(server.requestsTo("/q").size(), 1u);
+}
+
 TEST_F(HttpClientTest, AClientBuiltOnAWorkerAnswersOnTheMainThread) {
     server.route("/w", [](const auto&) { return Reply::text("1|w"); });
     std::unique_ptr<HttpClient> built;

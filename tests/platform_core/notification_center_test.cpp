@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,4 +82,27 @@ TEST(NotificationCenter, ObserversComeAndGoWhileOtherThreadsPost) {
     poster.join();
     center.removeObserver(kept);
     EXPECT_GT(calls.load(), before);
+}
+
+TEST(NotificationCenter, AHandlerRemovedWhileRunningElsewhereKeepsWhatItHolds) {
+    NotificationCenter center;
+    std::promise<void> entered, release;
+    auto held = std::make_shared<std::string>("state");
+    std::string seen;
+    const auto token = center.addObserver("CALLSTATENOTIFICATION", [&, held](const auto&) {
+        entered.set_value();
+        release.get_future().wait();
+        seen = *held;  // the remover dropped its reference meanwhile
+    });
+    std::thread poster([&] { center.post("CALLSTATENOTIFICATION", QString("6")); });
+    entered.get_future().wait();
+    center.removeObserver(token);
+    held.reset();
+    release.set_value();
+    poster.join();
+    EXPECT_EQ(seen, "state");
+    // Gone for later posts.
+    seen.clear();
+    center.post("CALLSTATENOTIFICATION", QString("6"));
+    EXPECT_EQ(seen, "");
 }
