@@ -259,13 +259,17 @@ TEST_F(EngineFixture, RequestsOutsideACallGetTheDefaultAnswers)
     struct Case {
         const char* method;
         const char* expect;
+        bool inDialog;  // carries a To tag of a dialog the engine never had
     };
-    for (const Case& c : {Case{"OPTIONS", "SIP/2.0 200"}, Case{"NOTIFY", "SIP/2.0 400"},
-                          Case{"FROBNICATE", "SIP/2.0 405"}, Case{"REGISTER", "SIP/2.0 200"}}) {
+    for (const Case& c : {Case{"OPTIONS", "SIP/2.0 200", false}, Case{"NOTIFY", "SIP/2.0 400", false},
+                          Case{"FROBNICATE", "SIP/2.0 405", false}, Case{"REGISTER", "SIP/2.0 200", false},
+                          Case{"BYE", "SIP/2.0 481", true}, Case{"INFO", "SIP/2.0 481", true},
+                          Case{"CANCEL", "SIP/2.0 481", false}}) {
         const std::string callId = std::string("dflt-") + c.method;
         std::string t = std::string(c.method) + " sip:" + kUser + "@127.0.0.1 SIP/2.0\r\n";
         t += "Via: SIP/2.0/UDP " + host + ";branch=z9hG4bK" + callId + "\r\n";
-        t += "Max-Forwards: 70\r\nFrom: <sip:peer@" + host + ">;tag=1\r\nTo: <sip:" + kUser + "@127.0.0.1>\r\n";
+        t += "Max-Forwards: 70\r\nFrom: <sip:peer@" + host + ">;tag=1\r\nTo: <sip:" + kUser + "@127.0.0.1>"
+             + (c.inDialog ? ";tag=nosuchdialog" : "") + "\r\n";
         t += "Call-ID: " + callId + "\r\nCSeq: 1 " + c.method + "\r\n";
         t += "Contact: <sip:peer@" + host + ">\r\nContent-Length: 0\r\n\r\n";
         peer_->sendRequest(t, engine, kUser, true);
