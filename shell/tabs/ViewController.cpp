@@ -17,6 +17,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/RequestSigner.h"
+#include "shell/call/Common.h"
 #include "shell/tabs/DirectDialReply.h"
 #include "shell/tabs/EngineFunctions.h"
 #include "shell/tabs/ServerNotice.h"
@@ -177,6 +178,18 @@ void ViewController::tabSelected(int index) {
         if (TabScreens::showKeyboard(visible)) return;
         if (answersTo(visible, "showKeyboard()")) QMetaObject::invokeMethod(visible, "showKeyboard");
     }
+}
+
+void ViewController::personPickerDidChoosePhone(const QString& phone, const QString& lastName,
+                                                const QString& firstName) {
+    personPhone_ = QString(phone).remove(QLatin1Char('-')).remove(QLatin1Char('+'));
+    if (!lastName.isEmpty() && !firstName.isEmpty()) userName_ = lastName + QLatin1Char(' ') + firstName;
+    else userName_ = lastName.isEmpty() ? firstName : lastName;
+    showCallTypeView();
+}
+
+void ViewController::showCallTypeView() {
+    Common::showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
 }
 
 // ---- database and contact index ----

@@ -46,6 +46,13 @@ public:
 
     void reloadCallRecords(platform::ui::ViewControllerBase* tab);
 
+    // A phone value chosen in an address-book person picker: kept without
+    // "-" and "+", with the person's name, then the call-type choice.
+    void personPickerDidChoosePhone(const QString& phone, const QString& lastName, const QString& firstName);
+    void showCallTypeView();
+    QString personPhone() const { return personPhone_; }
+    QString userName() const { return userName_; }
+
     // Direct-dial account and engine start.
     void getDirectCallInfo();
     void askSuccess(const platform::HttpResponse& response);
@@ -94,5 +101,7 @@ private:
     DatabaseCopy lastCopy_ = DatabaseCopy::Existed;
     QString sipphone_;
     QString updateAddress_;
+    QString personPhone_;
+    QString userName_;
     platform::HttpClient* http_;
 };

@@ -1,4 +1,5 @@
 #include "platform/addressbook/AddressBook.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "services/db/BrevinDAO.h"
@@ -183,4 +184,34 @@ TEST(MainTabsTest, SelectingATabRefreshesItsHistoryAndTheDialPadTogglesItsKeys) 
     }
     TabScreens::setReloadCallRecords({});
     TabScreens::setShowKeyboard({});
+}
+
+TEST(MainTabsTest, PickedPhoneIsCleanedNamedAndOfferedAsDirectOrCallBack) {
+    TabsPlace place("127.0.8.8");
+    platform::UserDefaults::standard().setString("DirectDial", "1");
+    struct Case {
+        const char* phone;
+        const char* last;
+        const char* first;
+        const char* personPhone;
+        const char* userName;
+    };
+    const Case cases[] = {
+        {"+86 138-0013-8000", "张", "三", "86 13800138000", "张 三"},
+        {"010-1234", "", "Ann", "0101234", "Ann"},
+        {"010-1234", "Lee", "", "0101234", "Lee"},
+        {"10086", "", "", "10086", ""},
+    };
+    ViewController screen;
+    for (const Case& c : cases) {
+        screen.personPickerDidChoosePhone(c.phone, c.last, c.first);
+        EXPECT_EQ(screen.personPhone(), QString::fromUtf8(c.personPhone));
+        EXPECT_EQ(screen.userName(), QString::fromUtf8(c.userName));
+        const auto sheets = platform::ui::ActionSheet::visibleSheets();
+        ASSERT_EQ(sheets.size(), 1) << c.phone;
+        EXPECT_EQ(sheets.first()->title(), QStringLiteral("温馨提示"));
+        EXPECT_EQ(sheets.first()->buttonTitles(), (QStringList{"直拨", "回拨", "取消"}));
+        sheets.first()->clickButtonAtIndex(sheets.first()->cancelButtonIndex());
+        ASSERT_TRUE(waitFor([] { return platform::ui::ActionSheet::visibleSheets().isEmpty(); }));
+    }
 }
