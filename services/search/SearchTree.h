@@ -53,6 +53,7 @@ private:
         std::int32_t id;
     };
     static bool ranksBefore(const RankingItem& a, const RankingItem& b);
+    void sortItems();
     std::u16string phonePattern(std::u16string_view typed) const;
     const ContactStore::Bucket& firstCharacterBucket() const;
     std::uint64_t possibleFirstBuckets() const;
@@ -64,6 +65,7 @@ private:
     SubstringSearch substring_;
     std::vector<std::int32_t> trace_;
     std::vector<RankingItem> items_;
+    std::vector<RankingItem> spare_;  // the radix sort's other half
     std::uint64_t searchNumber_ = 0;
 };
 

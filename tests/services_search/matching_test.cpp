@@ -291,3 +291,29 @@ TEST(Ranking, OrderAfterAddsAndRemovalsEqualsAFreshStore) {
     add(3001);
     expectSameAsFresh("adds after removals");
 }
+
+TEST(Ranking, LargeResultsComeInTheOrderOfEachAdjacentPair) {
+    // A few thousand contacts: large result sets take another sorting path
+    // than small ones, and must agree with the order of each pair alone.
+    const char* family[] = {"张", "李", "曾", "单", "Anna", "Lee", "欧阳", "Ｌｉ", "王"};
+    const char* given[] = {"三", "小明", "", " Smith", "娜娜", "a", "7", "长江", "Zhang"};
+    SearchTree tree(&bundlePolyphones());
+    int id = 0;
+    for (int round = 0; round < 40; ++round)
+        for (const char* f : family)
+            for (const char* g : given) {
+                id = (id * 7919 + 13) % 100003;  // ids not in name order
+                tree.addContact(id, u16(f) + u16(g) + (round % 3 ? u16("") : u16(" Jr")), u"1/");
+            }
+    for (const char* query : {"", "a", "z", "l", "zs"}) {
+        std::vector<int> names;
+        tree.search(u16(query), nullptr, &names, nullptr);
+        ASSERT_FALSE(names.empty()) << query;
+        for (size_t i = 0; i + 1 < names.size(); ++i) {
+            const std::vector<int> pair = {names[i], names[i + 1]};
+            std::vector<int> alone;
+            tree.search(u16(query), &pair, &alone, nullptr);
+            ASSERT_EQ(alone, pair) << query << " at " << i;
+        }
+    }
+}
