@@ -80,5 +80,7 @@ pjsip_event call_event_of(const char* method, int code, const char* reason, bool
 pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri);
 pj_status_t call_uas_answer(CallSlot& call, int code, const std::string& reason);
 pj_status_t call_end(CallSlot& call, int code, const std::string& reason);
+bool call_uas_incoming_invite(pjsip_rx_data* rdata);
+bool call_uas_incoming_cancel(pjsip_rx_data* rdata);
 bool call_on_rx_request(pjsip_rx_data* rdata);
 bool call_on_rx_response(pjsip_rx_data* rdata);

@@ -1,0 +1,138 @@
+// Requests inside a call (ACK, BYE, re-INVITE, UPDATE, INFO, OPTIONS) and
+// the dispatch of everything the call module receives.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <osipparser2/osip_port.h>
+
+#include "engine/base/pj_errno.h"
+#include "engine/base/pj_log.h"
+#include "engine/pjsua/pjsua_call_msg.h"
+#include "engine/pjsua/pjsua_internal.h"
+#include "engine/sip/sip_errno.h"
+
+using namespace call_sip;
+
+namespace {
+
+// Answers an offer inside the dialog (re-INVITE or UPDATE) with the current
+// media; without an offer our current SDP goes back as the answer.
+void answer_in_dialog(CallSlot& call, pjsip_rx_data* rdata)
+{
+    const std::string offer = body_of(rdata->msg);
+    std::string sdp;
+    pj_status_t s = PJ_SUCCESS;
+    if (offer.empty() && std::strcmp(rdata->msg->sip_method, "UPDATE") == 0) {
+        // An UPDATE without an offer only refreshes the session.
+        SipMsgPtr resp = sip_msg_create_response(rdata->msg, 200);
+        osip_message_set_contact(resp.get(), call.contact.c_str());
+        pjsua_var.endpt->respond(rdata, std::move(resp));
+        return;
+    }
+    if (!offer.empty())
+        s = pjsua_media_answer_offer(call.index, offer.data(), offer.size(), &sdp);
+    else
+        s = pjsua_media_create_offer(call.index, &sdp);
+    if (s != PJ_SUCCESS) {
+        pjsua_var.endpt->respond(rdata, sip_msg_create_response(rdata->msg, 488));
+        return;
+    }
+    SipMsgPtr resp = sip_msg_create_response(rdata->msg, 200);
+    osip_message_set_contact(resp.get(), call.contact.c_str());
+    set_body(resp.get(), sdp);
+    pjsua_var.endpt->respond(rdata, std::move(resp));
+    if (!offer.empty())
+        call_update_media(call);
+}
+
+bool in_dialog_request(pjsip_rx_data* rdata)
+{
+    SipEndpoint* endpt = pjsua_var.endpt.get();
+    osip_message_t* msg = rdata->msg;
+    const std::string method = msg->sip_method;
+    CallSlot* call = call_find(sip_msg_call_id(msg));
+    if (call && to_tag_of(msg) != call->local_tag)
+        call = nullptr;
+    if (call == nullptr) {
+        if (method == "ACK")
+            return true;
+        if (method == "OPTIONS" || method == "NOTIFY" || method == "REGISTER")
+            return false;
+        endpt->respond(rdata, sip_msg_create_response(msg, 481, "Call/Transaction Does Not Exist"));
+        return true;
+    }
+    if (method == "ACK") {
+        if (call->role == PJSIP_ROLE_UAS && call->state == PJSIP_INV_STATE_CONNECTING) {
+            const std::string sdp = body_of(msg);
+            if (!call->offer_in_invite && !sdp.empty()
+                && pjsua_media_apply_answer(call->index, sdp.data(), sdp.size()) == PJ_SUCCESS)
+                call_update_media(*call);
+            pjsip_event e = call_event_of("ACK", 0, "", true, msg, rdata);
+            call_set_state(*call, PJSIP_INV_STATE_CONFIRMED, &e);
+        }
+        return true;
+    }
+    if (method == "BYE") {
+        endpt->respond(rdata, sip_msg_create_response(msg, 200));
+        pjsip_event e = call_event_of("BYE", 0, "", true, msg, rdata);
+        call_disconnect(*call, 200, "Normal call clearing", &e);
+        return true;
+    }
+    if (method == "INVITE" || method == "UPDATE") {
+        if (call->state != PJSIP_INV_STATE_CONFIRMED && method == "INVITE") {
+            endpt->respond(rdata, sip_msg_create_response(msg, 491, "Request Pending"));
+            return true;
+        }
+        answer_in_dialog(*call, rdata);
+        return true;
+    }
+    if (method == "INFO") {
+        int answer = 0;
+        const std::string type = content_type_of(msg);
+        pjsip_event e = call_event_of("INFO", 0, "", true, msg, rdata);
+        e.content_type = type.c_str();
+        e.answer_code = &answer;
+        if (pjsua_var.ua_cfg.cb.on_call_tsx_state)
+            pjsua_var.ua_cfg.cb.on_call_tsx_state(call->index, nullptr, &e);
+        if (answer < 200 || answer > 699)
+            answer = 501;
+        endpt->respond(rdata, sip_msg_create_response(msg, answer));
+        return true;
+    }
+    if (method == "OPTIONS") {
+        SipMsgPtr resp = sip_msg_create_response(msg, 200);
+        osip_message_set_allow(resp.get(), endpt->allow.c_str());
+        endpt->respond(rdata, std::move(resp));
+        return true;
+    }
+    return false;  // the default handler answers the rest
+}
+
+}  // namespace
+
+bool call_on_rx_request(pjsip_rx_data* rdata)
+{
+    osip_message_t* msg = rdata->msg;
+    const std::string method = msg->sip_method ? msg->sip_method : "";
+    if (!to_tag_of(msg).empty())
+        return in_dialog_request(rdata);
+    if (method == "INVITE")
+        return call_uas_incoming_invite(rdata);
+    if (method == "CANCEL")
+        return call_uas_incoming_cancel(rdata);
+    return false;
+}
+
+bool call_on_rx_response(pjsip_rx_data* rdata)
+{
+    osip_message_t* msg = rdata->msg;
+    // A retransmitted 2xx of our INVITE: the ACK went missing.
+    if (msg->status_code < 200 || msg->status_code >= 300 || sip_msg_method(msg) != "INVITE")
+        return false;
+    CallSlot* call = call_find(sip_msg_call_id(msg));
+    if (call == nullptr || call->role != PJSIP_ROLE_UAC || call->ack_text.empty())
+        return false;
+    call->tp->send(call->ack_text.data(), call->ack_text.size(), call->next_hop);
+    return true;
+}

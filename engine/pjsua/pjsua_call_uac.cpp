@@ -1,0 +1,286 @@
+// The calling side of the INVITE session: the INVITE and its answers,
+// authentication, redirection, CANCEL (held back until a provisional answer)
+// and the ACK of a 2xx.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <osipparser2/osip_port.h>
+
+#include "engine/base/pj_errno.h"
+#include "engine/base/pj_log.h"
+#include "engine/pjsua/pjsua_call_msg.h"
+#include "engine/pjsua/pjsua_internal.h"
+#include "engine/sip/sip_errno.h"
+#include "engine/config/app_config.h"
+#include "engine/sip/sip_auth.h"
+
+using namespace call_sip;
+
+static const char* THIS_FILE = "pjsua_call.c";
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+void ignore_answer(SipTransaction&, int, pjsip_rx_data*) {}
+
+void send_cancel(CallSlot& call)
+{
+    if (call.cancel_sent || !call.invite)
+        return;
+    osip_message_t* inv = call.invite.get();
+    osip_via_t* via = nullptr;
+    osip_message_get_via(inv, 0, &via);
+    char* via_text = nullptr;
+    char* from_text = nullptr;
+    char* to_text = nullptr;
+    char* ruri = nullptr;
+    if (!via || osip_via_to_str(via, &via_text) != 0 || osip_from_to_str(inv->from, &from_text) != 0
+        || osip_to_to_str(inv->to, &to_text) != 0 || osip_uri_to_str(inv->req_uri, &ruri) != 0) {
+        osip_text(via_text);
+        osip_text(from_text);
+        osip_text(to_text);
+        osip_text(ruri);
+        return;
+    }
+    std::string t = "CANCEL " + osip_text(ruri) + " SIP/2.0\r\n";
+    t += "Via: " + osip_text(via_text) + "\r\n";
+    t += "Max-Forwards: 70\r\n";
+    t += "From: " + osip_text(from_text) + "\r\n";
+    t += "To: " + osip_text(to_text) + "\r\n";
+    t += "Call-ID: " + call.call_id + "\r\n";
+    t += "CSeq: " + std::string(inv->cseq->number) + " CANCEL\r\n";
+    call.cancel_sent = true;
+    const pj_status_t s = send_in_tsx(call, finish(t, ""), &ignore_answer);
+    if (s != PJ_SUCCESS)
+        PJ_LOG(2, (THIS_FILE, "Call %d: unable to send CANCEL: %d", call.index, s));
+}
+
+void on_invite_answer(int index, unsigned long generation, SipTransaction& tsx, int code, pjsip_rx_data* rdata);
+
+pj_status_t send_invite(CallSlot& call, SipMsgPtr ready = nullptr)
+{
+    SipMsgPtr msg;
+    if (ready) {
+        msg = std::move(ready);
+    } else {
+        std::string t = "INVITE " + call.target_uri + " SIP/2.0\r\n";
+        t += via_line(call, sip_new_branch());
+        t += "Max-Forwards: 70\r\n";
+        t += "From: " + local_hdr(call) + "\r\n";
+        t += "To: <" + call.to_uri + ">\r\n";
+        t += "Contact: " + call.contact + "\r\n";
+        t += "Call-ID: " + call.call_id + "\r\n";
+        t += "CSeq: " + std::to_string(call.local_cseq) + " INVITE\r\n";
+        t += "Allow: " + pjsua_var.endpt->allow + "\r\n";
+        t += "Supported: replaces\r\n";
+        const std::string text = finish(t, call.offer);
+        msg = sip_msg_parse(text.data(), text.size());
+        if (!msg)
+            return PJSIP_EINVALIDMSG;
+    }
+    call.invite = sip_msg_clone(msg.get());
+    call.provisional_seen = false;
+    call.cancel_sent = false;
+    pj_status_t status = PJ_SUCCESS;
+    const int index = call.index;
+    const unsigned long gen = call.generation;
+    auto tsx = pjsua_var.endpt->tsx_layer().send_request(
+        std::move(msg), call.tp, call.next_hop,
+        [index, gen](SipTransaction& t, int code, pjsip_rx_data* rdata) { on_invite_answer(index, gen, t, code, rdata); },
+        &status);
+    if (!tsx && status == PJ_SUCCESS)
+        status = PJSIP_ETPNOTAVAIL;
+    return status;
+}
+
+void send_ack_2xx(CallSlot& call, unsigned cseq)
+{
+    if (call.ack_text.empty())
+        call.ack_text = dialog_request(call, "ACK", cseq);
+    call.tp->send(call.ack_text.data(), call.ack_text.size(), call.next_hop);
+}
+
+void on_invite_answer(int index, unsigned long generation, SipTransaction&, int code, pjsip_rx_data* rdata)
+{
+    if (index < 0 || index >= PJSUA_MAX_CALLS)
+        return;
+    CallSlot& call = pjsua_calls.slots[index];
+    if (!call.in_use || call.generation != generation || call.state == PJSIP_INV_STATE_DISCONNECTED)
+        return;
+    const osip_message_t* msg = rdata ? rdata->msg : nullptr;
+    const char* phrase = msg && msg->reason_phrase ? msg->reason_phrase : osip_message_get_reason(code);
+    const std::string reason = phrase ? phrase : "";
+    pjsip_event e = call_event_of("INVITE", code, reason.c_str(), msg != nullptr, msg, rdata);
+    if (!msg) {
+        call_disconnect(call, code, reason, &e);
+        return;
+    }
+    if (code == 100)
+        return;
+    if (code < 200) {
+        call.provisional_seen = true;
+        const std::string tag = to_tag_of(msg);
+        if (!tag.empty())
+            call.remote_tag = tag;
+        call.last_status = code;
+        call.last_status_text = reason;
+        if (call.cancel_pending) {
+            call.cancel_pending = false;
+            send_cancel(call);
+        }
+        const std::string sdp = body_of(msg);
+        if (!sdp.empty() && !call.media_active && !call.cancel_sent
+            && pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS)
+            call_update_media(call);
+        call_set_state(call, PJSIP_INV_STATE_EARLY, &e);
+        return;
+    }
+    if (code < 300) {
+        call.remote_tag = to_tag_of(msg);
+        const std::string target = contact_uri_of(msg);
+        if (!target.empty() && uri_ok(target, nullptr, nullptr))
+            call.remote_target = target;
+        call.last_status = code;
+        call.last_status_text = reason;
+        const unsigned cseq = static_cast<unsigned>(std::atoi(msg->cseq->number));
+        if (call.cancel_pending || call.cancel_sent) {
+            // Answered although we gave up: confirm and end at once.
+            send_ack_2xx(call, cseq);
+            send_bye(call);
+            call_disconnect(call, code, reason, &e);
+            return;
+        }
+        call_set_state(call, PJSIP_INV_STATE_CONNECTING, &e);
+        if (call.state != PJSIP_INV_STATE_CONNECTING)
+            return;  // the handler ended the call
+        const std::string sdp = body_of(msg);
+        bool media_ok = call.media_active;
+        if (!sdp.empty()) {
+            media_ok = pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS;
+            if (media_ok)
+                call_update_media(call);
+        }
+        send_ack_2xx(call, cseq);
+        if (!media_ok) {
+            PJ_LOG(2, (THIS_FILE, "Call %d: no usable media in the answer; ending the call", call.index));
+            send_bye(call);
+            call_disconnect(call, 488, "Not Acceptable Here", &e);
+            return;
+        }
+        pjsip_event ack = call_event_of("INVITE", code, reason.c_str(), false, nullptr, nullptr);
+        ack.type = PJSIP_EVENT_TX_MSG;
+        call_set_state(call, PJSIP_INV_STATE_CONFIRMED, &ack);
+        return;
+    }
+    if ((code == 401 || code == 407) && !call.auth_tried && !call.cancel_sent && !call.cancel_pending) {
+        call.auth_tried = true;
+        const auto& creds = pjsua_var.acc[call.acc_id].acc->settings().creds;
+        SipMsgPtr retry = sip_auth_answer_challenge(call.invite.get(), msg, creds);
+        if (retry) {
+            call.local_cseq = static_cast<unsigned>(std::atoi(retry->cseq->number));
+            if (send_invite(call, std::move(retry)) == PJ_SUCCESS)
+                return;
+        }
+    }
+    if (code >= 300 && code < 400 && !call.cancel_sent && !call.cancel_pending && call.redirects < kMaxRedirects) {
+        const std::string target = contact_uri_of(msg);
+        std::string host;
+        int port = 0;
+        if (!target.empty() && uri_ok(target, &host, &port)) {
+            pjsip_uri uri{target.c_str()};
+            int op = PJSIP_REDIRECT_ACCEPT_REPLACE;
+            if (pjsua_var.ua_cfg.cb.on_call_redirected)
+                op = pjsua_var.ua_cfg.cb.on_call_redirected(call.index, &uri, &e);
+            sockaddr_in hop{};
+            if ((op == PJSIP_REDIRECT_ACCEPT || op == PJSIP_REDIRECT_ACCEPT_REPLACE) && sip_resolve(host, port, &hop)) {
+                ++call.redirects;
+                call.target_uri = target;
+                call.remote_target = target;
+                if (op == PJSIP_REDIRECT_ACCEPT_REPLACE)
+                    call.to_uri = target;
+                call.remote_uri = call.to_uri;
+                call.remote_tag.clear();
+                call.next_hop = hop;
+                ++call.local_cseq;
+                if (send_invite(call) == PJ_SUCCESS)
+                    return;
+            }
+        }
+    }
+    call_disconnect(call, code, reason, &e);
+}
+
+}  // namespace
+
+pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri)
+{
+    std::string host;
+    int port = 0;
+    if (!uri_ok(uri, &host, &port))
+        return PJSIP_EINVALIDURI;
+    const auto& slot = pjsua_var.acc[acc_id];
+    call.tp = slot.acc->transport();
+    if (!call.tp)
+        return PJSIP_ETPNOTAVAIL;
+    if (!sip_resolve(host, port, &call.next_hop))
+        return PJSIP_EINVALIDURI;
+    call.role = PJSIP_ROLE_UAC;
+    call.acc_id = acc_id;
+    call.call_id = sip_random_token(32);
+    call.local_tag = sip_random_token(16);
+    call.local_uri.assign(slot.cfg.id.ptr ? slot.cfg.id.ptr : "", slot.cfg.id.ptr ? slot.cfg.id.slen : 0);
+    call.remote_uri = uri;
+    call.target_uri = uri;
+    call.to_uri = uri;
+    call.remote_target = uri;
+    call.contact = make_contact(call);
+    call.local_cseq = 1;
+    pj_status_t status = pjsua_media_channel_init(call.index);
+    if (status == PJ_SUCCESS)
+        status = pjsua_media_create_offer(call.index, &call.offer);
+    if (status != PJ_SUCCESS)
+        return status;
+    status = send_invite(call);
+    if (status != PJ_SUCCESS)
+        return status;
+    pjsip_event e = call_event_of("INVITE", 0, "", false, call.invite.get(), nullptr);
+    e.type = PJSIP_EVENT_TX_MSG;
+    call_set_state(call, PJSIP_INV_STATE_CALLING, &e);
+    return PJ_SUCCESS;
+}
+
+pj_status_t call_end(CallSlot& call, int code, const std::string& reason)
+{
+    switch (call.state) {
+    case PJSIP_INV_STATE_NULL:
+    case PJSIP_INV_STATE_CALLING:
+    case PJSIP_INV_STATE_EARLY:
+        if (call.role == PJSIP_ROLE_UAC) {
+            // A CANCEL may only follow a provisional answer (RFC 3261 9.1).
+            if (call.provisional_seen)
+                send_cancel(call);
+            else
+                call.cancel_pending = true;
+            return PJ_SUCCESS;
+        }
+        [[fallthrough]];
+    case PJSIP_INV_STATE_INCOMING:
+        if (call.role == PJSIP_ROLE_UAS)
+            return call_uas_answer(call, code >= 300 ? code : 603, code >= 300 ? reason : "Decline");
+        return PJ_SUCCESS;
+    case PJSIP_INV_STATE_CONNECTING:
+    case PJSIP_INV_STATE_CONFIRMED: {
+        send_bye(call);
+        pjsip_event e = call_event_of("BYE", 0, "", false, nullptr, nullptr);
+        e.type = PJSIP_EVENT_TX_MSG;
+        call_disconnect(call, call.last_status ? call.last_status : 200,
+                        call.last_status_text.empty() ? "Normal call clearing" : call.last_status_text, &e);
+        return PJ_SUCCESS;
+    }
+    case PJSIP_INV_STATE_DISCONNECTED:
+        break;
+    }
+    return PJ_SUCCESS;
+}
