@@ -161,3 +161,40 @@ TEST_F(EngineFixture, PeersOwnToneIsHeard)
 
 } // namespace
 } // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+bool sawStart(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
+{
+    for (const auto& m : msgs)
+        if (m.text.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// Stopping the engine ends whatever call it has, the way the call's state asks.
+TEST_F(EngineFixture, StopEndsTheCall)
+{
+    struct Case {
+        bool incoming;
+        const char* peerSees;
+    };
+    for (const Case& c : {Case{true, "SIP/2.0 603"}, Case{false, "BYE "}}) {
+        startRegistered();
+        if (c.incoming) {
+            peer_->callPhone(engineAddress(), kUser, true);
+            ASSERT_TRUE(observer_.waitForState(3));
+        } else {
+            app_make_call("13800000010");
+            ASSERT_TRUE(observer_.waitForState(5));
+        }
+        EXPECT_EQ(app_stop_pjsua(), 0);
+        EXPECT_EQ(observer_.states().back(), 6);
+        EXPECT_EQ(current_call.load(), -1);
+        EXPECT_TRUE(peer_->waitFor([&](const auto& msgs) { return sawStart(msgs, c.peerSees); }, 5s)) << c.peerSees;
+    }
+}
+
+} // namespace
+} // namespace engine_test
