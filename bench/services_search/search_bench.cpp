@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 
+#include <time.h>
+
 namespace {
 
 const QString kKeypad = QStringLiteral("22233344455566677778889999");
@@ -34,6 +36,14 @@ Loaded& loaded(int count) {
     return l;
 }
 
+// Time this thread ran: on a shared machine the wall clock also counts the
+// time other programs held the processor.
+double threadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 enum class Keys { Letters, Digits, Keypad };
 
 // The prefixes a user types to reach a contact, one search per keystroke.
@@ -51,23 +61,29 @@ QStringList keystrokes(const BenchContact& c, Keys keys) {
 
 void replay(benchmark::State& state, Keys keys) {
     Loaded& l = loaded(static_cast<int>(state.range(0)));
-    std::vector<double> micros;
+    std::vector<double> micros, cpuMicros;
     QList<int> names, phones;
     size_t sample = 0;
     for (auto _ : state) {
         const BenchContact& target = l.contacts[(sample++ * 7919) % l.contacts.size()];
         for (const QString& typed : keystrokes(target, keys)) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadMicros();
             if (keys == Keys::Keypad) l.manager->SearchWithFunc(kKeypad, typed, nullptr, &names, &phones);
             else l.manager->Search(typed, nullptr, &names, &phones);
+            cpuMicros.push_back(threadMicros() - cpuStart);
             micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
             benchmark::DoNotOptimize(names.size() + phones.size());
         }
     }
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros.empty() ? 0.0 : micros[static_cast<size_t>(q * (micros.size() - 1))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
+    auto at = [](std::vector<double>& v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+    };
+    state.counters["p50_us"] = at(micros, 0.50);
+    state.counters["p99_us"] = at(micros, 0.99);
+    state.counters["p50_cpu_us"] = at(cpuMicros, 0.50);
+    state.counters["p99_cpu_us"] = at(cpuMicros, 0.99);
     state.counters["keystrokes"] = static_cast<double>(micros.size());
 }
 
