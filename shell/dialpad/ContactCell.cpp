@@ -1,45 +1,74 @@
 #include "shell/dialpad/ContactCell.h"
 
 #include "platform/core/Paths.h"
+#include "shell/dialpad/ContactResultsModel.h"
 
-#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 
-ContactCell::ContactCell(QWidget* parent)
-    : QWidget(parent), nameLabel_(new QLabel(this)), numberLabel_(new QLabel(this)) {
-    setFixedSize(320, 39);
-    setObjectName("contactCell");
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("#contactCell { background: #fafafa; border-bottom: 1px solid #e2e2e2; }");
-    auto* icon = new QLabel(this);
-    icon->setGeometry(2, 2, 35, 35);
-    icon->setPixmap(QPixmap(platform::Paths::pathForResource("contacts", "png"))
-                        .scaled(35, 35, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    auto* symbol = new QLabel(this);
-    symbol->setGeometry(190, 12, 13, 15);
-    symbol->setPixmap(QPixmap(platform::Paths::pathForResource("symbol_call", "png"))
-                          .scaled(13, 15, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    QFont font;
-    font.setPixelSize(14);
-    nameLabel_->setFont(font);
-    nameLabel_->setGeometry(40, 0, 150, 39);
-    nameLabel_->setStyleSheet("color: black; background: transparent;");
-    numberLabel_->setFont(font);
-    numberLabel_->setGeometry(205, 0, 110, 39);
-    numberLabel_->setStyleSheet("color: black; background: transparent;");
-    numberLabel_->setTextFormat(Qt::RichText);
+namespace {
+
+const QPixmap& picture(const char* name, QSize size) {
+    // Loaded once per program; every row shares them.
+    static QHash<QString, QPixmap> cache;
+    const QString key = QString::fromLatin1(name);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QPixmap pixmap(platform::Paths::pathForResource(key, QStringLiteral("png")));
+        if (!pixmap.isNull()) pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        it = cache.insert(key, pixmap);
+    }
+    return *it;
 }
 
-QString ContactCell::highlighted(const QString& number, const QString& typed) {
+}  // namespace
+
+ContactCell::ContactCell(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QSize ContactCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {320, kHeight}; }
+
+QPair<int, int> ContactCell::matchRange(const QString& number, const QString& typed) {
     const qsizetype at = typed.isEmpty() ? -1 : number.indexOf(typed);
-    if (at < 0) return number.toHtmlEscaped();
-    return number.left(at).toHtmlEscaped() + QStringLiteral("<span style=\"color:#f07800\">") +
-           number.mid(at, typed.size()).toHtmlEscaped() + QStringLiteral("</span>") +
-           number.mid(at + typed.size()).toHtmlEscaped();
+    return at < 0 ? QPair<int, int>{-1, 0} : QPair<int, int>{int(at), int(typed.size())};
 }
 
-void ContactCell::setContact(const Contact& contact, const QString& typed) {
-    contact_ = contact;
-    nameLabel_->setText(contact.name);
-    numberLabel_->setText(highlighted(contact.phone, typed));
+void ContactCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QRect r = option.rect;
+    painter->save();
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->fillRect(r, selected ? QColor(200, 200, 200) : QColor(250, 250, 250));
+    painter->setPen(QColor(226, 226, 226));
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+
+    const QPixmap& icon = picture("contacts", {35, 35});
+    if (!icon.isNull()) painter->drawPixmap(r.x() + 2, r.y() + 2, icon);
+    const QPixmap& symbol = picture("symbol_call", {13, 15});
+    if (!symbol.isNull()) painter->drawPixmap(r.x() + 190, r.y() + 12, symbol);
+
+    QFont font = option.font;
+    font.setPixelSize(14);
+    painter->setFont(font);
+    painter->setPen(Qt::black);
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const QRect nameRect(r.x() + 40, r.y(), 150, r.height());
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
+
+    const QString phone = index.data(ContactResultsModel::PhoneRole).toString();
+    const auto [start, length] = matchRange(phone, index.data(ContactResultsModel::TypedRole).toString());
+    int x = r.x() + 205;
+    const int baseline = r.y() + (r.height() + painter->fontMetrics().ascent() - painter->fontMetrics().descent()) / 2;
+    auto draw = [&](const QString& part, const QColor& colour) {
+        painter->setPen(colour);
+        painter->drawText(x, baseline, part);
+        x += painter->fontMetrics().horizontalAdvance(part);
+    };
+    if (start < 0) {
+        draw(phone, Qt::black);
+    } else {
+        draw(phone.left(start), Qt::black);
+        draw(phone.mid(start, length), QColor(0xf0, 0x78, 0x00));
+        draw(phone.mid(start + length), Qt::black);
+    }
+    painter->restore();
 }

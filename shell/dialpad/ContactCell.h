@@ -1,27 +1,22 @@
 #pragma once
-#include "services/db/Contact.h"
+#include <QPair>
+#include <QStyledItemDelegate>
 
-#include <QWidget>
-
-class QLabel;
-
-// A search result row: contact icon, name, call symbol and number, with
-// the typed digits marked in the number.
-class ContactCell : public QWidget {
+// Draws a search result row: contact icon, name, call symbol and number,
+// with the typed digits marked in the number. Rows are painted rather than
+// built from widgets, so a first digit matching thousands of numbers costs
+// no more than the rows in sight.
+class ContactCell : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit ContactCell(QWidget* parent = nullptr);
+    static constexpr int kHeight = 39;
 
-    void setContact(const Contact& contact, const QString& typed = {});
-    const Contact& contact() const { return contact_; }
-    QLabel* nameLabel() const { return nameLabel_; }
-    QLabel* numberLabel() const { return numberLabel_; }
+    explicit ContactCell(QObject* parent = nullptr);
 
-    // The number as rich text with the first occurrence of the typed text marked.
-    static QString highlighted(const QString& number, const QString& typed);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-private:
-    QLabel* nameLabel_;
-    QLabel* numberLabel_;
-    Contact contact_;
+    // Start and length of the first occurrence of the typed text in the
+    // number; (-1, 0) when it does not occur there (a name match).
+    static QPair<int, int> matchRange(const QString& number, const QString& typed);
 };

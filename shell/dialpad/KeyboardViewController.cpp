@@ -8,13 +8,14 @@
 #include "shell/call/Common.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/ContactCell.h"
+#include "shell/dialpad/ContactResultsModel.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/NewPersonViewController.h"
 #include "shell/history/CallRecordViewController.h"
 
 #include <QEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 KeyboardViewController::KeyboardViewController(QObject* parent) : ViewControllerBase(parent) {
@@ -29,7 +30,7 @@ KeyboardView* KeyboardViewController::keyboardView() {
     return keyboardView_;
 }
 
-QListWidget* KeyboardViewController::dataTableView() {
+QListView* KeyboardViewController::dataTableView() {
     view();
     return dataTableView_;
 }
@@ -52,13 +53,16 @@ void KeyboardViewController::viewDidLoad() {
     rightLabel_->setGeometry(164, 0, 150, kHeaderHeight);
     rightLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    dataTableView_ = new QListWidget(root);
+    results_ = new ContactResultsModel(this);
+    dataTableView_ = new QListView(root);
     dataTableView_->setObjectName("resultsTable");
-    dataTableView_->setStyleSheet("QListWidget { background: rgb(230,230,230); border: none; }");
+    dataTableView_->setStyleSheet("QListView { background: rgb(230,230,230); border: none; }");
     dataTableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dataTableView_->setUniformItemSizes(true);
+    dataTableView_->setModel(results_);
+    dataTableView_->setItemDelegate(new ContactCell(dataTableView_));
     dataTableView_->setVisible(false);
-    connect(dataTableView_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { selectRow(dataTableView_->row(item)); });
+    connect(dataTableView_, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
 
     crvc_ = new CallRecordViewController(this);
     crvc_->setStyle(1);
@@ -138,14 +142,7 @@ void KeyboardViewController::keyboardValueChanged(const QString& text) {
         if (auto found = BrevinDAO::sharedInstance().loadContactByCode(text, false)) rows_.append(*found);
         if (historyInHierarchy_) setHistoryInHierarchy(false);
     }
-    dataTableView_->clear();
-    for (const Contact& contact : rows_) {
-        auto* item = new QListWidgetItem(dataTableView_);
-        item->setSizeHint(QSize(320, kRowHeight));
-        auto* cell = new ContactCell;
-        cell->setContact(contact, text);
-        dataTableView_->setItemWidget(item, cell);
-    }
+    results_->setResults(rows_, text);
 }
 
 void KeyboardViewController::setHistoryInHierarchy(bool in) {

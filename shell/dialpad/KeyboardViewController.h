@@ -9,7 +9,8 @@
 class CallRecordViewController;
 class KeyboardView;
 class QLabel;
-class QListWidget;
+class ContactResultsModel;
+class QListView;
 class QPushButton;
 
 // The dial pad tab: the twelve keys, the contacts matching the typed digits
@@ -41,7 +42,7 @@ public:
     void selectRow(int row);
 
     KeyboardView* keyboardView();
-    QListWidget* dataTableView();
+    QListView* dataTableView();
     CallRecordViewController* callRecords() const { return crvc_; }
     QPushButton* callButton() const { return callButton_; }
     QWidget* callBar() const { return tabBarView_; }
@@ -65,7 +66,8 @@ private:
 
     QList<Contact> rows_;
     QString typed_;
-    QListWidget* dataTableView_ = nullptr;
+    QListView* dataTableView_ = nullptr;
+    ContactResultsModel* results_ = nullptr;
     CallRecordViewController* crvc_ = nullptr;
     KeyboardView* keyboardView_ = nullptr;
     QPointer<QWidget> tabBarView_;

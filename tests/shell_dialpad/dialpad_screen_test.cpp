@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/ContactCell.h"
+#include "shell/dialpad/ContactResultsModel.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/dialpad/NewPersonViewController.h"
@@ -11,7 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 namespace {
@@ -42,9 +43,9 @@ struct DialPad {
         for (const Contact& c : screen->rows()) out << c.name + ":" + c.phone;
         return out;
     }
-    ContactCell* cell(int row) const {
-        auto* table = screen->dataTableView();
-        return qobject_cast<ContactCell*>(table->itemWidget(table->item(row)));
+    QVariant shown(int row, int role) const {
+        auto* model = screen->dataTableView()->model();
+        return model->data(model->index(row, 0), role);
     }
     KeyboardViewController* screen;
 };
@@ -64,17 +65,21 @@ TEST(DialPadScreen, SearchAsYouTypeListsOneRowPerNumberWithTheDigitsMarked) {
     for (const auto& step : steps) {
         pad.type(step.typed);
         EXPECT_EQ(pad.rows(), step.rows) << pad.screen->keyboardView()->text().toStdString();
-        EXPECT_EQ(pad.screen->dataTableView()->count(), step.rows.size());
+        EXPECT_EQ(pad.screen->dataTableView()->model()->rowCount(), step.rows.size());
         EXPECT_TRUE(pad.screen->dataTableView()->isVisible());
         EXPECT_FALSE(pad.screen->isHistoryShown());
         EXPECT_TRUE(pad.screen->callBar()->isVisible());
     }
-    // The typed digits are marked in a number that holds them.
+    // The typed digits are marked in a number that holds them; a match by
+    // name marks nothing in the number.
     pad.screen->keyboardView()->setNewTitle("5432");
-    ASSERT_EQ(pad.screen->dataTableView()->count(), 2);
-    EXPECT_EQ(pad.cell(1)->numberLabel()->text(), "010 <span style=\"color:#f07800\">5432</span> 1000");
-    EXPECT_EQ(pad.cell(1)->nameLabel()->text(), "张 三");
-    EXPECT_EQ(ContactCell::highlighted("a<b>5", "5"), "a&lt;b&gt;<span style=\"color:#f07800\">5</span>");
+    ASSERT_EQ(pad.screen->dataTableView()->model()->rowCount(), 2);
+    EXPECT_EQ(pad.shown(1, Qt::DisplayRole).toString(), "张 三");
+    EXPECT_EQ(pad.shown(1, ContactResultsModel::PhoneRole).toString(), "010 5432 1000");
+    EXPECT_EQ(pad.shown(1, ContactResultsModel::TypedRole).toString(), "5432");
+    EXPECT_EQ(ContactCell::matchRange("010 5432 1000", "5432"), (QPair<int, int>{4, 4}));
+    EXPECT_EQ(ContactCell::matchRange("13912345678", "5474"), (QPair<int, int>{-1, 0}));
+    EXPECT_EQ(ContactCell::matchRange("13912345678", ""), (QPair<int, int>{-1, 0}));
 }
 
 TEST(DialPadScreen, DeletingToEmptyBringsTheHistoryBackWhenThePadIsHidden) {
@@ -139,7 +144,7 @@ TEST(DialPadScreen, RowTapOffersTheSheetAndCallsWithTheRowsName) {
     platform::UserDefaults::standard().setString(keys::Money, "0");  // rows skip the balance gate
     DialPad pad(place);
     pad.type("97");
-    ASSERT_EQ(pad.screen->dataTableView()->count(), 2);
+    ASSERT_EQ(pad.screen->dataTableView()->model()->rowCount(), 2);
     pad.screen->selectRow(1);
     const auto sheets = platform::ui::ActionSheet::visibleSheets();
     ASSERT_EQ(sheets.size(), 1);

@@ -8,6 +8,7 @@
 #include "shell/history/CallRecordViewController.h"
 
 #include <QDir>
+#include <QListView>
 #include <QListWidget>
 
 namespace {
@@ -40,7 +41,7 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     save("1-dialpad-history");
 
     for (int tag : {4, 3}) pad->keyboardView()->keyDown(tag);  // "54"
-    EXPECT_EQ(pad->dataTableView()->count(), 4);
+    EXPECT_EQ(pad->dataTableView()->model()->rowCount(), 4);
     save("2-dialpad-results");
 
     pad->selectRow(0);
@@ -63,7 +64,7 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     auto* nav = new platform::ui::NavigationController(history);
     place.window.setRootViewController(nav);
     settle();
-    EXPECT_EQ(history->dataTableView()->count(), 2);
+    EXPECT_EQ(history->dataTableView()->model()->rowCount(), 2);
     save("5-history");
     delete pad;
 }
