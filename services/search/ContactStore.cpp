@@ -58,6 +58,24 @@ std::uint64_t bucketsOf(const SearchData& data) {
     return mask;
 }
 
+// Bucket numbering again, over every letter of every reading: the units
+// the name can match at all.
+std::uint64_t lettersOf(const SearchData& data) {
+    std::uint64_t mask = 0;
+    for (int i = 0; i < data.length(); ++i) {
+        const CharInfo& c = data.charAt(i);
+        if (!c.hasReadings()) {
+            if (c.isLetter()) mask |= std::uint64_t{1} << letterBucket(c.folded);
+            else if (c.isDigit()) mask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
+            else mask |= std::uint64_t{1} << kOtherBucket;
+            continue;
+        }
+        for (int r = 0; r < c.count; ++r)
+            for (char letter : syllable(c.readings[r])) mask |= std::uint64_t{1} << letterBucket(static_cast<char16_t>(letter));
+    }
+    return mask;
+}
+
 }  // namespace
 
 void* ContactStore::CountingResource::do_allocate(size_t n, size_t align) {
@@ -94,7 +112,10 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
     SearchData* data = alloc.allocate(1);
     new (data) SearchData(id, name, phones, &table_, &arena_->pool);
     data->bucketMask = bucketsOf(*data);
+    data->letterMask = lettersOf(*data);
     liveBytes_ += footprint(*data);
+    phoneFilters_.insert(phoneFilters_.begin() + (place - records_.begin()),
+                         PhoneFilter{data->phoneUnits, data->hasPhones ? data->phonesLength : 0});
     records_.insert(place, data);
     placeInNameOrder(data);
     for (int b = 0; b < kBucketCount; ++b)
@@ -108,6 +129,7 @@ bool ContactStore::remove(std::int32_t id) {
     SearchData* data = *place;
     for (int b = 0; b < kBucketCount; ++b)
         if (data->bucketMask & (std::uint64_t{1} << b)) removeSorted(buckets_[static_cast<size_t>(b)], id);
+    phoneFilters_.erase(phoneFilters_.begin() + (place - records_.begin()));
     records_.erase(place);
     removeFromNameOrder(data);
     const size_t bytes = footprint(*data);
@@ -195,6 +217,7 @@ void ContactStore::clear() {
     for (auto& bucket : buckets_) bucket = Bucket{};
     for (SearchData* data : records_) destroy(data);
     records_ = {};
+    phoneFilters_ = {};
     byName_ = {};
     nameOrderBuilt_ = false;
     arena_ = std::make_unique<Arena>();
@@ -202,7 +225,9 @@ void ContactStore::clear() {
 }
 
 size_t ContactStore::memoryBytes() const {
-    size_t bytes = table_.memoryBytes() + arena_->upstream.bytes + (records_.capacity() + byName_.capacity()) * sizeof(records_[0]);
+    size_t bytes = table_.memoryBytes() + arena_->upstream.bytes +
+                   (records_.capacity() + byName_.capacity()) * sizeof(records_[0]) +
+                   phoneFilters_.capacity() * sizeof(PhoneFilter);
     for (const auto& r : records_) bytes += r->sortKey.capacity() * sizeof(std::uint16_t);
     for (const auto& bucket : buckets_) bytes += bucket.capacity() * sizeof(bucket[0]);
     return bytes;

@@ -32,6 +32,14 @@ public:
     bool remove(std::int32_t id);
     const SearchData* find(std::int32_t id) const;
     const Bucket& bucket(int index) const { return buckets_[static_cast<size_t>(index)]; }
+    // What the phone stage checks before it looks at a contact, in the
+    // order of the "all" bucket, so passing over most contacts reads one
+    // small array. A length of 0: no phones.
+    struct PhoneFilter {
+        std::uint64_t units;
+        std::uint32_t length;
+    };
+    const std::vector<PhoneFilter>& phoneFilters() const { return phoneFilters_; }
     size_t size() const { return records_.size(); }
     void clear();
 
@@ -78,6 +86,7 @@ private:
     size_t liveBytes_ = 0;
     size_t deadBytes_ = 0;
     std::vector<SearchData*> records_;  // sorted by id
+    std::vector<PhoneFilter> phoneFilters_;  // one per record, same order
     std::array<Bucket, kBucketCount> buckets_;
     // Every contact in name order while nameOrderBuilt_; empty otherwise.
     mutable std::vector<SearchData*> byName_;

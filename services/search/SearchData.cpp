@@ -47,8 +47,9 @@ SearchData::SearchData(const SearchData& other, std::pmr::memory_resource* memor
       keyLength(other.keyLength),
       hasPhones(other.hasPhones),
       bucketMask(other.bucketMask),
-      phoneUnits(other.phoneUnits),
+      letterMask(other.letterMask),
       nameOrdinal(other.nameOrdinal),
+      phoneUnits(other.phoneUnits),
       table(other.table),
       nameUnits(other.nameUnits, memory),
       phones(other.phones, memory) {
@@ -65,9 +66,10 @@ SearchData::SearchData(SearchData&& other) noexcept
       hasPhones(other.hasPhones),
       sortKeyBuilt(other.sortKeyBuilt),
       bucketMask(other.bucketMask),
-      phoneUnits(other.phoneUnits),
+      letterMask(other.letterMask),
       nameOrdinal(other.nameOrdinal),
       nameMatchedInSearch(other.nameMatchedInSearch),
+      phoneUnits(other.phoneUnits),
       table(other.table),
       nameUnits(std::move(other.nameUnits)),
       phones(std::move(other.phones)),
@@ -86,6 +88,7 @@ SearchData& SearchData::operator=(SearchData&& other) noexcept {
     hasPhones = other.hasPhones;
     sortKeyBuilt = other.sortKeyBuilt;
     bucketMask = other.bucketMask;
+    letterMask = other.letterMask;
     phoneUnits = other.phoneUnits;
     nameOrdinal = other.nameOrdinal;
     nameMatchedInSearch = other.nameMatchedInSearch;

@@ -30,9 +30,9 @@ struct alignas(64) SearchData {
     mutable bool sortKeyBuilt = false;
     // Bit b set when the contact sits in bucket b.
     std::uint64_t bucketMask = 0;
-    // Which units occur in the phones text (see unitMask), so the phone
-    // stage can pass over numbers that lack a unit of the query.
-    std::uint64_t phoneUnits = 0;
+    // Which letters, digits and other units the name can match (see
+    // ContactStore), so a contact lacking one of the query's needs no match.
+    std::uint64_t letterMask = 0;
     // Place in the store's name order (sort key, then id); see ContactStore.
     mutable std::uint64_t nameOrdinal = 0;
     std::u16string_view name;  // blanks (U+0020) removed; the units are in nameUnits
@@ -41,6 +41,9 @@ struct alignas(64) SearchData {
 
     // The sort key's first eight units, zero-padded, packed for quick comparison.
     std::uint64_t keyHead[2] = {0, 0};
+    // Which units occur in the phones text (see unitMask), so the phone
+    // stage can pass over numbers that lack a unit of the query.
+    std::uint64_t phoneUnits = 0;
     const CharTable* table = nullptr;
     std::pmr::u16string nameUnits;
     std::pmr::u16string phones;  // every number followed by "/"

@@ -33,12 +33,14 @@ const ContactStore::Bucket& SearchTree::firstCharacterBucket() const {
     return store_.bucket(kOtherBucket);
 }
 
-// A match starts where the first query unit equals a name unit or the first
-// letter of one of its readings (through the letter map). With a map, a
-// digit can stand for several letters; these are the buckets it can start
-// in, so the other contacts of the "all" bucket need no match attempt.
-std::uint64_t SearchTree::possibleFirstBuckets() const {
-    const char16_t wanted = map_.apply(query_.name[0]);
+// A query unit matches a name unit equal to it or a letter of one of its
+// readings (through the letter map). These are the units, numbered like the
+// buckets, that can match `queryUnit`; all bits for units that compare with
+// name characters as they are. With a map, a digit can stand for several
+// letters, so a leading digit scans only the buckets it can start in.
+std::uint64_t SearchTree::unitsMatching(char16_t queryUnit) const {
+    if (queryUnit >= 0x100) return ~std::uint64_t{0};
+    const char16_t wanted = map_.apply(queryUnit);
     std::uint64_t mask = 0;
     for (char16_t letter = u'a'; letter <= u'z'; ++letter)
         if (map_.apply(letter) == wanted) mask |= std::uint64_t{1} << letterBucket(letter);
@@ -106,13 +108,28 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     }
 
     // Only worth it where the "all" bucket is scanned for a mapped digit.
-    const std::uint64_t startMask =
-        !candidates && m >= 1 && scan == &store_.bucket(kAllBucket) ? possibleFirstBuckets() : ~std::uint64_t{0};
+    const std::uint64_t startMask = !candidates && m >= 1 && scan == &store_.bucket(kAllBucket)
+                                         ? unitsMatching(query_.name[0])
+                                         : ~std::uint64_t{0};
+    // Every query unit must find a name unit it can match; contacts lacking
+    // one are passed over without a match attempt.
+    std::uint64_t needsAll = 0;
+    needsAny_.clear();
+    for (int d = 0; d < m; ++d) {
+        const std::uint64_t units = unitsMatching(query_.name[static_cast<size_t>(d)]);
+        if (units == ~std::uint64_t{0}) continue;
+        if ((units & (units - 1)) == 0) needsAll |= units;
+        else if (std::find(needsAny_.begin(), needsAny_.end(), units) == needsAny_.end()) needsAny_.push_back(units);
+    }
     items_.clear();
     if (nameOut && scan->size() > 1) store_.ensureNameOrder();
     const bool narrowing = startMask != ~std::uint64_t{0};
     for (const SearchData* data : *scan) {
         if (narrowing && !(data->bucketMask & startMask)) continue;
+        if ((data->letterMask & needsAll) != needsAll) continue;
+        if (!std::all_of(needsAny_.begin(), needsAny_.end(),
+                         [data](std::uint64_t units) { return (data->letterMask & units) != 0; }))
+            continue;
         std::int32_t score = m >= 1 ? matcher_.match(*data, query_, map_, nullptr) : 0;
         if (score < 0) continue;
         // 18 bits of flags and indices above 46 bits of name ordinal.
@@ -128,9 +145,12 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         const std::u16string pattern = phonePattern(typed);
         substring_.setPattern(pattern);
         const std::uint64_t needed = unitsOf(pattern) & ~(std::uint64_t{1} << 63);
-        for (const SearchData* data : store_.bucket(kAllBucket)) {
-            if (!data->hasPhones || data->phonesLength < pattern.size()) continue;
-            if (needed & ~data->phoneUnits) continue;
+        const auto& everyone = store_.bucket(kAllBucket);
+        const auto& filters = store_.phoneFilters();
+        for (size_t i = 0; i < everyone.size(); ++i) {
+            if (filters[i].length == 0 || filters[i].length < pattern.size()) continue;
+            if (needed & ~filters[i].units) continue;
+            const SearchData* data = everyone[i];
             if (data->nameMatchedInSearch == searchNumber_) continue;
             if (substring_.findIn(data->phones)) phoneOut->push_back(data->id);
         }

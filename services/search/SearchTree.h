@@ -56,7 +56,7 @@ private:
     void sortItems();
     std::u16string phonePattern(std::u16string_view typed) const;
     const ContactStore::Bucket& firstCharacterBucket() const;
-    std::uint64_t possibleFirstBuckets() const;
+    std::uint64_t unitsMatching(char16_t queryUnit) const;
 
     ContactStore store_;
     SearchData query_;
@@ -65,7 +65,8 @@ private:
     SubstringSearch substring_;
     std::vector<std::int32_t> trace_;
     std::vector<RankingItem> items_;
-    std::vector<RankingItem> spare_;  // the radix sort's other half
+    std::vector<RankingItem> spare_;
+    std::vector<std::uint64_t> needsAny_;  // per search: each query unit's choice of units  // the radix sort's other half
     std::uint64_t searchNumber_ = 0;
 };
 

@@ -317,3 +317,38 @@ TEST(Ranking, LargeResultsComeInTheOrderOfEachAdjacentPair) {
         }
     }
 }
+
+TEST(Search, FindsExactlyTheContactsTheMatcherAccepts) {
+    // The scan passes over contacts that cannot match before trying them;
+    // what it finds must be what a match attempt on each contact gives.
+    SearchTree tree(&bundlePolyphones());
+    addAll(tree, {{1, "张三", ""},      {2, "Mary-Ann", ""}, {3, "Room 9", ""},  {4, "单田芳", ""},
+                  {5, "曾小明", ""},    {6, "Ｗｕ Li", ""},  {7, "Zoë O'Neil", ""}, {8, "x9y", ""},
+                  {9, "长江7号", ""},   {10, "李-白", ""},   {11, "Éva", ""},    {12, "〇〇七", ""}});
+    const char* queries[] = {"z", "zs", "shan", "dtf", "cxm", "ry-an", "-", "-a", "9", "x9", "7", "94", "ë",
+                             "on'n", "'", "长", "江7", "Ｗ", "wu", "é", "l-b", "lb", "〇七", "Éva"};
+    NameMatcher matcher;
+    for (const char* map : {"", "22233344455566677778889999"}) {
+        tree.setMatchFunction(u16(map));
+        for (const char* query : queries) {
+            std::vector<int> found;
+            tree.search(u16(query), nullptr, &found, nullptr);
+            std::sort(found.begin(), found.end());
+            std::vector<int> accepted;
+            for (int id = 1; id <= 12; ++id) {
+                const SearchData* data = tree.find(id);
+                const SearchData queryRecord = makeSearchData(0, u16(query), data->table);
+                if (matcher.match(*data, queryRecord, tree.letterMap(), nullptr) >= 0) accepted.push_back(id);
+            }
+            for (int id : accepted) {  // restricted to one contact, nothing else narrows the scan
+                std::vector<int> alone;
+                const std::vector<int> one = {id};
+                tree.search(u16(query), &one, &alone, nullptr);
+                EXPECT_EQ(alone, one) << query << " map " << map;
+            }
+            // Unrestricted, the first query unit's bucket may leave out more.
+            EXPECT_TRUE(std::includes(accepted.begin(), accepted.end(), found.begin(), found.end()))
+                << query << " map " << map;
+        }
+    }
+}
