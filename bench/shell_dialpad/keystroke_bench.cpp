@@ -9,6 +9,7 @@
 #include "platform/core/Paths.h"
 #include "services/db/BrevinDAO.h"
 #include "shell/dialpad/KeyboardViewController.h"
+#include "shell/history/CallRecordViewController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +76,28 @@ BENCHMARK_CAPTURE(BM_Keystroke, first_digit, "1")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_Keystroke, two_digits, "13")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Keystroke, three_digits, "138")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Keystroke, five_digits, "13812")->Unit(benchmark::kMillisecond);
+
+// The grouped history reloads at every appearance of the dial pad and of
+// its tab. Goal: under 16 ms for 300 groups.
+void BM_HistoryReload(benchmark::State& state) {
+    dialPad();
+    static bool filled = [] {
+        for (int i = 0; i < 300; ++i)
+            for (int call = 0; call < 3; ++call)
+                BrevinDAO::sharedInstance().insertCallRecrod(QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')),
+                                                             QStringLiteral("联系人%1").arg(i));
+        return true;
+    }();
+    (void)filled;
+    CallRecordViewController history;
+    history.view()->resize(320, 431);
+    for (auto _ : state) {
+        history.reloadCallRecords();
+        history.view()->grab();
+    }
+    state.counters["rows"] = history.rows().size();
+}
+BENCHMARK(BM_HistoryReload)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,34 +2,38 @@
 
 #include "platform/core/Paths.h"
 #include "services/state/Clock.h"
+#include "shell/history/CallRecordModel.h"
 
-#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 
-CallRecordListCell::CallRecordListCell(QWidget* parent)
-    : QWidget(parent), nameLabel_(new QLabel(this)), timeLabel_(new QLabel(this)), dateLabel_(new QLabel(this)) {
-    setFixedHeight(45);
-    auto* icon = new QLabel(this);
-    icon->setGeometry(0, 0, 45, 45);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(QPixmap(platform::Paths::pathForResource("icon_systemcall_normal", "png"))
-                        .scaled(30, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    QFont font;
-    font.setPixelSize(14);
-    for (QLabel* label : {nameLabel_, timeLabel_, dateLabel_}) label->setFont(font);
-    nameLabel_->setGeometry(45, 0, 150, 20);
-    nameLabel_->setStyleSheet("color: black; background: transparent;");
-    timeLabel_->setGeometry(45, 20, 150, 20);
-    timeLabel_->setStyleSheet("color: gray; background: transparent;");
-    dateLabel_->setGeometry(200, 0, 80, 45);
-    dateLabel_->setStyleSheet("color: gray; background: transparent;");
-    dateLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+CallRecordListCell::Texts CallRecordListCell::textsFor(const CallRecord& record, const QString& today) {
+    return {record.phoneNum, record.callTime, record.callDate == today ? QStringLiteral("今天") : record.callDate};
 }
 
-void CallRecordListCell::setCallRecord(const CallRecord& record) {
-    callRecord_ = record;
-    nameLabel_->setText(record.phoneNum);
-    timeLabel_->setText(record.callTime);
-    const QString today = services::Clock::now().toString(QStringLiteral("yyyy-MM-dd"));
-    dateLabel_->setText(record.callDate == today ? QStringLiteral("今天") : record.callDate);
+CallRecordListCell::CallRecordListCell(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QSize CallRecordListCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {300, kHeight}; }
+
+void CallRecordListCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    static const QPixmap icon = [] {
+        QPixmap p(platform::Paths::pathForResource(QStringLiteral("icon_systemcall_normal"), QStringLiteral("png")));
+        return p.isNull() ? p : p.scaled(30, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }();
+    const QRect r = option.rect;
+    const Texts texts = textsFor(CallRecordModel::recordOf(index),
+                                 services::Clock::now().toString(QStringLiteral("yyyy-MM-dd")));
+    painter->save();
+    painter->fillRect(r, (option.state & QStyle::State_Selected) ? QColor(217, 217, 217) : QColor(Qt::white));
+    painter->translate(r.topLeft());
+    if (!icon.isNull()) painter->drawPixmap((45 - icon.width()) / 2, (45 - icon.height()) / 2, icon);
+    QFont font;
+    font.setPixelSize(14);
+    painter->setFont(font);
+    painter->setPen(Qt::black);
+    painter->drawText(QRect(45, 0, 150, 20), Qt::AlignLeft | Qt::AlignVCenter, texts.name);
+    painter->setPen(Qt::gray);
+    painter->drawText(QRect(45, 20, 150, 20), Qt::AlignLeft | Qt::AlignVCenter, texts.time);
+    painter->drawText(QRect(200, 0, 80, 45), Qt::AlignRight | Qt::AlignVCenter, texts.date);
+    painter->restore();
 }

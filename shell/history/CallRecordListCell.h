@@ -1,27 +1,23 @@
 #pragma once
 #include "services/db/CallRecord.h"
 
-#include <QWidget>
+#include <QStyledItemDelegate>
 
-class QLabel;
-
-// A row of one number's calls: the number, the time and the date ("今天"
-// for today).
-class CallRecordListCell : public QWidget {
+// Draws a row of one number's calls: the number, the time and the date
+// ("今天" for today).
+class CallRecordListCell : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit CallRecordListCell(QWidget* parent = nullptr);
+    static constexpr int kHeight = 45;
 
-    void setCallRecord(const CallRecord& record);
-    const CallRecord& callRecord() const { return callRecord_; }
+    struct Texts {
+        QString name;
+        QString time;
+        QString date;
+    };
+    static Texts textsFor(const CallRecord& record, const QString& today);
 
-    QLabel* nameLabel() const { return nameLabel_; }
-    QLabel* timeLabel() const { return timeLabel_; }
-    QLabel* dateLabel() const { return dateLabel_; }
-
-private:
-    QLabel* nameLabel_;
-    QLabel* timeLabel_;
-    QLabel* dateLabel_;
-    CallRecord callRecord_;
+    explicit CallRecordListCell(QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

@@ -6,9 +6,10 @@
 #include "services/db/BrevinDAO.h"
 #include "shell/call/Common.h"
 #include "shell/history/CallRecordListCell.h"
+#include "shell/history/CallRecordModel.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPixmap>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,7 +19,7 @@ CallRecordListViewController::CallRecordListViewController(const CallRecord& cal
     setTitle(callRecord.phoneName);
 }
 
-QListWidget* CallRecordListViewController::dataTableView() {
+QListView* CallRecordListViewController::dataTableView() {
     view();
     return table_;
 }
@@ -49,11 +50,15 @@ void CallRecordListViewController::viewDidLoad() {
     number->setStyleSheet("color: gray; font-weight: bold; font-size: 16px; background: transparent;");
     layout->addWidget(header);
 
-    table_ = new QListWidget(root);
+    model_ = new CallRecordModel(this);
+    table_ = new QListView(root);
     table_->setObjectName("callRecordListTable");
-    table_->setStyleSheet("QListWidget { background: white; border: none; margin: 0 8px; border-radius: 6px; }");
+    table_->setStyleSheet("QListView { background: white; border: none; margin: 0 8px; border-radius: 6px; }");
+    table_->setUniformItemSizes(true);
+    table_->setModel(model_);
+    table_->setItemDelegate(new CallRecordListCell(table_));
     layout->addWidget(table_, 1);
-    connect(table_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { selectRow(table_->row(item)); });
+    connect(table_, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
     setRightBarButton({QStringLiteral("清除"), {}, [this] { clearRecord(); }});
     reloadCallRecords();
 }
@@ -61,14 +66,7 @@ void CallRecordListViewController::viewDidLoad() {
 void CallRecordListViewController::reloadCallRecords() {
     view();
     rows_ = BrevinDAO::sharedInstance().loadCallRecordWidthNumber(callRecord_.phoneNum, callRecord_.phoneName);
-    table_->clear();
-    for (const CallRecord& record : rows_) {
-        auto* item = new QListWidgetItem(table_);
-        item->setSizeHint(QSize(300, 45));
-        auto* cell = new CallRecordListCell;
-        cell->setCallRecord(record);
-        table_->setItemWidget(item, cell);
-    }
+    model_->setRecords(rows_);
 }
 
 void CallRecordListViewController::selectRow(int row) {

@@ -4,7 +4,8 @@
 
 #include <QList>
 
-class QListWidget;
+class CallRecordModel;
+class QListView;
 
 // Every call of one number and name, under a header with the name and the
 // number. A tap goes straight to the call-type choice (no balance gate).
@@ -15,7 +16,7 @@ public:
 
     const CallRecord& callRecord() const { return callRecord_; }
     const QList<CallRecord>& rows() const { return rows_; }
-    QListWidget* dataTableView();
+    QListView* dataTableView();
 
     void reloadCallRecords();
     void clearRecord();
@@ -28,7 +29,8 @@ protected:
 private:
     CallRecord callRecord_;
     QList<CallRecord> rows_;
-    QListWidget* table_ = nullptr;
+    QListView* table_ = nullptr;
+    CallRecordModel* model_ = nullptr;
     QString userName_;
     QString personPhone_;
 };

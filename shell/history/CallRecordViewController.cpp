@@ -5,18 +5,27 @@
 #include "services/db/BrevinDAO.h"
 #include "shell/call/Common.h"
 #include "shell/history/CallRecordListViewController.h"
+#include "shell/history/CallRecordModel.h"
 #include "shell/history/CallRecrodCell.h"
 
-#include <QListWidget>
+#include <QListView>
+#include <QMouseEvent>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 CallRecordViewController::CallRecordViewController(QObject* parent) : ViewControllerBase(parent) {
     setTitle(QStringLiteral("通话记录"));
 }
 
-QListWidget* CallRecordViewController::dataTableView() {
+void CallRecordViewController::setStyle(int style) {
+    style_ = style;
+    if (table_) {
+        delete table_->itemDelegate();
+        table_->setItemDelegate(new CallRecrodCell(style_, table_));
+    }
+}
+
+QListView* CallRecordViewController::dataTableView() {
     view();
     return table_;
 }
@@ -24,15 +33,32 @@ QListWidget* CallRecordViewController::dataTableView() {
 void CallRecordViewController::viewDidLoad() {
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(0, 0, 0, 0);
-    table_ = new QListWidget(view());
+    model_ = new CallRecordModel(this);
+    table_ = new QListView(view());
     table_->setObjectName("callRecordTable");
-    table_->setStyleSheet("QListWidget { background: white; border: none; }"
-                          " QListWidget::item { border-bottom: 1px solid #e4e4e4; }"
-                          " QListWidget::item:selected { background: #d9d9d9; }");
+    table_->setStyleSheet("QListView { background: white; border: none; }");
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setUniformItemSizes(true);
+    table_->setModel(model_);
+    table_->setItemDelegate(new CallRecrodCell(style_, table_));
+    viewport_ = table_->viewport();
+    viewport_->installEventFilter(this);
     layout->addWidget(table_);
-    connect(table_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { selectRow(table_->row(item)); });
+    // A tap on the detail button opens the number's calls; elsewhere it calls.
+    connect(table_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (style_ != 1 && lastReleaseX_ >= CallRecrodCell::kDetailX)
+            openDetail(index.row());
+        else
+            selectRow(index.row());
+    });
     setRightBarButton({QStringLiteral("清除"), {}, [this] { clearRecord(); }});
+}
+
+bool CallRecordViewController::eventFilter(QObject* watched, QEvent* event) {
+    // Compared by address only: the list may be going away while it sends events.
+    if (watched == viewport_ && event->type() == QEvent::MouseButtonRelease)
+        lastReleaseX_ = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+    return ViewControllerBase::eventFilter(watched, event);
 }
 
 void CallRecordViewController::viewWillAppear(bool) { reloadCallRecords(); }
@@ -40,29 +66,7 @@ void CallRecordViewController::viewWillAppear(bool) { reloadCallRecords(); }
 void CallRecordViewController::reloadCallRecords() {
     view();
     rows_ = BrevinDAO::sharedInstance().loadAllCallRecrod();
-    table_->clear();
-    for (int i = 0; i < rows_.size(); ++i) {
-        auto* item = new QListWidgetItem(table_);
-        item->setSizeHint(QSize(320, 45));
-        auto* cell = new CallRecrodCell;
-        cell->setCallRecord(rows_[i]);
-        if (style_ != 1) {
-            // The detail button opens this number's calls.
-            auto* detail = new QToolButton(cell);
-            detail->setObjectName("detailButton");
-            detail->setText(QStringLiteral("ⓘ"));
-            detail->setGeometry(272, 8, 30, 30);
-            detail->setStyleSheet("QToolButton { color: #1468c8; font-size: 18px; border: none; }");
-            connect(detail, &QToolButton::clicked, this, [this, i] { openDetail(i); });
-        } else {
-            auto* arrow = new QToolButton(cell);
-            arrow->setText(QStringLiteral("›"));
-            arrow->setGeometry(280, 8, 30, 30);
-            arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-            arrow->setStyleSheet("QToolButton { color: #aaa; font-size: 22px; border: none; }");
-        }
-        table_->setItemWidget(item, cell);
-    }
+    model_->setRecords(rows_);
 }
 
 void CallRecordViewController::selectRow(int row) {

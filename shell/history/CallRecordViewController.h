@@ -4,7 +4,8 @@
 
 #include <QList>
 
-class QListWidget;
+class CallRecordModel;
+class QListView;
 
 // The call history grouped by number and name, newest first. A tap calls
 // the number again (balance gate, then the call-type choice); with a style
@@ -17,8 +18,8 @@ public:
     explicit CallRecordViewController(QObject* parent = nullptr);
 
     int style() const { return style_; }
-    void setStyle(int style) { style_ = style; }
-    QListWidget* dataTableView();
+    void setStyle(int style);
+    QListView* dataTableView();
     const QList<CallRecord>& rows() const { return rows_; }
 
     void reloadCallRecords();
@@ -30,12 +31,16 @@ public:
 
 protected:
     void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void viewWillAppear(bool animated) override;
 
 private:
     int style_ = 0;
     QList<CallRecord> rows_;
-    QListWidget* table_ = nullptr;
+    QListView* table_ = nullptr;
+    CallRecordModel* model_ = nullptr;
+    QObject* viewport_ = nullptr;
+    int lastReleaseX_ = 0;
     QString userName_;
     QString personPhone_;
 };

@@ -1,30 +1,41 @@
 #pragma once
 #include "services/db/CallRecord.h"
 
-#include <QWidget>
+#include <QRect>
+#include <QStyledItemDelegate>
 
-class QLabel;
-
-// A row of the grouped call history: name (with the call count when two or
-// more), the number when it differs from the name, and the time of the
-// newest call (its date when that is not today).
-class CallRecrodCell : public QWidget {
+// Draws a row of the grouped call history: the name (with the call count
+// when two or more), the number when it differs from the name, the time of
+// the newest call (its date when that is not today) and, unless the list
+// has style 1, the detail button that opens the number's calls.
+class CallRecrodCell : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit CallRecrodCell(QWidget* parent = nullptr);
+    static constexpr int kHeight = 45;
+    static constexpr int kDetailX = 262;  // the detail button's area starts here
 
-    void setCallRecord(const CallRecord& record);
-    const CallRecord& callRecord() const { return callRecord_; }
+    // Where and what each part of a row shows.
+    struct Layout {
+        QRect nameRect;
+        QString name;
+        bool phoneShown = false;
+        QRect phoneRect;
+        QString phone;
+        bool countShown = false;
+        QRect countRect;
+        QString count;
+        QRect timeRect;
+        QString time;
+    };
+    static QFont nameFont();
+    static Layout layoutFor(const CallRecord& record, const QString& today);
 
-    QLabel* nameLabel() const { return nameLabel_; }
-    QLabel* phoneLabel() const { return phoneLabel_; }
-    QLabel* countLabel() const { return countLabel_; }
-    QLabel* timeLabel() const { return timeLabel_; }
+    explicit CallRecrodCell(int style, QObject* parent = nullptr);
+    bool hasDetailButton() const { return style_ != 1; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    QLabel* nameLabel_;
-    QLabel* phoneLabel_;
-    QLabel* countLabel_;
-    QLabel* timeLabel_;
-    CallRecord callRecord_;
+    int style_;
 };

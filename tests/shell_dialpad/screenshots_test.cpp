@@ -9,7 +9,7 @@
 
 #include <QDir>
 #include <QListView>
-#include <QListWidget>
+#include <QListView>
 
 namespace {
 
@@ -38,7 +38,11 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     pad->beginAppearance(true, false);
     pad->view()->show();
     pad->endAppearance(true, false);
+    save("1-dialpad");
+    pad->showKeyboard();  // the dial-pad tab tapped again: the keys slide down over the history
+    EXPECT_TRUE(pad->isHistoryShown());
     save("1-dialpad-history");
+    pad->showKeyboard();
 
     for (int tag : {4, 3}) pad->keyboardView()->keyDown(tag);  // "54"
     EXPECT_EQ(pad->dataTableView()->model()->rowCount(), 4);

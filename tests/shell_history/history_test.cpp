@@ -8,9 +8,8 @@
 #include "shell/history/CallRecordViewController.h"
 #include "shell/history/CallRecrodCell.h"
 
-#include <QLabel>
-#include <QListWidget>
-#include <QToolButton>
+#include <QListView>
+#include <QTest>
 
 namespace {
 
@@ -31,10 +30,7 @@ struct History {
     }
 };
 
-template <typename Cell>
-Cell* cellAt(QListWidget* table, int row) {
-    return qobject_cast<Cell*>(table->itemWidget(table->item(row)));
-}
+const QString kTodayText = QStringLiteral("2026-12-12");
 
 TEST(CallHistory, GroupsByNumberAndNameWithCountAndTimeOrDate) {
     CallPlace place;
@@ -48,8 +44,7 @@ TEST(CallHistory, GroupsByNumberAndNameWithCountAndTimeOrDate) {
 
     CallRecordViewController screen;
     screen.reloadCallRecords();
-    auto* table = screen.dataTableView();
-    ASSERT_EQ(table->count(), 3);
+    ASSERT_EQ(screen.dataTableView()->model()->rowCount(), 3);
     struct Row {
         const char* name;
         bool phoneShown;
@@ -62,38 +57,55 @@ TEST(CallHistory, GroupsByNumberAndNameWithCountAndTimeOrDate) {
     };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        auto* cell = cellAt<CallRecrodCell>(table, i);
-        ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->nameLabel()->text(), rows[i].name);
-        EXPECT_EQ(cell->phoneLabel()->isVisibleTo(cell), rows[i].phoneShown);
-        EXPECT_EQ(cell->nameLabel()->height(), rows[i].phoneShown ? 25 : 45);
-        EXPECT_EQ(cell->countLabel()->isVisibleTo(cell), rows[i].count != nullptr);
-        if (rows[i].count) EXPECT_EQ(cell->countLabel()->text(), rows[i].count);
-        EXPECT_EQ(cell->timeLabel()->text(), rows[i].time);
+        const auto layout = CallRecrodCell::layoutFor(screen.rows()[i], kTodayText);
+        EXPECT_EQ(layout.name, rows[i].name);
+        EXPECT_EQ(layout.phoneShown, rows[i].phoneShown);
+        EXPECT_EQ(layout.nameRect.height(), rows[i].phoneShown ? 25 : 45);
+        EXPECT_EQ(layout.countShown, rows[i].count != nullptr);
+        if (rows[i].count) {
+            EXPECT_EQ(layout.count, rows[i].count);
+            // Right after the name as drawn.
+            EXPECT_EQ(layout.countRect.x(),
+                      QFontMetrics(CallRecrodCell::nameFont()).horizontalAdvance(rows[i].name) + 15);
+        }
+        EXPECT_EQ(layout.time, rows[i].time);
     }
 }
 
 TEST(CallHistory, DetailButtonOnlyWithStyleOtherThanOne) {
     for (int style : {0, 1}) {
+        SCOPED_TRACE(style);
         CallPlace place;
         History history(place);
         history.call("13800138000", "张三", kToday);
         auto* screen = new CallRecordViewController;
         screen->setStyle(style);
-        platform::ui::NavigationController nav(screen);
-        nav.view();
-        screen->reloadCallRecords();
-        auto* detail = cellAt<CallRecrodCell>(screen->dataTableView(), 0)->findChild<QToolButton*>("detailButton");
-        EXPECT_EQ(detail != nullptr, style != 1);
-        if (!detail) continue;
-        detail->click();
-        auto* list = qobject_cast<CallRecordListViewController*>(nav.topViewController());
+        auto* nav = new platform::ui::NavigationController(screen);
+        place.window.setRootViewController(nav);
+        settle();
+        auto* table = screen->dataTableView();
+        const QRect row = table->visualRect(table->model()->index(0, 0));
+        // A real tap on the right end of the row, where the detail button is.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(290, row.center().y()));
+        settle();
+        auto* list = qobject_cast<CallRecordListViewController*>(nav->topViewController());
+        if (style == 1) {
+            // No button: the tap calls the number (a call-back without "DirectDial").
+            EXPECT_EQ(list, nullptr);
+            ASSERT_NE(place.openScreen(), nullptr);
+            place.openScreen()->callBack();
+            settle();
+            continue;
+        }
         ASSERT_NE(list, nullptr);
+        EXPECT_EQ(place.openScreen(), nullptr);
         EXPECT_EQ(list->title(), "张三");
-        auto* row = cellAt<CallRecordListCell>(list->dataTableView(), 0);
-        EXPECT_EQ(row->nameLabel()->text(), "13800138000");
-        EXPECT_EQ(row->dateLabel()->text(), "今天");
-        EXPECT_EQ(row->timeLabel()->text(), "15:30");
+        ASSERT_EQ(list->rows().size(), 1);
+        const auto texts = CallRecordListCell::textsFor(list->rows()[0], kTodayText);
+        EXPECT_EQ(texts.name, "13800138000");
+        EXPECT_EQ(texts.date, "今天");
+        EXPECT_EQ(texts.time, "15:30");
+        EXPECT_EQ(CallRecordListCell::textsFor({"1", "x", "2026-12-01", "09:05", 0}, kTodayText).date, "2026-12-01");
     }
 }
 
@@ -133,12 +145,12 @@ TEST(CallHistory, ClearingOnePersonKeepsTheSameNumberUnderAnotherName) {
     // Cancelling the clear-all sheet keeps everything; confirming empties the list.
     grouped->clearRecord();
     platform::ui::ActionSheet::visibleSheets().value(0)->clickButtonAtIndex(1);
-    EXPECT_EQ(grouped->dataTableView()->count(), 2);
+    EXPECT_EQ(grouped->dataTableView()->model()->rowCount(), 2);
     grouped->clearRecord();
     sheets = platform::ui::ActionSheet::visibleSheets();
     EXPECT_EQ(sheets.value(0)->buttonTitles(), (QStringList{"清除所有通话记录", "取消"}));
     sheets.value(0)->clickButtonAtIndex(0);
-    EXPECT_EQ(grouped->dataTableView()->count(), 0);
+    EXPECT_EQ(grouped->dataTableView()->model()->rowCount(), 0);
     EXPECT_TRUE(BrevinDAO::sharedInstance().loadAllCallRecrod().isEmpty());
 }
 
