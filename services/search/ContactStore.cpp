@@ -94,7 +94,8 @@ ContactStore::ContactStore(const PolyphoneList* polyphones)
 ContactStore::~ContactStore() { clear(); }
 
 size_t ContactStore::footprint(const SearchData& data) {
-    return sizeof(SearchData) + data.nameUnits.capacity() * sizeof(char16_t) +
+    const size_t longName = data.nameLength > SearchData::kInlineUnits ? data.longUnits.capacity() : 0;
+    return sizeof(SearchData) + longName * sizeof(char16_t) +
            data.phones.capacity() * sizeof(char16_t);
 }
 

@@ -32,18 +32,20 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
                                 std::vector<std::int32_t>* trace) {
     if (trace) trace->clear();
     const int length = name.length();
+    const std::u16string_view units = name.name();
+    const std::u16string_view typed = query.name();
     const int m = query.length();
     if (m < 1 || length < 1) return kNoMatch;
     pool_.clear();
     stack_.clear();
     mappedQuery_.resize(static_cast<size_t>(m));
-    for (int i = 0; i < m; ++i) mappedQuery_[static_cast<size_t>(i)] = map.apply(query.name[static_cast<size_t>(i)]);
+    for (int i = 0; i < m; ++i) mappedQuery_[static_cast<size_t>(i)] = map.apply(typed[static_cast<size_t>(i)]);
 
     // Contacts and query share one table; looking units up through the
     // query's keeps the contact's record to its first cache line.
     const CharTable& table = *query.table;
-    auto charAt = [&](int i) -> const CharInfo& { return table.of(name.name[static_cast<size_t>(i)]); };
-    const char16_t first = query.name[0];
+    auto charAt = [&](int i) -> const CharInfo& { return table.of(units[static_cast<size_t>(i)]); };
+    const char16_t first = typed[0];
     const char16_t firstMapped = mappedQuery_[0];
     for (int c = length - 1; c >= 0; --c) {
         const CharInfo& info = charAt(c);
@@ -58,12 +60,12 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
     while (!stack_.empty()) {
         const int s = stack_.back();
         const Node node = pool_[s];
-        if (node.depth == m) return score(name, s, trace);
+        if (node.depth == m) return score(name, table, s, trace);
 
         const int c = nodeCharacter(node.value);
         const int r = nodeReading(node.value);
         const int k = nodeOffset(node.value);
-        const char16_t q = query.name[node.depth];
+        const char16_t q = typed[static_cast<size_t>(node.depth)];
         const char16_t qMapped = mappedQuery_[static_cast<size_t>(node.depth)];
         const CharInfo& qInfo = table.of(q);
         bool skipping;
@@ -95,7 +97,8 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
     return kNoMatch;
 }
 
-std::int32_t NameMatcher::score(const SearchData& name, int end, std::vector<std::int32_t>* trace) const {
+std::int32_t NameMatcher::score(const SearchData& name, const CharTable& table, int end,
+                                std::vector<std::int32_t>* trace) const {
     const int endChar = nodeCharacter(pool_[end].value);
     bool complete = true;
     int previousChar = -1;
@@ -105,7 +108,7 @@ std::int32_t NameMatcher::score(const SearchData& name, int end, std::vector<std
         if (trace) trace->push_back(value);
         const int c = nodeCharacter(value);
         if (c != previousChar) {  // the node nearest the end for this character
-            const CharInfo& info = name.charAt(c);
+            const CharInfo& info = table.of(name.name()[static_cast<size_t>(c)]);
             if (info.hasReadings()) {
                 std::string_view syl = syllable(info.readings[nodeReading(value)]);
                 if (nodeOffset(value) + 1 != static_cast<int>(syl.size())) complete = false;

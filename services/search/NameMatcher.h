@@ -75,7 +75,7 @@ private:
     // `q` is the query unit as typed, `mapped` the same through the map.
     static bool positionTest(const CharInfo& c, int reading, int offset, char16_t q, char16_t mapped,
                              const LetterMap& map);
-    std::int32_t score(const SearchData& name, int end, std::vector<std::int32_t>* trace) const;
+    std::int32_t score(const SearchData& name, const CharTable& table, int end, std::vector<std::int32_t>* trace) const;
 
     std::vector<Node> pool_;   // reused from match to match
     std::vector<int> stack_;

@@ -11,13 +11,15 @@ constexpr int kKeyCharacters = 127;
 
 SearchData::SearchData(std::int32_t id_, std::u16string_view text, std::u16string_view phonesText,
                        const CharTable* table_, std::pmr::memory_resource* memory)
-    : id(id_), table(table_), nameUnits(memory), phones(memory) {
-    size_t length = 0;
-    for (char16_t unit : text) length += unit != u' ';
-    nameUnits.reserve(length);
+    : id(id_), longUnits(memory), table(table_), phones(memory) {
+    for (char16_t unit : text) nameLength += unit != u' ';
+    char16_t* out = inlineUnits;
+    if (nameLength > kInlineUnits) {
+        longUnits.resize(nameLength);
+        out = longUnits.data();
+    }
     for (char16_t unit : text)
-        if (unit != u' ') nameUnits.push_back(unit);
-    name = nameUnits;
+        if (unit != u' ') *out++ = unit;
     if (!phonesText.empty()) {
         hasPhones = true;
         phones.assign(phonesText.begin(), phonesText.end());
@@ -44,63 +46,19 @@ void SearchData::computeKeyHead() {
 SearchData::SearchData(const SearchData& other, std::pmr::memory_resource* memory)
     : id(other.id),
       phonesLength(other.phonesLength),
-      keyLength(other.keyLength),
+      nameLength(other.nameLength),
       hasPhones(other.hasPhones),
       bucketMask(other.bucketMask),
       letterMask(other.letterMask),
       nameOrdinal(other.nameOrdinal),
+      keyLength(other.keyLength),
+      longUnits(other.longUnits, memory),
       phoneUnits(other.phoneUnits),
       table(other.table),
-      nameUnits(other.nameUnits, memory),
       phones(other.phones, memory) {
-    name = nameUnits;
+    std::copy(std::begin(other.inlineUnits), std::end(other.inlineUnits), inlineUnits);
     keyHead[0] = other.keyHead[0];
     keyHead[1] = other.keyHead[1];
-}
-
-// `name` views `nameUnits`, which may sit inside the object itself.
-SearchData::SearchData(SearchData&& other) noexcept
-    : id(other.id),
-      phonesLength(other.phonesLength),
-      keyLength(other.keyLength),
-      hasPhones(other.hasPhones),
-      sortKeyBuilt(other.sortKeyBuilt),
-      bucketMask(other.bucketMask),
-      letterMask(other.letterMask),
-      nameOrdinal(other.nameOrdinal),
-      nameMatchedInSearch(other.nameMatchedInSearch),
-      phoneUnits(other.phoneUnits),
-      table(other.table),
-      nameUnits(std::move(other.nameUnits)),
-      phones(std::move(other.phones)),
-      sortKey(std::move(other.sortKey)) {
-    name = nameUnits;
-    keyHead[0] = other.keyHead[0];
-    keyHead[1] = other.keyHead[1];
-    other.name = other.nameUnits;
-}
-
-SearchData& SearchData::operator=(SearchData&& other) noexcept {
-    if (this == &other) return *this;
-    id = other.id;
-    phonesLength = other.phonesLength;
-    keyLength = other.keyLength;
-    hasPhones = other.hasPhones;
-    sortKeyBuilt = other.sortKeyBuilt;
-    bucketMask = other.bucketMask;
-    letterMask = other.letterMask;
-    phoneUnits = other.phoneUnits;
-    nameOrdinal = other.nameOrdinal;
-    nameMatchedInSearch = other.nameMatchedInSearch;
-    keyHead[0] = other.keyHead[0];
-    keyHead[1] = other.keyHead[1];
-    table = other.table;
-    nameUnits = std::move(other.nameUnits);
-    phones = std::move(other.phones);
-    sortKey = std::move(other.sortKey);
-    name = nameUnits;
-    other.name = other.nameUnits;
-    return *this;
 }
 
 SearchData makeSearchData(std::int32_t id, std::u16string_view text, const CharTable* table) {
@@ -122,16 +80,17 @@ int compareRankingKeys(const SearchData& a, const SearchData& b) {
 const std::vector<std::uint16_t>& SearchData::rankingKey() const {
     if (sortKeyBuilt) return sortKey;
     sortKey.clear();
-    if (name.empty()) {
+    const std::u16string_view units = name();
+    if (units.empty()) {
         sortKey = {0xFFFF, 0xFFFF};
     } else {
-        size_t n = std::min<size_t>(name.size(), kKeyCharacters);
+        size_t n = std::min<size_t>(units.size(), kKeyCharacters);
         sortKey.reserve(n * 2);
         for (size_t i = 0; i < n; ++i) {
             const CharInfo& c = charAt(static_cast<int>(i));
             if (c.hasReadings()) {
                 sortKey.push_back(static_cast<std::uint16_t>(syllableRank(c.readings[0])));
-                sortKey.push_back(name[i]);
+                sortKey.push_back(units[i]);
             } else {
                 sortKey.push_back(0xFFFF);
                 sortKey.push_back(static_cast<std::uint16_t>(c.folded | 0xFF00));

@@ -18,14 +18,17 @@ struct alignas(64) SearchData {
                std::pmr::memory_resource* memory = std::pmr::get_default_resource());
     // A copy whose texts live in `memory`.
     SearchData(const SearchData& other, std::pmr::memory_resource* memory);
-    SearchData(SearchData&& other) noexcept;
-    SearchData& operator=(SearchData&& other) noexcept;
+    SearchData(SearchData&&) = default;
+    SearchData& operator=(SearchData&&) = default;
+
+    // Names up to this many units (blanks removed) sit in the first line.
+    static constexpr std::uint32_t kInlineUnits = 10;
 
     // Everything a scan reads comes first, so that one cache line holds it
     // (records are aligned to a line).
     std::int32_t id = 0;
     std::uint32_t phonesLength = 0;
-    std::uint32_t keyLength = 0;
+    std::uint32_t nameLength = 0;
     bool hasPhones = false;
     mutable bool sortKeyBuilt = false;
     // Bit b set when the contact sits in bucket b.
@@ -35,24 +38,29 @@ struct alignas(64) SearchData {
     std::uint64_t letterMask = 0;
     // Place in the store's name order (sort key, then id); see ContactStore.
     mutable std::uint64_t nameOrdinal = 0;
-    std::u16string_view name;  // blanks (U+0020) removed; the units are in nameUnits
     // Number of the last search that matched this contact by name.
-    mutable std::uint64_t nameMatchedInSearch = 0;
+    mutable std::uint32_t nameMatchedInSearch = 0;
+    char16_t inlineUnits[kInlineUnits] = {};
 
+    std::uint32_t keyLength = 0;
+    std::pmr::u16string longUnits;  // the name when it is longer than kInlineUnits
     // The sort key's first eight units, zero-padded, packed for quick comparison.
     std::uint64_t keyHead[2] = {0, 0};
     // Which units occur in the phones text (see unitMask), so the phone
     // stage can pass over numbers that lack a unit of the query.
     std::uint64_t phoneUnits = 0;
     const CharTable* table = nullptr;
-    std::pmr::u16string nameUnits;
     std::pmr::u16string phones;  // every number followed by "/"
     // Built when two contacts tie on their key heads; freed by the store
     // once it has put the names in order.
     mutable std::vector<std::uint16_t> sortKey;
 
-    int length() const { return static_cast<int>(name.size()); }
-    const CharInfo& charAt(int i) const { return table->of(name[static_cast<size_t>(i)]); }
+    // The name with every blank (U+0020) removed.
+    std::u16string_view name() const {
+        return {nameLength <= kInlineUnits ? inlineUnits : longUnits.data(), nameLength};
+    }
+    int length() const { return static_cast<int>(nameLength); }
+    const CharInfo& charAt(int i) const { return table->of(name()[static_cast<size_t>(i)]); }
     const std::vector<std::uint16_t>& rankingKey() const;
 
 private:

@@ -92,7 +92,10 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     query_ = makeSearchData(0, typed, store_.charTable());
     const int m = query_.length();
     if (m == 0 && !typed.empty()) return;  // blanks only
-    ++searchNumber_;
+    if (++searchNumber_ == 0) {  // marks of 2^32 searches ago could look current
+        for (const SearchData* data : store_.bucket(kAllBucket)) data->nameMatchedInSearch = 0;
+        searchNumber_ = 1;
+    }
 
     std::vector<const SearchData*> restricted;
     const ContactStore::Bucket* scan = nullptr;
@@ -109,14 +112,14 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
 
     // Only worth it where the "all" bucket is scanned for a mapped digit.
     const std::uint64_t startMask = !candidates && m >= 1 && scan == &store_.bucket(kAllBucket)
-                                         ? unitsMatching(query_.name[0])
+                                         ? unitsMatching(query_.name()[0])
                                          : ~std::uint64_t{0};
     // Every query unit must find a name unit it can match; contacts lacking
     // one are passed over without a match attempt.
     std::uint64_t needsAll = 0;
     needsAny_.clear();
     for (int d = 0; d < m; ++d) {
-        const std::uint64_t units = unitsMatching(query_.name[static_cast<size_t>(d)]);
+        const std::uint64_t units = unitsMatching(query_.name()[static_cast<size_t>(d)]);
         if (units == ~std::uint64_t{0}) continue;
         if ((units & (units - 1)) == 0) needsAll |= units;
         else if (std::find(needsAny_.begin(), needsAny_.end(), units) == needsAny_.end()) needsAny_.push_back(units);
@@ -124,7 +127,13 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     items_.clear();
     if (nameOut && scan->size() > 1) store_.ensureNameOrder();
     const bool narrowing = startMask != ~std::uint64_t{0};
-    for (const SearchData* data : *scan) {
+    const size_t count = scan->size();
+    for (size_t i = 0; i < count; ++i) {
+        // Records lie far apart in memory; asking for one a few places ahead
+        // lets the waits for them overlap.
+        constexpr size_t kAhead = 8;
+        if (i + kAhead < count) __builtin_prefetch((*scan)[i + kAhead]);
+        const SearchData* data = (*scan)[i];
         if (narrowing && !(data->bucketMask & startMask)) continue;
         if ((data->letterMask & needsAll) != needsAll) continue;
         if (!std::all_of(needsAny_.begin(), needsAny_.end(),
@@ -196,7 +205,7 @@ bool SearchTree::phoneWithPositions(std::int32_t id, std::u16string& text, std::
     const SearchData* data = store_.find(id);
     if (!data) return false;
     text.assign(data->phones.begin(), data->phones.end());
-    substring_.find(text, phonePattern(query_.name), positions);
+    substring_.find(text, phonePattern(query_.name()), positions);
     return true;
 }
 

@@ -67,7 +67,7 @@ private:
     std::vector<RankingItem> items_;
     std::vector<RankingItem> spare_;
     std::vector<std::uint64_t> needsAny_;  // per search: each query unit's choice of units  // the radix sort's other half
-    std::uint64_t searchNumber_ = 0;
+    std::uint32_t searchNumber_ = 0;
 };
 
 }  // namespace search
