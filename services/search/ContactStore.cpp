@@ -116,7 +116,7 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
     data->letterMask = lettersOf(*data);
     liveBytes_ += footprint(*data);
     phoneFilters_.insert(phoneFilters_.begin() + (place - records_.begin()),
-                         PhoneFilter{data->phoneUnits, data->hasPhones ? data->phonesLength : 0});
+                         PhoneFilter{data->phoneUnits, data->hasPhones ? data->phonesLength : 0, data->phones.data()});
     records_.insert(place, data);
     placeInNameOrder(data);
     for (int b = 0; b < kBucketCount; ++b)
@@ -154,6 +154,7 @@ void ContactStore::compactIfWasteful() {
     arena_ = std::move(fresh);
     deadBytes_ = 0;
     rebuildBuckets();
+    for (size_t i = 0; i < records_.size(); ++i) phoneFilters_[i].text = records_[i]->phones.data();
     if (nameOrderBuilt_) {
         byName_ = records_;
         std::sort(byName_.begin(), byName_.end(), ordinalLess);

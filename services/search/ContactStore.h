@@ -38,6 +38,7 @@ public:
     struct PhoneFilter {
         std::uint64_t units;
         std::uint32_t length;
+        const char16_t* text;  // the record's phones text
     };
     const std::vector<PhoneFilter>& phoneFilters() const { return phoneFilters_; }
     size_t size() const { return records_.size(); }

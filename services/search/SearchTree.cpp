@@ -156,12 +156,19 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         const std::uint64_t needed = unitsOf(pattern) & ~(std::uint64_t{1} << 63);
         const auto& everyone = store_.bucket(kAllBucket);
         const auto& filters = store_.phoneFilters();
+        auto worthALook = [&](size_t i) {
+            return filters[i].length != 0 && filters[i].length >= pattern.size() && !(needed & ~filters[i].units);
+        };
         for (size_t i = 0; i < everyone.size(); ++i) {
-            if (filters[i].length == 0 || filters[i].length < pattern.size()) continue;
-            if (needed & ~filters[i].units) continue;
+            constexpr size_t kAhead = 8;
+            if (i + kAhead < everyone.size() && worthALook(i + kAhead)) {
+                __builtin_prefetch(everyone[i + kAhead]);
+                __builtin_prefetch(filters[i + kAhead].text);
+            }
+            if (!worthALook(i)) continue;
             const SearchData* data = everyone[i];
             if (data->nameMatchedInSearch == searchNumber_) continue;
-            if (substring_.findIn(data->phones)) phoneOut->push_back(data->id);
+            if (substring_.findIn({filters[i].text, filters[i].length})) phoneOut->push_back(data->id);
         }
     }
 
