@@ -2,6 +2,7 @@
 
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/ScreenChangeNotifier.h"
+#include "platform/ui/Window.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -18,12 +19,13 @@ ScreenRecorder::ScreenRecorder(QWidget* window, const QString& folder, QObject* 
 }
 
 void ScreenRecorder::capture(const QString& what) {
-    if (!window_) return;
+    QWidget* shown = window_ ? window_.data() : Window::keyWindow();
+    if (!shown) return;
     QString name = what;
     name.replace(QRegularExpression("[^A-Za-z0-9_]+"), "-");
     ++count_;
     const QString file = QStringLiteral("%1/%2-%3.png").arg(folder_).arg(count_, 3, 10, QChar('0')).arg(name);
-    window_->grab().save(file);
+    shown->grab().save(file);
 }
 
 }  // namespace platform::ui

@@ -9,6 +9,8 @@ namespace platform::ui {
 // Writes a picture of a window into a folder each time what it shows
 // changes, so a run without a display can still be looked at afterwards.
 // Files are numbered in order: 001-root-MainViewController.png, ...
+// Without a window it pictures the key window of the moment, so it can be
+// set up before the application builds its window.
 class ScreenRecorder : public QObject {
     Q_OBJECT
 public:

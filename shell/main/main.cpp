@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
     QString shots = optionValue(argc, argv, "--screenshots");
     if (shots.isEmpty()) shots = qEnvironmentVariable("PHONE_SCREENSHOT_DIR");
     std::unique_ptr<platform::ui::ScreenRecorder> recorder;
-    delegate.didFinishLaunching();
     if (!shots.isEmpty()) {
-        recorder = std::make_unique<platform::ui::ScreenRecorder>(delegate.window(), shots);
-        QTimer::singleShot(50, recorder.get(), [&recorder] { recorder->capture(QStringLiteral("start")); });
+        // Before the window exists, so the launch screen is the first picture.
+        recorder = std::make_unique<platform::ui::ScreenRecorder>(nullptr, shots);
     }
+    delegate.didFinishLaunching();
     if (hasFlag(argc, argv, "--exit-after-first-screen")) {
         delegate.window()->grab();  // the first screen drawn
         return 0;
