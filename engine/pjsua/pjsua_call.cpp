@@ -12,7 +12,6 @@
 #include "engine/media/null_sound_device.h"
 #include "engine/pjsua/pjsua_call_internal.h"
 #include "engine/pjsua/pjsua_internal.h"
-#include "engine/sip/sip_auth.h"
 #include "engine/sip/sip_errno.h"
 
 static const char* THIS_FILE = "pjsua_call.c";
@@ -289,8 +288,10 @@ pj_status_t pjsua_set_null_snd_dev(void)
 
 pj_status_t pjsua_call_subsys_init(void)
 {
-    for (int i = 0; i < PJSUA_MAX_CALLS; ++i)
-        call_release(pjsua_calls.slots[i]), pjsua_calls.slots[i].index = i;
+    for (int i = 0; i < PJSUA_MAX_CALLS; ++i) {
+        call_release(pjsua_calls.slots[i]);
+        pjsua_calls.slots[i].index = i;
+    }
     pjsua_calls.module = std::make_unique<pjsip_module>();
     pjsua_calls.module->name = "mod-pjsua-call";
     pjsua_calls.module->priority = PJSIP_MOD_PRIORITY_DIALOG_USAGE;
