@@ -26,7 +26,9 @@ const ContactStore::Bucket& SearchTree::firstCharacterBucket() const {
     const CharInfo& first = query_.charAt(0);
     if (first.hasReadings()) {
         std::string_view syl = syllable(first.readings[0]);
-        return store_.bucket(syl.empty() ? kOtherBucket : letterBucket(static_cast<char16_t>(syl[0])));
+        // The empty syllable has no first letter and puts a contact into no
+        // letter bucket; such a character is found among everyone.
+        return store_.bucket(syl.empty() ? kAllBucket : letterBucket(static_cast<char16_t>(syl[0])));
     }
     if (first.isDigit()) return store_.bucket(map_.isSet() ? kAllBucket : 26 + (first.folded - u'0'));
     if (first.isLetter()) return store_.bucket(letterBucket(first.folded));

@@ -352,3 +352,23 @@ TEST(Search, FindsExactlyTheContactsTheMatcherAccepts) {
         }
     }
 }
+
+TEST(Search, CharacterWhoseFirstReadingIsEmptyIsFoundByItself) {
+    // A polyphone record may list the empty syllable first; the character
+    // then sits in no letter bucket by that reading, yet typing it finds it.
+    PolyphoneList list;
+    const std::string data = "5F20 393 369\n";  // 张: the empty syllable, then zhang
+    list.feed(data.data(), data.size(), true);
+    SearchTree tree(&list);
+    addAll(tree, {{1, "张三", ""}, {2, "李四", ""}});
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"张", {1}}, {"张三", {1}}, {"z", {1}}, {"zs", {1}}, {"l", {2}},
+    };
+    for (const auto& [query, expected] : cases) EXPECT_EQ(namesFor(tree, query), expected) << query;
+    std::u16string text;
+    std::vector<int> positions;
+    tree.search(u16("zs"), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tree.displayPinyin(1, text, &positions));
+    EXPECT_EQ(text, u16("ZhangSan"));
+    EXPECT_EQ(positions, (std::vector<int>{0, 5}));
+}
