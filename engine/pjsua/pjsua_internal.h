@@ -30,7 +30,8 @@ struct pjsua_acc_slot {
 };
 
 struct pjsua_data {
-    pjsua_state state = PJSUA_STATE_NULL;
+    // Read without the lock by a callback that asks to destroy the library.
+    std::atomic<pjsua_state> state{PJSUA_STATE_NULL};
     std::unique_ptr<SipEndpoint> endpt;
     pjsua_config ua_cfg{};
     pjsua_logging_config log_cfg{};
