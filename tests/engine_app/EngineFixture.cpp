@@ -36,6 +36,21 @@ void RecordingObserver::onincomingcall(const char* remote)
     changed_.notify_all();
 }
 
+void RecordingObserver::ontransportstate(int status, const char* remote)
+{
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        transports_.emplace_back(status, remote);
+    }
+    changed_.notify_all();
+}
+
+std::vector<std::pair<int, std::string>> RecordingObserver::transports() const
+{
+    std::lock_guard<std::mutex> g(mutex_);
+    return transports_;
+}
+
 std::vector<int> RecordingObserver::states() const
 {
     std::lock_guard<std::mutex> g(mutex_);

@@ -30,10 +30,12 @@ public:
     void onregstate(int status_code, int online_status) override;
     void oncallstate(int state) override;
     void onincomingcall(const char* remote) override;
+    void ontransportstate(int status, const char* remote) override;
 
     std::vector<int> states() const;
     std::vector<std::pair<int, int>> registrations() const;
     std::vector<std::string> incoming() const;
+    std::vector<std::pair<int, std::string>> transports() const;
     bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
     bool waitForState(int state, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool waitForRegistration(int code, std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -44,6 +46,7 @@ private:
     std::vector<int> states_;
     std::vector<std::pair<int, int>> regs_;
     std::vector<std::string> incoming_;
+    std::vector<std::pair<int, std::string>> transports_;
 };
 
 // Goertzel power of one frequency, normalised by length.

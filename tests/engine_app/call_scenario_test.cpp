@@ -1,4 +1,7 @@
 // The engine as the screens drive it, against the test SIP service.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <thread>
 
@@ -317,6 +320,32 @@ TEST_F(EngineFixture, RegistrationReportsOnlineStatus)
     ASSERT_EQ(pjsua_acc_set_registration(pjsua_acc_get_default(), PJ_TRUE), PJ_SUCCESS);
     ASSERT_TRUE(observer_.waitFor([&] { return observer_.registrations().size() > before; }, 10s));
     EXPECT_EQ(observer_.registrations().back(), std::make_pair(200, 1));
+}
+
+} // namespace
+} // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// A connection to the engine's TCP transport comes and goes; the observer
+// hears both with "[host:port]" of the far end.
+TEST_F(EngineFixture, TcpConnectionsReachTheObserver)
+{
+    startRegistered();
+    sockaddr_in engine = engineAddress();  // TCP listens on the UDP port
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&engine), sizeof engine), 0);
+    sockaddr_in me{};
+    socklen_t len = sizeof me;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&me), &len);
+    const std::string remote = "[127.0.0.1:" + std::to_string(ntohs(me.sin_port)) + "]";
+    ASSERT_TRUE(observer_.waitFor([&] { return !observer_.transports().empty(); }, 5s));
+    EXPECT_EQ(observer_.transports()[0], std::make_pair(0, remote));
+    ::close(fd);
+    ASSERT_TRUE(observer_.waitFor([&] { return observer_.transports().size() >= 2; }, 5s));
+    EXPECT_NE(observer_.transports()[1].first, 0);
+    EXPECT_EQ(observer_.transports()[1].second, remote);
 }
 
 } // namespace
