@@ -10,6 +10,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "ProcessAddress.h"
+
 // Runs the event loop until the condition holds (the servers, the engine's
 // threads and other processes answer); never used to let time pass.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
@@ -22,11 +24,12 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
     return true;
 }
 
-// A copy of the built bundle whose addresses all name one loopback
-// address, and an empty data folder.
+// A copy of the built bundle whose addresses all name the process's own
+// loopback address (the servers sit on their fixed ports there), and an
+// empty data folder.
 class E2EPlace {
 public:
-    explicit E2EPlace(const QString& host) : host(host) {
+    E2EPlace() : host(QString::fromStdString(processLoopbackAddress())) {
         const QDir built(QString::fromUtf8(PHONE_BUNDLE_DIR));
         for (const QString& name : built.entryList(QDir::Files)) {
             QFile::copy(built.filePath(name), bundle_.filePath(name));

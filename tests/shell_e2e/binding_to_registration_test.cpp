@@ -36,8 +36,8 @@ void keepPicture(platform::ui::Window* window, const QString& name) {
 // main tab screen follows, fetches the SIP account and the engine registers
 // with the service's SIP server in the scrambled form.
 TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
-    const std::string host = "127.0.8.61";
-    E2EPlace place(QString::fromStdString(host));
+    E2EPlace place;
+    const std::string host = place.host.toStdString();
     platform::Paths::setBundleDir(place.bundleDir());
     platform::Paths::setDataDir(place.dataDir());
     platform::UserDefaults::standard().reload();

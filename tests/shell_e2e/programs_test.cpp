@@ -32,7 +32,7 @@ struct Running {
 // main tab screen, fetches its SIP account from the localservice program and
 // registers with its SIP server.
 TEST(EndToEndTest, PhoneProgramRegistersWithTheLocalServiceProgram) {
-    E2EPlace place("127.0.8.62");
+    E2EPlace place;
     // Bound in an earlier run: the store's older file form is taken over.
     QDir(place.dataDir()).mkpath("Preferences");
     QFile seed(QDir(place.dataDir()).filePath("Preferences/defaults.ini"));

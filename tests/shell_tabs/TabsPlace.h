@@ -16,6 +16,8 @@
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
+#include "ProcessAddress.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -69,10 +71,10 @@ struct RecordingEngine {
 // One main tab screen's world in temporary folders: a copy of the built
 // bundle, an empty data folder with its own address book, a manual clock,
 // the business, update and ad answers on one loopback server and the
-// direct-dial server on port 8881 of a loopback address of the test's own.
+// direct-dial server on port 8881 of a loopback address of the process's own.
 class TabsPlace {
 public:
-    explicit TabsPlace(const std::string& ownAddress) : address(ownAddress) {
+    TabsPlace() : address(processLoopbackAddress()) {
         const QDir built(QString::fromUtf8(PHONE_BUNDLE_DIR));
         for (const QString& name : built.entryList(QDir::Files)) QFile::copy(built.filePath(name), bundle_.filePath(name));
         platform::Paths::setBundleDir(bundle_.path());

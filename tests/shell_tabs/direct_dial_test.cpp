@@ -55,7 +55,7 @@ TEST(DirectDialTest, ReplyTableDecidesDirectDialAndTheEngine) {
         std::vector<std::string> calls;
         const char* sipphone;
     };
-    const std::vector<std::string> started = {"server 127.0.8.10:5060", "account 13800138000 sip8001", "callback new",
+    const std::vector<std::string> started = {"server " + processLoopbackAddress() + ":5060", "account 13800138000 sip8001", "callback new",
                                               "start"};
     const Case cases[] = {
         {"demo account from the server", "", "1", started, "13800138000"},
@@ -71,7 +71,7 @@ TEST(DirectDialTest, ReplyTableDecidesDirectDialAndTheEngine) {
         {"a JSON list", "[0]", "0", {}, ""},
     };
     for (const Case& c : cases) {
-        TabsPlace place("127.0.8.10");
+        TabsPlace place;
         defaults().setString("DirectDial", "unset");
         if (!c.body.empty()) place.sipapi.scriptNext(kPath, localservice::Reply::json(c.body));
         ViewController screen;
@@ -83,7 +83,7 @@ TEST(DirectDialTest, ReplyTableDecidesDirectDialAndTheEngine) {
 }
 
 TEST(DirectDialTest, RequestIsSignedJsonWithThePhoneAndAgent) {
-    TabsPlace place("127.0.8.11");
+    TabsPlace place;
     ViewController screen;
     fetch(screen);
     const auto request = place.sipapi.lastRequestTo(kPath);
@@ -107,7 +107,7 @@ TEST(DirectDialTest, RequestIsSignedJsonWithThePhoneAndAgent) {
 }
 
 TEST(DirectDialTest, EngineStartsOncePerProcessAndAgainOnlyWhenARestartIsAsked) {
-    TabsPlace place("127.0.8.12");
+    TabsPlace place;
     {
         ViewController first;
         fetch(first);
@@ -119,7 +119,7 @@ TEST(DirectDialTest, EngineStartsOncePerProcessAndAgainOnlyWhenARestartIsAsked) 
         fetch(second);
     }
     EXPECT_EQ(place.engine.calls,
-              (std::vector<std::string>{"server 127.0.8.12:5060", "account 13800138000 sip8001", "callback new"}));
+              (std::vector<std::string>{"server " + place.address + ":5060", "account 13800138000 sip8001", "callback new"}));
     EXPECT_EQ(place.engine.observers.size(), 2u);
     place.engine.calls.clear();
     services::GlobalVar::sharedInstance().setIsPjsuaRestart(true);
@@ -132,7 +132,7 @@ TEST(DirectDialTest, EngineStartsOncePerProcessAndAgainOnlyWhenARestartIsAsked) 
 }
 
 TEST(DirectDialTest, TransportFailureOffersCallBackOnly) {
-    TabsPlace place("127.0.8.13");
+    TabsPlace place;
     defaults().setString("DirectDial", "1");
     place.sipapi.stop();
     ViewController screen;
@@ -142,7 +142,7 @@ TEST(DirectDialTest, TransportFailureOffersCallBackOnly) {
 }
 
 TEST(DirectDialTest, SipPasswordIsNeverLogged) {
-    TabsPlace place("127.0.8.14");
+    TabsPlace place;
     place.sipapi.scriptNext(kPath, localservice::Reply::json(
                                        R"({"code":0,"sipphone":"u1","sippwd":"Secret-77","ip":"h1","port":1})"));
     place.sipapi.scriptNext(kPath, localservice::Reply::json(R"({"code":3,"msg":"m","sippwd":"Secret-77"})"));

@@ -38,7 +38,7 @@ TEST(UpgradeTest, OfferIsShownOnlyInItsHoursAndOnlyWebLinksAreOpened) {
         {15, 30, "<root><code>0</code><url>file:///etc/passwd</url></root>", true, nullptr},
     };
     for (const Case& c : cases) {
-        TabsPlace place("127.0.8.20");
+        TabsPlace place;
         TabsPlace::setLocalTime(c.hour, c.minute);
         place.service.scriptNext("/update/check.php", localservice::Reply::xml(c.reply));
         platform::ui::ScopedHandOffRecorder recorder;
@@ -62,7 +62,7 @@ TEST(UpgradeTest, OfferIsShownOnlyInItsHoursAndOnlyWebLinksAreOpened) {
 }
 
 TEST(UpgradeTest, CancelOpensNothing) {
-    TabsPlace place("127.0.8.21");
+    TabsPlace place;
     TabsPlace::setLocalTime(16, 10);
     place.service.scriptNext("/update/check.php",
                              localservice::Reply::xml("<root><code>0</code><url>http://dl/app</url></root>"));
@@ -95,7 +95,7 @@ TEST(NoticeTest, NoticeIsShownOnlyInItsHoursCleaned) {
         {7, 5, "1|", nullptr},
     };
     for (const Case& c : cases) {
-        TabsPlace place("127.0.8.22");
+        TabsPlace place;
         TabsPlace::setLocalTime(c.hour, c.minute);
         if (!c.reply.empty()) place.service.scriptNext("/api/user2.0/getmsg.php", localservice::Reply::text(c.reply));
         ViewController screen;
@@ -111,7 +111,7 @@ TEST(NoticeTest, NoticeIsShownOnlyInItsHoursCleaned) {
 }
 
 TEST(NoticeTest, RequestFieldsAndSignatureAndFailureToast) {
-    TabsPlace place("127.0.8.23");
+    TabsPlace place;
     defaults().setString("multiAgent", "3");
     ViewController screen;
     screen.getSysInfro();
@@ -154,7 +154,7 @@ TEST(NoticeTest, CleaningTable) {
 }
 
 TEST(AnswerPicturesTest, PictureAddressesAndCountAreStored) {
-    TabsPlace place("127.0.8.24");
+    TabsPlace place;
     place.service.scriptNext("/ad/getad.php",
                              localservice::Reply::xml("<root><ret><code>0</code><adtotal>2</adtotal>"
                                                       "<url0>pic/a.png@http://click/a</url0>"

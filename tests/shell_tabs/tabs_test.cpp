@@ -37,7 +37,7 @@ TEST(MainTabsTest, TabOrderWithAndWithoutTheVipWebTab) {
         {QString("会员专区"), {"拨号", "联系人", "会员专区", "账户充值", "更多"}},
     };
     for (const Case& c : cases) {
-        TabsPlace place("127.0.8.1");
+        TabsPlace place;
         if (c.vipName) platform::UserDefaults::standard().setString("vipName", *c.vipName);
         ViewController screen;
         screen.view();
@@ -51,7 +51,7 @@ TEST(MainTabsTest, TabOrderWithAndWithoutTheVipWebTab) {
 }
 
 TEST(MainTabsTest, RegisteredTabScreensTakeTheirPlaces) {
-    TabsPlace place("127.0.8.2");
+    TabsPlace place;
     platform::ui::ViewControllerBase* contacts = nullptr;
     TabScreens::registerMaker(TabScreens::Tab::Contacts, [&] {
         contacts = new platform::ui::ViewControllerBase;
@@ -68,7 +68,7 @@ TEST(MainTabsTest, RegisteredTabScreensTakeTheirPlaces) {
 }
 
 TEST(MainTabsTest, SharedInstanceIsTheScreenCreatedLast) {
-    TabsPlace place("127.0.8.3");
+    TabsPlace place;
     auto first = std::make_unique<ViewController>();
     EXPECT_EQ(ViewController::sharedInstance(), first.get());
     auto second = std::make_unique<ViewController>();
@@ -78,7 +78,7 @@ TEST(MainTabsTest, SharedInstanceIsTheScreenCreatedLast) {
 }
 
 TEST(MainTabsTest, FirstUseBuildsTheIndexUnderTheOverlayLaterStartsAddOnlyNewPersons) {
-    TabsPlace place("127.0.8.4");
+    TabsPlace place;
     platform::AddressBook::createPerson("三", "张", {"13811112222"});
     platform::AddressBook::createPerson("四", "李", {"13833334444"});
     platform::AddressBook::createPerson("五", "王", {"13855556666"});
@@ -120,7 +120,7 @@ TEST(MainTabsTest, FirstUseBuildsTheIndexUnderTheOverlayLaterStartsAddOnlyNewPer
 }
 
 TEST(MainTabsTest, FailedDatabaseCopyIsReportedAndLeavesNoFileBehind) {
-    TabsPlace place("127.0.8.5");
+    TabsPlace place;
     ASSERT_TRUE(QFile::remove(place.bundlePath("main_db.sqlite")));
     ViewController screen;
     appear(screen);
@@ -135,7 +135,7 @@ TEST(MainTabsTest, FailedDatabaseCopyIsReportedAndLeavesNoFileBehind) {
 }
 
 TEST(MainTabsTest, LoadingSendsTheFourExchanges) {
-    TabsPlace place("127.0.8.6");
+    TabsPlace place;
     place.service.scriptAlways("/update/check.php", localservice::Reply::xml("<root><code>1</code></root>"));
     place.service.scriptAlways("/ad/getad.php", localservice::Reply::xml("<root><ret><code>1</code></ret></root>"));
     ViewController screen;
@@ -148,12 +148,12 @@ TEST(MainTabsTest, LoadingSendsTheFourExchanges) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->fieldOr("type"), "6");
     // The demo account's SIP account reached the engine and started it.
-    EXPECT_EQ(place.engine.calls, (std::vector<std::string>{"server 127.0.8.6:5060", "account 13800138000 sip8001",
+    EXPECT_EQ(place.engine.calls, (std::vector<std::string>{"server " + place.address + ":5060", "account 13800138000 sip8001",
                                                             "callback new", "start"}));
 }
 
 TEST(MainTabsTest, SelectingATabRefreshesItsHistoryAndTheDialPadTogglesItsKeys) {
-    TabsPlace place("127.0.8.7");
+    TabsPlace place;
     std::vector<std::string> actions;
     auto name = [](platform::ui::ViewControllerBase* visible) { return visible->title().toStdString(); };
     // Only the dial pad and a history screen answer; the others have no such operation.
@@ -187,7 +187,7 @@ TEST(MainTabsTest, SelectingATabRefreshesItsHistoryAndTheDialPadTogglesItsKeys) 
 }
 
 TEST(MainTabsTest, PickedPhoneIsCleanedNamedAndOfferedAsDirectOrCallBack) {
-    TabsPlace place("127.0.8.8");
+    TabsPlace place;
     platform::UserDefaults::standard().setString("DirectDial", "1");
     struct Case {
         const char* phone;
