@@ -14,8 +14,9 @@ inline constexpr char kBusinessBasePath[] = "/api/user2.0";
 
 // The business server's routes: "balance.php" (signed with the mobile number,
 // "soft-id" and the 3-character constant), "login.php" (mobile, softid,
-// password), "getmsg.php" (mobile, type, softid) and "/echo", which answers
-// any request with its own body.
+// password), "getmsg.php" (mobile, type, softid), "call.php" (the call-back
+// request, CallBackRoute) and "/echo", which answers any request with its
+// own body.
 class BusinessRoutes {
 public:
     BusinessRoutes(Deployment deployment, std::shared_ptr<AccountBook> accounts);
