@@ -95,7 +95,7 @@ BrevinDAO::BrevinDAO(const QString& databasePath)
     : path_(databasePath), clock_([] { return QDateTime::currentDateTime(); }) {}
 
 BrevinDAO::~BrevinDAO() {
-    if (db_) sqlite3_close(db_);
+    if (sqlite3* db = db_.load()) sqlite3_close(db);
 }
 
 void BrevinDAO::setClock(std::function<QDateTime()> clock) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,7 @@ private:
 
     const QString path_;
     std::mutex lock_;  // keeps multi-statement work of one thread together
-    sqlite3* db_ = nullptr;
+    // Opened once by whichever thread comes first; read by every thread.
+    std::atomic<sqlite3*> db_{nullptr};
     std::function<QDateTime()> clock_;
 };
