@@ -38,6 +38,7 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
     if (m < 1 || length < 1) return kNoMatch;
     pool_.clear();
     stack_.clear();
+    if (!dead_.empty()) dead_.clear();
     mappedQuery_.resize(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i) mappedQuery_[static_cast<size_t>(i)] = map.apply(typed[static_cast<size_t>(i)]);
 
@@ -51,16 +52,45 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
         const CharInfo& info = charAt(c);
         for (int r = 0, n = readingChoices(info); r < n; ++r) {
             if (!positionTest(info, r, 0, first, firstMapped, map)) continue;
-            pool_.push_back({c * 64 + r * 8, 1, -1});
+            pool_.push_back({c * 64 + r * 8, 1, -1, 0});
             stack_.push_back(static_cast<int>(pool_.size()) - 1);
             if (m == 1) break;
         }
     }
 
+    // Where chains fan out (characters with several readings that start
+    // alike), the same place in name and query is reached again and again;
+    // once a search has grown large, places known to lead nowhere are not
+    // explored twice. Only failed subtrees are cut, so the match found
+    // first stays the same.
+    bool pruning = false;
+    auto stateKey = [](std::int32_t value, std::int32_t depth) {
+        return (std::uint64_t{static_cast<std::uint32_t>(value)} << 32) | static_cast<std::uint32_t>(depth);
+    };
+    auto isDead = [&](std::int32_t value, std::int32_t depth) {
+        return pruning && dead_.count(stateKey(value, depth)) != 0;
+    };
+    // A node without live children has failed, and so has a parent whose
+    // children all failed.
+    auto fail = [&](int n) {
+        while (n >= 0) {
+            if (pruning) dead_.insert(stateKey(pool_[n].value, pool_[n].depth));
+            const int parent = pool_[n].parent;
+            if (parent < 0 || --pool_[parent].pending > 0) return;
+            n = parent;
+        }
+    };
+
     while (!stack_.empty()) {
         const int s = stack_.back();
         const Node node = pool_[s];
         if (node.depth == m) return score(name, table, s, trace);
+        if (!pruning && pool_.size() > kPruneFrom) pruning = true;
+        if (isDead(node.value, node.depth)) {
+            stack_.pop_back();
+            fail(s);
+            continue;
+        }
 
         const int c = nodeCharacter(node.value);
         const int r = nodeReading(node.value);
@@ -68,11 +98,14 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
         const char16_t q = typed[static_cast<size_t>(node.depth)];
         const char16_t qMapped = mappedQuery_[static_cast<size_t>(node.depth)];
         const CharInfo& qInfo = table.of(q);
+        int children = 0;
         bool skipping;
         if (!qInfo.hasReadings()) {
-            if (k + 1 < 8 && positionTest(charAt(c), r, k + 1, q, qMapped, map)) {
-                pool_.push_back({node.value + 1, node.depth + 1, s});
+            if (k + 1 < 8 && positionTest(charAt(c), r, k + 1, q, qMapped, map) &&
+                !isDead(node.value + 1, node.depth + 1)) {
+                pool_.push_back({node.value + 1, node.depth + 1, s, 0});
                 stack_.back() = static_cast<int>(pool_.size()) - 1;
+                ++children;
             } else {
                 stack_.pop_back();
             }
@@ -89,10 +122,14 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
             const CharInfo& next = charAt(c2);
             for (int r2 = 0, n = readingChoices(next); r2 < n; ++r2) {
                 if (!positionTest(next, r2, 0, q, qMapped, map)) continue;
-                pool_.push_back({c2 * 64 + r2 * 8, node.depth + 1, s});
+                if (isDead(c2 * 64 + r2 * 8, node.depth + 1)) continue;
+                pool_.push_back({c2 * 64 + r2 * 8, node.depth + 1, s, 0});
                 stack_.push_back(static_cast<int>(pool_.size()) - 1);
+                ++children;
             }
         }
+        pool_[s].pending = children;
+        if (children == 0) fail(s);
     }
     return kNoMatch;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace search {
@@ -70,8 +71,11 @@ private:
     struct Node {
         std::int32_t value;
         std::int32_t depth;
-        std::int32_t parent;  // index into the pool, -1 for a seed
+        std::int32_t parent;   // index into the pool, -1 for a seed
+        std::int32_t pending;  // children not yet known to fail
     };
+    // Pool size from which failed places are remembered.
+    static constexpr size_t kPruneFrom = 4096;
     // `q` is the query unit as typed, `mapped` the same through the map.
     static bool positionTest(const CharInfo& c, int reading, int offset, char16_t q, char16_t mapped,
                              const LetterMap& map);
@@ -80,6 +84,7 @@ private:
     std::vector<Node> pool_;   // reused from match to match
     std::vector<int> stack_;
     std::vector<char16_t> mappedQuery_;
+    std::unordered_set<std::uint64_t> dead_;  // value << 32 | depth of failed nodes
 };
 
 }  // namespace search

@@ -372,3 +372,45 @@ TEST(Search, CharacterWhoseFirstReadingIsEmptyIsFoundByItself) {
     EXPECT_EQ(text, u16("ZhangSan"));
     EXPECT_EQ(positions, (std::vector<int>{0, 5}));
 }
+
+TEST(NameMatch, RepeatedPolyphonesEndInReasonableWork) {
+    // 和 reads he, hu and huo: every further character triples the chains a
+    // query of h's can take. Failed places are not explored twice, so these
+    // searches end, and the match found is still the first in search order.
+    SearchTree tree(&bundlePolyphones());
+    const std::u16string he(30, u'和');
+    tree.addContact(1, he.substr(0, 24), u"");
+    tree.addContact(2, he + u"三", u"");
+    const std::u16string h20(20, u'h');
+    struct Case {
+        std::u16string query;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {std::u16string(22, u'h') + u"oe", {}},  // fails only at its last letters
+        {h20 + u"s", {2}},                       // the h's must end just before 三
+        {h20 + u"san", {2}},
+        {std::u16string(24, u'h'), {1, 2}},      // the whole of 1 first
+    };
+    for (const auto& c : cases) {
+        std::vector<int> names;
+        tree.search(c.query, nullptr, &names, nullptr);
+        EXPECT_EQ(names, c.expected) << c.query.size();
+    }
+
+    // Chains start at the leftmost possible character and take the highest
+    // reading first: characters 10 to 29 as huo, then san.
+    tree.search(h20 + u"s", nullptr, nullptr, nullptr);
+    std::u16string text;
+    std::vector<int> positions;
+    ASSERT_TRUE(tree.displayPinyin(2, text, &positions));
+    std::u16string expectedText;
+    for (int i = 0; i < 10; ++i) expectedText += u"He";
+    for (int i = 0; i < 20; ++i) expectedText += u"Huo";
+    expectedText += u"San";
+    EXPECT_EQ(text, expectedText);
+    std::vector<int> expectedPositions;
+    for (int i = 0; i < 20; ++i) expectedPositions.push_back(20 + 3 * i);
+    expectedPositions.push_back(80);
+    EXPECT_EQ(positions, expectedPositions);
+}
