@@ -13,6 +13,7 @@
 #include "shell/account/BangDing_ViewControl.h"
 #include "shell/app/ConfigurationReply.h"
 #include "shell/app/MainViewController.h"
+#include "shell/call/CallViewController.h"
 #include "shell/tabs/ViewController.h"
 
 #include <QCoreApplication>
@@ -247,7 +248,11 @@ void AppDelegate::setCallTimeMeasurement(std::function<void()> onBecomeActive, s
 void AppDelegate::applicationDidBecomeActive() {
     if (callTimeActive_) callTimeActive_();
     if (ViewController* main = ViewController::sharedInstance()) {
-        if (main->presentedViewController()) main->dismissViewController(false);
+        // A direct call's screen stays: it is the only way to hang up the call
+        // that goes on in the engine. A call-back's screen closes itself.
+        auto* presented = main->presentedViewController();
+        auto* call = qobject_cast<CallViewController*>(presented);
+        if (presented && !(call && call->dialType() == 0)) main->dismissViewController(false);
     }
 }
 

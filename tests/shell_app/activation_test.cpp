@@ -1,0 +1,42 @@
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AppLifecycle.h"
+#include "shell/app/AppDelegate.h"
+#include "shell/call/CallViewController.h"
+#include "shell/tabs/ViewController.h"
+
+#include <QPointer>
+
+#include "ShellPlace.h"
+
+// Coming back to the application closes what the main tab screen presents,
+// except the screen of a direct call: the call goes on in the engine and
+// that screen is the only way to hang it up.
+TEST(ActivationTest, DirectCallScreenStaysOtherPresentedScreensClose) {
+    struct Row { const char* what; int dialType; bool stays; };
+    const Row rows[] = {
+        {"direct call", 0, true},
+        {"call-back", 1, false},
+        {"other screen", -1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ShellPlace place;
+        platform::UserDefaults::standard().setString("LOGIN_USER_NUMBER", "80012345");
+        AppDelegate app;
+        app.didFinishLaunching();
+        place.clock->advance(500);
+        ViewController* main = app.viewController();
+        ASSERT_NE(main, nullptr);
+
+        platform::ui::ViewControllerBase* screen =
+            row.dialType < 0 ? new platform::ui::ViewControllerBase
+                             : new CallViewController("13800138000", "13800138000", "", row.dialType);
+        QPointer<platform::ui::ViewControllerBase> alive(screen);
+        main->presentViewController(screen, false);
+        platform::ui::AppLifecycle::instance().simulateBecomeActive();
+        EXPECT_EQ(main->presentedViewController() == screen, row.stays);
+
+        if (alive && main->presentedViewController() == screen) main->dismissViewController(false);
+        ASSERT_TRUE(waitFor([&] { return !app.isConfigurationLoading(); }));
+    }
+}
