@@ -1,12 +1,17 @@
 #include "engine/app/pjsua_app_callback.h"
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/app/pjsua_app.h"
 #include "engine/app/pjsua_app_callback_internal.h"
+#include "engine/base/pj_clock.h"
+#include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
 #include "engine/pjsua/pjsua.h"
 
@@ -16,6 +21,8 @@ namespace {
 
 // Used when the account server gives port 0: "sip:host:0" reaches nothing.
 constexpr int kDefaultSipPort = 5060;
+// Starts tried while another program holds the ports drawn.
+constexpr int kPortAttempts = 8;
 
 char g_host[128];
 char g_reg_uri[128];
@@ -178,11 +185,12 @@ void app_set_callback(PjsuaAppCallback* callback)
     g_callback.store(callback);
 }
 
-int app_start_pjsua(void)
+}  // extern "C"
+
+namespace {
+
+pj_status_t start_once()
 {
-    // A start on a running engine begins afresh with the values stored last.
-    if (pjsua_get_state() != PJSUA_STATE_NULL)
-        app_destroy();
     char a0[] = "pjsua", a1[] = "--dis-codec", a2[] = "iLBC", a3[] = "--dis-codec", a4[] = "G722",
          a5[] = "--dis-codec", a6[] = "GSM";
     char* argv[] = {a0, a1, a2, a3, a4, a5, a6, nullptr};
@@ -197,6 +205,40 @@ int app_start_pjsua(void)
         return status;
     }
     return app_run(PJ_FALSE);
+}
+
+// The ports are drawn from the clock's millisecond; a new draw needs a new
+// millisecond. Gives up after a few real milliseconds (a stopped test clock).
+void wait_for_next_millisecond()
+{
+    pj_time_val first;
+    pj_gettimeofday(&first);
+    for (int i = 0; i < 20; ++i) {
+        pj_time_val now;
+        pj_gettimeofday(&now);
+        if (now.sec != first.sec || now.msec != first.msec)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int app_start_pjsua(void)
+{
+    // A start on a running engine begins afresh with the values stored last.
+    if (pjsua_get_state() != PJSUA_STATE_NULL)
+        app_destroy();
+    // A SIP port that another program holds would leave the engine stopped
+    // with nobody told; every start draws its ports anew, so draw again.
+    pj_status_t status = start_once();
+    for (int attempt = 1; status == PJ_STATUS_FROM_OS(EADDRINUSE) && attempt < kPortAttempts; ++attempt) {
+        wait_for_next_millisecond();
+        status = start_once();
+    }
+    return status;
 }
 
 void app_make_call(const char* number)
