@@ -23,6 +23,7 @@ void RecordingObserver::oncallstate(int state)
     {
         std::lock_guard<std::mutex> g(mutex_);
         states_.push_back(state);
+        stateThreads_.push_back(std::this_thread::get_id());
     }
     changed_.notify_all();
 }
@@ -49,6 +50,12 @@ std::vector<std::pair<int, std::string>> RecordingObserver::transports() const
 {
     std::lock_guard<std::mutex> g(mutex_);
     return transports_;
+}
+
+std::vector<std::thread::id> RecordingObserver::stateThreads() const
+{
+    std::lock_guard<std::mutex> g(mutex_);
+    return stateThreads_;
 }
 
 std::vector<int> RecordingObserver::states() const

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/pjsua_app_callback.h"
@@ -33,6 +34,8 @@ public:
     void ontransportstate(int status, const char* remote) override;
 
     std::vector<int> states() const;
+    // The thread each call state was reported on, in the order of states().
+    std::vector<std::thread::id> stateThreads() const;
     std::vector<std::pair<int, int>> registrations() const;
     std::vector<std::string> incoming() const;
     std::vector<std::pair<int, std::string>> transports() const;
@@ -44,6 +47,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<int> states_;
+    std::vector<std::thread::id> stateThreads_;
     std::vector<std::pair<int, int>> regs_;
     std::vector<std::string> incoming_;
     std::vector<std::pair<int, std::string>> transports_;

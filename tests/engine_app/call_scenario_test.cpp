@@ -350,3 +350,27 @@ TEST_F(EngineFixture, TcpConnectionsReachTheObserver)
 
 } // namespace
 } // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// What the screens cause reaches the observer on their own thread at once;
+// what the network brings arrives on the SIP worker.
+TEST_F(EngineFixture, CallStatesArriveOnTheThreadThatCausedThem)
+{
+    startRegistered();
+    app_make_call("13800000005");
+    ASSERT_TRUE(observer_.waitForState(5));
+    app_hangup_call(1);
+    ASSERT_TRUE(observer_.waitForState(6));
+    ASSERT_EQ(observer_.states(), (std::vector<int>{1, 3, 4, 5, 6}));
+    const auto threads = observer_.stateThreads();
+    const auto me = std::this_thread::get_id();
+    EXPECT_EQ(threads[0], me) << "calling: placed by app_make_call";
+    for (size_t i = 1; i <= 3; ++i)
+        EXPECT_NE(threads[i], me) << "state " << observer_.states()[i] << " came from the network";
+    EXPECT_EQ(threads[4], me) << "disconnected: caused by app_hangup_call";
+}
+
+} // namespace
+} // namespace engine_test
