@@ -189,14 +189,35 @@ void ContactStore::removeFromNameOrder(const SearchData* data) {
 
 void ContactStore::ensureNameOrder() const {
     if (nameOrderBuilt_) return;
-    byName_ = records_;
-    std::sort(byName_.begin(), byName_.end(), nameLess);
+    // Sorted by copies of the key heads; a record is visited only when two
+    // long keys share their head.
+    struct Entry {
+        std::uint64_t head0, head1;
+        std::uint32_t keyLength;
+        std::int32_t id;
+        SearchData* data;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(records_.size());
+    for (SearchData* data : records_)
+        entries.push_back({data->keyHead[0], data->keyHead[1], data->keyLength, data->id, data});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.head0 != b.head0) return a.head0 < b.head0;
+        if (a.head1 != b.head1) return a.head1 < b.head1;
+        if (a.keyLength <= 8 || b.keyLength <= 8) {
+            if (a.keyLength != b.keyLength) return a.keyLength < b.keyLength;
+        } else if (int c = compareRankingKeys(*a.data, *b.data)) {
+            return c < 0;
+        }
+        return a.id < b.id;
+    });
+    byName_.clear();
+    byName_.reserve(entries.size());
     std::uint64_t ordinal = 0;
-    for (SearchData* data : byName_) {
+    for (const Entry& entry : entries) {
+        SearchData* data = entry.data;
+        byName_.push_back(data);
         data->nameOrdinal = ordinal += kOrdinalSpacing;
-        // The full keys were only needed for this ordering.
-        data->sortKey = {};
-        data->sortKeyBuilt = false;
     }
     nameOrderBuilt_ = true;
     placedSinceBuild_ = 0;
@@ -230,7 +251,6 @@ size_t ContactStore::memoryBytes() const {
     size_t bytes = table_.memoryBytes() + arena_->upstream.bytes +
                    (records_.capacity() + byName_.capacity()) * sizeof(records_[0]) +
                    phoneFilters_.capacity() * sizeof(PhoneFilter);
-    for (const auto& r : records_) bytes += r->sortKey.capacity() * sizeof(std::uint16_t);
     for (const auto& bucket : buckets_) bytes += bucket.capacity() * sizeof(bucket[0]);
     return bytes;
 }

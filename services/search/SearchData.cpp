@@ -5,9 +5,6 @@
 #include <algorithm>
 
 namespace search {
-namespace {
-constexpr int kKeyCharacters = 127;
-}
 
 SearchData::SearchData(std::int32_t id_, std::u16string_view text, std::u16string_view phonesText,
                        const CharTable* table_, std::pmr::memory_resource* memory)
@@ -30,17 +27,12 @@ SearchData::SearchData(std::int32_t id_, std::u16string_view text, std::u16strin
 }
 
 void SearchData::computeKeyHead() {
-    const auto& key = rankingKey();
-    keyLength = static_cast<std::uint32_t>(key.size());
+    keyLength = nameLength == 0 ? 2 : 2 * std::min<std::uint32_t>(nameLength, kKeyCharacters);
     keyHead[0] = keyHead[1] = 0;
-    for (size_t i = 0; i < 8; ++i) {
-        const std::uint64_t unit = i < key.size() ? key[i] : 0;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        const std::uint64_t unit = i < keyLength ? keyUnit(i) : 0;
         keyHead[i / 4] |= unit << (48 - 16 * (i % 4));
     }
-    // Short keys are told apart by their head alone; a long one is built
-    // again only when two heads tie.
-    sortKey = {};
-    sortKeyBuilt = false;
 }
 
 SearchData::SearchData(const SearchData& other, std::pmr::memory_resource* memory)
@@ -69,36 +61,28 @@ int compareRankingKeys(const SearchData& a, const SearchData& b) {
     if (a.keyHead[0] != b.keyHead[0]) return a.keyHead[0] < b.keyHead[0] ? -1 : 1;
     if (a.keyHead[1] != b.keyHead[1]) return a.keyHead[1] < b.keyHead[1] ? -1 : 1;
     if (a.keyLength <= 8 || b.keyLength <= 8) return a.keyLength < b.keyLength ? -1 : a.keyLength > b.keyLength;
-    const auto& ka = a.rankingKey();
-    const auto& kb = b.rankingKey();
-    if (std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end())) return -1;
-    return ka == kb ? 0 : 1;
+    // Long keys that share their head: the rest unit by unit, a prefix first.
+    const std::uint32_t common = std::min(a.keyLength, b.keyLength);
+    for (std::uint32_t i = 8; i < common; ++i) {
+        const std::uint16_t ua = a.keyUnit(i);
+        const std::uint16_t ub = b.keyUnit(i);
+        if (ua != ub) return ua < ub ? -1 : 1;
+    }
+    return a.keyLength < b.keyLength ? -1 : a.keyLength > b.keyLength;
 }
 
-// Chinese names sort by the pinyin of their characters, ahead of characters
-// without reading at the same place.
-const std::vector<std::uint16_t>& SearchData::rankingKey() const {
-    if (sortKeyBuilt) return sortKey;
-    sortKey.clear();
-    const std::u16string_view units = name();
-    if (units.empty()) {
-        sortKey = {0xFFFF, 0xFFFF};
-    } else {
-        size_t n = std::min<size_t>(units.size(), kKeyCharacters);
-        sortKey.reserve(n * 2);
-        for (size_t i = 0; i < n; ++i) {
-            const CharInfo& c = charAt(static_cast<int>(i));
-            if (c.hasReadings()) {
-                sortKey.push_back(static_cast<std::uint16_t>(syllableRank(c.readings[0])));
-                sortKey.push_back(units[i]);
-            } else {
-                sortKey.push_back(0xFFFF);
-                sortKey.push_back(static_cast<std::uint16_t>(c.folded | 0xFF00));
-            }
-        }
-    }
-    sortKeyBuilt = true;
-    return sortKey;
+// Two units per name character (the first 127): a character with readings
+// gives the alphabetical rank of its first reading and itself, any other
+// 0xFFFF and itself folded with the high byte set. So Chinese names sort by
+// the pinyin of their characters, ahead of characters without reading at the
+// same place. An empty name has the key 0xFFFF 0xFFFF.
+std::uint16_t SearchData::keyUnit(std::uint32_t i) const {
+    if (nameLength == 0) return 0xFFFF;
+    const int j = static_cast<int>(i / 2);
+    const CharInfo& c = charAt(j);
+    if (c.hasReadings())
+        return i % 2 == 0 ? static_cast<std::uint16_t>(syllableRank(c.readings[0])) : name()[static_cast<size_t>(j)];
+    return i % 2 == 0 ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>(c.folded | 0xFF00);
 }
 
 }  // namespace search

@@ -30,7 +30,6 @@ struct alignas(64) SearchData {
     std::uint32_t phonesLength = 0;
     std::uint32_t nameLength = 0;
     bool hasPhones = false;
-    mutable bool sortKeyBuilt = false;
     // Bit b set when the contact sits in bucket b.
     std::uint64_t bucketMask = 0;
     // Which letters, digits and other units the name can match (see
@@ -51,9 +50,6 @@ struct alignas(64) SearchData {
     std::uint64_t phoneUnits = 0;
     const CharTable* table = nullptr;
     std::pmr::u16string phones;  // every number followed by "/"
-    // Built when two contacts tie on their key heads; freed by the store
-    // once it has put the names in order.
-    mutable std::vector<std::uint16_t> sortKey;
 
     // The name with every blank (U+0020) removed.
     std::u16string_view name() const {
@@ -61,7 +57,9 @@ struct alignas(64) SearchData {
     }
     int length() const { return static_cast<int>(nameLength); }
     const CharInfo& charAt(int i) const { return table->of(name()[static_cast<size_t>(i)]); }
-    const std::vector<std::uint16_t>& rankingKey() const;
+    // Unit i of the sort key (see compareRankingKeys), i below keyLength.
+    std::uint16_t keyUnit(std::uint32_t i) const;
+    static constexpr std::uint32_t kKeyCharacters = 127;
 
 private:
     void computeKeyHead();
