@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/app/pjsua_app_cli.h"
 #include "engine/app/pjsua_app_internal.h"
@@ -51,14 +52,26 @@ pj_status_t create_tone(const char* name, unsigned count, const pjmedia_tone_des
 // Steps 1 to 6 of the destroy: everything but the interpreter.
 pj_status_t destroy_library()
 {
-    if (app_config.ringback_port && app_config.ringback_slot != PJSUA_INVALID_ID) {
-        pjsua_conf_remove_port(app_config.ringback_slot);
-        app_config.ringback_slot = PJSUA_INVALID_ID;
+    // The worker may be ringing for a call right now: take the slots away
+    // under the library's lock, which its handlers run under, then remove
+    // the ports outside it.
+    int ringback_slot = PJSUA_INVALID_ID;
+    int ring_slot = PJSUA_INVALID_ID;
+    {
+        SipEndpoint* endpt = pjsua_get_pjsip_endpt();
+        if (endpt)
+            endpt->lock();
+        if (app_config.ringback_port)
+            std::swap(ringback_slot, app_config.ringback_slot);
+        if (app_config.ring_port)
+            std::swap(ring_slot, app_config.ring_slot);
+        if (endpt)
+            endpt->unlock();
     }
-    if (app_config.ring_port && app_config.ring_slot != PJSUA_INVALID_ID) {
-        pjsua_conf_remove_port(app_config.ring_slot);
-        app_config.ring_slot = PJSUA_INVALID_ID;
-    }
+    if (ringback_slot != PJSUA_INVALID_ID)
+        pjsua_conf_remove_port(ringback_slot);
+    if (ring_slot != PJSUA_INVALID_ID)
+        pjsua_conf_remove_port(ring_slot);
     const pj_status_t status = pjsua_destroy();
     // The bridge is gone now; the generators can go after it.
     if (app_config.ringback_port) {
