@@ -3,7 +3,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenChangeNotifier.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -45,7 +45,9 @@ void NavigationController::loadView() {
     bar_->setStyleSheet("#navigationBar { background: #1f7fd8; } QLabel { color: white; font-size: 17px; font-weight: bold; }"
                         " QPushButton { color: white; background: transparent; border: 1px solid #8fc1ee;"
                         " border-radius: 4px; padding: 3px 8px; font-size: 13px; }");
-    auto* barLayout = new QHBoxLayout(bar_);
+    // One cell for all three: the title stays centred on the whole bar
+    // whichever buttons are shown, as on the phone.
+    auto* barLayout = new QGridLayout(bar_);
     barLayout->setContentsMargins(6, 0, 6, 0);
     left_ = new QPushButton(bar_);
     left_->setObjectName("leftBarButton");
@@ -54,9 +56,10 @@ void NavigationController::loadView() {
     title_ = new QLabel(bar_);
     title_->setObjectName("navigationTitle");
     title_->setAlignment(Qt::AlignCenter);
-    barLayout->addWidget(left_, 0, Qt::AlignLeft);
-    barLayout->addWidget(title_, 1);
-    barLayout->addWidget(right_, 0, Qt::AlignRight);
+    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    barLayout->addWidget(title_, 0, 0, Qt::AlignCenter);
+    barLayout->addWidget(left_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    barLayout->addWidget(right_, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
 
     connect(left_, &QPushButton::clicked, this, [this] {
         ViewControllerBase* top = topViewController();

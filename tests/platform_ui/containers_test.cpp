@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 using namespace platform::ui;
 
@@ -88,6 +88,38 @@ TEST(NavigationControllerTest, PushPopAndBarButtonsFollowTheTopScreen) {
     EXPECT_EQ(journal, (QStringList{"C:willDisappear", "R:willAppear", "C:didDisappear", "R:didAppear"}));
     EXPECT_EQ(nav->viewControllers().size(), 1);
     EXPECT_EQ(nav->popViewController(false), nullptr);  // the root stays
+}
+
+// The title sits in the middle of the bar whether no button, one or both
+// are shown (a lone right button once pushed it to the left).
+TEST(NavigationControllerTest, TitleStaysCentredOnTheBarWhicheverButtonsShow) {
+    struct Case {
+        const char* name;
+        bool left;
+        bool right;
+    };
+    const Case cases[] = {{"none", false, false}, {"right only", false, true}, {"left only", true, false},
+                          {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window;
+        auto* root = new ViewControllerBase;
+        root->setTitle("绑定账号");
+        if (c.left) root->setLeftBarButton(BarButtonItem{"呼叫客服", {}, [] {}});
+        if (c.right) root->setRightBarButton(BarButtonItem{"绑定", {}, [] {}});
+        auto* nav = new NavigationController(root);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        QLabel* title = nav->titleLabel();
+        const QRect onBar(title->mapTo(title->parentWidget(), QPoint(0, 0)), title->size());
+        EXPECT_NEAR(onBar.center().x(), title->parentWidget()->width() / 2, 2);
+        if (c.right) {
+            EXPECT_FALSE(onBar.intersects(nav->rightButton()->geometry()));
+        }
+        if (c.left) {
+            EXPECT_FALSE(onBar.intersects(nav->leftButton()->geometry()));
+        }
+    }
 }
 
 TEST(TabBarControllerTest, TabsShowTitlesSwitchAndInsert) {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 using namespace platform::ui;
 

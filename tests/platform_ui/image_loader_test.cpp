@@ -6,7 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 using namespace platform::ui;
 

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 using namespace platform::ui;
 

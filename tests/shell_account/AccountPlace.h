@@ -16,28 +16,16 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-// Runs the event loop until the condition holds (answers over real
-// sockets); never used to let time pass.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+#include "tests/support/TestBundle.h"
+#include "tests/support/WaitFor.h"
 
 // A copy of the built bundle, an empty data folder, a manual clock and the
 // business server on loopback (port 0) holding the demo account.
 class AccountPlace {
 public:
     AccountPlace() {
-        const QDir built(QString::fromUtf8(PHONE_BUNDLE_DIR));
-        for (const QString& name : built.entryList(QDir::Files)) QFile::copy(built.filePath(name), bundle_.filePath(name));
-        platform::Paths::setBundleDir(bundle_.path());
-        platform::Paths::setDataDir(data_.path());
-        platform::UserDefaults::standard().reload();
-        deployment = localservice::Deployment::load(bundle_.path().toStdString());
+        bundle_.install();
+        deployment = localservice::Deployment::load(bundle_.bundleDir().toStdString());
         localservice::installBusinessRoutes(business, deployment, accounts);
         EXPECT_TRUE(business.start("127.0.0.1", 0));
         services::GlobalVar::sharedInstance().setRequestIp(QString::fromStdString(business.baseUrl()) +
@@ -54,6 +42,5 @@ public:
     platform::ui::ScopedManualScheduler clock;
 
 private:
-    QTemporaryDir bundle_;
-    QTemporaryDir data_;
+    TestBundle bundle_;
 };

@@ -8,25 +8,15 @@
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/LocationProvider.h"
 
+#include "tests/support/TestBundle.h"
+#include "tests/support/WaitFor.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-
-// Runs the event loop until the condition holds (answers over real sockets
-// and worker threads); never used to let time pass.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 // One start of the application in temporary folders: a copy of the built
 // bundle whose addresses point at a configuration server on loopback, an
@@ -36,13 +26,7 @@ public:
     // adHost: a loopback address of its own whose port 8008 plays the ad
     // server (the picture address is always port 8008); empty for none.
     explicit ShellPlace(const std::string& adHost = {}) {
-        const QDir built(QString::fromUtf8(PHONE_BUNDLE_DIR));
-        for (const QString& name : built.entryList(QDir::Files)) {
-            QFile::copy(built.filePath(name), bundle_.filePath(name));
-        }
-        platform::Paths::setBundleDir(bundle_.path());
-        platform::Paths::setDataDir(data_.path());
-        platform::UserDefaults::standard().reload();
+        bundle_.install();
 
         localservice::Deployment deployment;
         deployment.deploy["sign-key-3"] = readPlist("deploy.plist").value("sign-key-3").toString().toStdString();
@@ -70,8 +54,8 @@ public:
         ad.stop();
     }
 
-    void setSoft(const QString& key, const QString& value) { setIn("soft.plist", key, value); }
-    void setDeploy(const QString& key, const QString& value) { setIn("deploy.plist", key, value); }
+    void setSoft(const QString& key, const QString& value) { bundle_.setSoft(key, value); }
+    void setDeploy(const QString& key, const QString& value) { bundle_.setDeploy(key, value); }
     QString documents() const { return platform::Paths::documentsDir(); }
 
     localservice::HttpServer config{"config"};
@@ -81,15 +65,7 @@ public:
     platform::ui::TestPositionSource positions;
 
 private:
-    QVariantMap readPlist(const QString& name) {
-        return platform::PropertyList::readFile(bundle_.filePath(name)).toMap();
-    }
-    void setIn(const QString& file, const QString& key, const QString& value) {
-        QVariantMap map = readPlist(file);
-        map.insert(key, value);
-        platform::PropertyList::writeFileAtomically(bundle_.filePath(file), map);
-    }
+    QVariantMap readPlist(const QString& name) { return bundle_.readPlist(name); }
 
-    QTemporaryDir bundle_;
-    QTemporaryDir data_;
+    TestBundle bundle_;
 };

@@ -10,19 +10,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "ProcessAddress.h"
-
-// Runs the event loop until the condition holds (the servers, the engine's
-// threads and other processes answer); never used to let time pass.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+#include "tests/support/ProcessAddress.h"
+#include "tests/support/TestBundle.h"
+#include "tests/support/WaitFor.h"
 
 // A copy of the built bundle whose addresses all name the process's own
 // loopback address (the servers sit on their fixed ports there), and an
@@ -30,27 +20,14 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
 class E2EPlace {
 public:
     E2EPlace() : host(QString::fromStdString(processLoopbackAddress())) {
-        const QDir built(QString::fromUtf8(PHONE_BUNDLE_DIR));
-        for (const QString& name : built.entryList(QDir::Files)) {
-            QFile::copy(built.filePath(name), bundle_.filePath(name));
-        }
-        for (const char* file : {"soft.plist", "deploy.plist"}) {
-            QFile plist(bundle_.filePath(file));
-            EXPECT_TRUE(plist.open(QIODevice::ReadOnly));
-            QByteArray text = plist.readAll();
-            plist.close();
-            text.replace("127.0.0.1", host.toUtf8());
-            EXPECT_TRUE(plist.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            plist.write(text);
-        }
+        bundle_.replaceInConfiguration("127.0.0.1", host.toUtf8());
     }
 
-    QString bundleDir() const { return bundle_.path(); }
-    QString dataDir() const { return data_.path(); }
+    QString bundleDir() const { return bundle_.bundleDir(); }
+    QString dataDir() const { return bundle_.dataDir(); }
 
     const QString host;
 
 private:
-    QTemporaryDir bundle_;
-    QTemporaryDir data_;
+    TestBundle bundle_;
 };

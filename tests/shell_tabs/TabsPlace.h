@@ -16,7 +16,9 @@
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
-#include "ProcessAddress.h"
+#include "tests/support/ProcessAddress.h"
+#include "tests/support/TestBundle.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -26,18 +28,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Runs the event loop until the condition holds (answers over real
-// sockets, the index build's worker); never used to let time pass.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 // Records the engine calls the screen makes, in order.
 struct RecordingEngine {
@@ -75,13 +65,9 @@ struct RecordingEngine {
 class TabsPlace {
 public:
     TabsPlace() : address(processLoopbackAddress()) {
-        const QDir built(QString::fromUtf8(PHONE_BUNDLE_DIR));
-        for (const QString& name : built.entryList(QDir::Files)) QFile::copy(built.filePath(name), bundle_.filePath(name));
-        platform::Paths::setBundleDir(bundle_.path());
-        platform::Paths::setDataDir(data_.path());
-        platform::UserDefaults::standard().reload();
+        bundle_.install();
         platform::AddressBook::setAccessGranted(true);
-        deployment = localservice::Deployment::load(bundle_.path().toStdString());
+        deployment = localservice::Deployment::load(bundle_.bundleDir().toStdString());
 
         localservice::installBusinessRoutes(service, deployment, accounts);
         EXPECT_TRUE(service.start(address, 0));
@@ -115,15 +101,15 @@ public:
 
     QString base() const { return QString::fromStdString(service.baseUrl()); }
     QString databasePath() const { return QDir(platform::Paths::documentsDir()).filePath("main_db.sqlite"); }
-    QString bundlePath(const QString& name) const { return bundle_.filePath(name); }
+    QString bundlePath(const QString& name) const { return bundle_.bundlePath(name); }
 
     static void setLocalTime(int hour, int minute) {
         const qint64 at = QDateTime(QDate(2026, 5, 1), QTime(hour, minute)).toMSecsSinceEpoch();
         services::Clock::setSourceForTesting([at] { return at; });
     }
 
-    void setSoft(const QString& key, const QString& value) { setIn("soft.plist", key, value); }
-    void setDeploy(const QString& key, const QString& value) { setIn("deploy.plist", key, value); }
+    void setSoft(const QString& key, const QString& value) { bundle_.setSoft(key, value); }
+    void setDeploy(const QString& key, const QString& value) { bundle_.setDeploy(key, value); }
 
     // Waits until the screen's exchanges have all been answered.
     static bool settle(ViewController& screen) {
@@ -140,12 +126,5 @@ public:
     std::unique_ptr<BrevinDAO> dao;
 
 private:
-    void setIn(const QString& file, const QString& key, const QString& value) {
-        QVariantMap map = platform::PropertyList::readFile(bundle_.filePath(file)).toMap();
-        map.insert(key, value);
-        platform::PropertyList::writeFileAtomically(bundle_.filePath(file), map);
-    }
-
-    QTemporaryDir bundle_;
-    QTemporaryDir data_;
+    TestBundle bundle_;
 };

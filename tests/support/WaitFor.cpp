@@ -1,12 +1,12 @@
-#pragma once
+#include "tests/support/WaitFor.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
-#include <functional>
+#include <QEvent>
 
-// Runs the event loop until the condition holds; for answers that travel
-// over real sockets or threads, never to let time pass.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+namespace test_support {
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) return false;
@@ -15,3 +15,5 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
     }
     return true;
 }
+
+}  // namespace test_support

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace test_support {
+
+// A loopback address of this test process alone: servers that must sit on
+// fixed ports (the direct-dial server's 8881, the ad pictures' 8008) do not
+// meet those of any other test program running at the same time, here or in
+// another build.
+std::string processLoopbackAddress();
+
+}  // namespace test_support
+
+using test_support::processLoopbackAddress;
