@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 
 #include "ShellPlace.h"
 
@@ -33,5 +35,28 @@ TEST(ScreenshotTest, LaunchAndBindingScreensAreDrawn) {
         }
     }
     EXPECT_GT(white, 20);
+    ASSERT_TRUE(waitFor([&] { return !app.isConfigurationLoading(); }));
+}
+
+// A later launch knows the customer-service number: the binding screen then
+// carries the call button on the left and the footer under the form, and the
+// title stays in the middle of the bar.
+TEST(ScreenshotTest, BindingScreenWithCustomerServiceIsDrawn) {
+    ShellPlace place;
+    platform::UserDefaults::standard().setString("kefuCall", "4006001234");
+    const QString folder = QDir::tempPath() + "/phone-shell-screens";
+    QDir().mkpath(folder);
+    AppDelegate app;
+    app.didFinishLaunching();
+    place.clock->advance(500);
+    ASSERT_NE(app.loginNav(), nullptr);
+    const QImage binding = app.window()->grab().toImage();
+    EXPECT_TRUE(binding.save(folder + "/binding-customer-service.png"));
+    auto* nav = app.loginNav();
+    EXPECT_FALSE(nav->leftButton()->isHidden());
+    EXPECT_EQ(nav->leftButton()->text(), "呼叫客服");
+    const QRect title(nav->titleLabel()->pos(), nav->titleLabel()->size());
+    EXPECT_FALSE(title.intersects(nav->leftButton()->geometry()));
+    EXPECT_FALSE(title.intersects(nav->rightButton()->geometry()));
     ASSERT_TRUE(waitFor([&] { return !app.isConfigurationLoading(); }));
 }
