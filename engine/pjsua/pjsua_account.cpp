@@ -161,7 +161,6 @@ void PjsuaAccount::timer_cb(pj_timer_heap_t*, pj_timer_entry* entry)
 void PjsuaAccount::unregister_and_wait()
 {
     endpt_->lock();
-    quiet_ = true;
     endpt_->cancel_timer(&retry_timer_);
     stop_keep_alive();
     const bool registered = regc_ && state_.expires > 0;
@@ -169,12 +168,24 @@ void PjsuaAccount::unregister_and_wait()
         std::lock_guard<std::mutex> guard(unreg_mutex_);
         unreg_answered_ = false;
     }
+    // The answer to the unregistration is reported like any other: with the
+    // account offline by now, a 200 tells the application the engine has
+    // gone and must be started again for the next account.
     const bool sent = registered && regc_->send(false) == PJ_SUCCESS;
+    if (!sent)
+        quiet_ = true;
     endpt_->unlock();
     if (!sent)
         return;
-    std::unique_lock<std::mutex> lock(unreg_mutex_);
-    unreg_done_.wait_for(lock, std::chrono::milliseconds(settings_.unreg_timeout), [this] { return unreg_answered_; });
+    {
+        std::unique_lock<std::mutex> lock(unreg_mutex_);
+        unreg_done_.wait_for(lock, std::chrono::milliseconds(settings_.unreg_timeout),
+                             [this] { return unreg_answered_; });
+    }
+    // A late answer finds the account shutting down and reports nothing.
+    endpt_->lock();
+    quiet_ = true;
+    endpt_->unlock();
 }
 
 void PjsuaAccount::shutdown()

@@ -141,6 +141,13 @@ pj_status_t pjsua_destroy(void)
     pjsua_var.state = PJSUA_STATE_CLOSING;
     PJ_LOG(4, (THIS_FILE, "Shutting down..."));
     pjsua_call_subsys_destroy();
+    // Accounts go offline first, so the unregistration's report says so.
+    {
+        pjsua_lock_guard guard;
+        for (auto& slot : pjsua_var.acc)
+            if (slot.acc)
+                slot.acc->set_online_status(false);
+    }
     // Unregister while the worker can still hear the answers.
     if (pjsua_var.endpt->worker_running())
         for (auto& slot : pjsua_var.acc)

@@ -303,10 +303,12 @@ TEST_F(EngineFixture, StartStopStart)
     ASSERT_EQ(start(), 0);
     EXPECT_TRUE(observer_.waitFor([&] { return observer_.registrations().size() > before; }, 10s));
     EXPECT_EQ(observer_.registrations().back().first, 200);
-    // A start on a running engine begins afresh and registers again.
+    // A start on a running engine begins afresh: the old registration ends
+    // (reported offline) and a new one is made.
     const size_t again = observer_.registrations().size();
     ASSERT_EQ(start(), 0);
-    EXPECT_TRUE(observer_.waitFor([&] { return observer_.registrations().size() > again; }, 10s));
+    EXPECT_TRUE(observer_.waitFor([&] { return observer_.registrations().size() > again + 1; }, 10s));
+    EXPECT_EQ(observer_.registrations()[again], std::make_pair(200, 0));
     EXPECT_EQ(observer_.registrations().back().first, 200);
     EXPECT_TRUE(service_.isRegistered(kUser));
 }
@@ -370,6 +372,29 @@ TEST_F(EngineFixture, CallStatesArriveOnTheThreadThatCausedThem)
     for (size_t i = 1; i <= 3; ++i)
         EXPECT_NE(threads[i], me) << "state " << observer_.states()[i] << " came from the network";
     EXPECT_EQ(threads[4], me) << "disconnected: caused by app_hangup_call";
+}
+
+} // namespace
+} // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// The restart flag's source: after a stop the last report is the
+// unregistration's 200 with the account offline, so a later account starts
+// the engine again; a running, registered engine reports itself online.
+TEST_F(EngineFixture, StopReportsTheUnregistrationOffline)
+{
+    startRegistered();
+    const auto before = observer_.registrations();
+    EXPECT_EQ(app_stop_pjsua(), 0);
+    const auto after = observer_.registrations();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), std::make_pair(200, 0));
+
+    // Stopping a stopped engine reports nothing more.
+    EXPECT_EQ(app_stop_pjsua(), 0);
+    EXPECT_EQ(observer_.registrations().size(), after.size());
 }
 
 } // namespace

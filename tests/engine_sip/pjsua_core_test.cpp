@@ -24,6 +24,7 @@ const char* kPassword = "pa55word";
 struct Report {
     int status;
     std::thread::id thread;
+    bool online;
 };
 std::mutex g_mutex;
 std::vector<Report> g_reports;
@@ -40,7 +41,7 @@ void on_reg_state(pjsua_acc_id acc_id)
         g_destroyStatus = pjsua_destroy();
     {
         std::lock_guard<std::mutex> guard(g_mutex);
-        g_reports.push_back({info.status, std::this_thread::get_id()});
+        g_reports.push_back({info.status, std::this_thread::get_id(), info.online_status != PJ_FALSE});
     }
     g_changed.notify_all();
 }
@@ -191,14 +192,18 @@ TEST_F(PjsuaCoreTest, DestroyUnregistersAndASecondDestroyIsHarmless)
     ASSERT_TRUE(last);
     EXPECT_EQ(last->statusCode(), 0);
     EXPECT_EQ(last->header("Expires").value_or(""), "0");
-    EXPECT_EQ(reports().size(), 1u); // the unregistration is not reported
+    // The unregistration is reported too, with the account offline: that
+    // is how the application learns the engine must be started again.
+    ASSERT_EQ(reports().size(), 2u);
+    EXPECT_EQ(reports().back().status, 200);
+    EXPECT_FALSE(reports().back().online);
     EXPECT_EQ(pjsua_get_state(), PJSUA_STATE_NULL);
     EXPECT_EQ(pjsua_destroy(), PJ_SUCCESS);
     EXPECT_EQ(pjsua_get_pjsip_endpt(), nullptr);
 
     // And it starts again from scratch.
     ASSERT_EQ(startLibrary(), PJ_SUCCESS);
-    ASSERT_TRUE(waitForReports(2));
+    ASSERT_TRUE(waitForReports(3));
     EXPECT_EQ(reports().back().status, 200);
 }
 
