@@ -23,8 +23,7 @@ void TabBarController::loadView() {
     bar_->setObjectName("tabBar");
     bar_->setFixedHeight(Screen::tabBarHeight);
     bar_->setAutoFillBackground(true);
-    bar_->setStyleSheet("#tabBar { background: #222a33; } QToolButton { color: #b8c0c8; border: none; font-size: 10px; }"
-                        " QToolButton:checked { color: #4fb0ff; }");
+    styleBar();
     barLayout_ = new QHBoxLayout(bar_);
     barLayout_->setContentsMargins(0, 0, 0, 0);
     barLayout_->setSpacing(0);
@@ -32,6 +31,21 @@ void TabBarController::loadView() {
     layout->addWidget(bar_);
     setView(widget);
     rebuild();
+}
+
+void TabBarController::setTabBarBackgroundPattern(const QString& imagePath) {
+    barPattern_ = imagePath;
+    if (bar_) styleBar();
+}
+
+void TabBarController::styleBar() {
+    QString background = QStringLiteral("background: #222a33;");
+    if (!barPattern_.isEmpty()) {
+        background += QStringLiteral(" background-image: url(\"%1\"); background-repeat: repeat-xy;").arg(barPattern_);
+    }
+    bar_->setStyleSheet(QStringLiteral("#tabBar { %1 } QToolButton { color: #b8c0c8; border: none; font-size: 10px; }"
+                                       " QToolButton:checked { color: #4fb0ff; }")
+                            .arg(background));
 }
 
 void TabBarController::adopt(ViewControllerBase* controller) {

@@ -26,6 +26,10 @@ public:
 
     void setTabBarHidden(bool hidden);
     bool isTabBarHidden() const;
+    // Tiles the picture over the bar, as a pattern colour fills it on the phone.
+    void setTabBarBackgroundPattern(const QString& imagePath);
+    // The bar itself, for looking at in tests.
+    QWidget* tabBar() const { return bar_; }
     // The bar's button for a tab, for tapping and reading in tests.
     QToolButton* tabButton(int index) const;
 
@@ -38,11 +42,13 @@ protected:
 
 private:
     void rebuild();
+    void styleBar();
     void adopt(ViewControllerBase* controller);
 
     QList<QPointer<ViewControllerBase>> tabs_;
     QList<QToolButton*> buttons_;
     int selected_ = -1;
+    QString barPattern_;
     QWidget* bar_ = nullptr;
     QHBoxLayout* barLayout_ = nullptr;
     QStackedWidget* content_ = nullptr;

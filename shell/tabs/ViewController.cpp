@@ -105,6 +105,8 @@ void ViewController::loadView() {
 }
 
 void ViewController::viewDidLoad() {
+    tabBarController_->setTabBarBackgroundPattern(
+        platform::Paths::pathForResource(QStringLiteral("bg_tabbar"), QStringLiteral("png")));
     buildTabs();
     // Every tap counts, the current tab's too: a tap on the dial pad's tab
     // shows or hides its keys.

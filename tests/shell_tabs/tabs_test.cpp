@@ -5,6 +5,7 @@
 #include "services/db/BrevinDAO.h"
 #include "shell/tabs/ViewController.h"
 
+#include <QImage>
 #include <QToolButton>
 
 #include "TabsPlace.h"
@@ -48,6 +49,26 @@ TEST(MainTabsTest, TabOrderWithAndWithoutTheVipWebTab) {
         }
         EXPECT_TRUE(TabsPlace::settle(screen));
     }
+}
+
+// The bar is filled with the "bg_tabbar" picture as a repeating pattern.
+TEST(MainTabsTest, TabBarIsFilledWithItsPattern) {
+    TabsPlace place;
+    const QImage pattern(place.bundlePath("bg_tabbar.png"));
+    ASSERT_FALSE(pattern.isNull());
+    ViewController screen;
+    screen.view()->resize(320, 480);
+    screen.view()->show();
+    QWidget* bar = screen.tabBarControllerOfScreen()->tabBar();
+    const QImage drawn = bar->grab().toImage();
+    // Points at the buttons' edges, away from their pictures and titles, the
+    // pattern's top line among them.
+    for (const QPoint at : {QPoint(1, 0), QPoint(bar->width() - 2, 0), QPoint(1, bar->height() - 2)}) {
+        const QColor expected = pattern.pixelColor(at.x() % pattern.width(), at.y() % pattern.height());
+        EXPECT_EQ(drawn.pixelColor(at * drawn.devicePixelRatio()).name().toStdString(), expected.name().toStdString())
+            << at.x() << "," << at.y();
+    }
+    EXPECT_TRUE(TabsPlace::settle(screen));
 }
 
 TEST(MainTabsTest, RegisteredTabScreensTakeTheirPlaces) {
