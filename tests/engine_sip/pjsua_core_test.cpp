@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "EndpointFixture.h"
+#include "engine/base/pj_errno.h"
 #include "engine/pjsua/pjsua.h"
 #include "engine/sip/sip_default_handler.h"
 #include "localservice/sip/KsCodec.h"
@@ -93,7 +95,18 @@ protected:
         pjsua_destroy();
         service.stop();
     }
+    // The TCP listener takes the UDP transport's port, which a TCP socket of
+    // a parallel test may hold: then start again on a fresh port.
     pj_status_t startLibrary(const char* host = "127.0.0.1")
+    {
+        pj_status_t status = startLibraryOnce(host);
+        for (int attempt = 0; status == PJ_STATUS_FROM_OS(EADDRINUSE) && attempt < 5; ++attempt) {
+            pjsua_destroy();
+            status = startLibraryOnce(host);
+        }
+        return status;
+    }
+    pj_status_t startLibraryOnce(const char* host)
     {
         pj_status_t status = pjsua_create();
         if (status != PJ_SUCCESS)
