@@ -198,12 +198,18 @@ private:
 bool answersOptions(const Socket& s, const sockaddr_in& engine, const std::string& tag)
 {
     const auto bytes = sipservice::ksEncode(kUser, kPassword, request("OPTIONS", s.port(), tag));
-    ::sendto(s.fd(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&engine), sizeof engine);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     std::vector<std::uint8_t> buf(70000);
+    auto resend = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
+        // Big datagrams may have filled the engine's socket buffer and cost
+        // this one its place: repeat it, as a peer would.
+        if (std::chrono::steady_clock::now() >= resend) {
+            ::sendto(s.fd(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&engine), sizeof engine);
+            resend = std::chrono::steady_clock::now() + 500ms;
+        }
         pollfd p{s.fd(), POLLIN, 0};
-        if (::poll(&p, 1, 200) <= 0)
+        if (::poll(&p, 1, 100) <= 0)
             continue;
         const ssize_t n = ::recv(s.fd(), buf.data(), buf.size(), 0);
         if (n <= 0)
