@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "tests/support/HeldHttpServer.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/WaitFor.h"
 

@@ -243,3 +243,21 @@ TEST(BindingTest, CustomerServiceButtonOnlyWithANumberAndOneHandOffPerTap) {
     EXPECT_EQ(recorder.sink().urls(), (QList<QUrl>{QUrl("tel:4008001234"), QUrl("tel:4008001234")}));
     EXPECT_EQ(screen.view()->findChildren<QWidget*>().size(), widgetsBefore);
 }
+
+// The screen goes (log-out, window replaced) while its login request runs:
+// the answer that comes afterwards reaches nothing and stores nothing.
+TEST(BindingTest, ScreenGoneBeforeTheAnswerLeavesNothingBehind) {
+    AccountPlace place;
+    HeldHttpServer held;
+    services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + QStringLiteral("/api/user2.0"));
+    auto* screen = new BangDing_ViewControl;
+    fill(*screen, "13800138000", "123456", "123456");
+    tapBind(*screen);
+    ASSERT_TRUE(waitFor([&] { return held.heldCount() == 1; }));
+    delete screen;
+    held.answerAll("1|80012|C77");
+    // The answer has gone out and the connection is closed at both ends.
+    ASSERT_TRUE(waitFor([&] { return held.openCount() == 0; }));
+    EXPECT_FALSE(defaults().contains("LOGIN_USER_NUMBER"));
+    EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());
+}

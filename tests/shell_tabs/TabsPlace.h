@@ -17,6 +17,7 @@
 #include "shell/tabs/ViewController.h"
 
 #include "tests/support/ProcessAddress.h"
+#include "tests/support/HeldHttpServer.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/WaitFor.h"
 
