@@ -64,7 +64,12 @@ void MainViewController::goToSoft() {
 }
 
 void MainViewController::checkDownloadAddress(const QString& address) {
-    if (probe_) probe_->deleteLater();
+    // A probe still out answers nobody: its late answer must not be taken
+    // for the new probe's, nor release the new probe.
+    if (probe_) {
+        probe_->setDelegate(nullptr);
+        probe_->deleteLater();
+    }
     probe_ = new services::NewNetWork(this);
     probe_->setDelegate(this);
     probe_->getNetUrl(address, QString());

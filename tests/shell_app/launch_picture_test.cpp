@@ -127,6 +127,8 @@ TEST(LaunchScreenTest, VersionLabelAndDownloadAddressProbe) {
     const QString base = QString::fromStdString(place.config.baseUrl());
     launch->checkDownloadAddress(base + "/probe-no");
     ASSERT_TRUE(waitFor([&] { return place.config.requestsTo("/probe-no").size() == 1; }));
+    // The first probe's answer may still be on its way: it must neither
+    // count nor cut the second probe short.
     launch->checkDownloadAddress(base + "/probe-ok");
     ASSERT_TRUE(waitFor([&] { return defaults().contains("downloadAddress"); }));
     EXPECT_EQ(defaults().string("downloadAddress"), platform::Bundle::soft("soft-update-url"));
