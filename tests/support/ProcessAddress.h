@@ -9,6 +9,10 @@ namespace test_support {
 // another build.
 std::string processLoopbackAddress();
 
+// The address that process id pid takes; no two ids below 13,004,800 (more
+// than any kernel hands out) share one.
+std::string processLoopbackAddressFor(unsigned pid);
+
 }  // namespace test_support
 
 using test_support::processLoopbackAddress;
