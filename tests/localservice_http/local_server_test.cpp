@@ -112,7 +112,9 @@ TEST_F(LocalServerTest, RecordsEveryRequestAsItArrived) {
 
 TEST_F(LocalServerTest, DroppedAndDelayedReplies) {
     server.scriptNext("/drop", Reply::dropped());
-    server.scriptNext("/slow", Reply::text("late").after(2000ms));
+    // A delay far longer than any stall of a loaded machine, so the bound on
+    // stop() below tells a wait for the delay from a slow stop.
+    server.scriptNext("/slow", Reply::text("late").after(30000ms));
     auto c = client();
     auto dropped = c.Get("/drop");
     EXPECT_FALSE(dropped);
@@ -123,7 +125,7 @@ TEST_F(LocalServerTest, DroppedAndDelayedReplies) {
     // Stopping does not wait for the delay to run out.
     const auto start = std::chrono::steady_clock::now();
     server.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1900ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15000ms);
 }
 
 TEST(ServiceRunner, RolesOnOneAddressShareAServer) {
