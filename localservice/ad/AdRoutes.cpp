@@ -1,6 +1,7 @@
 #include "localservice/ad/AdRoutes.h"
 
 #include "localservice/ad/PictureMaker.h"
+#include "localservice/http/XmlText.h"
 
 #include <map>
 #include <mutex>
@@ -10,12 +11,6 @@ namespace localservice {
 
 namespace {
 
-std::string pathOf(const std::string& url, const std::string& fallback) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string::npos) return fallback;
-    const auto slash = url.find('/', scheme + 3);
-    return slash == std::string::npos ? fallback : url.substr(slash);
-}
 
 std::string items(const std::vector<std::string>& list) {
     std::string text = "<adtotal>" + std::to_string(list.size()) + "</adtotal>";
@@ -29,12 +24,7 @@ std::string items(const std::vector<std::string>& list) {
 }  // namespace
 
 std::string AdRoutes::elementText(const std::string& xml, const std::string& name) {
-    const std::string open = "<" + name + ">";
-    const auto start = xml.find(open);
-    if (start == std::string::npos) return {};
-    const auto end = xml.find("</" + name + ">", start);
-    if (end == std::string::npos) return {};
-    return xml.substr(start + open.size(), end - start - open.size());
+    return XmlText::elementText(xml, name);
 }
 
 std::string AdRoutes::replyFor(const std::string& adType, const std::string& hostPort) {
@@ -72,7 +62,7 @@ std::string AdRoutes::picture(const std::string& name) {
 }
 
 void AdRoutes::install(HttpServer& server) const {
-    const std::string path = pathOf(deployment_.softValue("soft-ad-url"), "/ad/getad.php");
+    const std::string path = XmlText::pathOf(deployment_.softValue("soft-ad-url"), "/ad/getad.php");
     server.route(path, [](const RecordedRequest& request) {
         return Reply::xml(replyFor(elementText(request.body, "adtype"),
                                   request.localAddr + ":" + std::to_string(request.localPort)));

@@ -1,28 +1,9 @@
 #include "localservice/config/ConfigRoutes.h"
 
 #include "localservice/http/Md5.h"
+#include "localservice/http/XmlText.h"
 
 namespace localservice {
-
-namespace {
-
-std::string pathOf(const std::string& url, const std::string& fallback) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string::npos) return fallback;
-    const auto slash = url.find('/', scheme + 3);
-    return slash == std::string::npos ? fallback : url.substr(slash);
-}
-
-std::string elementText(const std::string& xml, const std::string& name) {
-    const std::string open = "<" + name + ">";
-    const auto start = xml.find(open);
-    if (start == std::string::npos) return {};
-    const auto end = xml.find("</" + name + ">", start);
-    if (end == std::string::npos) return {};
-    return xml.substr(start + open.size(), end - start - open.size());
-}
-
-}  // namespace
 
 std::vector<std::pair<std::string, std::string>> ConfigRoutes::demoSettings(const std::string& hostPort) {
     const std::string site = "http://" + hostPort;
@@ -55,13 +36,13 @@ std::string ConfigRoutes::replyDocument(const std::vector<std::pair<std::string,
 }
 
 void ConfigRoutes::install(HttpServer& server) const {
-    const std::string path = pathOf(deployment_.softValue("soft-exta-url"), "/api/config/getconfig.php");
+    const std::string path = XmlText::pathOf(deployment_.softValue("soft-exta-url"), "/api/config/getconfig.php");
     const Deployment deployment = deployment_;
     server.route(path, [deployment](const RecordedRequest& request) {
-        const std::string product = elementText(request.body, "productid");
+        const std::string product = XmlText::elementText(request.body, "productid");
         const std::string expected = md5Hex(product + "" + "iphone" + deployment.signKey3());
-        if (product.empty() || elementText(request.body, "md5") != expected ||
-            elementText(request.body, "platform") != "iphone") {
+        if (product.empty() || XmlText::elementText(request.body, "md5") != expected ||
+            XmlText::elementText(request.body, "platform") != "iphone") {
             return Reply::xml("<Root><rcode>1</rcode><msg>签名错误</msg></Root>");
         }
         return Reply::xml(replyDocument(demoSettings(request.localAddr + ":" + std::to_string(request.localPort))));

@@ -1,26 +1,8 @@
 #include "localservice/update/UpdateRoutes.h"
 
+#include "localservice/http/XmlText.h"
+
 namespace localservice {
-
-namespace {
-
-std::string pathOf(const std::string& url, const std::string& fallback) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string::npos) return fallback;
-    const auto slash = url.find('/', scheme + 3);
-    return slash == std::string::npos ? fallback : url.substr(slash);
-}
-
-std::string elementText(const std::string& xml, const std::string& name) {
-    const std::string open = "<" + name + ">";
-    const auto start = xml.find(open);
-    if (start == std::string::npos) return {};
-    const auto end = xml.find("</" + name + ">", start);
-    if (end == std::string::npos) return {};
-    return xml.substr(start + open.size(), end - start - open.size());
-}
-
-}  // namespace
 
 UpdateRoutes::UpdateRoutes(Deployment deployment, std::string newestVersion)
     : deployment_(std::move(deployment)), newest_(std::move(newestVersion)) {
@@ -36,10 +18,10 @@ std::string UpdateRoutes::replyFor(const std::string& version, const std::string
 }
 
 void UpdateRoutes::install(HttpServer& server) const {
-    const std::string path = pathOf(deployment_.softValue("soft-update-url"), "/update/check.php");
+    const std::string path = XmlText::pathOf(deployment_.softValue("soft-update-url"), "/update/check.php");
     const UpdateRoutes self = *this;
     server.route(path, [self](const RecordedRequest& request) {
-        return Reply::xml(self.replyFor(elementText(request.body, "version"),
+        return Reply::xml(self.replyFor(XmlText::elementText(request.body, "version"),
                                         request.localAddr + ":" + std::to_string(request.localPort)));
     }, "POST");
     server.route("/download/index.html", [](const RecordedRequest&) {
