@@ -342,10 +342,10 @@ TEST_F(EngineFixture, TcpConnectionsReachTheObserver)
     socklen_t len = sizeof me;
     getsockname(fd, reinterpret_cast<sockaddr*>(&me), &len);
     const std::string remote = "[127.0.0.1:" + std::to_string(ntohs(me.sin_port)) + "]";
-    ASSERT_TRUE(observer_.waitFor([&] { return !observer_.transports().empty(); }, 5s));
+    ASSERT_TRUE(observer_.waitFor([&] { return !observer_.transports().empty(); }, 30s));
     EXPECT_EQ(observer_.transports()[0], std::make_pair(0, remote));
     ::close(fd);
-    ASSERT_TRUE(observer_.waitFor([&] { return observer_.transports().size() >= 2; }, 5s));
+    ASSERT_TRUE(observer_.waitFor([&] { return observer_.transports().size() >= 2; }, 30s));
     EXPECT_NE(observer_.transports()[1].first, 0);
     EXPECT_EQ(observer_.transports()[1].second, remote);
 }

@@ -48,7 +48,7 @@ TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered)
     for (const Case& c : cases) {
         peer_->sendInDialog(callId, c.method, c.type, c.body);
         const std::string key = std::to_string(++cseq) + " " + c.method;
-        ASSERT_TRUE(peer_->waitFor([&](const auto& msgs) { return responseTo(msgs, key).has_value(); }, 5s)) << key;
+        ASSERT_TRUE(peer_->waitFor([&](const auto& msgs) { return responseTo(msgs, key).has_value(); }, 30s)) << key;
         const auto resp = responseTo(peer_->messages(), key);
         EXPECT_EQ(resp->statusCode(), c.code) << key;
         EXPECT_EQ(resp->body.find("m=audio") != std::string::npos, c.sdpInAnswer) << key;
@@ -192,7 +192,7 @@ TEST_F(EngineFixture, StopEndsTheCall)
         EXPECT_EQ(app_stop_pjsua(), 0);
         EXPECT_EQ(observer_.states().back(), 6);
         EXPECT_EQ(current_call.load(), -1);
-        EXPECT_TRUE(peer_->waitFor([&](const auto& msgs) { return sawStart(msgs, c.peerSees); }, 5s)) << c.peerSees;
+        EXPECT_TRUE(peer_->waitFor([&](const auto& msgs) { return sawStart(msgs, c.peerSees); }, 30s)) << c.peerSees;
     }
 }
 

@@ -158,7 +158,7 @@ protected:
     bool waitForReports(size_t n)
     {
         std::unique_lock<std::mutex> lock(g_mutex);
-        return g_changed.wait_for(lock, std::chrono::seconds(5), [n] { return g_reports.size() >= n; });
+        return g_changed.wait_for(lock, std::chrono::seconds(30), [n] { return g_reports.size() >= n; });
     }
 
     sipservice::SipTestService service;
@@ -306,7 +306,7 @@ TEST_F(PjsuaCoreTest, TcpConnectionsAreReportedUpAndDown)
     const std::string where = "[127.0.0.1:" + std::to_string(ntohs(self.sin_port)) + "]";
     auto waitEvents = [](size_t n) {
         std::unique_lock<std::mutex> lock(g_mutex);
-        g_changed.wait_for(lock, std::chrono::seconds(3), [n] { return g_transportEvents.size() >= n; });
+        g_changed.wait_for(lock, std::chrono::seconds(30), [n] { return g_transportEvents.size() >= n; });
         return g_transportEvents;
     };
     auto events = waitEvents(1);

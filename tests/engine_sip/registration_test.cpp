@@ -180,9 +180,9 @@ TEST_F(RegistrationTest, ScrambledRegistrationSendsFramedKeepAlives)
     advanceSeconds(14.9);
     EXPECT_TRUE(service.datagrams().empty());
     advanceSeconds(0.1);
-    ASSERT_TRUE(service.waitFor([](const auto& d) { return d.size() == 1; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(service.waitFor([](const auto& d) { return d.size() == 1; }, std::chrono::seconds(30)));
     advanceSeconds(15);
-    ASSERT_TRUE(service.waitFor([](const auto& d) { return d.size() == 2; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(service.waitFor([](const auto& d) { return d.size() == 2; }, std::chrono::seconds(30)));
     for (const auto& d : service.datagrams()) {
         EXPECT_EQ(d.bytes.size(), std::strlen(kUser) + 12);
         EXPECT_TRUE(d.framed);

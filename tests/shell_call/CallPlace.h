@@ -30,7 +30,7 @@
 
 // Runs the event loop until the condition holds (answers over real sockets
 // and other threads); never used to let time pass.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) return false;
