@@ -64,13 +64,5 @@ void SipUacTsx::on_retransmit_timer()
 
 void SipUacTsx::on_timeout_timer()
 {
-    auto keep = shared_from_this();
-    if (state_ == pjsip_tsx_state::Completed) {
-        set_state(pjsip_tsx_state::Terminated); // timer K
-        return;
-    }
-    status_code_ = 408;
-    set_state(pjsip_tsx_state::Terminated);
-    if (handler_)
-        handler_(*this, 408, nullptr);
+    client_timeout(handler_);
 }
