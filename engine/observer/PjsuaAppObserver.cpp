@@ -8,8 +8,6 @@
 #include "platform/core/NotificationCenter.h"
 #include "services/state/GlobalVar.h"
 
-const char* const kCallStateNotification = "CALLSTATENOTIFICATION";
-
 void PjsuaAppObserver::onregstate(int status_code, int online_status)
 {
     // A 200 that arrives before the account is marked online means the

@@ -4,12 +4,10 @@
 #pragma once
 
 #include "engine/app/pjsua_app_callback.h"
+#include "engine/observer/CallStateNotification.h"
 
 class PjsuaAppObserver : public PjsuaAppCallback {
 public:
     void onregstate(int status_code, int online_status) override;
     void oncallstate(int state) override;
 };
-
-// Name of the notification that carries a call state ("%d" as its object).
-extern const char* const kCallStateNotification;

@@ -3,6 +3,7 @@
 #include "platform/addressbook/AddressBook.h"
 #include "platform/core/Paths.h"
 #include "services/db/IndexCodes.h"
+#include "services/state/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,11 +52,7 @@ QString displayName(const platform::Person& person) {
     return person.lastName.isEmpty() ? person.firstName : person.lastName;
 }
 
-QString cleanNumber(QString number) {
-    number.remove(QLatin1Char('-'));
-    number.remove(QLatin1Char('+'));
-    return number;
-}
+QString cleanNumber(const QString& number) { return services::NumberText::cleaned(number, services::NumberText::kDashPlus); }
 
 // LIKE treats % and _ as wildcards; typed text must only match itself.
 QString likeContaining(const QString& text) {

@@ -9,6 +9,7 @@
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/NumberText.h"
 #include "services/state/RequestSigner.h"
 
 #include <QDebug>
@@ -150,7 +151,7 @@ void BangDing_ViewControl::dosend() {
         platform::ui::Toast::show(QStringLiteral("用户名或密码不能为空!"), view());
         return;
     }
-    nsStrUserPhoneNum_ = QString(phone).remove(QLatin1Char('-'));
+    nsStrUserPhoneNum_ = services::NumberText::cleaned(phone, services::NumberText::kDash);
     if (!checkTel(nsStrUserPhoneNum_)) {
         platform::ui::Toast::show(QStringLiteral("请输入正确的手机号码"), view());
         return;

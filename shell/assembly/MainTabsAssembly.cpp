@@ -2,15 +2,15 @@
 
 #include "engine/app/pjsua_app_callback.h"
 #include "engine/observer/PjsuaAppObserver.h"
+#include "shell/call/CallEngine.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordViewController.h"
-#include "shell/tabs/EngineFunctions.h"
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
 void MainTabsAssembly::installEngine() {
-    EngineFunctions engine;
+    CallEngine engine;
     engine.setSipServer = [](const char* host, int port) { app_set_sip_server(host, port); };
     engine.setSipAccount = [](const char* user, const char* password) { app_set_sip_account(user, password); };
     engine.setCallback = [](PjsuaAppCallback* callback) { app_set_callback(callback); };
@@ -19,7 +19,7 @@ void MainTabsAssembly::installEngine() {
     engine.hangupCall = [](int all) { app_hangup_call(all); };
     engine.stopPjsua = [] { return app_stop_pjsua(); };
     engine.newObserver = []() -> PjsuaAppCallback* { return new PjsuaAppObserver; };
-    EngineFunctions::install(engine);
+    CallEngine::install(engine);
 }
 
 void MainTabsAssembly::install() {

@@ -1,45 +1,41 @@
 #include "shell/call/CallEngine.h"
 
-#include <QByteArray>
-#include <QDebug>
+#include "engine/app/pjsua_app_callback.h"
 
-// Weak, so the screens link without the engine (tests of the screens); the
-// program that links the engine gets the real functions.
-extern "C" {
-void app_make_call(const char* number) __attribute__((weak));
-void app_hangup_call(int all) __attribute__((weak));
-}
+#include <QtGlobal>
+#include <mutex>
 
 namespace {
 
-CallEngine defaultEngine() {
-    CallEngine engine;
-    engine.makeCall = [](const QByteArray& number) {
-        if (app_make_call)
-            app_make_call(number.constData());
-        else
-            qWarning("no telephony engine linked; call not placed");
-    };
-    engine.hangupCall = [](int all) {
-        if (app_hangup_call) app_hangup_call(all);
-    };
-    return engine;
+std::mutex g_mutex;
+
+CallEngine withFallbacks(CallEngine e) {
+    if (!e.setSipServer) e.setSipServer = [](const char*, int) {};
+    if (!e.setSipAccount) e.setSipAccount = [](const char*, const char*) {};
+    if (!e.setCallback) e.setCallback = [](PjsuaAppCallback*) {};
+    if (!e.startPjsua) e.startPjsua = [] { return -1; };
+    if (!e.makeCall) e.makeCall = [](const char*) { qWarning("no telephony engine installed; call not placed"); };
+    if (!e.hangupCall) e.hangupCall = [](int) {};
+    if (!e.stopPjsua) e.stopPjsua = [] { return 0; };
+    if (!e.newObserver) e.newObserver = [] { return new PjsuaAppCallback; };
+    return e;
 }
 
 CallEngine& table() {
-    static CallEngine engine = defaultEngine();
+    static CallEngine engine = withFallbacks({});
     return engine;
 }
 
 }  // namespace
 
-const CallEngine& CallEngine::current() { return table(); }
-
-void CallEngine::install(CallEngine engine) {
-    const CallEngine fallback = defaultEngine();
-    if (!engine.makeCall) engine.makeCall = fallback.makeCall;
-    if (!engine.hangupCall) engine.hangupCall = fallback.hangupCall;
-    table() = std::move(engine);
+CallEngine CallEngine::current() {
+    std::lock_guard lock(g_mutex);
+    return table();
 }
 
-void CallEngine::restoreDefault() { table() = defaultEngine(); }
+void CallEngine::install(CallEngine engine) {
+    std::lock_guard lock(g_mutex);
+    table() = withFallbacks(std::move(engine));
+}
+
+void CallEngine::restoreDefault() { install({}); }

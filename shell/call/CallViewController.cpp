@@ -1,5 +1,6 @@
 #include "shell/call/CallViewController.h"
 
+#include "engine/observer/CallStateNotification.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
@@ -30,7 +31,6 @@ using platform::ui::Screen;
 
 namespace {
 
-const QString kCallStateNotification = QStringLiteral("CALLSTATENOTIFICATION");
 const QString kDialling = QStringLiteral("正在拨号，请稍候...");
 const QString kCalling = QStringLiteral("开始呼叫对方，请稍后...");
 const QString kEarly = QStringLiteral("正在等待对方接听，请稍后...");
@@ -91,7 +91,7 @@ void CallViewController::viewDidLoad() {
     // the screen itself is only looked at on the main thread.
     auto self = std::make_shared<QPointer<CallViewController>>(this);
     observer_ = platform::NotificationCenter::defaultCenter().addObserver(
-        kCallStateNotification, [self](const std::optional<QString>& object) {
+        QString::fromLatin1(kCallStateNotification), [self](const std::optional<QString>& object) {
             bool ok = false;
             const int state = object.value_or(QString()).toInt(&ok);
             if (!ok) return;
@@ -169,7 +169,7 @@ void CallViewController::call() {
         return;
     }
     if (dialType_ == 0)
-        CallEngine::current().makeCall(number_.toUtf8());
+        CallEngine::current().makeCall(number_.toUtf8().constData());
     else if (dialType_ == 1)
         startCallBackRequest();
 }

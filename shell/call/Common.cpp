@@ -5,6 +5,7 @@
 #include "platform/ui/Toast.h"
 #include "services/db/BrevinDAO.h"
 #include "services/state/DefaultsKeys.h"
+#include "services/state/NumberText.h"
 #include "shell/call/CallViewController.h"
 #include "shell/call/PadDisplay.h"
 
@@ -47,13 +48,7 @@ void Common::callWithNumber(const QString& number, const QString& name) {
 
 void Common::showToast(const QString& text) { platform::ui::Toast::show(text); }
 
-QString Common::cleanNumber(const QString& number) {
-    QString cleaned = number;
-    cleaned.remove(QLatin1Char('-'));
-    cleaned.remove(QLatin1Char('+'));
-    cleaned.remove(QLatin1Char(' '));
-    return cleaned;
-}
+QString Common::cleanNumber(const QString& number) { return services::NumberText::cleaned(number); }
 
 bool Common::balanceGatePasses() {
     auto& defaults = platform::UserDefaults::standard();

@@ -5,6 +5,7 @@
 #include "platform/ui/TabBarController.h"
 #include "services/db/BrevinDAO.h"
 #include "services/state/DefaultsKeys.h"
+#include "services/state/NumberText.h"
 #include "shell/call/Common.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/ContactCell.h"
@@ -167,11 +168,7 @@ void KeyboardViewController::selectRow(int row) {
 
 void KeyboardViewController::calling() {
     if (!Common::balanceGatePasses()) return;
-    QString number = keyboardView_->text();
-    number.remove(QLatin1Char('-'));
-    number.remove(QLatin1Char('+'));
-    number.remove(QLatin1Char(' '));
-    callWithNumber(number);
+    callWithNumber(services::NumberText::cleaned(keyboardView_->text()));
 }
 
 void KeyboardViewController::callWithNumber(const QString& number) {

@@ -1,5 +1,7 @@
 #include "shell/tabs/ViewController.h"
 
+#include "shell/call/CallEngine.h"
+
 #include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
@@ -16,10 +18,11 @@
 #include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/NumberText.h"
 #include "services/state/RequestSigner.h"
+#include "shell/call/CallEngine.h"
 #include "shell/call/Common.h"
 #include "shell/tabs/DirectDialReply.h"
-#include "shell/tabs/EngineFunctions.h"
 #include "shell/tabs/ServerNotice.h"
 #include "shell/tabs/TabScreens.h"
 
@@ -184,7 +187,7 @@ void ViewController::tabSelected(int index) {
 
 void ViewController::personPickerDidChoosePhone(const QString& phone, const QString& lastName,
                                                 const QString& firstName) {
-    personPhone_ = QString(phone).remove(QLatin1Char('-')).remove(QLatin1Char('+'));
+    personPhone_ = services::NumberText::cleaned(phone, services::NumberText::kDashPlus);
     if (!lastName.isEmpty() && !firstName.isEmpty()) userName_ = lastName + QLatin1Char(' ') + firstName;
     else userName_ = lastName.isEmpty() ? firstName : lastName;
     showCallTypeView();
@@ -282,7 +285,7 @@ void ViewController::askSuccess(const platform::HttpResponse& response) {
     }
     sipphone_ = reply.sipphone;
     if (reply.hasCompleteAccount()) {
-        const EngineFunctions& engine = EngineFunctions::current();
+        const CallEngine engine = CallEngine::current();
         // Lives as long as the process, like the engine that calls it.
         PjsuaAppCallback* observer = engine.newObserver();
         const QByteArray host = reply.ip.toUtf8();

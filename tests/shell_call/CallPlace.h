@@ -78,14 +78,16 @@ public:
         BrevinDAO::sharedInstance().deleteAllCallRecord();
         BrevinDAO::sharedInstance().setClock([] { return QDateTime::currentDateTime(); });
 
-        CallEngine::install({[this](const QByteArray& n) {
-                                 std::lock_guard lock(mutex);
-                                 madeCalls.append(QString::fromUtf8(n));
-                             },
-                             [this](int all) {
-                                 std::lock_guard lock(mutex);
-                                 hangUps.append(all);
-                             }});
+        CallEngine engine;
+        engine.makeCall = [this](const char* n) {
+            std::lock_guard lock(mutex);
+            madeCalls.append(QString::fromUtf8(n));
+        };
+        engine.hangupCall = [this](int all) {
+            std::lock_guard lock(mutex);
+            hangUps.append(all);
+        };
+        CallEngine::install(engine);
         TonePlayer::setAudioOutputEnabled(false);
         TonePlayer::clearEvents();
         platform::ui::Toast::clearShownTexts();

@@ -10,6 +10,7 @@
 #include "localservice/sip/SipCallPeer.h"
 #include "localservice/sip/SipTestService.h"
 #include "platform/ui/ActionSheet.h"
+#include "shell/assembly/MainTabsAssembly.h"
 #include "shell/call/Common.h"
 
 #include <QPushButton>
@@ -36,7 +37,7 @@ double tonePower(const std::vector<std::int16_t>& samples, double freq) {
 
 TEST(EndToEnd, DirectCallFromTheSheetThroughTheEngineEchoedAndHungUp) {
     CallPlace place;
-    CallEngine::restoreDefault();  // the real engine this time
+    MainTabsAssembly::installEngine();  // the real engine this time
 
     sipservice::SipTestService service{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     service.addAccount(kUser, kPassword);

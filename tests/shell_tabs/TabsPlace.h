@@ -12,7 +12,8 @@
 #include "services/db/BrevinDAO.h"
 #include "services/state/Clock.h"
 #include "services/state/GlobalVar.h"
-#include "shell/tabs/EngineFunctions.h"
+#include "engine/app/pjsua_app_callback.h"
+#include "shell/call/CallEngine.h"
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
@@ -36,7 +37,7 @@ struct RecordingEngine {
     std::vector<std::unique_ptr<PjsuaAppCallback>> observers;
 
     void install() {
-        EngineFunctions f;
+        CallEngine f;
         f.setSipServer = [this](const char* host, int port) {
             calls.push_back("server " + std::string(host) + ":" + std::to_string(port));
         };
@@ -55,7 +56,7 @@ struct RecordingEngine {
             observers.push_back(std::make_unique<PjsuaAppCallback>());
             return observers.back().get();
         };
-        EngineFunctions::install(f);
+        CallEngine::install(f);
     }
 };
 
@@ -94,7 +95,7 @@ public:
     ~TabsPlace() {
         for (auto* alert : platform::ui::AlertView::visibleAlerts()) delete alert;
         ViewController::setDatabaseForTesting({});
-        EngineFunctions::restoreDefault();
+        CallEngine::restoreDefault();
         services::Clock::setSourceForTesting({});
         service.stop();
         sipapi.stop();
