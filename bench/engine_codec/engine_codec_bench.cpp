@@ -1,7 +1,7 @@
 // Codec cost per 20-ms frame. The "core_pct" counter is the share of one
 // core that one call direction needs (time per frame / 20 ms).
 // Goal for G.729A encode + decode: under 0.5 % of one core.
-#include "engine/codec/audio_codecs.h"
+#include "engine/codec/codec_registration.h"
 
 #include <benchmark/benchmark.h>
 

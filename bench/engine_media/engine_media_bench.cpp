@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/codec/audio_codecs.h"
+#include "engine/codec/codec_registration.h"
 #include "engine/media/conference_bridge.h"
 #include "engine/media/jitter_buffer.h"
 #include "engine/media/pjmedia_stream.h"

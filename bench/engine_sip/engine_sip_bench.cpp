@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/pjsua/pjsua_account.h"
+#include "engine/pjsua/account_registration.h"
 #include "engine/sip/sip_endpoint.h"
 #include "engine/sip/sip_transport_udp.h"
 #include "localservice/sip/KsCodec.h"

@@ -9,7 +9,7 @@
 #include "engine/app/pjsua_app_internal.h"
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
-#include "engine/media/pjmedia_tonegen.h"
+#include "engine/media/tone_generator_api.h"
 #include "engine/pjsua/pjsua.h"
 #include "engine/sip/sip_default_handler.h"
 #include "engine/sip/sip_endpoint.h"

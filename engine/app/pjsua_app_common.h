@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "engine/config/app_config.h"
+#include "engine/app/app_config.h"
 #include "engine/pjsua/pjsua_call.h"
 
 // What the engine interface hands to app_init.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/base/pj_log.h"
-#include "engine/media/pjmedia_tonegen.h"
+#include "engine/media/tone_generator_api.h"
 #include "engine/pjsua/pjsua.h"
 #include "engine/sip/sip_endpoint.h"
 

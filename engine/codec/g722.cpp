@@ -1,6 +1,6 @@
 #include "engine/codec/g722.h"
 
-#include "engine/codec/audio_codec_factory.h"
+#include "engine/codec/frame_codec_factory.h"
 
 extern "C" {
 #include <spandsp/telephony.h>

@@ -1,7 +1,7 @@
 #include "engine/codec/speex.h"
 
 #include "engine/base/pj_errno.h"
-#include "engine/codec/audio_codec_factory.h"
+#include "engine/codec/frame_codec_factory.h"
 
 #include <speex/speex.h>
 

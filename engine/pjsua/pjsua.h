@@ -3,8 +3,8 @@
 // registration. Calls are added on top of the same core.
 #pragma once
 
-#include "engine/config/pjsua_callback.h"
-#include "engine/config/pjsua_config_types.h"
+#include "engine/pjsua/pjsua_callback.h"
+#include "engine/pjsua/pjsua_config_types.h"
 
 class SipEndpoint;
 struct pjsip_module;

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/config/pjsua_config_types.h"
-#include "engine/media/pjsua_media.h"
+#include "engine/pjsua/pjsua_config_types.h"
+#include "engine/pjsua/pjsua_media.h"
 #include "engine/media/sound_device.h"
 #include "engine/pjsua/pjsua.h"
 

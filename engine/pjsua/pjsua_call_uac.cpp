@@ -12,7 +12,6 @@
 #include "engine/pjsua/pjsua_call_msg.h"
 #include "engine/pjsua/pjsua_internal.h"
 #include "engine/sip/sip_errno.h"
-#include "engine/config/app_config.h"
 #include "engine/sip/sip_auth.h"
 
 using namespace call_sip;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/pjsua/pjsua.h"
-#include "engine/pjsua/pjsua_account.h"
+#include "engine/pjsua/account_registration.h"
 #include "engine/sip/sip_endpoint.h"
 
 struct pjsua_transport_data {

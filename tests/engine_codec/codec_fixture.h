@@ -3,7 +3,7 @@
 
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
-#include "engine/codec/audio_codecs.h"
+#include "engine/codec/codec_registration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "codec_fixture.h"
-#include "engine/config/app_config.h"
+#include "engine/app/app_config.h"
 
 namespace {
 

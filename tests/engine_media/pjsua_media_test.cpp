@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/base/pj_log.h"
-#include "engine/codec/audio_codecs.h"
+#include "engine/codec/codec_registration.h"
 #include "engine/codec/pjmedia_codec_mgr.h"
 #include "engine/media/pjmedia_stream.h"
-#include "engine/media/pjmedia_tonegen.h"
-#include "engine/media/pjsua_media.h"
+#include "engine/media/tone_generator_api.h"
+#include "engine/pjsua/pjsua_media.h"
 #include "engine/media/sdp_negotiator.h"
 #include "engine/media/test_sound_device.h"
 #include "recording_port.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "EndpointFixture.h"
-#include "engine/pjsua/pjsua_account.h"
+#include "engine/pjsua/account_registration.h"
 #include "localservice/sip/SipTestService.h"
 #include "localservice/sip/SipText.h"
 

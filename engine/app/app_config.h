@@ -5,7 +5,7 @@
 
 #include "engine/base/pj_pool.h"
 #include "engine/base/pj_timer.h"
-#include "engine/config/pjsua_config_types.h"
+#include "engine/pjsua/pjsua_config_types.h"
 
 #define APP_MAX_CODEC_NAMES 32
 #define APP_MAX_BUDDIES 32
@@ -16,14 +16,6 @@
 #define APP_NO_LIMIT_DURATION 0x7FFFFFFF
 #define APP_SIP_PORT_BASE 6060
 #define APP_RTP_PORT_BASE 4000
-
-enum pjsip_redirect_op {
-    PJSIP_REDIRECT_REJECT = 0,
-    PJSIP_REDIRECT_ACCEPT,
-    PJSIP_REDIRECT_ACCEPT_REPLACE,
-    PJSIP_REDIRECT_PENDING,
-    PJSIP_REDIRECT_STOP,
-};
 
 // Front ends of the command interpreter.
 enum app_cli_front_end { CLI_FE_CONSOLE = 1, CLI_FE_TELNET = 2 };

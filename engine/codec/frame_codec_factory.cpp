@@ -1,4 +1,4 @@
-#include "engine/codec/audio_codec_factory.h"
+#include "engine/codec/frame_codec_factory.h"
 
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"

@@ -1,4 +1,4 @@
-#include "engine/media/pjmedia_tonegen.h"
+#include "engine/media/tone_generator_api.h"
 
 #include "engine/base/pj_errno.h"
 

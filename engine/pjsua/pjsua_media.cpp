@@ -1,4 +1,4 @@
-#include "engine/media/pjsua_media.h"
+#include "engine/pjsua/pjsua_media.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -13,7 +13,7 @@
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
 #include "engine/base/pj_rand.h"
-#include "engine/codec/audio_codecs.h"
+#include "engine/codec/codec_registration.h"
 #include "engine/media/pjmedia_stream.h"
 #include "engine/media/portaudio_sound_device.h"
 #include "engine/media/sdp_negotiator.h"

@@ -1,4 +1,4 @@
-#include "engine/config/sip_uri_check.h"
+#include "engine/app/sip_uri_check.h"
 
 #include <cctype>
 #include <cstring>

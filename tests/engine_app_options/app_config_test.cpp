@@ -1,6 +1,6 @@
 #include "config_fixture.h"
-#include "engine/config/app_config_file.h"
-#include "engine/config/app_options.h"
+#include "engine/app/app_config_file.h"
+#include "engine/app/app_options.h"
 
 #include <functional>
 #include <set>

@@ -4,7 +4,7 @@
 #include "engine/base/pj_clock.h"
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
-#include "engine/config/app_config.h"
+#include "engine/app/app_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/pjsua/pjsua_account.h"
+#include "engine/pjsua/account_registration.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/base/pj_types.h"
-#include "engine/config/pjsua_callback.h"
+#include "engine/pjsua/pjsua_callback.h"
 
 #define PJSUA_MAX_CALLS 1          // the engine places one call at a time
 #define PJSUA_MAX_ACC 4

@@ -1,4 +1,4 @@
-#include "engine/codec/audio_codecs.h"
+#include "engine/codec/codec_registration.h"
 
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"

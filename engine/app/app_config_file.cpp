@@ -1,7 +1,7 @@
-#include "engine/config/app_config_file.h"
+#include "engine/app/app_config_file.h"
 
 #include "engine/base/pj_log.h"
-#include "engine/config/app_config.h"
+#include "engine/app/app_config.h"
 
 #include <cstdio>
 #include <cstring>

@@ -15,7 +15,7 @@
 
 #include "engine/base/pj_types.h"
 #include "engine/codec/pjmedia_endpt.h"
-#include "engine/config/pjsua_config_types.h"
+#include "engine/pjsua/pjsua_config_types.h"
 #include "engine/media/conference_bridge.h"
 #include "engine/media/media_port.h"
 #include "engine/media/sound_device.h"

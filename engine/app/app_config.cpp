@@ -1,13 +1,13 @@
-#include "engine/config/app_config.h"
+#include "engine/app/app_config.h"
 
 #include "engine/base/pj_clock.h"
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
 #include "engine/base/pj_rand.h"
 #include "engine/base/pj_version.h"
-#include "engine/config/app_config_file.h"
-#include "engine/config/app_options.h"
-#include "engine/config/sip_uri_check.h"
+#include "engine/app/app_config_file.h"
+#include "engine/app/app_options.h"
+#include "engine/app/sip_uri_check.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "engine/config/pjsua_config_types.h"
+#include "engine/pjsua/pjsua_config_types.h"
 
 #include "engine/base/pj_log.h"
 

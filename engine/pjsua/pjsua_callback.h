@@ -33,6 +33,14 @@ typedef int pjsip_status_code;
 typedef int pjsip_transport_state;
 typedef int pjsip_redirect_op_t;
 
+enum pjsip_redirect_op {
+    PJSIP_REDIRECT_REJECT = 0,
+    PJSIP_REDIRECT_ACCEPT,
+    PJSIP_REDIRECT_ACCEPT_REPLACE,
+    PJSIP_REDIRECT_PENDING,
+    PJSIP_REDIRECT_STOP,
+};
+
 struct pjsua_callback {
     void (*on_call_state)(pjsua_call_id call_id, pjsip_event* e);
     void (*on_incoming_call)(pjsua_acc_id acc_id, pjsua_call_id call_id, pjsip_rx_data* rdata);

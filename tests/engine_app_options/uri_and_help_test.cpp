@@ -1,6 +1,6 @@
-#include "engine/config/app_config.h"
-#include "engine/config/app_options.h"
-#include "engine/config/sip_uri_check.h"
+#include "engine/app/app_config.h"
+#include "engine/app/app_options.h"
+#include "engine/app/sip_uri_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/config/app_options.h"
+#include "engine/app/app_options.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/config/app_config.h"
+#include "engine/app/app_config.h"
 
 const char* app_config_usage_text(void)
 {
