@@ -41,8 +41,8 @@ std::string request(int n)
 void BM_ReceiveScrambledRequest(benchmark::State& state)
 {
     SipEndpoint endpt;
-    std::shared_ptr<pjsip_udp_transport> udp;
-    pjsip_udp_transport::create(&endpt, "127.0.0.1", 0, &udp);
+    std::shared_ptr<SipUdpTransport> udp;
+    SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
     udp_set_scramble(udp.get(), 1, kUser, kPassword);
     long taken = 0;
     pjsip_module sink;
@@ -72,8 +72,8 @@ BENCHMARK(BM_ReceiveScrambledRequest);
 void BM_ReceiveScrambledRequestFromSocket(benchmark::State& state)
 {
     SipEndpoint endpt;
-    std::shared_ptr<pjsip_udp_transport> udp;
-    pjsip_udp_transport::create(&endpt, "127.0.0.1", 0, &udp);
+    std::shared_ptr<SipUdpTransport> udp;
+    SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
     udp_set_scramble(udp.get(), 1, kUser, kPassword);
     long taken = 0;
     pjsip_module sink;
@@ -111,8 +111,8 @@ void BM_RegisterRoundTrip(benchmark::State& state)
     service.addAccount(kUser, kPassword);
     service.start();
     SipEndpoint endpt;
-    std::shared_ptr<pjsip_udp_transport> udp;
-    pjsip_udp_transport::create(&endpt, "127.0.0.1", 0, &udp);
+    std::shared_ptr<SipUdpTransport> udp;
+    SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
     udp_set_scramble(udp.get(), 1, kUser, kPassword);
     endpt.start_worker();
 

@@ -110,7 +110,7 @@ static pj_status_t add_account(const pjsua_acc_config& cfg, pjsua_transport_id t
                                pj_bool_t is_default, pjsua_acc_id* p_acc_id)
 {
     PJ_ASSERT_RETURN(pjsua_var.endpt != nullptr, PJ_EINVALIDOP);
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     int id = 0;
     while (id < PJSUA_MAX_ACC && pjsua_var.acc[id].acc)
         ++id;
@@ -166,7 +166,7 @@ pj_status_t pjsua_acc_add(const pjsua_acc_config* cfg, pj_bool_t is_default, pjs
 pj_status_t pjsua_acc_add_local(pjsua_transport_id tid, pj_bool_t is_default, pjsua_acc_id* p_acc_id)
 {
     PJ_ASSERT_RETURN(tid >= 0 && tid < PJSUA_MAX_TRANSPORTS, PJ_EINVAL);
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     const auto& tp = pjsua_var.tpdata[tid];
     if (tp.data.ptr == nullptr)
         return PJ_EINVAL;
@@ -182,7 +182,7 @@ pj_status_t pjsua_acc_add_local(pjsua_transport_id tid, pj_bool_t is_default, pj
 pj_status_t pjsua_acc_del(pjsua_acc_id acc_id)
 {
     PJ_ASSERT_RETURN(acc_id >= 0 && acc_id < PJSUA_MAX_ACC, PJ_EINVAL);
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     auto& slot = pjsua_var.acc[acc_id];
     if (!slot.acc)
         return PJ_EINVALIDOP;
@@ -206,13 +206,13 @@ pj_bool_t pjsua_acc_is_valid(pjsua_acc_id acc_id)
 {
     if (acc_id < 0 || acc_id >= PJSUA_MAX_ACC)
         return PJ_FALSE;
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     return pjsua_var.acc[acc_id].acc ? PJ_TRUE : PJ_FALSE;
 }
 
 unsigned pjsua_acc_get_count(void)
 {
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     unsigned n = 0;
     for (const auto& slot : pjsua_var.acc)
         n += slot.acc ? 1 : 0;
@@ -234,7 +234,7 @@ pj_status_t pjsua_acc_set_default(pjsua_acc_id acc_id)
 pj_status_t pjsua_acc_get_config(pjsua_acc_id acc_id, pjsua_acc_config* cfg)
 {
     PJ_ASSERT_RETURN(cfg != nullptr && pjsua_acc_is_valid(acc_id), PJ_EINVAL);
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     *cfg = pjsua_var.acc[acc_id].cfg;
     return PJ_SUCCESS;
 }
@@ -242,7 +242,7 @@ pj_status_t pjsua_acc_get_config(pjsua_acc_id acc_id, pjsua_acc_config* cfg)
 pj_status_t pjsua_acc_modify(pjsua_acc_id acc_id, const pjsua_acc_config* cfg)
 {
     PJ_ASSERT_RETURN(cfg != nullptr && pjsua_acc_is_valid(acc_id), PJ_EINVAL);
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     // Media settings only; identity, registrar and credentials stay.
     auto& mine = pjsua_var.acc[acc_id].cfg;
     mine.rtp_cfg.port = cfg->rtp_cfg.port;
@@ -260,7 +260,7 @@ pj_status_t pjsua_acc_get_info(pjsua_acc_id acc_id, pjsua_acc_info* info)
 {
     PJ_ASSERT_RETURN(info != nullptr, PJ_EINVAL);
     PJ_ASSERT_RETURN(acc_id >= 0 && acc_id < PJSUA_MAX_ACC, PJ_EINVAL);
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     const auto& slot = pjsua_var.acc[acc_id];
     if (!slot.acc)
         return PJ_EINVALIDOP;
@@ -291,7 +291,7 @@ pj_status_t pjsua_acc_get_info(pjsua_acc_id acc_id, pjsua_acc_info* info)
 pj_status_t pjsua_acc_set_online_status(pjsua_acc_id acc_id, pj_bool_t is_online)
 {
     PJ_ASSERT_RETURN(pjsua_acc_is_valid(acc_id), PJ_EINVAL);
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     pjsua_var.acc[acc_id].acc->set_online_status(is_online != PJ_FALSE);
     return PJ_SUCCESS;
 }
@@ -300,7 +300,7 @@ pj_status_t pjsua_acc_set_transport(pjsua_acc_id acc_id, pjsua_transport_id tp_i
 {
     PJ_ASSERT_RETURN(pjsua_acc_is_valid(acc_id), PJ_EINVAL);
     PJ_ASSERT_RETURN(tp_id >= 0 && tp_id < PJSUA_MAX_TRANSPORTS, PJ_EINVAL);
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     if (pjsua_var.tpdata[tp_id].data.ptr == nullptr)
         return PJ_EINVAL;
     auto& slot = pjsua_var.acc[acc_id];
@@ -313,13 +313,13 @@ pj_status_t pjsua_acc_set_transport(pjsua_acc_id acc_id, pjsua_transport_id tp_i
 pj_status_t pjsua_acc_set_registration(pjsua_acc_id acc_id, pj_bool_t renew)
 {
     PJ_ASSERT_RETURN(pjsua_acc_is_valid(acc_id), PJ_EINVAL);
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     return pjsua_var.acc[acc_id].acc->set_registration(renew != PJ_FALSE);
 }
 
 void pjsua_acc_shutdown_all(void)
 {
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     for (int i = 0; i < PJSUA_MAX_ACC; ++i)
         if (pjsua_var.acc[i].acc)
             pjsua_acc_del(i);

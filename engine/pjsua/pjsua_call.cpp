@@ -139,7 +139,7 @@ pj_status_t pjsua_call_make_call(pjsua_acc_id acc_id, const pj_str_t* dst_uri, c
         PJ_LOG(1, (THIS_FILE, "Error making call: library not initialised"));
         return PJ_EINVALIDOP;
     }
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     if (acc_id < 0 || acc_id >= PJSUA_MAX_ACC || !pjsua_var.acc[acc_id].acc) {
         PJ_LOG(1, (THIS_FILE, "Error making call: invalid account %d", acc_id));
         return PJ_EINVAL;
@@ -166,7 +166,7 @@ pj_status_t pjsua_call_make_call(pjsua_acc_id acc_id, const pj_str_t* dst_uri, c
 pj_status_t pjsua_call_answer2(pjsua_call_id call_id, const pjsua_call_setting*, unsigned code,
                                const pj_str_t* reason, const pjsua_msg_data*)
 {
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     PJ_ASSERT_RETURN(call != nullptr, PJ_EINVAL);
     if (call->role != PJSIP_ROLE_UAS || call->state >= PJSIP_INV_STATE_CONNECTING)
@@ -178,7 +178,7 @@ pj_status_t pjsua_call_answer2(pjsua_call_id call_id, const pjsua_call_setting*,
 
 pj_status_t pjsua_call_hangup(pjsua_call_id call_id, unsigned code, const pj_str_t* reason, const pjsua_msg_data*)
 {
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     PJ_ASSERT_RETURN(call != nullptr, PJ_EINVAL);
     const std::string why = reason && reason->ptr ? std::string(reason->ptr, static_cast<size_t>(reason->slen)) : "";
@@ -187,7 +187,7 @@ pj_status_t pjsua_call_hangup(pjsua_call_id call_id, unsigned code, const pj_str
 
 void pjsua_call_hangup_all(void)
 {
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     for (int i = 0; i < PJSUA_MAX_CALLS; ++i)
         if (pjsua_calls.slots[i].in_use)
             pjsua_call_hangup(i, 0, nullptr, nullptr);
@@ -203,7 +203,7 @@ pj_status_t pjsua_call_get_info(pjsua_call_id call_id, pjsua_call_info* info)
 {
     PJ_ASSERT_RETURN(info != nullptr, PJ_EINVAL);
     std::memset(info, 0, sizeof(*info));
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     if (call == nullptr)
         return PJ_EINVAL;
@@ -231,14 +231,14 @@ pj_status_t pjsua_call_get_info(pjsua_call_id call_id, pjsua_call_info* info)
 
 pj_bool_t pjsua_call_is_active(pjsua_call_id call_id)
 {
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     return call && call->state != PJSIP_INV_STATE_DISCONNECTED ? PJ_TRUE : PJ_FALSE;
 }
 
 unsigned pjsua_call_get_count(void)
 {
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     unsigned n = 0;
     for (const auto& c : pjsua_calls.slots)
         n += c.in_use ? 1 : 0;
@@ -252,7 +252,7 @@ unsigned pjsua_call_get_max_count(void)
 
 void* pjsua_call_get_user_data(pjsua_call_id call_id)
 {
-    pjsua_lock_guard guard;
+    EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     return call ? call->user_data : nullptr;
 }
@@ -334,7 +334,7 @@ pj_status_t pjsua_call_subsys_start(const pjsua_transport_config* rtp_cfg)
 void pjsua_call_subsys_destroy(void)
 {
     if (pjsua_var.endpt) {
-        pjsua_lock_guard guard;
+        EngineLockGuard guard;
         pjsua_call_hangup_all();
         // Whatever waits for an answer ends here: no worker will hear it.
         for (auto& c : pjsua_calls.slots)

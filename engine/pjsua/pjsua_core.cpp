@@ -11,13 +11,13 @@ static const char* THIS_FILE = "pjsua_core.c";
 
 pjsua_data pjsua_var;
 
-pjsua_lock_guard::pjsua_lock_guard() : endpt_(pjsua_var.endpt.get())
+EngineLockGuard::EngineLockGuard() : endpt_(pjsua_var.endpt.get())
 {
     if (endpt_)
         endpt_->lock();
 }
 
-pjsua_lock_guard::~pjsua_lock_guard()
+EngineLockGuard::~EngineLockGuard()
 {
     if (endpt_)
         endpt_->unlock();
@@ -143,7 +143,7 @@ pj_status_t pjsua_destroy(void)
     pjsua_call_subsys_destroy();
     // Accounts go offline first, so the unregistration's report says so.
     {
-        pjsua_lock_guard guard;
+        EngineLockGuard guard;
         for (auto& slot : pjsua_var.acc)
             if (slot.acc)
                 slot.acc->set_online_status(false);

@@ -48,12 +48,12 @@ struct pjsua_data {
 extern pjsua_data pjsua_var;
 
 // Locks the endpoint when there is one.
-class pjsua_lock_guard {
+class EngineLockGuard {
 public:
-    pjsua_lock_guard();
-    ~pjsua_lock_guard();
-    pjsua_lock_guard(const pjsua_lock_guard&) = delete;
-    pjsua_lock_guard& operator=(const pjsua_lock_guard&) = delete;
+    EngineLockGuard();
+    ~EngineLockGuard();
+    EngineLockGuard(const EngineLockGuard&) = delete;
+    EngineLockGuard& operator=(const EngineLockGuard&) = delete;
 
 private:
     SipEndpoint* endpt_;

@@ -99,7 +99,7 @@ void SipRegClient::abandon()
 {
     if (tsx_) {
         auto tsx = std::move(tsx_);
-        if (tsx->state() != pjsip_tsx_state::Terminated)
+        if (tsx->state() != SipTsxState::Terminated)
             tsx->terminate();
     }
 }

@@ -6,7 +6,7 @@
 
 enum { TIMER_RETRANSMIT = 1, TIMER_TIMEOUT = 2 };
 
-SipTransaction::SipTransaction(SipEndpoint* endpt, pjsip_role role, std::string key, std::string method)
+SipTransaction::SipTransaction(SipEndpoint* endpt, SipRole role, std::string key, std::string method)
     : endpt_(endpt), role_(role), key_(std::move(key)), method_(std::move(method))
 {
     pj_timer_entry_init(&retransmit_timer_, TIMER_RETRANSMIT, this, &SipTransaction::timer_cb);
@@ -17,14 +17,14 @@ SipTransaction::~SipTransaction()
 {
     // A terminated transaction has no timers left, and its endpoint may be
     // gone already (the endpoint terminates every transaction as it closes).
-    if (state_ != pjsip_tsx_state::Terminated)
+    if (state_ != SipTsxState::Terminated)
         cancel_timers();
 }
 
-std::string sip_tsx_key(pjsip_role role, const std::string& branch, const std::string& method)
+std::string sip_tsx_key(SipRole role, const std::string& branch, const std::string& method)
 {
     const std::string m = (method == "ACK") ? "INVITE" : method;
-    return (role == pjsip_role::Uac ? "c$" : "s$") + m + "$" + branch;
+    return (role == SipRole::Uac ? "c$" : "s$") + m + "$" + branch;
 }
 
 pj_status_t SipTransaction::transmit(const std::string& text)
@@ -34,11 +34,11 @@ pj_status_t SipTransaction::transmit(const std::string& text)
     return tp_->send(text.data(), text.size(), dst_);
 }
 
-void SipTransaction::set_state(pjsip_tsx_state state)
+void SipTransaction::set_state(SipTsxState state)
 {
     state_ = state;
     PJ_LOG(5, ("sip_transaction", "%s %s state %d", key_.c_str(), method_.c_str(), static_cast<int>(state)));
-    if (state == pjsip_tsx_state::Terminated) {
+    if (state == SipTsxState::Terminated) {
         cancel_timers();
         endpt_->tsx_layer().remove(this);
     }
@@ -47,7 +47,7 @@ void SipTransaction::set_state(pjsip_tsx_state state)
 void SipTransaction::terminate()
 {
     auto keep = shared_from_this();
-    set_state(pjsip_tsx_state::Terminated);
+    set_state(SipTsxState::Terminated);
 }
 
 void SipTransaction::schedule_retransmit(long msec)
@@ -65,12 +65,12 @@ void SipTransaction::schedule_timeout(long msec)
 void SipTransaction::client_timeout(const ResponseHandler& handler)
 {
     auto keep = shared_from_this();
-    if (state_ == pjsip_tsx_state::Completed) {
-        set_state(pjsip_tsx_state::Terminated);
+    if (state_ == SipTsxState::Completed) {
+        set_state(SipTsxState::Terminated);
         return;
     }
     status_code_ = 408;
-    set_state(pjsip_tsx_state::Terminated);
+    set_state(SipTsxState::Terminated);
     if (handler)
         handler(*this, 408, nullptr);
 }
@@ -86,7 +86,7 @@ void SipTransaction::timer_cb(pj_timer_heap_t*, pj_timer_entry* entry)
     auto* tsx = static_cast<SipTransaction*>(entry->user_data);
     // The layer may drop its reference while the handler runs.
     auto keep = tsx->shared_from_this();
-    if (tsx->state_ == pjsip_tsx_state::Terminated)
+    if (tsx->state_ == SipTsxState::Terminated)
         return;
     if (entry->id == TIMER_RETRANSMIT)
         tsx->on_retransmit_timer();

@@ -18,7 +18,7 @@ constexpr long PJSIP_T2_TIMEOUT = 4000;
 constexpr long PJSIP_T4_TIMEOUT = 5000;
 constexpr long PJSIP_TD_TIMEOUT = 32000;
 
-enum class pjsip_tsx_state {
+enum class SipTsxState {
     Null,
     Calling,
     Trying,
@@ -28,7 +28,7 @@ enum class pjsip_tsx_state {
     Terminated,
 };
 
-enum class pjsip_role { Uac, Uas };
+enum class SipRole { Uac, Uas };
 
 class SipTransaction : public std::enable_shared_from_this<SipTransaction> {
 public:
@@ -36,13 +36,13 @@ public:
     // code and the response (null for a time-out, 408, or transport error, 503).
     using ResponseHandler = std::function<void(SipTransaction& tsx, int code, pjsip_rx_data* rdata)>;
 
-    SipTransaction(SipEndpoint* endpt, pjsip_role role, std::string key, std::string method);
+    SipTransaction(SipEndpoint* endpt, SipRole role, std::string key, std::string method);
     virtual ~SipTransaction();
 
     const std::string& key() const { return key_; }
     const std::string& method() const { return method_; }
-    pjsip_role role() const { return role_; }
-    pjsip_tsx_state state() const { return state_; }
+    SipRole role() const { return role_; }
+    SipTsxState state() const { return state_; }
     int status_code() const { return status_code_; }
 
     // Client side: a response matched this transaction.
@@ -56,7 +56,7 @@ public:
 
 protected:
     pj_status_t transmit(const std::string& text);
-    void set_state(pjsip_tsx_state state);
+    void set_state(SipTsxState state);
     void schedule_retransmit(long msec);
     void schedule_timeout(long msec);
     void cancel_timers();
@@ -67,10 +67,10 @@ protected:
     void client_timeout(const ResponseHandler& handler);
 
     SipEndpoint* endpt_;
-    pjsip_role role_;
+    SipRole role_;
     std::string key_;
     std::string method_;
-    pjsip_tsx_state state_ = pjsip_tsx_state::Null;
+    SipTsxState state_ = SipTsxState::Null;
     int status_code_ = 0;
     std::shared_ptr<SipTransport> tp_;
     sockaddr_in dst_{};
@@ -84,4 +84,4 @@ private:
 };
 
 // Transaction key: branch and method; ACK joins its INVITE.
-std::string sip_tsx_key(pjsip_role role, const std::string& branch, const std::string& method);
+std::string sip_tsx_key(SipRole role, const std::string& branch, const std::string& method);

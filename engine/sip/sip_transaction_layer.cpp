@@ -25,7 +25,7 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::send_request(SipMsgPtr req,
         rc = PJ_EINVAL;
         return nullptr;
     }
-    const std::string key = sip_tsx_key(pjsip_role::Uac, branch, method);
+    const std::string key = sip_tsx_key(SipRole::Uac, branch, method);
     if (table_.count(key)) {
         rc = PJ_EEXISTS;
         return nullptr;
@@ -63,7 +63,7 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::create_uas(pjsip_rx_data* r
     if (method.empty() || method == "ACK")
         return nullptr;
     // A request without a branch (RFC 2543 peer) still gets a private key.
-    const std::string key = sip_tsx_key(pjsip_role::Uas,
+    const std::string key = sip_tsx_key(SipRole::Uas,
                                         branch.empty() ? sip_msg_call_id(rdata->msg) + "/" + rdata->msg->cseq->number
                                                        : branch,
                                         method);
@@ -86,7 +86,7 @@ bool SipTransactionLayer::on_rx_request(pjsip_rx_data* rdata)
     const std::string branch = sip_msg_top_branch(rdata->msg);
     if (branch.empty())
         return false;
-    auto it = table_.find(sip_tsx_key(pjsip_role::Uas, branch, rdata->msg->sip_method));
+    auto it = table_.find(sip_tsx_key(SipRole::Uas, branch, rdata->msg->sip_method));
     if (it == table_.end())
         return false;
     auto tsx = it->second;
@@ -99,7 +99,7 @@ bool SipTransactionLayer::on_rx_response(pjsip_rx_data* rdata)
     const std::string branch = sip_msg_top_branch(rdata->msg);
     if (branch.empty())
         return false;
-    auto it = table_.find(sip_tsx_key(pjsip_role::Uac, branch, sip_msg_method(rdata->msg)));
+    auto it = table_.find(sip_tsx_key(SipRole::Uac, branch, sip_msg_method(rdata->msg)));
     if (it == table_.end())
         return false;
     auto tsx = it->second;

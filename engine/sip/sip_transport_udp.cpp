@@ -13,17 +13,17 @@
 
 static const char* THIS_FILE = "sip_transport_udp";
 
-pjsip_udp_transport::pjsip_udp_transport(SipEndpoint* endpt)
+SipUdpTransport::SipUdpTransport(SipEndpoint* endpt)
     : SipTransport(endpt, SipTransportType::UDP), send_buf(KS_MAX_DATAGRAM), recv_buf(KS_MAX_DATAGRAM + 1)
 {
 }
 
-pj_status_t pjsip_udp_transport::create(SipEndpoint* endpt, const char* addr, int port,
-                                        std::shared_ptr<pjsip_udp_transport>* out)
+pj_status_t SipUdpTransport::create(SipEndpoint* endpt, const char* addr, int port,
+                                        std::shared_ptr<SipUdpTransport>* out)
 {
     if (port < 0 || port > 65535)
         return PJ_EINVAL;
-    std::shared_ptr<pjsip_udp_transport> tp(new pjsip_udp_transport(endpt));
+    std::shared_ptr<SipUdpTransport> tp(new SipUdpTransport(endpt));
     tp->sock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (tp->sock_ < 0)
         return PJ_STATUS_FROM_OS(errno);
@@ -38,7 +38,7 @@ pj_status_t pjsip_udp_transport::create(SipEndpoint* endpt, const char* addr, in
     getsockname(tp->sock_, reinterpret_cast<sockaddr*>(&tp->local_), &len);
     fcntl(tp->sock_, F_SETFL, fcntl(tp->sock_, F_GETFL) | O_NONBLOCK);
     endpt->add_transport(tp);
-    std::weak_ptr<pjsip_udp_transport> weak = tp;
+    std::weak_ptr<SipUdpTransport> weak = tp;
     endpt->add_poll(tp->sock_, [weak] {
         if (auto self = weak.lock())
             self->on_readable();
@@ -49,12 +49,12 @@ pj_status_t pjsip_udp_transport::create(SipEndpoint* endpt, const char* addr, in
     return PJ_SUCCESS;
 }
 
-pjsip_udp_transport::~pjsip_udp_transport()
+SipUdpTransport::~SipUdpTransport()
 {
     shutdown();
 }
 
-void pjsip_udp_transport::shutdown()
+void SipUdpTransport::shutdown()
 {
     set_closing();
     if (sock_ >= 0) {
@@ -64,12 +64,12 @@ void pjsip_udp_transport::shutdown()
     }
 }
 
-pj_status_t pjsip_udp_transport::send(const char* data, size_t len, const sockaddr_in& dst)
+pj_status_t SipUdpTransport::send(const char* data, size_t len, const sockaddr_in& dst)
 {
     return udp_send_msg(this, data, len, &dst, sizeof(dst));
 }
 
-void pjsip_udp_transport::on_readable()
+void SipUdpTransport::on_readable()
 {
     // Drain what is queued, but leave the loop now and then for the timers.
     for (int i = 0; i < 64 && !closing(); ++i) {
@@ -83,7 +83,7 @@ void pjsip_udp_transport::on_readable()
     }
 }
 
-void udp_set_scramble(pjsip_udp_transport* tp, int on, const char* phone, const char* password)
+void udp_set_scramble(SipUdpTransport* tp, int on, const char* phone, const char* password)
 {
     if (tp == nullptr)
         return;
@@ -92,7 +92,7 @@ void udp_set_scramble(pjsip_udp_transport* tp, int on, const char* phone, const 
     ks_scramble_set(&tp->scramble, on, phone ? phone : "", password ? password : "");
 }
 
-pj_status_t udp_send_msg(pjsip_udp_transport* tp, const char* data, size_t len, const sockaddr_in* dst, int addr_len)
+pj_status_t udp_send_msg(SipUdpTransport* tp, const char* data, size_t len, const sockaddr_in* dst, int addr_len)
 {
     if (tp == nullptr || dst == nullptr || addr_len < static_cast<int>(sizeof(sockaddr_in)))
         return PJ_EINVAL;
@@ -115,7 +115,7 @@ pj_status_t udp_send_msg(pjsip_udp_transport* tp, const char* data, size_t len, 
     return sent < 0 ? PJ_STATUS_FROM_OS(errno) : PJ_SUCCESS;
 }
 
-void udp_on_read_complete(pjsip_udp_transport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src)
+void udp_on_read_complete(SipUdpTransport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src)
 {
     if (tp == nullptr || tp->closing() || bytes_read <= 0)
         return;

@@ -11,12 +11,12 @@
 #include "engine/scramble/ks_frame.h"
 #include "engine/sip/sip_transport.h"
 
-class pjsip_udp_transport : public SipTransport {
+class SipUdpTransport : public SipTransport {
 public:
     // Binds to addr:port (port 0 = any free port) and starts polling.
     static pj_status_t create(SipEndpoint* endpt, const char* addr, int port,
-                              std::shared_ptr<pjsip_udp_transport>* out);
-    ~pjsip_udp_transport() override;
+                              std::shared_ptr<SipUdpTransport>* out);
+    ~SipUdpTransport() override;
     void shutdown() override;
 
     pj_status_t send(const char* data, size_t len, const sockaddr_in& dst) override;
@@ -32,19 +32,19 @@ public:
     std::vector<std::uint8_t> recv_buf; // datagrams land and are deciphered here
 
 private:
-    explicit pjsip_udp_transport(SipEndpoint* endpt);
+    explicit SipUdpTransport(SipEndpoint* endpt);
     int sock_ = -1;
 };
 
 // Switches scrambling on or off with the SIP user written into each frame and
 // the password as RC4 key. Lengths over 50 (phone) or 48 (password) are
 // refused with a log line; the transport then stays as it was.
-void udp_set_scramble(pjsip_udp_transport* tp, int on, const char* phone, const char* password);
+void udp_set_scramble(SipUdpTransport* tp, int on, const char* phone, const char* password);
 // Sends one message, framed when scrambling is on.
-pj_status_t udp_send_msg(pjsip_udp_transport* tp, const char* data, size_t len, const sockaddr_in* dst, int addr_len);
+pj_status_t udp_send_msg(SipUdpTransport* tp, const char* data, size_t len, const sockaddr_in* dst, int addr_len);
 // Handles one datagram of bytes_read bytes in buf (a buffer of the transport):
 // drops runts, unwraps frames, hands the packet to the endpoint.
-void udp_on_read_complete(pjsip_udp_transport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src);
+void udp_on_read_complete(SipUdpTransport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src);
 
 // Hands a received packet to the endpoint's parser and modules.
 void pjsip_tpmgr_receive_packet(SipEndpoint* endpt, SipTransport* tp, const char* data, size_t len,

@@ -7,7 +7,7 @@
 SipUacInviteTsx::SipUacInviteTsx(SipEndpoint* endpt, std::string key, SipMsgPtr invite,
                                  std::shared_ptr<SipTransport> tp, const sockaddr_in& dst, std::string text,
                                  ResponseHandler handler)
-    : SipTransaction(endpt, pjsip_role::Uac, std::move(key), "INVITE"), invite_(std::move(invite)),
+    : SipTransaction(endpt, SipRole::Uac, std::move(key), "INVITE"), invite_(std::move(invite)),
       handler_(std::move(handler))
 {
     tp_ = std::move(tp);
@@ -17,7 +17,7 @@ SipUacInviteTsx::SipUacInviteTsx(SipEndpoint* endpt, std::string key, SipMsgPtr 
 
 pj_status_t SipUacInviteTsx::start()
 {
-    set_state(pjsip_tsx_state::Calling);
+    set_state(SipTsxState::Calling);
     const pj_status_t status = transmit(last_text_);
     if (status != PJ_SUCCESS)
         return status;
@@ -68,17 +68,17 @@ void SipUacInviteTsx::on_rx_response(pjsip_rx_data* rdata)
 {
     auto keep = shared_from_this();
     const int code = rdata->msg->status_code;
-    if (state_ == pjsip_tsx_state::Completed) {
+    if (state_ == SipTsxState::Completed) {
         if (code >= 300)
             send_ack(rdata->msg); // our ACK was lost
         return;
     }
-    if (state_ != pjsip_tsx_state::Calling && state_ != pjsip_tsx_state::Proceeding)
+    if (state_ != SipTsxState::Calling && state_ != SipTsxState::Proceeding)
         return;
     status_code_ = code;
     if (code < 200) {
         cancel_timers();
-        set_state(pjsip_tsx_state::Proceeding);
+        set_state(SipTsxState::Proceeding);
         if (handler_)
             handler_(*this, code, rdata);
         return;
@@ -86,26 +86,26 @@ void SipUacInviteTsx::on_rx_response(pjsip_rx_data* rdata)
     cancel_timers();
     if (code < 300) {
         // The dialog acknowledges a 2xx itself.
-        set_state(pjsip_tsx_state::Terminated);
+        set_state(SipTsxState::Terminated);
         if (handler_)
             handler_(*this, code, rdata);
         return;
     }
     send_ack(rdata->msg);
-    set_state(pjsip_tsx_state::Completed);
+    set_state(SipTsxState::Completed);
     if (handler_)
         handler_(*this, code, rdata);
-    if (state_ != pjsip_tsx_state::Completed)
+    if (state_ != SipTsxState::Completed)
         return;
     if (tp_->reliable())
-        set_state(pjsip_tsx_state::Terminated);
+        set_state(SipTsxState::Terminated);
     else
         schedule_timeout(PJSIP_TD_TIMEOUT); // timer D
 }
 
 void SipUacInviteTsx::on_retransmit_timer()
 {
-    if (state_ != pjsip_tsx_state::Calling)
+    if (state_ != SipTsxState::Calling)
         return;
     retransmit_interval_ *= 2;
     transmit(last_text_);

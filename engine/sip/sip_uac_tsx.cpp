@@ -6,7 +6,7 @@
 
 SipUacTsx::SipUacTsx(SipEndpoint* endpt, std::string key, std::string method, std::shared_ptr<SipTransport> tp,
                      const sockaddr_in& dst, std::string text, ResponseHandler handler)
-    : SipTransaction(endpt, pjsip_role::Uac, std::move(key), std::move(method)), handler_(std::move(handler))
+    : SipTransaction(endpt, SipRole::Uac, std::move(key), std::move(method)), handler_(std::move(handler))
 {
     tp_ = std::move(tp);
     dst_ = dst;
@@ -15,7 +15,7 @@ SipUacTsx::SipUacTsx(SipEndpoint* endpt, std::string key, std::string method, st
 
 pj_status_t SipUacTsx::start()
 {
-    set_state(pjsip_tsx_state::Trying);
+    set_state(SipTsxState::Trying);
     const pj_status_t status = transmit(last_text_);
     if (status != PJ_SUCCESS)
         return status;
@@ -27,34 +27,34 @@ pj_status_t SipUacTsx::start()
 
 void SipUacTsx::on_rx_response(pjsip_rx_data* rdata)
 {
-    if (state_ != pjsip_tsx_state::Trying && state_ != pjsip_tsx_state::Proceeding)
+    if (state_ != SipTsxState::Trying && state_ != SipTsxState::Proceeding)
         return; // retransmitted final answer: absorbed
     auto keep = shared_from_this();
     const int code = rdata->msg->status_code;
     status_code_ = code;
     if (code < 200) {
-        set_state(pjsip_tsx_state::Proceeding);
+        set_state(SipTsxState::Proceeding);
         if (handler_)
             handler_(*this, code, rdata);
         return;
     }
     cancel_timers();
-    set_state(pjsip_tsx_state::Completed);
+    set_state(SipTsxState::Completed);
     if (handler_)
         handler_(*this, code, rdata);
-    if (state_ != pjsip_tsx_state::Completed)
+    if (state_ != SipTsxState::Completed)
         return;
     if (tp_->reliable())
-        set_state(pjsip_tsx_state::Terminated);
+        set_state(SipTsxState::Terminated);
     else
         schedule_timeout(PJSIP_T4_TIMEOUT); // timer K
 }
 
 void SipUacTsx::on_retransmit_timer()
 {
-    if (state_ == pjsip_tsx_state::Trying)
+    if (state_ == SipTsxState::Trying)
         retransmit_interval_ = std::min(2 * retransmit_interval_, PJSIP_T2_TIMEOUT);
-    else if (state_ == pjsip_tsx_state::Proceeding)
+    else if (state_ == SipTsxState::Proceeding)
         retransmit_interval_ = PJSIP_T2_TIMEOUT;
     else
         return;

@@ -48,7 +48,7 @@ void EndpointFixture::SetUp()
 {
     pj_clock_set_manual(true);
     endpt = std::make_unique<SipEndpoint>();
-    ASSERT_EQ(pjsip_udp_transport::create(endpt.get(), "127.0.0.1", 0, &udp), PJ_SUCCESS);
+    ASSERT_EQ(SipUdpTransport::create(endpt.get(), "127.0.0.1", 0, &udp), PJ_SUCCESS);
     defaultHandler = sip_default_handler_create(endpt.get());
     endpt->register_module(defaultHandler.get());
 }

@@ -40,7 +40,7 @@ protected:
     sockaddr_in engineAddr() const { return loopback(udp->local_port()); }
 
     std::unique_ptr<SipEndpoint> endpt;
-    std::shared_ptr<pjsip_udp_transport> udp;
+    std::shared_ptr<SipUdpTransport> udp;
     std::unique_ptr<pjsip_module> defaultHandler;
     UdpPeer peer;
 };

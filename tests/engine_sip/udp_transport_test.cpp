@@ -152,8 +152,8 @@ namespace {
 TEST(UdpTransportThreads, SendingAndReceivingNeverMixTheirFrames)
 {
     SipEndpoint endpt;
-    std::shared_ptr<pjsip_udp_transport> udp;
-    ASSERT_EQ(pjsip_udp_transport::create(&endpt, "127.0.0.1", 0, &udp), PJ_SUCCESS);
+    std::shared_ptr<SipUdpTransport> udp;
+    ASSERT_EQ(SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp), PJ_SUCCESS);
     auto handler = sip_default_handler_create(&endpt);
     endpt.register_module(handler.get());
     udp_set_scramble(udp.get(), 1, kPhone, kPassword);
