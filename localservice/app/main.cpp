@@ -15,6 +15,7 @@
 #include "localservice/ad/AdRoutes.h"
 #include "localservice/business/BusinessRoutes.h"
 #include "localservice/config/ConfigRoutes.h"
+#include "localservice/pay/PayRoutes.h"
 #include "localservice/sipapi/SipApiRoutes.h"
 #include "localservice/update/UpdateRoutes.h"
 #include "localservice/http/Deployment.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     auto accounts = std::make_shared<localservice::AccountBook>();
     localservice::installBusinessRoutes(port8008, deployment, accounts);
     localservice::installConfigRoutes(port8008, deployment);
+    // The pay host and the business server are both this address here.
+    localservice::installPayRoutes(port8008, port8008, deployment, accounts);
     localservice::installAdRoutes(port8008, deployment);
     localservice::installUpdateRoutes(port8008, deployment);
     localservice::installSipApiRoutes(runner.server(options.host, options.sipapiPort), deployment, accounts,
