@@ -10,6 +10,8 @@ struct BarButtonItem {
     QString title;
     QString imagePath;
     std::function<void()> action;
+    // A disabled button is shown greyed and does not act.
+    bool enabled = true;
 
     bool isEmpty() const { return title.isEmpty() && imagePath.isEmpty(); }
 };

@@ -17,6 +17,7 @@ void applyItem(QPushButton* button, const BarButtonItem& item) {
     button->setVisible(!item.isEmpty());
     button->setText(item.title);
     button->setIcon(item.imagePath.isEmpty() ? QIcon() : QIcon(item.imagePath));
+    button->setEnabled(item.enabled);
 }
 
 }  // namespace
@@ -44,7 +45,8 @@ void NavigationController::loadView() {
     bar_->setAutoFillBackground(true);
     bar_->setStyleSheet("#navigationBar { background: #1f7fd8; } QLabel { color: white; font-size: 17px; font-weight: bold; }"
                         " QPushButton { color: white; background: transparent; border: 1px solid #8fc1ee;"
-                        " border-radius: 4px; padding: 3px 8px; font-size: 13px; }");
+                        " border-radius: 4px; padding: 3px 8px; font-size: 13px; }"
+                        " QPushButton:disabled { color: #9cc3ea; border-color: #5e9fd9; }");
     // One cell for all three: the title stays centred on the whole bar
     // whichever buttons are shown, as on the phone.
     auto* barLayout = new QGridLayout(bar_);
@@ -72,7 +74,8 @@ void NavigationController::loadView() {
     });
     connect(right_, &QPushButton::clicked, this, [this] {
         ViewControllerBase* top = topViewController();
-        if (top && top->navigationItem().right.action) top->navigationItem().right.action();
+        if (top && top->navigationItem().right.enabled && top->navigationItem().right.action)
+            top->navigationItem().right.action();
     });
 
     content_ = new QStackedWidget(widget);
