@@ -18,6 +18,7 @@
 #include "localservice/pay/PayRoutes.h"
 #include "localservice/sipapi/SipApiRoutes.h"
 #include "localservice/update/UpdateRoutes.h"
+#include "localservice/web/WebSiteRoutes.h"
 #include "localservice/http/Deployment.h"
 #include "localservice/http/ServiceRunner.h"
 #include "localservice/sip/SipCallPeer.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     localservice::installPayRoutes(port8008, port8008, deployment, accounts);
     localservice::installAdRoutes(port8008, deployment);
     localservice::installUpdateRoutes(port8008, deployment);
+    localservice::installWebSiteRoutes(port8008, deployment);
     localservice::installSipApiRoutes(runner.server(options.host, options.sipapiPort), deployment, accounts,
                                       options.host, options.sipPort);
 

@@ -10,7 +10,8 @@ std::vector<std::pair<std::string, std::string>> ConfigRoutes::demoSettings(cons
     // Addresses carry raw "&" as the service has always sent them.
     return {
         {"phone", "4006001234"},
-        {"vipurl", "会员专区@" + site + "/vip/index.html?from=app&level=1"},
+        // The application adds "?jd=..&wd=.." itself, so the address has no query.
+        {"vipurl", "会员专区@" + site + "/vip/index.html"},
         {"uploadlog", "0"},
         {"share", "我在用Brevin电话打电话，通话清晰又实惠，下载地址：" + site + "/download/index.html"},
         {"officeweb", site + "/index.html?from=app&v=1"},
@@ -23,7 +24,7 @@ std::vector<std::pair<std::string, std::string>> ConfigRoutes::demoSettings(cons
         {"recharge", "1"},
         {"openFlow", "1"},
         {"rate", "0.10"},
-        {"qrcode", site + "/download/index.html"},
+        {"qrcode", site + "/adpic/qrcode.png"},
         {"changeFlow", "1"},
         {"transitAddress", hostPort + "|" + hostPort},
     };

@@ -3,6 +3,7 @@
 #include "engine/app/pjsua_app_callback.h"
 #include "engine/observer/PjsuaAppObserver.h"
 #include "screens/recharge/DisPayViewController.h"
+#include "screens/web/VisitWebViewController.h"
 #include "shell/call/CallEngine.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/KeyboardViewController.h"
@@ -27,6 +28,7 @@ void MainTabsAssembly::install() {
     installEngine();
     TabScreens::registerMaker(TabScreens::Tab::DialPad, [] { return new KeyboardViewController; });
     TabScreens::registerMaker(TabScreens::Tab::Recharge, [] { return new DisPayViewController; });
+    TabScreens::registerMaker(TabScreens::Tab::VipWeb, [] { return new VisitWebViewController; });
     TabScreens::setReloadCallRecords([](platform::ui::ViewControllerBase* visible) {
         if (auto* pad = qobject_cast<KeyboardViewController*>(visible)) {
             pad->reloadCallRecords();

@@ -7,6 +7,7 @@
 #include "platform/core/Paths.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ScreenRecorder.h"
+#include "platform/web/WebEngineSetup.h"
 #include "services/state/GlobalVar.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/assembly/MainTabsAssembly.h"
@@ -41,6 +42,7 @@ void quitOnSignal(int) {
 
 int main(int argc, char** argv) {
     platform::Paths::initFromArguments(argc, argv);
+    platform::web::WebEngineSetup::beforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrevinPhone"));
     std::signal(SIGINT, quitOnSignal);

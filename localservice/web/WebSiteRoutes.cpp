@@ -1,0 +1,73 @@
+#include "localservice/web/WebSiteRoutes.h"
+
+#include "localservice/ad/PictureMaker.h"
+#include "localservice/http/Md5.h"
+
+namespace localservice {
+
+namespace {
+
+Reply html(const std::string& title, const std::string& body) {
+    Reply reply = Reply::text("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                              "<meta name=\"viewport\" content=\"width=device-width\"><title>" + title +
+                              "</title><style>body{font-family:sans-serif;margin:12px;color:#333}"
+                              "h1{font-size:22px;color:#b8860b}p{font-size:16px}</style></head><body>" + body +
+                              "</body></html>");
+    reply.contentType = "text/html; charset=utf-8";
+    return reply;
+}
+
+// Only digits and a minus sign go back into the page.
+std::string number(const std::string& value) {
+    std::string kept;
+    for (char c : value)
+        if ((c >= '0' && c <= '9') || c == '-') kept += c;
+    return kept.empty() ? "?" : kept;
+}
+
+std::string queryValue(const RecordedRequest& request, const std::string& name) {
+    for (const auto& [key, value] : request.query)
+        if (key == name) return value;
+    return {};
+}
+
+}  // namespace
+
+std::string WebSiteRoutes::vipPage(const std::string& jd, const std::string& wd) {
+    return "<h1>会员专区</h1><p>欢迎来到会员专区，尊享通话优惠。</p>"
+           "<p id=\"jd\">经度 jd=" + number(jd) + "</p><p id=\"wd\">纬度 wd=" + number(wd) + "</p>"
+           "<p><a id=\"more\" href=\"/vip/privilege.html\">查看会员特权</a></p>";
+}
+
+void WebSiteRoutes::install(HttpServer& server) const {
+    server.route("/vip/index.html", [](const RecordedRequest& request) {
+        return html("会员专区", vipPage(queryValue(request, "jd"), queryValue(request, "wd")));
+    }, "GET");
+    server.route("/vip/privilege.html", [](const RecordedRequest&) {
+        return html("会员特权", "<h1>会员特权</h1><p>每月赠送100分钟国内通话。</p>");
+    }, "GET");
+    server.route("/offer/index.html", [](const RecordedRequest& request) {
+        return html("充值优惠", "<h1>充值优惠</h1><p>充值100元送20元话费。</p><p id=\"id\">活动 " +
+                                    number(queryValue(request, "id")) + "</p>");
+    }, "GET");
+    const std::string key = deployment_.signKey3();
+    const std::string softId = deployment_.softValue("soft-id");
+    server.route("/api/user2.0/getinfo.php", [key, softId](const RecordedRequest& request) {
+        if (request.fieldOr("md5") != md5Hex(request.fieldOr("softid") + key) ||
+            (!softId.empty() && request.fieldOr("softid") != softId))
+            return Reply::text("0|签名错误");
+        return Reply::text(std::string("1|") + kOnlineCount);
+    }, "POST");
+    server.route("/adpic/qrcode.png", [](const RecordedRequest&) {
+        static const std::string png = PictureMaker::png(120, 120, {20, 20, 20}, {60, 60, 60}, 7);
+        Reply reply = Reply::text(png);
+        reply.contentType = "image/png";
+        return reply;
+    }, "GET");
+}
+
+void installWebSiteRoutes(HttpServer& server, const Deployment& deployment) {
+    WebSiteRoutes(deployment).install(server);
+}
+
+}  // namespace localservice

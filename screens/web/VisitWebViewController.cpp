@@ -1,0 +1,98 @@
+#include "screens/web/VisitWebViewController.h"
+
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Screen.h"
+#include "platform/web/WebPage.h"
+#include "services/state/DefaultsKeys.h"
+#include "services/state/GlobalVar.h"
+
+#include <QDebug>
+
+using platform::ui::Screen;
+
+VisitWebViewController::VisitWebViewController(QObject* parent) : ViewControllerBase(parent) {}
+
+QString VisitWebViewController::addressFor(const QString& vipUrl, int longitude, int latitude) {
+    return QStringLiteral("%1?jd=%2&wd=%3").arg(vipUrl).arg(longitude).arg(latitude);
+}
+
+platform::web::WebPage* VisitWebViewController::webView() {
+    // Made when first needed: the web engine starts only once the tab is
+    // shown, not with the main tab screen.
+    if (!webView_) makeWebView();
+    return webView_;
+}
+
+void VisitWebViewController::viewDidLoad() {
+    setTitle(platform::UserDefaults::standard().stringOr(keys::VipName, QString()));
+    setLeftBarButton({QStringLiteral("返回"), {}, [this] { backAction(); }});
+    setRightBarButton({QStringLiteral("刷新"), {}, [this] { refreshAction(); }});
+}
+
+void VisitWebViewController::makeWebView() {
+    webView_ = new platform::web::WebPage(view());
+    webView_->view()->setGeometry(0, 0, Screen::width,
+                                  Screen::height - Screen::tabBarHeight - Screen::navigationBarHeight - 20);
+    webView_->view()->show();
+    connect(webView_, &platform::web::WebPage::loadStarted, this, [this] { webViewDidStartLoad(); });
+    connect(webView_, &platform::web::WebPage::loadFinished, this, [this] { webViewDidFinishLoad(); });
+    connect(webView_, &platform::web::WebPage::loadFailed, this,
+            [this](int code, const QString& description) { didFailLoadWithError(code, description); });
+}
+
+void VisitWebViewController::viewWillAppear(bool) {
+    const auto& state = services::GlobalVar::sharedInstance();
+    const QString vipUrl = platform::UserDefaults::standard().stringOr(keys::VipUrl, QString());
+    webView()->loadAddress(addressFor(vipUrl, state.longgitude(), state.latitude()));
+    // A fresh indicator each time; the one before, if any, is not needed.
+    delete activity_.data();
+    activity_ = new platform::ui::ActivityIndicator(view());
+    const QPoint centre = view()->rect().center();
+    activity_->move(centre.x() - activity_->width() / 2, centre.y() - 50 - activity_->height() / 2);
+}
+
+void VisitWebViewController::backAction() {
+    if (webView_ && webView_->canGoBack()) webView_->goBack();
+}
+
+void VisitWebViewController::refreshAction() {
+    if (!webView_) return;
+    if (webView_->isLoading()) webView_->stop();
+    webView_->reload();
+}
+
+void VisitWebViewController::webViewDidStartLoad() {
+    if (activity_ && !activity_->isAnimating()) activity_->startAnimating();
+}
+
+void VisitWebViewController::webViewDidFinishLoad() {
+    if (activity_ && activity_->isAnimating()) {
+        activity_->stopAnimating();
+        activity_->deleteLater();
+    }
+}
+
+void VisitWebViewController::didFailLoadWithError(int code, const QString& description) {
+    qWarning().noquote() << QStringLiteral("error===%1 %2").arg(code).arg(description);
+    if (code == platform::web::LoadOutcome::kCancelled) return;
+    // The indicator keeps turning under the overlay, so leaving the tab takes both away.
+    delete hud_.data();
+    hud_ = new platform::ui::ProgressOverlay(view());
+    hud_->setRemoveFromSuperViewOnHide(true);
+    hud_->setLabelText(QStringLiteral("网络异常"));
+    QFont font = hud_->font();
+    font.setPixelSize(12);
+    hud_->setLabelFont(font);
+    hud_->showOverlay(true);
+}
+
+void VisitWebViewController::viewDidDisappear(bool) {
+    if (activity_ && activity_->isAnimating()) {
+        activity_->stopAnimating();
+        activity_->deleteLater();
+        if (hud_) hud_->deleteLater();
+    }
+}

@@ -1,0 +1,249 @@
+#include "WebPlace.h"
+
+#include "platform/web/WebPage.h"
+#include "screens/web/BaifangViewController.h"
+#include "screens/web/VisitWebViewController.h"
+#include "screens/web/WebViewController.h"
+#include "services/state/DefaultsKeys.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrlQuery>
+#include <chrono>
+
+using localservice::Reply;
+using platform::web::LoadOutcome;
+using platform::web::WebPage;
+
+namespace {
+
+void setVip(const QString& url) {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString(keys::VipName, QStringLiteral("会员专区"));
+    defaults.setString(keys::VipUrl, url);
+}
+
+void reappear(platform::ui::ViewControllerBase* container) {
+    container->beginAppearance(false, false);
+    container->endAppearance(false, false);
+    container->beginAppearance(true, false);
+    container->endAppearance(true, false);
+}
+
+// Counts the loads of a screen's page that finished.
+struct Finished {
+    explicit Finished(WebPage* page) {
+        QObject::connect(page, &WebPage::loadFinished, [this] { ++count; });
+    }
+    int count = 0;
+};
+
+// The page is shown and the indicator gone.
+bool settled(VisitWebViewController* vip) {
+    return !vip->webView()->isLoading() && (!vip->activity() || !vip->activity()->isAnimating());
+}
+
+TEST(VipTab, LoadsTheAddressWithThePositionEachTimeItAppears) {
+    struct Case {
+        int longitude, latitude;
+        const char* jd;
+        const char* wd;
+    };
+    const Case cases[] = {
+        {0, 0, "0", "0"},                                 // before any position
+        {116397128, 39916527, "116397128", "39916527"},   // Beijing
+        {-73985130, -40712776, "-73985130", "-40712776"}, // west and south: signed
+    };
+    WebPlace place;
+    setVip(place.address("/vip/index.html"));
+    auto* vip = new VisitWebViewController;
+    Finished done(vip->webView());
+    auto* nav = place.show(vip);
+    EXPECT_EQ(nav->titleLabel()->text(), QStringLiteral("会员专区"));
+    EXPECT_EQ(nav->leftButton()->text(), QStringLiteral("返回"));
+    EXPECT_EQ(nav->rightButton()->text(), QStringLiteral("刷新"));
+    EXPECT_EQ(vip->webView()->view()->geometry(), QRect(0, 0, 320, 367));
+    ASSERT_TRUE(waitFor([&] { return done.count == 1 && settled(vip); }));
+
+    size_t expected = 1;
+    for (const Case& c : cases) {
+        services::GlobalVar::sharedInstance().setLonggitude(c.longitude);
+        services::GlobalVar::sharedInstance().setLatitude(c.latitude);
+        reappear(nav);
+        ++expected;
+        ASSERT_TRUE(waitFor([&] { return done.count == int(expected) && settled(vip); }))
+            << c.jd;
+        const auto request = place.site.lastRequestTo("/vip/index.html");
+        EXPECT_EQ(request->target, "/vip/index.html?jd=" + std::string(c.jd) + "&wd=" + c.wd);
+        EXPECT_EQ(vip->hud(), nullptr);
+    }
+    EXPECT_EQ(VisitWebViewController::addressFor("http://a/v", 5, -6), QStringLiteral("http://a/v?jd=5&wd=-6"));
+}
+
+TEST(VipTab, BackGoesOnePageBackOnlyWhenThereIsHistory) {
+    WebPlace place;
+    setVip(place.address("/vip/index.html"));
+    auto* vip = new VisitWebViewController;
+    Finished done(vip->webView());
+    auto* nav = place.show(vip);
+    ASSERT_TRUE(waitFor([&] { return done.count == 1 && settled(vip); }));
+    vip->backAction();  // no history: nothing happens, the tab stays
+    EXPECT_EQ(nav->topViewController(), vip);
+    EXPECT_EQ(vip->webView()->url().path(), QStringLiteral("/vip/index.html"));
+    EXPECT_FALSE(vip->webView()->isLoading());
+
+    vip->webView()->loadAddress(place.address("/vip/privilege.html"));
+    ASSERT_TRUE(waitFor([&] { return done.count == 2 && settled(vip); }));
+    ASSERT_TRUE(vip->webView()->canGoBack());
+    nav->leftButton()->click();
+    ASSERT_TRUE(waitFor([&] { return vip->webView()->url().path() == QStringLiteral("/vip/index.html"); }));
+    EXPECT_EQ(nav->topViewController(), vip);
+}
+
+TEST(VipTab, RefreshDuringASlowLoadStopsItAndLoadsAgain) {
+    WebPlace place;
+    setVip(place.address("/vip/index.html"));
+    place.site.scriptNext("/vip/index.html", Reply::text("<p>slow</p>").after(std::chrono::seconds(20)));
+    auto* vip = new VisitWebViewController;
+    Finished done(vip->webView());
+    auto* nav = place.show(vip);
+    ASSERT_TRUE(waitFor([&] { return place.requestsTo("/vip/index.html") == 1; }));
+    ASSERT_TRUE(vip->webView()->isLoading());
+    nav->rightButton()->click();
+    // The stopped load is a cancelled one: no overlay; the new one arrives and finishes.
+    ASSERT_TRUE(waitFor([&] { return place.requestsTo("/vip/index.html") == 2 && done.count == 1 && settled(vip); }, 15000));
+    EXPECT_EQ(vip->hud(), nullptr);
+}
+
+TEST(VipTab, AFailedLoadShowsTheOverlayUntilTheTabGoes) {
+    struct Case {
+        const char* name;
+        QString url;
+    };
+    const Case cases[] = {
+        {"refused", WebPlace::closedAddress("/vip/index.html")},
+        {"not http", QStringLiteral("file:///etc/passwd")},
+        {"script", QStringLiteral("javascript:alert(1)")},
+    };
+    for (const Case& c : cases) {
+        WebPlace place;
+        setVip(c.url);
+        auto* vip = new VisitWebViewController;
+    Finished done(vip->webView());
+        auto* nav = place.show(vip);
+        ASSERT_TRUE(waitFor([&] { return vip->hud() != nullptr; })) << c.name;
+        EXPECT_EQ(vip->hud()->labelText(), QStringLiteral("网络异常"));
+        EXPECT_TRUE(vip->hud()->isVisible());
+        if (vip->webView()->url().scheme() != QLatin1String("http")) {
+            EXPECT_NE(vip->webView()->url().scheme(), QStringLiteral("file")) << c.name;
+        }
+        nav->beginAppearance(false, false);
+        nav->endAppearance(false, false);
+        ASSERT_TRUE(waitFor([&] { return vip->hud() == nullptr && vip->activity() == nullptr; })) << c.name;
+    }
+}
+
+TEST(VipTab, ACancelledLoadIsIgnored) {
+    WebPlace place;
+    setVip(place.address("/vip/index.html"));
+    place.site.scriptNext("/vip/index.html", Reply::text("<p>slow</p>").after(std::chrono::seconds(20)));
+    auto* vip = new VisitWebViewController;
+    Finished done(vip->webView());
+    place.show(vip);
+    ASSERT_TRUE(waitFor([&] { return place.requestsTo("/vip/index.html") == 1 && vip->webView()->isLoading(); }));
+    int cancelled = 0;
+    QObject::connect(vip->webView(), &WebPage::loadFailed, [&](int code, const QString&) {
+        if (code == LoadOutcome::kCancelled) ++cancelled;
+    });
+    vip->webView()->stop();
+    ASSERT_TRUE(waitFor([&] { return cancelled == 1; }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(vip->hud(), nullptr);
+}
+
+TEST(BannerPage, ToastsEveryFailureAndGoesBack) {
+    WebPlace place;
+    auto* home = new platform::ui::ViewControllerBase;
+    auto* nav = place.show(home);
+
+    auto* refused = new BaifangViewController(WebPlace::closedAddress("/offer/index.html"));
+    nav->pushViewController(refused, false);
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    EXPECT_EQ(nav->leftButton()->text(), QStringLiteral("返回"));
+    ASSERT_TRUE(waitFor([] { return platform::ui::Toast::shownTexts().size() == 1; }));
+    EXPECT_EQ(platform::ui::Toast::shownTexts().first(), QStringLiteral("网络异常"));
+    nav->leftButton()->click();
+    EXPECT_EQ(nav->topViewController(), home);
+
+    place.site.scriptNext("/offer/index.html", Reply::text("<p>slow</p>").after(std::chrono::seconds(20)));
+    auto* slow = new BaifangViewController(place.address("/offer/index.html?from=banner&id=1"));
+    nav->pushViewController(slow, false);
+    ASSERT_TRUE(waitFor([&] { return place.requestsTo("/offer/index.html") == 1 && slow->webView()->isLoading(); }));
+    slow->webView()->stop();  // a cancelled load is told too
+    ASSERT_TRUE(waitFor([] { return platform::ui::Toast::shownTexts().size() == 2; }));
+
+    auto* good = new BaifangViewController(place.address("/offer/index.html?from=banner&id=2"));
+    nav->pushViewController(good, false);
+    ASSERT_TRUE(waitFor([&] { return place.requestsTo("/offer/index.html") == 2 && !good->webView()->isLoading(); }));
+    EXPECT_EQ(place.site.lastRequestTo("/offer/index.html")->target, "/offer/index.html?from=banner&id=2");
+    EXPECT_EQ(platform::ui::Toast::shownTexts().size(), 2);
+}
+
+TEST(WebPageScreen, ContentBeatsTheAddressAndTheOverlayWaitsForTheFirstLoad) {
+    WebPlace place;
+    auto* withContent = new WebViewController(place.address("/offer/index.html"));
+    withContent->setContent(QStringLiteral("<p>资费说明</p>"));
+    place.show(withContent);
+    ASSERT_NE(withContent->hud(), nullptr);
+    EXPECT_EQ(withContent->hud()->labelText(), QStringLiteral("正在加载,请稍候..."));
+    ASSERT_TRUE(waitFor([&] { return withContent->hud() == nullptr; }));
+    EXPECT_EQ(place.requestsTo("/offer/index.html"), 0u);
+
+    auto* withAddress = new WebViewController(place.address("/offer/index.html"));
+    place.show(withAddress);
+    ASSERT_TRUE(waitFor([&] { return withAddress->hud() == nullptr; }));
+    EXPECT_EQ(place.requestsTo("/offer/index.html"), 1u);
+
+    // No failure handler: a page that never loads keeps the overlay.
+    auto* failing = new WebViewController(WebPlace::closedAddress("/"));
+    place.show(failing);
+    bool failed = false;
+    QObject::connect(failing->webView(), &WebPage::loadFailed, [&] { failed = true; });
+    ASSERT_TRUE(waitFor([&] { return failed; }));
+    ASSERT_NE(failing->hud(), nullptr);
+    EXPECT_TRUE(failing->hud()->isVisible());
+}
+
+TEST(WebPage, EngineErrorsMapToThePlatformCodes) {
+    const std::pair<int, int> cases[] = {
+        {-3, LoadOutcome::kCancelled},    {-102, LoadOutcome::kCannotConnectToHost},
+        {-105, LoadOutcome::kCannotFindHost}, {-7, LoadOutcome::kTimedOut},
+        {-118, LoadOutcome::kTimedOut},   {-106, LoadOutcome::kNotConnectedToInternet},
+        {-101, LoadOutcome::kConnectionLost}, {-301, LoadOutcome::kUnsupportedUrl},
+        {-201, -201},                      {0, LoadOutcome::kUnknown},
+    };
+    for (const auto& [engine, platformCode] : cases) EXPECT_EQ(LoadOutcome::codeForEngineError(engine), platformCode) << engine;
+
+    for (const char* good : {"http://a.b/", "https://a.b/x?y=1", "HTTP://A.B"}) EXPECT_TRUE(WebPage::isLoadableAddress(good)) << good;
+    for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://a.b/", "data:text/html,x", "http://", "a.b/c"})
+        EXPECT_FALSE(WebPage::isLoadableAddress(bad)) << bad;
+}
+
+TEST(Screenshots, VipTabShowsTheLocalPage) {
+    WebPlace place;
+    setVip(place.address("/vip/index.html"));
+    services::GlobalVar::sharedInstance().setLonggitude(116397128);
+    services::GlobalVar::sharedInstance().setLatitude(39916527);
+    auto* vip = new VisitWebViewController;
+    Finished done(vip->webView());
+    place.show(vip);
+    ASSERT_TRUE(waitFor([&] { return done.count == 1 && settled(vip); }));
+    waitFor([] { return false; }, 700);  // the page is painted by the engine's own process
+    const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
+    QDir().mkpath(folder);
+    const QImage picture = place.window.grab().toImage();
+    EXPECT_TRUE(picture.save(QDir(folder).filePath("vip-tab.png")));
+}
+
+}  // namespace
