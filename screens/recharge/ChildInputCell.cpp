@@ -37,17 +37,17 @@ ChildInputCell::ChildInputCell(QWidget* parent)
         "QPushButton:pressed { background: #1a66ad; }");
     txtCard_->setObjectName("txtCard");
     txtCard_->setPlaceholderText(QStringLiteral("请输入卡号"));
-    txtCard_->setGeometry(15, 10, 290, 32);
+    txtCard_->setGeometry(15, 8, 290, 30);
     txtPassword_->setObjectName("txtPassword");
     txtPassword_->setPlaceholderText(QStringLiteral("请输入密码"));
-    txtPassword_->setGeometry(15, 50, 290, 32);
+    txtPassword_->setGeometry(15, 44, 290, 30);
     button_->setObjectName("btnOk");
-    button_->setGeometry(15, 90, 290, 34);
+    button_->setGeometry(15, 80, 290, 32);
     labFootInfo_->setObjectName("labFootInfo");
     labFootInfo_->setWordWrap(true);
     labFootInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     labFootInfo_->setStyleSheet("font-size: 11px; color: #555555;");
-    labFootInfo_->setGeometry(15, 130, 290, 56);
+    labFootInfo_->setGeometry(15, 116, 290, 72);
     for (QLineEdit* field : {txtCard_, txtPassword_}) {
         connect(field, &QLineEdit::returnPressed, field, &QLineEdit::clearFocus);
     }

@@ -65,16 +65,22 @@ void PayContentViewController::viewDidLoad() {
 
 void PayContentViewController::buildExplanation() {
     using platform::ui::Screen;
+    // The page hides the form under it: the phone's text view is white, and
+    // its 80 points from the top of the screen are counted under the status
+    // and navigation bars there, which lie above this view here.
     ShuoMing_View_ = new QWidget(view());
     ShuoMing_View_->setObjectName("ShuoMing_View");
+    ShuoMing_View_->setAttribute(Qt::WA_StyledBackground);
+    ShuoMing_View_->setStyleSheet("#ShuoMing_View { background: white; }");
     ShuoMing_View_->setGeometry(0, 0, Screen::width, Screen::height);
     auto* text = new QLabel(explanationText(softName()), ShuoMing_View_);
     text->setObjectName("explanationText");
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setTextInteractionFlags(Qt::NoTextInteraction);
-    text->setStyleSheet("font-size: 13px; background: transparent;");
-    text->setGeometry(0, 80, Screen::width, 487);
+    text->setStyleSheet("font-size: 13px; background: white; padding: 0 4px;");
+    constexpr int kBarsAbove = 20 + Screen::navigationBarHeight;
+    text->setGeometry(0, 80 - kBarsAbove, Screen::width, 487);
     ShuoMing_View_->show();
 }
 

@@ -56,6 +56,11 @@ void PayViewController::viewDidLoad() {
         title->setProperty("tag", kTitleTag);
         title->setGeometry(50, 10, 200, 20);
         title->setStyleSheet("font-size: 16px; background: transparent;");
+        if (row > 0) {
+            auto* line = new QWidget(cell);
+            line->setStyleSheet("background: #c8c7cc;");
+            line->setGeometry(50, 0, cell->width() - 50, 1);
+        }
         connect(cell, &RechargeTableCell::tapped, this, [this, row] { selectRow(row); });
     }
 }

@@ -35,6 +35,15 @@ void typeCard(ChildInputCell* cell, const QString& card, const QString& password
     cell->button()->click();
 }
 
+// Sends the brand card to a server that holds it unanswered.
+ChildInputCell* sendHeldBrandCard(HeldHttpServer& held, DisPayViewController& tab) {
+    services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
+    ChildInputCell* cell = inputCell(tab, 0);
+    typeCard(cell, "111", "222");
+    RechargePlace::alert()->clickButtonAtIndex(0);
+    return waitFor([&] { return held.heldCount() == 1; }) ? cell : nullptr;
+}
+
 bool overlayShown(DisPayViewController& tab) {
     return tab.HUD() && tab.HUD()->isShowing() && tab.maskView() && !tab.maskView()->isHidden();
 }
@@ -226,13 +235,10 @@ TEST(RechargeTab, TransportFailureEndsTheCoverWithItsToast) {
 TEST(RechargeTab, TheWatchdogGivesUpOnAHeldRequest) {
     RechargePlace place;
     HeldHttpServer held;
-    services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
     ChildInputCell::setWatchdogMsForTesting(500);
     auto tab = openTab();
-    ChildInputCell* cell = inputCell(*tab, 0);
-    typeCard(cell, "111", "222");
-    RechargePlace::alert()->clickButtonAtIndex(0);
-    ASSERT_TRUE(waitFor([&] { return held.heldCount() == 1; }));
+    ChildInputCell* cell = sendHeldBrandCard(held, *tab);
+    ASSERT_TRUE(cell);
     EXPECT_TRUE(overlayShown(*tab));
     place.clock->advance(499);
     EXPECT_TRUE(cell->isWaiting());
@@ -251,12 +257,8 @@ TEST(RechargeTab, TheWatchdogGivesUpOnAHeldRequest) {
 TEST(RechargeTab, ATabClosedWhileItsRequestIsHeldHearsNothingOfIt) {
     RechargePlace place;
     HeldHttpServer held;
-    services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
     auto tab = openTab();
-    ChildInputCell* cell = inputCell(*tab, 0);
-    typeCard(cell, "111", "222");
-    RechargePlace::alert()->clickButtonAtIndex(0);
-    ASSERT_TRUE(waitFor([&] { return held.heldCount() == 1; }));
+    ASSERT_TRUE(sendHeldBrandCard(held, *tab));
     tab.reset();
     place.clock->advance(ChildInputCell::kWatchdogMs);
     held.answerAll("1");
@@ -351,11 +353,9 @@ TEST(RechargeTab, APackageIsExchangedAfterOneConfirmationPerTap) {
 TEST(RechargeTab, TheCoverFollowsTheViewSize) {
     RechargePlace place;
     HeldHttpServer held;
-    services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
     auto tab = openTab();
-    ChildInputCell* cell = inputCell(*tab, 0);
-    typeCard(cell, "111", "222");
-    RechargePlace::alert()->clickButtonAtIndex(0);
+    ChildInputCell* cell = sendHeldBrandCard(held, *tab);
+    ASSERT_TRUE(cell);
     ASSERT_TRUE(overlayShown(*tab));
     EXPECT_EQ(tab->maskView()->geometry(), tab->view()->rect());
     tab->view()->resize(320, 431);
@@ -364,4 +364,29 @@ TEST(RechargeTab, TheCoverFollowsTheViewSize) {
     // The cell keeps its request across the reload the resize makes.
     EXPECT_EQ(tab->tableView()->cellForRow(0, 1), cell);
     EXPECT_TRUE(cell->isWaiting());
+}
+
+TEST(RechargeTab, ACellGivenAnotherKindLetsGoOfItsRequest) {
+    RechargePlace place;
+    HeldHttpServer held;
+    auto tab = openTab();
+    ChildInputCell* cell = sendHeldBrandCard(held, *tab);
+    ASSERT_TRUE(cell);
+    // Re-used for another card while the first one's request is out.
+    cell->setDataType("移动充值卡");
+    EXPECT_FALSE(cell->isWaiting());
+    EXPECT_FALSE(overlayShown(*tab));
+    place.clock->advance(ChildInputCell::kWatchdogMs);
+    held.answerAll("1");
+    waitFor([&] { return held.openCount() == 0; }, 2000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Toast::shownTexts().isEmpty());
+    // Shown again for its own kind, a busy cell keeps its request.
+    cell->setDataType("品牌充值卡");
+    cell->button()->click();
+    RechargePlace::alert()->clickButtonAtIndex(0);
+    ASSERT_TRUE(waitFor([&] { return held.heldCount() == 2; }));
+    cell->setDataType("品牌充值卡");
+    EXPECT_TRUE(cell->isWaiting());
+    EXPECT_TRUE(overlayShown(*tab));
 }

@@ -1,0 +1,114 @@
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "screens/recharge/ChildInputCell.h"
+#include "screens/recharge/DisPayViewController.h"
+#include "screens/recharge/PayViewController.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "RechargePlace.h"
+#include "tests/support/HeldHttpServer.h"
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Pictures of the recharge screens for a person to look at, in
+// PHONE_SHOTS_DIR when set, else in a temporary folder.
+class Pictures {
+public:
+    explicit Pictures(platform::ui::Window& window) : window_(window) {
+        folder_ = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("recharge-screens"));
+        QDir().mkpath(folder_);
+    }
+    void save(const QString& name) {
+        settle();
+        const QImage picture = window_.grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QDir(folder_).filePath(name + ".png"))) << name.toStdString();
+    }
+
+private:
+    platform::ui::Window& window_;
+    QString folder_;
+};
+
+}  // namespace
+
+TEST(Screenshots, RechargeTabWithEverySectionOpenInTurn) {
+    RechargePlace place;
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString("recStr", "1");
+    defaults.setString("openFlow", "1");
+    defaults.setString("changeFlow", "1");
+    platform::ui::Window window;
+    auto* tab = new DisPayViewController;
+    window.setRootViewController(new platform::ui::NavigationController(tab));
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(waitFor([&] { return !tab->isListingPackages(); }));
+    Pictures pictures(window);
+    pictures.save("tab-0-closed");
+    auto* table = tab->tableView();
+    for (int section = 0; section < 6; ++section) {
+        table->tapRow(section, 0);
+        // The section's last row in sight.
+        const int last = tab->layout().numberOfRows(section) - 1;
+        if (auto* cell = table->cellForRow(section, last)) table->ensureWidgetVisible(cell, 0, 0);
+        EXPECT_GT(table->shownRowCount(), 6) << section;
+        pictures.save(QStringLiteral("tab-%1-open").arg(section + 1));
+    }
+    // The data top-up card's confirmation, then the cover while it runs.
+    table->tapRow(4, 0);
+    auto* topUp = qobject_cast<ChildInputCell*>(table->cellForRow(4, 1));
+    ASSERT_TRUE(topUp);
+    topUp->txtCard()->setText("1234567890123");
+    topUp->txtPassword()->setText("456789");
+    topUp->button()->click();
+    ASSERT_TRUE(RechargePlace::alert());
+    pictures.save("tab-7-confirmation");
+    HeldHttpServer held;
+    services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
+    RechargePlace::alert()->clickButtonAtIndex(1);
+    table->tapRow(0, 0);
+    table->verticalScrollBar()->setValue(0);
+    auto* brand = qobject_cast<ChildInputCell*>(table->cellForRow(0, 1));
+    ASSERT_TRUE(brand);
+    brand->txtCard()->setText("88886666");
+    brand->txtPassword()->setText("1234");
+    brand->button()->click();
+    RechargePlace::alert()->clickButtonAtIndex(0);
+    pictures.save("tab-8-busy");
+    place.clock->advance(ChildInputCell::kWatchdogMs);
+    // The exchange confirmation.
+    table->tapRow(5, 0);
+    table->tapRow(5, 1);
+    ASSERT_TRUE(RechargePlace::alert());
+    pictures.save("tab-9-exchange-confirmation");
+    RechargePlace::alert()->clickButtonAtIndex(1);
+}
+
+TEST(Screenshots, CardRechargeForms) {
+    RechargePlace place;
+    platform::ui::Window window;
+    auto* list = new PayViewController;
+    auto* nav = new platform::ui::NavigationController(list);
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    Pictures pictures(window);
+    pictures.save("form-0-list");
+    for (int row = 0; row < 5; ++row) {
+        list->selectRow(row);
+        ASSERT_NE(nav->topViewController(), list);
+        pictures.save(QStringLiteral("form-%1").arg(row + 1));
+        nav->popViewController(false);
+        settle();
+    }
+}
