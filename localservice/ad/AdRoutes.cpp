@@ -1,6 +1,7 @@
 #include "localservice/ad/AdRoutes.h"
 
 #include "localservice/ad/PictureMaker.h"
+#include "localservice/http/BodyRules.h"
 #include "localservice/http/XmlText.h"
 
 #include <map>
@@ -64,6 +65,7 @@ std::string AdRoutes::picture(const std::string& name) {
 void AdRoutes::install(HttpServer& server) const {
     const std::string path = XmlText::pathOf(deployment_.softValue("soft-ad-url"), "/ad/getad.php");
     server.route(path, [](const RecordedRequest& request) {
+        if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
         return Reply::xml(replyFor(elementText(request.body, "adtype"),
                                   request.localAddr + ":" + std::to_string(request.localPort)));
     }, "POST");

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     // One demo subscriber for every role: it binds, and its SIP account registers.
     auto accounts = std::make_shared<localservice::AccountBook>();
     localservice::installBusinessRoutes(port8008, deployment, accounts);
-    localservice::installConfigRoutes(port8008, deployment);
+    localservice::installConfigRoutes(port8008, deployment, accounts);
     // The pay host and the business server are both this address here.
     localservice::installPayRoutes(port8008, port8008, deployment, accounts);
     localservice::installAdRoutes(port8008, deployment);

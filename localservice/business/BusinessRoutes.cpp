@@ -1,6 +1,7 @@
 #include "localservice/business/BusinessRoutes.h"
 
 #include "localservice/business/CallBackRoute.h"
+#include "localservice/http/BodyRules.h"
 #include "localservice/http/Md5.h"
 
 namespace localservice {
@@ -36,6 +37,7 @@ bool BusinessRoutes::signatureMatches(const RecordedRequest& request,
 }
 
 Reply BusinessRoutes::balance(const RecordedRequest& request) const {
+    if (auto refusal = BodyRules::formRefusal(request)) return *refusal;
     if (!signatureMatches(request, {"mobile", "softid"}, deployment_.signKey3()))
         return Reply::text("0|签名错误");
     const DemoAccount account = accounts_->get();
@@ -46,6 +48,9 @@ Reply BusinessRoutes::balance(const RecordedRequest& request) const {
 }
 
 Reply BusinessRoutes::login(const RecordedRequest& request) const {
+    if (auto refusal = BodyRules::formRefusal(
+            request, {"mobile", "password", "platform", "softid", "version", "md5", "model", "multiAgent", "apn"}))
+        return *refusal;
     if (!signatureMatches(request, {"mobile", "softid", "password"}, deployment_.signKey3()))
         return Reply::text("0|签名错误");
     const DemoAccount account = accounts_->get();
@@ -55,6 +60,9 @@ Reply BusinessRoutes::login(const RecordedRequest& request) const {
 }
 
 Reply BusinessRoutes::getmsg(const RecordedRequest& request) const {
+    if (auto refusal =
+            BodyRules::formRefusal(request, {"mobile", "softid", "type", "md5", "multiAgent", "apn", "version"}))
+        return *refusal;
     if (!signatureMatches(request, {"mobile", "type", "softid"}, deployment_.signKey3()))
         return Reply::text("0|签名错误");
     if (request.fieldOr("type") == "6")

@@ -1,5 +1,6 @@
 #include "localservice/config/ConfigRoutes.h"
 
+#include "localservice/http/BodyRules.h"
 #include "localservice/http/Md5.h"
 #include "localservice/http/XmlText.h"
 
@@ -39,10 +40,15 @@ std::string ConfigRoutes::replyDocument(const std::vector<std::pair<std::string,
 void ConfigRoutes::install(HttpServer& server) const {
     const std::string path = XmlText::pathOf(deployment_.softValue("soft-exta-url"), "/api/config/getconfig.php");
     const Deployment deployment = deployment_;
-    server.route(path, [deployment](const RecordedRequest& request) {
+    const std::shared_ptr<AccountBook> accounts = accounts_;
+    server.route(path, [deployment, accounts](const RecordedRequest& request) {
+        if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
         const std::string product = XmlText::elementText(request.body, "productid");
-        const std::string expected = md5Hex(product + "" + "iphone" + deployment.signKey3());
-        if (product.empty() || XmlText::elementText(request.body, "md5") != expected ||
+        const std::string md5 = XmlText::elementText(request.body, "md5");
+        const auto signedWith = [&](const std::string& certNum) {
+            return md5 == md5Hex(product + certNum + "iphone" + deployment.signKey3());
+        };
+        if (product.empty() || !(signedWith("") || signedWith(accounts->get().certNum)) ||
             XmlText::elementText(request.body, "platform") != "iphone") {
             return Reply::xml("<Root><rcode>1</rcode><msg>签名错误</msg></Root>");
         }
@@ -50,8 +56,8 @@ void ConfigRoutes::install(HttpServer& server) const {
     }, "POST");
 }
 
-void installConfigRoutes(HttpServer& server, const Deployment& deployment) {
-    ConfigRoutes(deployment).install(server);
+void installConfigRoutes(HttpServer& server, const Deployment& deployment, std::shared_ptr<AccountBook> accounts) {
+    ConfigRoutes(deployment, std::move(accounts)).install(server);
 }
 
 }  // namespace localservice

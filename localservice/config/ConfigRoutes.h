@@ -1,8 +1,10 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "localservice/business/DemoAccount.h"
 #include "localservice/http/Deployment.h"
 #include "localservice/http/HttpServer.h"
 
@@ -10,12 +12,16 @@ namespace localservice {
 
 // The configuration server at the path of "soft-exta-url": the XML request
 // with "productid", "agentid", "platform" and "md5" (md5 of the product id,
-// an empty certificate number, "iphone" and the 3-character constant) is
+// the certificate number, "iphone" and the 3-character constant) is
 // answered with the service's settings under "Root" and "<rcode>0</rcode>";
-// a request signed otherwise gets "<rcode>1</rcode>".
+// a request signed otherwise gets "<rcode>1</rcode>". The certificate
+// number is empty, or the subscriber's once a bound phone sends it (with
+// "agentAd" "1").
 class ConfigRoutes {
 public:
-    explicit ConfigRoutes(Deployment deployment) : deployment_(std::move(deployment)) {}
+    explicit ConfigRoutes(Deployment deployment, std::shared_ptr<AccountBook> accounts = nullptr)
+        : deployment_(std::move(deployment)),
+          accounts_(accounts ? std::move(accounts) : std::make_shared<AccountBook>()) {}
     void install(HttpServer& server) const;
 
     // The demo settings, in reply order; hostPort is where the demo pages live.
@@ -24,8 +30,10 @@ public:
 
 private:
     Deployment deployment_;
+    std::shared_ptr<AccountBook> accounts_;
 };
 
-void installConfigRoutes(HttpServer& server, const Deployment& deployment);
+void installConfigRoutes(HttpServer& server, const Deployment& deployment,
+                         std::shared_ptr<AccountBook> accounts = nullptr);
 
 }  // namespace localservice

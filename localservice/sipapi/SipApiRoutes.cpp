@@ -1,5 +1,6 @@
 #include "localservice/sipapi/SipApiRoutes.h"
 
+#include "localservice/http/BodyRules.h"
 #include "localservice/http/Md5.h"
 #include "localservice/sipapi/FlatJson.h"
 
@@ -24,6 +25,7 @@ void SipApiRoutes::install(HttpServer& server) const {
 }
 
 Reply SipApiRoutes::answer(const RecordedRequest& request) const {
+    if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
     const auto members = FlatJson::parseObject(request.body);
     if (!members) return refusal(2, "请求格式错误");
     auto member = [&](const char* name) {

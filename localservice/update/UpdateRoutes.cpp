@@ -1,5 +1,6 @@
 #include "localservice/update/UpdateRoutes.h"
 
+#include "localservice/http/BodyRules.h"
 #include "localservice/http/XmlText.h"
 
 namespace localservice {
@@ -21,6 +22,7 @@ void UpdateRoutes::install(HttpServer& server) const {
     const std::string path = XmlText::pathOf(deployment_.softValue("soft-update-url"), "/update/check.php");
     const UpdateRoutes self = *this;
     server.route(path, [self](const RecordedRequest& request) {
+        if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
         return Reply::xml(self.replyFor(XmlText::elementText(request.body, "version"),
                                         request.localAddr + ":" + std::to_string(request.localPort)));
     }, "POST");

@@ -1,14 +1,49 @@
 #include "platform/core/HttpClient.h"
 
+#include "platform/core/HttpResponseReader.h"
+
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 namespace platform {
+
+namespace {
+
+constexpr int kMostRedirects = 5;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QByteArray requestBytes(const HttpRequest& request, const QUrl& url) {
+    const bool get = request.method == HttpRequest::Method::Get;
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) target = "/";
+    if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+
+    QByteArray head = (get ? "GET " : "POST ") + target + " HTTP/1.1\r\n";
+    head += "Host: " + url.host(QUrl::FullyEncoded).toLatin1();
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    if (url.port(defaultPort) != defaultPort) head += ':' + QByteArray::number(url.port());
+    head += "\r\n";
+    QByteArray body;
+    if (!get) {
+        const bool isForm = !request.fields.isEmpty();
+        body = isForm ? request.formBody() : request.rawBody;
+        QString type = request.contentType;
+        if (type.isEmpty() && isForm) type = QStringLiteral("application/x-www-form-urlencoded; charset=utf-8");
+        if (!type.isEmpty()) head += "Content-Type: " + type.toLatin1() + "\r\n";
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    }
+    for (const auto& [name, value] : request.headers) head += name + ": " + value + "\r\n";
+    if (!request.persistentConnection) head += "Connection: close\r\n";
+    return head + "\r\n" + body;
+}
+
+}  // namespace
 
 QByteArray HttpRequest::formBody() const {
     QByteArray body;
@@ -23,12 +58,30 @@ QByteArray HttpRequest::formBody() const {
 }
 
 struct HttpClient::Pending {
-    QString tag;
-    QString url;
+    HttpRequest request;
+    QUrl url;  // where the request goes now (after redirects)
     Handler onSuccess;
     Handler onFailure;
-    QTimer* timer = nullptr;  // child of the reply
-    bool timedOut = false;
+    QTcpSocket* socket = nullptr;  // owned here, freed by the event loop
+    QTimer* timer = nullptr;       // child of the client
+    std::unique_ptr<HttpResponseReader> reader;
+    int redirects = 0;
+
+    void dropSocket() {
+        if (!socket) return;
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        socket->abort();
+        socket->deleteLater();
+        socket = nullptr;
+    }
+    ~Pending() {
+        dropSocket();
+        // Possibly inside the timer's own signal: freed by the event loop
+        // (or with the client, its parent).
+        timer->stop();
+        QObject::disconnect(timer, nullptr, nullptr, nullptr);
+        timer->deleteLater();
+    }
 };
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent) {
@@ -58,76 +111,92 @@ void HttpClient::send(const HttpRequest& request, Handler onSuccess, Handler onF
 }
 
 void HttpClient::start(const HttpRequest& request, Handler onSuccess, Handler onFailure) {
-    // Made here, on the owner's thread, which need not be the builder's.
-    if (!manager_)
-        manager_ = new QNetworkAccessManager(this);
-    QNetworkRequest req{QUrl(request.url)};
-    if (!request.persistentConnection)
-        req.setRawHeader("Connection", "close");
-
-    QNetworkReply* reply = nullptr;
-    if (request.method == HttpRequest::Method::Get) {
-        reply = manager_->get(req);
-    } else {
-        const bool isForm = !request.fields.isEmpty();
-        QString type = request.contentType;
-        if (type.isEmpty())
-            type = isForm ? QStringLiteral("application/x-www-form-urlencoded; charset=utf-8")
-                          : QStringLiteral("text/xml; charset=utf-8");
-        req.setHeader(QNetworkRequest::ContentTypeHeader, type);
-        reply = manager_->post(req, isForm ? request.formBody() : request.rawBody);
-    }
-
-    auto pending = std::make_unique<Pending>();
-    pending->tag = request.tag;
-    pending->url = request.url;
+    auto owned = std::make_unique<Pending>();
+    Pending* pending = owned.get();
+    pending->request = request;
+    pending->url = QUrl(request.url);
     pending->onSuccess = std::move(onSuccess);
     pending->onFailure = std::move(onFailure);
-    pending->timer = new QTimer(reply);
+    pending->timer = new QTimer(this);
     pending->timer->setSingleShot(true);
-    Pending* raw = pending.get();
-    connect(pending->timer, &QTimer::timeout, this, [raw, reply] {
-        raw->timedOut = true;
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
-    pending_.emplace(reply, std::move(pending));
-    raw->timer->start(request.timeoutMs > 0 ? request.timeoutMs : 30000);
+    connect(pending->timer, &QTimer::timeout, this, [this, pending] { finish(pending, QStringLiteral("timed out")); });
+    pending_.emplace(pending, std::move(owned));
+    pending->timer->start(request.timeoutMs > 0 ? request.timeoutMs : 30000);
+    open(pending);
 }
 
-void HttpClient::finish(QNetworkReply* reply) {
-    auto it = pending_.find(reply);
-    if (it == pending_.end())
+void HttpClient::open(Pending* pending) {
+    const QUrl& url = pending->url;
+    const bool secure = url.scheme() == QLatin1String("https");
+    if (!url.isValid() || url.host().isEmpty() || (!secure && url.scheme() != QLatin1String("http"))) {
+        // Reported from the event loop, like every other outcome.
+        QTimer::singleShot(0, this, [this, pending] {
+            if (pending_.count(pending)) finish(pending, QStringLiteral("unsupported address"));
+        });
         return;
-    std::unique_ptr<Pending> pending = std::move(it->second);
+    }
+    pending->reader = std::make_unique<HttpResponseReader>();
+    auto* socket = secure ? new QSslSocket : new QTcpSocket;
+    pending->socket = socket;
+    const QByteArray bytes = requestBytes(pending->request, url);
+    const auto sendRequest = [socket, bytes] { socket->write(bytes); };
+    if (secure) {
+        connect(static_cast<QSslSocket*>(socket), &QSslSocket::encrypted, this, sendRequest);
+    } else {
+        connect(socket, &QTcpSocket::connected, this, sendRequest);
+    }
+    connect(socket, &QTcpSocket::readyRead, this, [this, pending] {
+        HttpResponseReader& reader = *pending->reader;
+        if (!reader.feed(pending->socket->readAll())) finish(pending, QStringLiteral("not an HTTP answer"));
+        else if (reader.complete()) finish(pending, {});
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, pending](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            pending->reader->feed(pending->socket->readAll());
+            if (pending->reader->closed()) {
+                finish(pending, {});
+                return;
+            }
+            finish(pending, QStringLiteral("connection closed before the answer was complete"));
+            return;
+        }
+        finish(pending, pending->socket->errorString());
+    });
+    const int port = url.port(secure ? 443 : 80);
+    if (secure) static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(), port);
+    else socket->connectToHost(url.host(), port);
+}
+
+void HttpClient::finish(Pending* pending, const QString& error) {
+    auto it = pending_.find(pending);
+    if (it == pending_.end()) return;
+    HttpResponseReader* reader = pending->reader.get();
+    const bool answered = error.isEmpty() && reader && reader->complete();
+
+    if (answered && pending->request.method == HttpRequest::Method::Get && isRedirect(reader->status()) &&
+        pending->redirects < kMostRedirects && !reader->header("Location").isEmpty()) {
+        pending->url = pending->url.resolved(QUrl::fromEncoded(reader->header("Location")));
+        ++pending->redirects;
+        pending->dropSocket();
+        open(pending);
+        return;
+    }
+
+    std::unique_ptr<Pending> done = std::move(it->second);
     pending_.erase(it);
-    pending->timer->stop();
-
+    done->timer->stop();
     HttpResponse response;
-    response.tag = pending->tag;
-    response.url = pending->url;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    response.status = status.isValid() ? status.toInt() : 0;
-    response.body = reply->readAll();
-    reply->deleteLater();
-
-    // Any complete answer with a status is the sender's to judge, 4xx and 5xx
-    // too; errors below 200 are the transport's (refused, cut short, ...),
-    // except the one Qt derives from a 407 answer.
-    const QNetworkReply::NetworkError error = reply->error();
-    const bool statusError =
-        error >= 200 ||
-        (error == QNetworkReply::ProxyAuthenticationRequiredError && response.status == 407);
-    const bool answered = !pending->timedOut && response.status > 0 &&
-                          (error == QNetworkReply::NoError || statusError);
-    if (!answered) {
-        response.error = pending->timedOut ? QStringLiteral("timed out") : reply->errorString();
-        response.status = 0;
-        response.body.clear();
+    response.tag = done->request.tag;
+    response.url = done->request.url;
+    if (answered) {
+        response.status = reader->status();
+        response.body = reader->body();
+    } else {
+        response.error = error.isEmpty() ? QStringLiteral("no answer") : error;
     }
     // The handler may destroy this client; nothing touches it afterwards.
-    Handler handler = answered ? std::move(pending->onSuccess) : std::move(pending->onFailure);
-    pending.reset();
+    Handler handler = answered ? std::move(done->onSuccess) : std::move(done->onFailure);
+    done.reset();
     if (handler)
         handler(response);
 }
@@ -135,12 +204,7 @@ void HttpClient::finish(QNetworkReply* reply) {
 void HttpClient::cancelAll() {
     auto dropped = std::move(pending_);
     pending_.clear();
-    for (auto& [reply, pending] : dropped) {
-        QObject::disconnect(reply, nullptr, this, nullptr);
-        QObject::disconnect(pending->timer, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
+    dropped.clear();
 }
 
 int HttpClient::pendingCount() const {

@@ -8,8 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QTcpSocket;
 
 namespace platform {
 
@@ -20,7 +19,9 @@ struct HttpRequest {
     QString tag;                               // handed back with the reply
     QList<QPair<QString, QString>> fields;     // form fields, sent in this order
     QByteArray rawBody;                        // used when fields is empty
-    QString contentType;                       // default: form or text/xml
+    // Form bodies default to the form type; a raw body carries none unless set.
+    QString contentType;
+    QList<QPair<QByteArray, QByteArray>> headers;  // sent after the standard ones
     int timeoutMs = 30000;
     bool persistentConnection = true;          // false sends "Connection: close"
 
@@ -41,7 +42,11 @@ struct HttpResponse {
     QString text() const { return QString::fromUtf8(body); }
 };
 
-// Asynchronous HTTP client. Every answer that carries an HTTP status (4xx and
+// Asynchronous HTTP client, one connection per request. Each request goes
+// out once: a connection that drops before the answer is a failure, never
+// a second sending. Only the header fields a request names are sent (Host,
+// Content-Length, Content-Type and Connection: close when asked, and its
+// own), none of a browser's. Every answer that carries an HTTP status (4xx and
 // 5xx included) goes to the success handler; only transport failures,
 // time-outs and aborts go to the failure handler. Handlers run on the main
 // thread (a client built on another thread without a parent moves there);
@@ -63,9 +68,9 @@ public:
 private:
     struct Pending;
     void start(const HttpRequest& request, Handler onSuccess, Handler onFailure);
-    void finish(QNetworkReply* reply);
-    QNetworkAccessManager* manager_ = nullptr;  // made by the first start()
-    std::unordered_map<QNetworkReply*, std::unique_ptr<Pending>> pending_;
+    void open(Pending* pending);
+    void finish(Pending* pending, const QString& error);
+    std::unordered_map<Pending*, std::unique_ptr<Pending>> pending_;
 };
 
 }  // namespace platform

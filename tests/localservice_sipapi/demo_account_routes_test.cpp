@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,17 +35,37 @@ struct Servers {
         business.stop();
         sipapi.stop();
     }
-    std::string post(const std::string& script, const localservice::NameValueList& fields) {
+    std::string post(const std::string& script, const localservice::NameValueList& fields,
+                     const std::string& type = "application/x-www-form-urlencoded") {
         httplib::Client client(business.host(), business.port());
-        auto result = client.Post("/api/user2.0/" + script, localservice::FormCodec::encode(fields),
-                                  "application/x-www-form-urlencoded");
+        auto result = client.Post("/api/user2.0/" + script, localservice::FormCodec::encode(fields), type);
         return result ? result->body : "(no answer)";
     }
-    std::map<std::string, std::string> account(const std::string& body) {
-        httplib::Client client(sipapi.host(), sipapi.port());
-        auto result = client.Post("/sipapi/sipapi.php", body, "application/json");
-        if (!result) return {};
-        return localservice::FlatJson::parseObject(result->body).value_or(std::map<std::string, std::string>{});
+    // The phone names no content type for this raw body.
+    std::map<std::string, std::string> account(const std::string& body, const std::string& type = "") {
+        std::string head = "POST /sipapi/sipapi.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n";
+        if (!type.empty()) head += "Content-Type: " + type + "\r\n";
+        const std::string answer = exchange(sipapi.port(), head + "\r\n" + body);
+        const size_t end = answer.find("\r\n\r\n");
+        if (end == std::string::npos) return {};
+        return localservice::FlatJson::parseObject(answer.substr(end + 4)).value_or(std::map<std::string, std::string>{});
+    }
+    // One request written as it stands, the answer read to the connection's end.
+    static std::string exchange(int port, const std::string& request) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string answer;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+            ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, size_t(n));
+        }
+        ::close(fd);
+        return answer;
     }
 
     std::shared_ptr<localservice::AccountBook> accounts = std::make_shared<localservice::AccountBook>();
@@ -70,20 +94,34 @@ TEST(DemoAccountRoutesTest, LoginAnswersTheDemoSubscriberOnly) {
         {"13900000000", "123456", "k3z", "0|手机号码或密码错误"},
         {"13800138000", "123456", "bad", "0|签名错误"},
     };
-    for (const Case& c : cases) {
+    const auto fields = [](const Case& c) -> localservice::NameValueList {
         const std::string sign = md5Hex(std::string(c.mobile) + "1001" + c.password + c.constant);
-        EXPECT_EQ(servers.post("login.php", {{"mobile", c.mobile}, {"password", c.password}, {"platform", "iphone"},
-                                             {"softid", "1001"}, {"md5", sign}}),
-                  c.reply)
-            << c.mobile << " " << c.password << " " << c.constant;
-    }
+        return {{"mobile", c.mobile}, {"password", c.password}, {"platform", "iphone"}, {"softid", "1001"},
+                {"version", "1.0"},   {"md5", sign},            {"model", "x,ios6.0"},  {"multiAgent", "1"},
+                {"apn", "WIFI"}};
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(servers.post("login.php", fields(c)), c.reply) << c.mobile << " " << c.password << " " << c.constant;
+
+    // A form whose type or field order drifts is refused before it is read.
+    EXPECT_EQ(servers.post("login.php", fields(cases[0]), "text/xml; charset=utf-8"),
+              "0|表单类型错误:text/xml; charset=utf-8");
+    auto swapped = fields(cases[0]);
+    std::swap(swapped[0], swapped[1]);
+    EXPECT_EQ(servers.post("login.php", swapped), "0|字段顺序错误:password,mobile,platform,softid,version,md5,model,"
+                                                  "multiAgent,apn");
 }
 
 TEST(DemoAccountRoutesTest, NoticeForTheMainTabScreenIsSigned) {
     Servers servers;
     auto ask = [&](const std::string& type, const std::string& constant) {
-        return servers.post("getmsg.php", {{"mobile", "13800138000"}, {"softid", "1001"}, {"type", type},
-                                           {"md5", md5Hex("13800138000" + type + "1001" + constant)}});
+        return servers.post("getmsg.php", {{"mobile", "13800138000"},
+                                           {"softid", "1001"},
+                                           {"type", type},
+                                           {"md5", md5Hex("13800138000" + type + "1001" + constant)},
+                                           {"multiAgent", "1"},
+                                           {"apn", "WIFI"},
+                                           {"version", "1.0"}});
     };
     EXPECT_EQ(ask("6", "k3z"), std::string("1|") + localservice::BusinessRoutes::kServiceNotice);
     EXPECT_EQ(ask("2", "k3z"), "0|暂无信息");
@@ -109,6 +147,8 @@ TEST(DemoAccountRoutesTest, DirectDialServerHandsOutTheRegistrarAccount) {
         {"phone=13800138000", "2"},
         {"", "2"},
     };
+    EXPECT_TRUE(servers.account(signedJson("13800138000", "1001", "d11s8p2a6x5"), "application/json").empty())
+        << "a content type the phone never sends is refused";
     for (const Case& c : refusals) {
         const auto answer = servers.account(c.body);
         ASSERT_TRUE(answer.count("code")) << c.body;

@@ -4,6 +4,7 @@
 #include "localservice/http/HttpServer.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QThread>
 #include <memory>
 #include <optional>
@@ -156,9 +157,62 @@ TEST_F(HttpClientTest, GetRawBodyTagAndConnectionClose) {
               "<code>0</code><request><productid>1001</productid></request>");
     const auto recorded = server.lastRequestTo("/xml");
     ASSERT_TRUE(recorded);
-    EXPECT_EQ(recorded->header("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_EQ(recorded->header("Content-Type"), std::nullopt);  // a raw body names no type
     EXPECT_EQ(recorded->header("Connection"), "close");
     EXPECT_TRUE(recorded->fields.empty());
+}
+
+TEST_F(HttpClientTest, OnlyTheNamedHeaderFieldsGoOut) {
+    server.route("/h", [](const auto&) { return Reply::text("1"); });
+    HttpRequest form = post(url("/h")).addField("a", "1");
+    ASSERT_TRUE(sendAndWait(form)->success);
+    HttpRequest xml = post(url("/h"));
+    xml.rawBody = "<a/>";
+    xml.contentType = "text/xml;charset=utf-8";
+    xml.headers = {{"mcid", "abc"}, {"product", "1001"}};
+    ASSERT_TRUE(sendAndWait(xml)->success);
+
+    const auto requests = server.requestsTo("/h");
+    ASSERT_EQ(requests.size(), 2u);
+    std::vector<std::string> names[2];
+    for (int i = 0; i < 2; ++i)
+        for (const auto& [name, value] : requests[i].headers)
+            if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
+                names[i].push_back(name);
+    std::sort(names[0].begin(), names[0].end());
+    std::sort(names[1].begin(), names[1].end());
+    EXPECT_EQ(names[0], (std::vector<std::string>{"Content-Length", "Content-Type", "Host"}));
+    EXPECT_EQ(names[1], (std::vector<std::string>{"Content-Length", "Content-Type", "Host", "mcid", "product"}));
+    EXPECT_EQ(requests[1].header("Content-Type"), "text/xml;charset=utf-8");
+    EXPECT_EQ(requests[1].body, "<a/>");
+}
+
+TEST_F(HttpClientTest, APostWhoseConnectionDropsIsSentOnceAndFails) {
+    server.scriptAlways("/call.php", Reply::dropped());
+    HttpRequest request = post(url("/call.php")).addField("caller", "13800138000");
+    auto outcome = sendAndWait(request);
+    ASSERT_TRUE(outcome->failure);
+    // Give a second sending every chance to arrive before counting.
+    auto marker = sendAndWait(post(url("/marker")).addField("m", "1"));
+    ASSERT_TRUE(marker->success);
+    EXPECT_EQ(server.requestsTo("/call.php").size(), 1u);
+}
+
+TEST_F(HttpClientTest, ARedirectedGetArrivesFromItsNewPlace) {
+    server.route("/final", [](const auto&) { return Reply::text("landed"); }, "GET");
+    server.route("/moved", [this](const auto&) {
+        Reply r = Reply::text("", 302);
+        r.headers.push_back({"Location", "/final"});
+        return r;
+    }, "GET");
+    HttpRequest get;
+    get.method = HttpRequest::Method::Get;
+    get.url = url("/moved");
+    auto got = sendAndWait(get);
+    ASSERT_TRUE(got->success);
+    EXPECT_EQ(got->success->status, 200);
+    EXPECT_EQ(got->success->text(), "landed");
+    EXPECT_EQ(got->success->url, url("/moved"));
 }
 
 TEST_F(HttpClientTest, NoHandlerRunsAfterTheClientIsGoneOrCancelled) {

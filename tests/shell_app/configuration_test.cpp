@@ -66,6 +66,29 @@ TEST(ConfigurationTest, RequestBodyIsSignedAndTheServerAcceptsIt) {
     EXPECT_EQ(defaults().string("FINALKUOZHANURL"), place.configUrl);
 }
 
+TEST(ConfigurationTest, ABoundAccountWithAgentAdsSignsWithItsCertificateAndIsAccepted) {
+    // The demo subscriber's certificate number is the one the server knows.
+    const std::pair<const char*, bool> certificates[] = {{"C8001", true}, {"C9999", false}};
+    for (const auto& [certificate, accepted] : certificates) {
+        ShellPlace place;
+        defaults().setString("LOGIN_USER_KEY", "13800138000");
+        defaults().setString("LOGIN_USER_NUMBER", "8001");
+        defaults().setString("CERT_NUM", certificate);
+        defaults().setString("agentAd", "1");
+        AppDelegate app;
+        ASSERT_TRUE(startAndProcess(app)) << certificate;
+        const auto sent = place.config.lastRequestTo("/api/config/getconfig.php");
+        ASSERT_TRUE(sent);
+        const QString key = platform::PropertyList::readFile(platform::Paths::bundleDir() + "/deploy.plist")
+                                .toMap().value("sign-key-3").toString();
+        const QByteArray md5 = QCryptographicHash::hash(("1001" + QString(certificate) + "iphone" + key).toUtf8(),
+                                                        QCryptographicHash::Md5).toHex();
+        EXPECT_NE(sent->body.find(md5.toStdString()), std::string::npos) << certificate;
+        EXPECT_EQ(defaults().string("kefuCall"), accepted ? std::optional<QString>("4006001234") : std::nullopt)
+            << certificate;
+    }
+}
+
 TEST(ConfigurationTest, FullReplyWritesEveryKeyWithAmpersandsHandled) {
     ShellPlace place;
     defaults().setString("CONTENT", "earlier");

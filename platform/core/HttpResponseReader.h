@@ -1,0 +1,41 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+namespace platform {
+
+// Reads one HTTP/1.x answer as its bytes arrive: status line, header
+// fields, then a body framed by Content-Length, by chunks, or by the end
+// of the connection. Interim 1xx answers are skipped.
+class HttpResponseReader {
+public:
+    explicit HttpResponseReader(bool answersHead = false) : headRequest_(answersHead) {}
+
+    // Takes the next bytes; false when they cannot be an HTTP answer.
+    bool feed(const QByteArray& bytes);
+    // The peer closed the connection; true when the answer is complete then.
+    bool closed();
+
+    bool complete() const { return state_ == State::Done; }
+    bool failed() const { return state_ == State::Broken; }
+    int status() const { return status_; }
+    const QByteArray& body() const { return body_; }
+    QByteArray header(const QByteArray& name) const;  // first value, any case
+
+private:
+    enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, UntilClose, Done, Broken };
+    bool parseHead(qsizetype end);
+    void step();
+    State fail() { return state_ = State::Broken; }
+
+    bool headRequest_;
+    State state_ = State::Head;
+    QByteArray buffer_;
+    int status_ = 0;
+    QList<QPair<QByteArray, QByteArray>> headers_;
+    QByteArray body_;
+    qint64 remaining_ = 0;
+};
+
+}  // namespace platform
