@@ -85,8 +85,12 @@ bool JitterBuffer::is_late(std::uint32_t ts) const
     if (!playing_)
         return false;
     const auto pointer = static_cast<std::uint32_t>(jitter_buffer_get_pointer_timestamp(jb_));
-    // speex keeps (and so owns) only frames that end after its play pointer.
-    return !ts_less(pointer, ts + span_);
+    spx_int32_t step = 0;
+    jitter_buffer_ctl(jb_, JITTER_BUFFER_GET_DELAY_STEP, &step);
+    // speex drops, without handing the frame back, exactly what ends more than one
+    // delay step before its play pointer (in 32-bit wrapping time). Any other
+    // verdict here would lose the frame's slot for good.
+    return ts_less(ts + span_ + static_cast<std::uint32_t>(step), pointer);
 }
 
 JitterBuffer::PutResult JitterBuffer::put(std::uint16_t seq, std::uint32_t ts, const std::uint8_t* frame, std::size_t len)
@@ -103,8 +107,10 @@ JitterBuffer::PutResult JitterBuffer::put(std::uint16_t seq, std::uint32_t ts, c
     late_run_ = 0;
     std::uint8_t* slot = take_slot();
     if (!slot) {
-        reset();
+        reset();  // every slot is in use: start over from this frame
         slot = take_slot();
+        if (!slot)
+            return PutResult::NoRoom;
     }
     if (len)
         std::memcpy(slot, frame, len);
@@ -144,6 +150,11 @@ JitterBuffer::FrameKind JitterBuffer::get(std::uint8_t* out, std::size_t room, s
 void JitterBuffer::reset()
 {
     jitter_buffer_reset(jb_);
+    // speex holds nothing now, so every slot is free, whatever the books said.
+    free_slots_.clear();
+    for (std::size_t i = slot_memory_.size() / slot_stride_; i-- > 0;)
+        free_slots_.push_back(static_cast<std::uint32_t>(i));
+    stored_ = 0;
     playing_ = false;
     late_run_ = 0;
     have_seq_ = false;

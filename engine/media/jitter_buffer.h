@@ -11,7 +11,7 @@ namespace media {
 
 class JitterBuffer {
 public:
-    enum class PutResult { Stored, Duplicate, Late, TooBig };
+    enum class PutResult { Stored, Duplicate, Late, TooBig, NoRoom };
     enum class FrameKind { Normal, Missing };
 
     // samples_per_frame is the time stamp span of one frame.

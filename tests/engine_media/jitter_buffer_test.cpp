@@ -128,3 +128,36 @@ TEST(JitterBuffer, AdaptsToBurstyArrival)
     for (std::size_t i = 201; i < played.size(); ++i)
         EXPECT_EQ((played[i] - played[i - 1] + 256) % 256, 1) << i;
 }
+
+TEST(JitterBuffer, FramesHalfTheClockAheadNeitherLoseSlotsNorStopPlay)
+{
+    // A hostile peer slips in, between good frames, frames stamped about 2^31
+    // ahead of the play point: just far enough that speex throws them away.
+    // Every one is refused, no slot goes missing, and the good stream plays on.
+    JitterBuffer jb(kSpan, 200, 25);
+    std::vector<std::uint8_t> junk(20, 0xee);
+    std::vector<int> played;
+    std::uint32_t last_ts = 0;
+    bool have_ts = false;
+    for (unsigned k = 0; k < 120; ++k) {
+        put(jb, k);
+        if (have_ts) {
+            // The play point is the end of the frame just played.
+            const std::uint32_t pointer = last_ts + kSpan;
+            for (std::uint32_t ahead : {0x7fffff80u - kSpan, 0x7fffffffu - kSpan, 0x80000000u - kSpan - 60}) {
+                EXPECT_EQ(jb.put(static_cast<std::uint16_t>(k), pointer + ahead, junk.data(), junk.size()),
+                          JitterBuffer::PutResult::Late)
+                    << k;
+            }
+        }
+        std::uint8_t out[64];
+        std::size_t len = 0;
+        if (jb.get(out, sizeof out, &len, &last_ts) == JitterBuffer::FrameKind::Normal) {
+            have_ts = true;
+            played.push_back(out[0]);
+        }
+    }
+    ASSERT_GE(played.size(), 110u);
+    for (std::size_t i = 1; i < played.size(); ++i)
+        EXPECT_EQ((played[i] - played[i - 1] + 256) % 256, 1) << i;
+}

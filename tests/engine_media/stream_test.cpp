@@ -502,3 +502,51 @@ TEST(Stream, PeerPacketsOfTwoFramesAndANewSourceArePlayed)
     EXPECT_GT(media_test::goertzel_power(tail, 320 * 30, 1000, 16000),
               30 * media_test::goertzel_power(tail, 320 * 30, 1500, 16000));
 }
+
+// A hostile peer mixes into a call frames stamped about half the clock range
+// ahead of the play point (where the jitter buffer throws frames away without
+// a word). The call neither crashes nor loses its sound.
+TEST(Stream, FramesHalfTheClockAheadLeaveTheCallPlaying)
+{
+    Endpoint ep;
+    RawSocket peer;
+    Leg b(ep, codec_info(0, "PCMU"), peer.port, 1, kCallId);
+    b.bridge->connect(b.slot, 0);
+    const std::uint8_t key = static_cast<std::uint8_t>(kCallId[0]);
+    auto send = [&](std::uint16_t seq, std::uint32_t ts) {
+        std::vector<std::uint8_t> p(12 + 160, 0xd5);
+        RtpHeader h;
+        h.payload_type = 0;
+        h.seq = seq;
+        h.timestamp = ts;
+        h.ssrc = 99;
+        rtp_write_header(h, p.data());
+        std::vector<std::uint8_t> wire(p.size() + 1);
+        std::size_t n = 0;
+        ASSERT_EQ(rtp_scramble(key, p.data(), p.size(), wire.data(), wire.size(), &n), PJ_SUCCESS);
+        wire.resize(n);
+        peer.send_to(b.tp->rtp_port(), wire);
+        ASSERT_EQ(b.tp->poll_once(2000), 1);
+    };
+    const std::uint32_t base = 777000;
+    std::uint16_t seq = 100;
+    // With frames arriving evenly the play point trails the newest frame by
+    // about a frame: each tick two hostile frames aim just under half the
+    // clock ahead of it (the nearer one plainly late should the trail shrink),
+    // off the frame grid by a few samples of their own so that none passes
+    // for a copy of another.
+    for (unsigned k = 0; k < 300; ++k) {
+        send(seq++, base + k * 160);
+        for (std::uint32_t nearer : {0u, 160u}) {
+            if (k >= 5)
+                send(seq, base + k * 160 + 0x80000000u - 240u + nearer + seq % 40), ++seq;
+        }
+        b.device->tick(1);
+    }
+    const auto before = b.stat().rx_frames_played;
+    for (unsigned k = 300; k < 400; ++k) {
+        send(seq++, base + k * 160);
+        b.device->tick(1);
+    }
+    EXPECT_GE(b.stat().rx_frames_played - before, 60u);
+}
