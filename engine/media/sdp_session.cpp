@@ -151,12 +151,35 @@ std::string sdp_print(const SdpSession& s)
     return out;
 }
 
+// osip's SDP reader looks one byte beyond the terminator when the last line
+// ends in a bare line feed. It gets a copy with CRLF line ends and spare NULs
+// behind the terminator, so no body can make it read outside the copy.
+static std::string sdp_parser_copy(const char* text, std::size_t len)
+{
+    std::string out;
+    out.reserve(len + len / 8 + 8);
+    for (std::size_t i = 0; i < len; ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < len && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0)
+        out += "\r\n";
+    out.append(4, '\0');
+    return out;
+}
+
 pj_status_t sdp_parse(const char* text, std::size_t len, SdpSession* out)
 {
     if (!text || !out || len == 0 || std::memchr(text, '\0', len))
         return PJMEDIA_SDP_EINSDP;
     osip_init_once();
-    const std::string body(text, len);
+    const std::string body = sdp_parser_copy(text, len);
     sdp_message_t* msg = nullptr;
     if (sdp_message_init(&msg) != 0)
         return PJ_ENOMEM;

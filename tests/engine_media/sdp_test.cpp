@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/media/media_errno.h"
@@ -162,4 +164,37 @@ TEST(Sdp, BadBodiesAreRefused)
     SdpSession s;
     ASSERT_EQ(sdp_parse(odd.data(), odd.size(), &s), PJ_SUCCESS);
     EXPECT_TRUE(s.media[0].formats[0].name.empty());
+}
+
+TEST(Sdp, BodiesWithBareLineFeedsAreReadWithinTheirBounds)
+{
+    // A media line without formats ending in a bare line feed at the very end
+    // once made the parser read past the body (AddressSanitizer watches): it
+    // is read or refused, within bounds.
+    const std::string crlf_head = "v=0\r\no=- 1 1 IN IP4 10.0.0.9\r\ns=peer\r\nc=IN IP4 10.0.0.9\r\nt=0 0\r\n";
+    for (const char* tail : {"m=audio 5000 RTP/AVP\n", "m=audio 5000 RTP/AVP", "m=audio 5000 RTP/AVP\r"}) {
+        const std::string body = crlf_head + tail;
+        std::unique_ptr<char[]> exact(new char[body.size()]);
+        std::memcpy(exact.get(), body.data(), body.size());
+        SdpSession s;
+        sdp_parse(exact.get(), body.size(), &s);
+    }
+    // Peers that end lines with a bare line feed (or a bare return) are read
+    // as if they had written CRLF.
+    const std::vector<std::string> bodies = {
+        "v=0\no=- 1 1 IN IP4 10.0.0.9\ns=peer\nc=IN IP4 10.0.0.9\nt=0 0\nm=audio 5000 RTP/AVP 0\n",
+        "v=0\no=- 1 1 IN IP4 10.0.0.9\ns=peer\nc=IN IP4 10.0.0.9\nt=0 0\nm=audio 5000 RTP/AVP 0",
+        crlf_head + "m=audio 5000 RTP/AVP 0\n",
+        "v=0\ro=- 1 1 IN IP4 10.0.0.9\rs=peer\rc=IN IP4 10.0.0.9\rt=0 0\rm=audio 5000 RTP/AVP 0\r",
+        "v=0\no=- 1 1 IN IP4 10.0.0.9\ns=peer\nc=IN IP4 10.0.0.9\nt=0 0\nm=audio 5000 RTP/AVP 0\na=sendonly\n",
+    };
+    for (const auto& body : bodies) {
+        SdpSession s;
+        ASSERT_EQ(sdp_parse(body.data(), body.size(), &s), PJ_SUCCESS) << body;
+        ASSERT_EQ(s.media.size(), 1u) << body;
+        EXPECT_EQ(s.media[0].port, 5000u);
+        EXPECT_EQ(s.conn_addr, "10.0.0.9");
+        ASSERT_EQ(s.media[0].formats.size(), 1u) << body;
+        EXPECT_EQ(s.media[0].formats[0].pt, 0u);
+    }
 }
