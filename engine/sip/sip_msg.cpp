@@ -1,8 +1,13 @@
 #include "engine/sip/sip_msg.h"
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <random>
+
+#include <strings.h>
+
+#include "engine/sip/sip_header_section.h"
 
 #include <osipparser2/osip_port.h>
 
@@ -41,20 +46,56 @@ static bool has_mandatory_headers(const osip_message_t* msg)
     return true;
 }
 
+static SipMsgPtr parse_checked(const char* data, size_t len)
+{
+    osip_message_t* raw = nullptr;
+    if (osip_message_init(&raw) != OSIP_SUCCESS)
+        return nullptr;
+    SipMsgPtr msg(raw);
+    if (osip_message_parse(raw, data, len) != OSIP_SUCCESS || !has_mandatory_headers(raw))
+        return nullptr;
+    return msg;
+}
+
 SipMsgPtr sip_msg_parse(const char* data, size_t len)
 {
     if (data == nullptr || len == 0 || len > SIP_MAX_PKT_LEN)
         return nullptr;
     sip_parser_init_once();
-    osip_message_t* raw = nullptr;
-    if (osip_message_init(&raw) != OSIP_SUCCESS)
-        return nullptr;
-    SipMsgPtr msg(raw);
-    if (osip_message_parse(raw, data, len) != OSIP_SUCCESS)
-        return nullptr;
-    if (!has_mandatory_headers(raw))
-        return nullptr;
+    // The engine takes no multipart body, and osip's MIME part reader leaks on
+    // malformed parts: such a message loses its body and that header before
+    // osip sees it, and gets the type back afterwards so that a request can be
+    // refused for it.
+    std::string multipart_type;
+    std::string head;
+    const SipHeaderFilter multipart = [&multipart_type](const std::string& name, const std::string& value) {
+        if (!sip_header_is(name, "Content-Type", "c") || strncasecmp(value.c_str(), "multipart", 9) != 0)
+            return false;
+        multipart_type = value;
+        return true;
+    };
+    if (sip_header_section_without(data, len, multipart, &head) == 0)
+        return parse_checked(data, len);
+    SipMsgPtr msg = parse_checked(head.data(), head.size());
+    if (msg && osip_message_set_content_type(msg.get(), multipart_type.c_str()) != OSIP_SUCCESS)
+        osip_message_set_content_type(msg.get(), "multipart/mixed");
     return msg;
+}
+
+SipMsgPtr sip_msg_parse_head(const char* data, size_t len)
+{
+    if (data == nullptr || len == 0 || len > SIP_MAX_PKT_LEN)
+        return nullptr;
+    sip_parser_init_once();
+    std::string head;
+    sip_header_section_without(
+        data, len,
+        [](const std::string& name, const std::string&) {
+            return sip_header_is(name, "Content-Type", "c") || sip_header_is(name, "Content-Length", "l")
+                || sip_header_is(name, "Contact", "m");
+        },
+        &head);
+    return parse_checked(head.data(), head.size());
 }
 
 std::string sip_msg_print(osip_message_t* msg)
@@ -115,6 +156,19 @@ std::string sip_msg_top_branch(const osip_message_t* msg)
     if (branch == nullptr || branch->gvalue == nullptr)
         return {};
     return branch->gvalue;
+}
+
+std::string sip_msg_top_sent_by(const osip_message_t* msg)
+{
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(msg, 0, &via) < 0 || via == nullptr || via->host == nullptr)
+        return {};
+    std::string out = via->host;
+    for (auto& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out += ':';
+    out += (via->port && via->port[0]) ? via->port : "5060";
+    return out;
 }
 
 const char* sip_msg_header(const osip_message_t* msg, const char* name)

@@ -22,7 +22,11 @@ void sip_parser_init_once();
 
 // Parses one message; null for anything that is not a complete SIP message
 // with Via, From, To, Call-ID and CSeq (CSeq method matching the request).
+// A multipart body is dropped unread; the message keeps its Content-Type.
 SipMsgPtr sip_msg_parse(const char* data, size_t len);
+// The header section alone, without body, Content-Type, Content-Length and
+// Contact: enough to refuse a request that sip_msg_parse cannot read.
+SipMsgPtr sip_msg_parse_head(const char* data, size_t len);
 
 // Prints the message; empty text when it cannot be printed.
 std::string sip_msg_print(osip_message_t* msg);
@@ -34,6 +38,9 @@ bool sip_msg_is_request(const osip_message_t* msg);
 std::string sip_msg_method(const osip_message_t* msg);
 std::string sip_msg_call_id(const osip_message_t* msg);
 std::string sip_msg_top_branch(const osip_message_t* msg);
+// "host:port" of the top Via as its sender wrote it (port 5060 when left out),
+// host in lower case; empty without a Via.
+std::string sip_msg_top_sent_by(const osip_message_t* msg);
 
 // Looks up a header osip keeps in its generic list; null when absent.
 const char* sip_msg_header(const osip_message_t* msg, const char* name);

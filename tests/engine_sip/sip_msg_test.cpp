@@ -4,6 +4,12 @@
 
 #include "engine/sip/sip_msg.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Kept by the sanitizer runtimes (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#define SIP_MSG_TEST_COUNTS_HEAP 1
+#endif
+
 namespace {
 
 const std::string kRegister =
@@ -78,6 +84,45 @@ TEST(SipMessage, RejectsMalformedInput)
         SCOPED_TRACE(name);
         EXPECT_FALSE(sip_msg_parse(text.data(), text.size()));
     }
+}
+
+// The engine takes no multipart body: such a message keeps its headers and its
+// type, loses the body, and parsing a flood of malformed ones costs no memory.
+TEST(SipMessage, MultipartBodiesAreDroppedUnreadAndLeakNothing)
+{
+    const std::string body = "--b1\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\nhello\r\n"
+                             "--b1\r\nContent-Type: application/sdp\r\n\r\nv=0\r\n--b1--\r\n";
+    const std::vector<std::pair<const char*, std::string>> types = {
+        {"Content-Type", "multipart/mixed;boundary=b1"},
+        {"c", "Multipart/Alternative; boundary=b1"},
+        {"Content-Type", "\r\n multipart/mixed;boundary=b1"},
+    };
+    for (const auto& [name, type] : types) {
+        SCOPED_TRACE(type);
+        std::string text = kRegister;
+        text.replace(text.find("Content-Length: 0"), 17,
+                     name + std::string(": ") + type + "\r\nContent-Length: " + std::to_string(body.size()));
+        text += body;
+        SipMsgPtr msg = sip_msg_parse(text.data(), text.size());
+        ASSERT_TRUE(msg);
+        EXPECT_EQ(osip_list_size(&msg->bodies), 0);
+        ASSERT_NE(msg->content_type, nullptr);
+        EXPECT_STRCASEEQ(msg->content_type->type, "multipart");
+        EXPECT_STREQ(msg->call_id->number, "call-1");
+        EXPECT_EQ(osip_list_size(&msg->contacts), 1);
+    }
+#ifdef SIP_MSG_TEST_COUNTS_HEAP
+    std::string text = kRegister;
+    text.replace(text.find("Content-Length: 0"), 17,
+                 "Content-Type: multipart/mixed;boundary=b1\r\nContent-Length: " + std::to_string(body.size()));
+    text += body;
+    for (int i = 0; i < 10; ++i)
+        sip_msg_parse(text.data(), text.size());
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    for (int i = 0; i < 2000; ++i)
+        sip_msg_parse(text.data(), text.size());
+    EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 16 * 1024);
+#endif
 }
 
 TEST(SipMessage, BranchesAreFreshAndCarryTheMagicCookie)
