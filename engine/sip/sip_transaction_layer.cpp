@@ -56,6 +56,13 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::send_request(SipMsgPtr req,
     return tsx;
 }
 
+// A server transaction is told apart by branch, sent-by and method (RFC 3261
+// 17.2.3): another sender reusing a branch starts a transaction of its own.
+static std::string uas_key(const osip_message_t* msg, const std::string& branch)
+{
+    return sip_tsx_key(SipRole::Uas, branch + "$" + sip_msg_top_sent_by(msg), msg->sip_method);
+}
+
 std::shared_ptr<SipTransaction> SipTransactionLayer::create_uas(pjsip_rx_data* rdata)
 {
     const std::string method = rdata->msg->sip_method ? rdata->msg->sip_method : "";
@@ -63,10 +70,8 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::create_uas(pjsip_rx_data* r
     if (method.empty() || method == "ACK")
         return nullptr;
     // A request without a branch (RFC 2543 peer) still gets a private key.
-    const std::string key = sip_tsx_key(SipRole::Uas,
-                                        branch.empty() ? sip_msg_call_id(rdata->msg) + "/" + rdata->msg->cseq->number
-                                                       : branch,
-                                        method);
+    const std::string key =
+        uas_key(rdata->msg, branch.empty() ? sip_msg_call_id(rdata->msg) + "/" + rdata->msg->cseq->number : branch);
     if (table_.count(key))
         return nullptr;
     sockaddr_in dst{};
@@ -86,7 +91,7 @@ bool SipTransactionLayer::on_rx_request(pjsip_rx_data* rdata)
     const std::string branch = sip_msg_top_branch(rdata->msg);
     if (branch.empty())
         return false;
-    auto it = table_.find(sip_tsx_key(SipRole::Uas, branch, rdata->msg->sip_method));
+    auto it = table_.find(uas_key(rdata->msg, branch));
     if (it == table_.end())
         return false;
     auto tsx = it->second;

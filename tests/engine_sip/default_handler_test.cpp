@@ -108,6 +108,28 @@ TEST_F(DefaultHandlerTest, RetransmittedRequestGetsTheSameAnswer)
     EXPECT_EQ(endpt->tsx_layer().count(), 0u);
 }
 
+// Only the same sender's copy is a retransmission: another sender that happens
+// to use the same branch gets an answer to its own request.
+TEST_F(DefaultHandlerTest, SameBranchFromAnotherSenderIsANewTransaction)
+{
+    UdpPeer other;
+    const std::string branch = "z9hG4bKshared";
+    peer.sendTo(peerRequest(peer, "REGISTER", branch, "Contact: <sip:first@127.0.0.1:7000>\r\n"), engineAddr());
+    pump();
+    auto first = peer.receiveNow();
+    ASSERT_TRUE(first);
+    other.sendTo(peerRequest(other, "REGISTER", branch, "Contact: <sip:second@127.0.0.1:7001>\r\n"), engineAddr());
+    pump();
+    auto reply = other.receiveNow();
+    ASSERT_TRUE(reply);
+    SipMsgPtr resp = sip_msg_parse(reinterpret_cast<const char*>(reply->data()), reply->size());
+    ASSERT_TRUE(resp);
+    EXPECT_EQ(resp->status_code, 200);
+    EXPECT_EQ(contactsOf(resp.get()), (std::vector<std::pair<std::string, std::string>>{{"second", "3600"}}));
+    EXPECT_FALSE(peer.receiveNow());
+    EXPECT_EQ(endpt->tsx_layer().count(), 2u);
+}
+
 // A refused INVITE is resent on timer G (500 ms, doubling) until the ACK.
 TEST_F(DefaultHandlerTest, RefusedInviteIsRepeatedUntilAcknowledged)
 {
