@@ -22,6 +22,7 @@ TEST(TcpStream, MessagesAreCutByContentLength)
         {"headers still coming", head, 0, 0},
         {"no Content-Length counts as empty", head + "\r\n", static_cast<long>(head.size() + 2), 0},
         {"length not a number", head + "Content-Length: abc\r\n\r\n", -1, 0},
+        {"negative length", head + "Content-Length: -5\r\n\r\nhello", -1, 0},
         {"length beyond any message", head + "Content-Length: 99999999999\r\n\r\n", -1, 0},
         {"endless headers", head + std::string(5000, 'x'), -1, 0},
     };

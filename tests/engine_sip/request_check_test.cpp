@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "EndpointFixture.h"
+#include "engine/sip/sip_msg.h"
+
+namespace {
+
+class RequestCheckTest : public EndpointFixture {
+protected:
+    // The request line, then the usual headers from the peer, then `headers`,
+    // then the body (with its Content-Length unless `headers` has one).
+    std::string request(const std::string& requestLine, const std::string& method, const std::string& headers,
+                        const std::string& body = "", const std::string& cseq = "1")
+    {
+        const std::string host = "127.0.0.1:" + std::to_string(peer.port());
+        std::string t = requestLine + "\r\n"
+            "Via: SIP/2.0/UDP " + host + ";rport;branch=z9hG4bKcheck" + std::to_string(++n_) + "\r\n"
+            "Max-Forwards: 70\r\n"
+            "From: <sip:peer@127.0.0.1>;tag=p1\r\n"
+            "To: <sip:engine@127.0.0.1>\r\n"
+            "Call-ID: check-" + std::to_string(n_) + "\r\n"
+            "CSeq: " + cseq + " " + method + "\r\n" + headers;
+        if (headers.find("Content-Length") == std::string::npos)
+            t += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        return t + "\r\n" + body;
+    }
+    SipMsgPtr exchange(const std::string& text)
+    {
+        peer.sendTo(text, engineAddr());
+        pump();
+        auto reply = peer.receiveNow();
+        if (!reply)
+            return nullptr;
+        return sip_msg_parse(reinterpret_cast<const char*>(reply->data()), reply->size());
+    }
+
+private:
+    int n_ = 0;
+};
+
+const std::string kSdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                         "m=audio 4000 RTP/AVP 0\r\n";
+
+TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer)
+{
+    const std::string multipart = "--b1\r\nContent-Type: application/sdp\r\nContent-Type: text/plain\r\n\r\n" + kSdp +
+                                  "\r\n--b1--\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int code;
+        const char* unsupported;
+    } cases[] = {
+        {"SIP version 7.0", request("OPTIONS sip:engine@127.0.0.1 SIP/7.0", "OPTIONS", ""), 505, nullptr},
+        {"unknown URI scheme", request("OPTIONS unknownscheme:engine@127.0.0.1 SIP/2.0", "OPTIONS", ""), 416, nullptr},
+        {"tel URI", request("OPTIONS tel:+8610555 SIP/2.0", "OPTIONS", ""), 416, nullptr},
+        {"unknown extension required",
+         request("OPTIONS sip:engine@127.0.0.1 SIP/2.0", "OPTIONS", "Require: nothingSupported\r\n"), 420,
+         "nothingSupported"},
+        {"one of two required extensions unknown",
+         request("FOOBAR sip:engine@127.0.0.1 SIP/2.0", "FOOBAR", "Require: replaces, foo\r\nRequire: bar\r\n"), 420,
+         "foo, bar"},
+        {"CSeq beyond 2^31-1", request("OPTIONS sip:engine@127.0.0.1 SIP/2.0", "OPTIONS", "", "", "2147483648"), 400,
+         nullptr},
+        {"CSeq not a number", request("OPTIONS sip:engine@127.0.0.1 SIP/2.0", "OPTIONS", "", "", "1x"), 400, nullptr},
+        {"negative Content-Length",
+         request("OPTIONS sip:engine@127.0.0.1 SIP/2.0", "OPTIONS", "Content-Length: -5\r\n"), 400, nullptr},
+        {"Content-Length not a number",
+         request("OPTIONS sip:engine@127.0.0.1 SIP/2.0", "OPTIONS", "Content-Length: five\r\n"), 400, nullptr},
+        {"Content-Length beyond the datagram",
+         request("MESSAGE sip:engine@127.0.0.1 SIP/2.0", "MESSAGE",
+                 "Content-Type: text/plain\r\nContent-Length: 9999\r\n", "hello"),
+         400, nullptr},
+        {"REGISTER with a Contact that cannot be read",
+         request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER", "Contact: <sip:a@127.0.0.1\r\n"), 400, nullptr},
+        {"multipart body",
+         request("INVITE sip:engine@127.0.0.1 SIP/2.0", "INVITE",
+                 "Contact: <sip:peer@127.0.0.1>\r\nContent-Type: multipart/mixed;boundary=b1\r\n", multipart),
+         415, nullptr},
+        // What passes every check goes on to the handlers as before.
+        {"unhandled method", request("FOOBAR sip:engine@127.0.0.1 SIP/2.0", "FOOBAR", ""), 405, nullptr},
+        {"CSeq at 2^31-1, sips URI, known extension",
+         request("REGISTER sips:127.0.0.1 SIP/2.0", "REGISTER", "Require: replaces\r\n", "", "2147483647"), 200,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SipMsgPtr resp = exchange(c.text);
+        ASSERT_TRUE(resp);
+        EXPECT_EQ(resp->status_code, c.code);
+        std::string unsupported;
+        osip_header_t* h = nullptr;
+        for (int pos = 0; (pos = osip_message_header_get_byname(resp.get(), "Unsupported", pos, &h)) >= 0; ++pos)
+            unsupported += (unsupported.empty() ? "" : ", ") + std::string(h->hvalue ? h->hvalue : "");
+        EXPECT_EQ(unsupported, c.unsupported ? c.unsupported : "");
+        osip_accept_t* accept = nullptr;
+        const bool hasAccept = osip_message_get_accept(resp.get(), 0, &accept) >= 0 && accept;
+        EXPECT_EQ(hasAccept, c.code == 415);
+        if (hasAccept)
+            EXPECT_STREQ(accept->type, "application");
+        EXPECT_FALSE(peer.receiveNow()) << "one answer only";
+    }
+}
+
+TEST_F(RequestCheckTest, RefusedAckGetsNoAnswer)
+{
+    peer.sendTo(request("ACK sip:engine@127.0.0.1 SIP/7.0", "ACK", ""), engineAddr());
+    peer.sendTo(request("ACK unknownscheme:x SIP/2.0", "ACK", "Require: foo\r\n"), engineAddr());
+    pump();
+    EXPECT_FALSE(peer.receiveNow());
+}
+
+}  // namespace
