@@ -61,6 +61,12 @@ bool writeText(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    // The user's contacts are private: owner-only, like the other stores,
+    // also when an older file was readable by everyone.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     file.write(bytes);
     return file.commit();
 }

@@ -3,12 +3,16 @@
 #include "platform/addressbook/VCardFile.h"
 #include "platform/core/Paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 using platform::AddressBook;
 using platform::Person;
@@ -120,4 +124,23 @@ TEST_F(AddressBookTest, ReadableWhileAnotherThreadAdds) {
     }
     writer.join();
     EXPECT_EQ(AddressBook().allPeople().size(), 50);
+}
+
+TEST_F(AddressBookTest, FilesAreReadableByTheOwnerOnly) {
+    // An older store left readable by everyone is tightened on the next write.
+    QFile old(AddressBook::storePath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(old.fileName()).absolutePath()));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ReadOther));
+    ASSERT_GT(AddressBook::createPerson(QStringLiteral("San"), QStringLiteral("Zhang"), {QStringLiteral("138")}), 0);
+    const QDir folder = QFileInfo(AddressBook::storePath()).dir();
+    const QStringList files = folder.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 2) << "the store and its id file";
+    for (const QString& name : files) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder.filePath(name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
+    }
 }
