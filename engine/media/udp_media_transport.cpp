@@ -54,17 +54,29 @@ pj_status_t UdpMediaTransport::create(const std::string& bind_addr, std::uint16_
     PJ_ASSERT_RETURN(out && rtp_port < 65535, PJ_EINVAL);
     std::unique_ptr<UdpMediaTransport> t(new UdpMediaTransport());
     int err = 0;
-    t->rtp_fd_ = bind_udp(bind_addr, rtp_port, &err);
+    // Port 0 asks for any free pair: the system draws the RTP port, and a draw
+    // whose next port is taken is given back for another.
+    const int draws = rtp_port == 0 ? kPortAttempts : 1;
+    for (int i = 0; i < draws; ++i) {
+        const int rtp_fd = bind_udp(bind_addr, rtp_port, &err);
+        if (rtp_fd < 0)
+            return PJ_STATUS_FROM_OS(err);
+        sockaddr_in sa{};
+        socklen_t sl = sizeof sa;
+        ::getsockname(rtp_fd, reinterpret_cast<sockaddr*>(&sa), &sl);
+        const std::uint16_t port = ntohs(sa.sin_port);
+        const int rtcp_fd = port == 65535 ? -1 : bind_udp(bind_addr, static_cast<std::uint16_t>(port + 1), &err);
+        if (rtcp_fd >= 0) {
+            t->rtp_fd_ = rtp_fd;
+            t->rtcp_fd_ = rtcp_fd;
+            t->rtp_port_ = port;
+            break;
+        }
+        ::close(rtp_fd);
+        if (port == 65535)
+            err = EADDRINUSE;
+    }
     if (t->rtp_fd_ < 0)
-        return PJ_STATUS_FROM_OS(err);
-    sockaddr_in sa{};
-    socklen_t sl = sizeof sa;
-    ::getsockname(t->rtp_fd_, reinterpret_cast<sockaddr*>(&sa), &sl);
-    t->rtp_port_ = ntohs(sa.sin_port);
-    if (t->rtp_port_ == 65535)
-        return PJ_EINVAL;
-    t->rtcp_fd_ = bind_udp(bind_addr, static_cast<std::uint16_t>(t->rtp_port_ + 1), &err);
-    if (t->rtcp_fd_ < 0)
         return PJ_STATUS_FROM_OS(err);
     t->wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     t->bind_addr_ = bind_addr;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <algorithm>
 #include <string>
@@ -58,4 +63,42 @@ TEST(UdpMediaTransport, RtpAndRtcpGoToTheirOwnPortsAndReceivers)
     EXPECT_NE(b->send_rtp("x", 1), PJ_SUCCESS);
     EXPECT_NE(b->attach("not an address", 5000, 0, nullptr, nullptr), PJ_SUCCESS);
     EXPECT_NE(b->attach("127.0.0.1", 0, 0, nullptr, nullptr), PJ_SUCCESS);
+}
+
+TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken)
+{
+    // On an address of its own, the test holds three in four odd ports of the
+    // system's range, so most ports the system draws have their next one taken.
+    const char* addr = "127.0.0.57";
+    unsigned low = 0, high = 0;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+    ASSERT_GT(high, low);
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < (high - low) / 2 + 200)
+        GTEST_SKIP() << "too few file descriptors allowed to hold the ports";
+    std::vector<int> held;
+    for (unsigned p = low | 1; p <= high; p += 2) {
+        if (p % 8 == 1)
+            continue;
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<std::uint16_t>(p));
+        ::inet_pton(AF_INET, addr, &sa.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
+            held.push_back(fd);
+        else
+            ::close(fd);
+    }
+    std::vector<std::unique_ptr<UdpMediaTransport>> made(20);
+    for (auto& t : made) {
+        ASSERT_EQ(UdpMediaTransport::create(addr, 0, &t), PJ_SUCCESS);
+        EXPECT_EQ(t->rtcp_port(), t->rtp_port() + 1);
+    }
+    for (int fd : held)
+        ::close(fd);
 }
