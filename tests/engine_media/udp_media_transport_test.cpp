@@ -67,9 +67,13 @@ TEST(UdpMediaTransport, RtpAndRtcpGoToTheirOwnPortsAndReceivers)
 
 TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken)
 {
-    // On an address of its own, the test holds three in four odd ports of the
-    // system's range, so most ports the system draws have their next one taken.
-    const char* addr = "127.0.0.57";
+    // On a loopback address of this process (outside the range the other
+    // test programs take theirs from), the test holds three in four odd ports
+    // of the system's range, so most ports the system draws have their next
+    // one taken.
+    const unsigned pid = static_cast<unsigned>(getpid());
+    const std::string addr =
+        "127.1." + std::to_string((pid / 254) & 0xff) + "." + std::to_string(1 + pid % 254);
     unsigned low = 0, high = 0;
     std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
     ASSERT_GT(high, low);
@@ -88,7 +92,7 @@ TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken)
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(static_cast<std::uint16_t>(p));
-        ::inet_pton(AF_INET, addr, &sa.sin_addr);
+        ::inet_pton(AF_INET, addr.c_str(), &sa.sin_addr);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
             held.push_back(fd);
         else
