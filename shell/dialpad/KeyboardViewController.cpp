@@ -10,6 +10,7 @@
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/ContactCell.h"
 #include "shell/dialpad/ContactResultsModel.h"
+#include "shell/dialpad/DialPadHeader.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/NewPersonViewController.h"
 #include "shell/history/CallRecordViewController.h"
@@ -44,15 +45,7 @@ void KeyboardViewController::viewDidLoad() {
     root->installEventFilter(this);
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
 
-    headerView_ = new QWidget(root);
-    headerView_->setObjectName("dialHeader");
-    headerView_->setAttribute(Qt::WA_StyledBackground);
-    headerView_->setStyleSheet("#dialHeader { background: #3d5a78; } QLabel { color: white; font-size: 11px; }");
-    leftLabel_ = new QLabel(QStringLiteral("在线"), headerView_);
-    leftLabel_->setGeometry(6, 0, 150, kHeaderHeight);
-    rightLabel_ = new QLabel(headerView_);
-    rightLabel_->setGeometry(164, 0, 150, kHeaderHeight);
-    rightLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    header_ = new DialPadHeader(root, this);
 
     results_ = new ContactResultsModel(this);
     dataTableView_ = new QListView(root);
@@ -75,13 +68,14 @@ void KeyboardViewController::viewDidLoad() {
     layoutViews();
     keyboardView_->showPad();
     applyHistoryVisibility();
+    header_->requestData();
 }
 
 void KeyboardViewController::layoutViews() {
     // Laid out against the view's current height, so the pad sits on the
     // bottom whatever room the tab container gives.
     const int bottom = view()->height();
-    headerView_->setGeometry(0, 0, 320, kHeaderHeight);
+    header_->view()->setGeometry(0, 0, 320, kHeaderHeight);
     dataTableView_->setGeometry(0, kHeaderHeight, 320, bottom - KeyboardView::kHeight - kHeaderHeight);
     crvc_->view()->setGeometry(0, kHeaderHeight, 320, bottom - KeyboardView::kTopBarHeight - kHeaderHeight);
     keyboardView_->setViewheight(bottom);
@@ -125,7 +119,7 @@ void KeyboardViewController::createCallTab() {
 
 void KeyboardViewController::viewWillAppear(bool) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
-    if (!platform::UserDefaults::standard().contains(keys::LoginUserNumber)) rightLabel_->setText(QString(""));
+    header_->viewWillAppear();
     keyboardView_->showPad();
     showImage();
     showTabbarAndhideCallButton();

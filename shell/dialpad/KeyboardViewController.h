@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class CallRecordViewController;
+class DialPadHeader;
 class KeyboardView;
 class QLabel;
 class ContactResultsModel;
@@ -44,6 +45,7 @@ public:
     KeyboardView* keyboardView();
     QListView* dataTableView();
     CallRecordViewController* callRecords() const { return crvc_; }
+    DialPadHeader* header() const { return header_; }
     QPushButton* callButton() const { return callButton_; }
     QWidget* callBar() const { return tabBarView_; }
     const QList<Contact>& rows() const { return rows_; }
@@ -72,9 +74,7 @@ private:
     KeyboardView* keyboardView_ = nullptr;
     QPointer<QWidget> tabBarView_;
     QPushButton* callButton_ = nullptr;
-    QWidget* headerView_ = nullptr;
-    QLabel* leftLabel_ = nullptr;
-    QLabel* rightLabel_ = nullptr;
+    DialPadHeader* header_ = nullptr;
     QString personPhone_;
     QString userName_;
     bool historyInHierarchy_ = true;

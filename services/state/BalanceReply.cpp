@@ -1,0 +1,74 @@
+#include "services/state/BalanceReply.h"
+
+#include "platform/core/UserDefaults.h"
+#include "services/state/BusinessRequest.h"
+#include "services/state/DefaultsKeys.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace services {
+
+namespace {
+QString stored(const char* key) {
+    return platform::UserDefaults::standard().stringOr(QString::fromLatin1(key), QString());
+}
+}  // namespace
+
+std::optional<BalanceReply> BalanceReply::parse(const QString& reply) {
+    const QStringList fields = BusinessRequest::splitReply(reply);
+    if (reply.isEmpty() || fields.size() != 3) return std::nullopt;
+    BalanceReply parsed;
+    parsed.ok_ = fields.at(0) == QLatin1String("1");
+    parsed.amount_ = fields.at(1);
+    parsed.date_ = fields.at(2);
+    return parsed;
+}
+
+BalanceReply::Plan BalanceReply::plan() {
+    const QString value = stored(keys::BaoyueOrLiuliang);
+    if (value.isEmpty()) return Plan::Unset;
+    if (value == QLatin1String("0")) return Plan::Metered;
+    if (value == QLatin1String("1")) return Plan::Monthly;
+    return Plan::Other;
+}
+
+QString BalanceReply::showMin() { return stored(keys::ShowMin); }
+
+float BalanceReply::floatValue(const QString& text) {
+    const QByteArray bytes = text.trimmed().toUtf8();
+    // strtof stops at the first character that cannot continue the number.
+    return std::strtof(bytes.constData(), nullptr);
+}
+
+std::optional<float> BalanceReply::minutesAtRate(const QString& amount) {
+    const float rate = floatValue(stored(keys::Rate));
+    if (rate == 0.0f || !std::isfinite(rate)) return std::nullopt;
+    const float minutes = floatValue(amount) / rate;
+    if (!std::isfinite(minutes)) return std::nullopt;
+    return minutes;
+}
+
+std::optional<QString> BalanceReply::minutesText(const QString& amount) {
+    if (amount.contains(QStringLiteral("分钟"))) return amount;
+    const auto minutes = minutesAtRate(amount);
+    if (!minutes) return std::nullopt;
+    return QString::asprintf("%.2f", double(*minutes)) + QStringLiteral("分钟");
+}
+
+QString BalanceReply::monthlyPlanText() {
+    const QString content = stored(keys::Content);
+    return content.isEmpty() ? QStringLiteral("包月") : content;
+}
+
+QString BalanceReply::moneyAmount(const QString& amount) {
+    return amount == QLatin1String("-0") ? QStringLiteral("0") : amount;
+}
+
+bool BalanceReply::hasExpired(const QString& date, const QDate& today) {
+    const QDate expiry = QDate::fromString(date, QStringLiteral("yyyy/MM/dd"));
+    if (!expiry.isValid()) return true;
+    return today > expiry;
+}
+
+}  // namespace services

@@ -1,0 +1,147 @@
+#include "shell/dialpad/DialPadHeader.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/UserDefaults.h"
+#include "services/state/BalanceReply.h"
+#include "services/state/BusinessRequest.h"
+#include "services/state/Clock.h"
+#include "services/state/DefaultsKeys.h"
+#include "services/state/GlobalVar.h"
+#include "services/state/RequestSigner.h"
+
+#include <QDebug>
+#include <QLabel>
+
+using services::BalanceReply;
+using services::BusinessRequest;
+using services::GlobalVar;
+
+DialPadHeader::DialPadHeader(QWidget* screenView, QObject* parent)
+    : QObject(parent), http_(new platform::HttpClient(this)) {
+    headerView_ = new QWidget(screenView);
+    headerView_->setObjectName("dialHeader");
+    headerView_->setAttribute(Qt::WA_StyledBackground);
+    headerView_->setStyleSheet("#dialHeader { background: #3d5a78; } QLabel { color: white; font-size: 14px; }");
+    headerView_->setGeometry(0, 0, 320, kHeight);
+    leftLabel_ = new QLabel(QStringLiteral("在线"), headerView_);
+    leftLabel_->setGeometry(2, 0, 158, kHeight);
+    rightLabel_ = new QLabel(QStringLiteral("正在查询账户余额..."), headerView_);
+    rightLabel_->setGeometry(160, 0, 158, kHeight);
+    rightLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QString DialPadHeader::infoAddress() {
+    QString host = platform::Bundle::deploy(QString::fromLatin1(keys::deploy::InfoHost)).value_or(QString());
+    if (!host.contains(QLatin1Char(':'))) host += QStringLiteral(":%1").arg(kInfoPort);
+    return QStringLiteral("http://%1/api/user2.0/getinfo.php").arg(host);
+}
+
+int DialPadHeader::pendingRequests() const { return http_->pendingCount(); }
+
+void DialPadHeader::requestData() {
+    const QString softId = BusinessRequest::softId();
+    platform::HttpRequest request = BusinessRequest::form(infoAddress());
+    request.addField(QStringLiteral("mobile"), platform::UserDefaults::standard().stringOr(keys::LoginUserKey, {}))
+        .addField(QStringLiteral("softid"), softId)
+        .addField(QStringLiteral("platform"), BusinessRequest::platformName())
+        .addField(QStringLiteral("md5"), services::RequestSigner::sign({softId}))
+        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent());
+    // No failure handler: the label keeps "在线".
+    http_->send(request, [this](const platform::HttpResponse& r) { getMsgSuccess(r); }, {});
+}
+
+void DialPadHeader::getMsgSuccess(const platform::HttpResponse& response) {
+    const QStringList fields = BusinessRequest::splitReply(response.text());
+    if (fields.size() >= 2) leftLabel_->setText(QStringLiteral("在线人数:%1").arg(fields.at(1)));
+}
+
+void DialPadHeader::viewWillAppear() {
+    if (platform::UserDefaults::standard().contains(keys::LoginUserNumber))
+        queryMoney();
+    else
+        rightLabel_->setText(QString());
+}
+
+void DialPadHeader::queryMoney() {
+    // Sent from the main thread: the client answers there, so no thread of
+    // its own is needed and the labels are only touched there.
+    const QString mobile = BusinessRequest::mobile();
+    const QString softId = BusinessRequest::softId();
+    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("balance.php"));
+    request.persistentConnection = false;
+    request.addField(QStringLiteral("mobile"), mobile)
+        .addField(QStringLiteral("account"), BusinessRequest::account())
+        .addField(QStringLiteral("softid"), softId)
+        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, softId}))
+        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
+        .addField(QStringLiteral("apn"), BusinessRequest::apn())
+        .addField(QStringLiteral("version"), BusinessRequest::version());
+    startTime_ = GlobalVar::getTimeChuo();
+    http_->send(
+        request, [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
+        [this](const platform::HttpResponse& r) { checkBalanceFail(r); });
+}
+
+void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) {
+    endTime_ = GlobalVar::getTimeChuo();
+    const QString reply = response.text();
+    qInfo().noquote() << QStringLiteral("查询余额结果:%1").arg(reply);
+    const QString line = BusinessRequest::timingLine(
+        QStringLiteral("balance"), response.url, GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime_));
+    qInfo().noquote() << QStringLiteral("查询余额写入记录:%1").arg(line);
+    GlobalVar::writeTheInfoToTheLocal(line);
+    if (reply.isEmpty()) {
+        GlobalVar::writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
+        return;
+    }
+    const auto balance = BalanceReply::parse(reply);
+    if (!balance) return;
+    if (!balance->succeeded()) {
+        rightLabel_->setText(QStringLiteral("查询失败!"));
+        return;
+    }
+    const QString amount = balance->amount();
+    switch (BalanceReply::plan()) {
+    case BalanceReply::Plan::Metered:
+        if (BalanceReply::showMin() == QLatin1String("1")) {
+            // Without a usable "rate" there are no minutes to show: the
+            // amount is shown and kept as a balance instead.
+            if (const auto minutes = BalanceReply::minutesText(amount)) {
+                rightLabel_->setText(*minutes);
+                return;
+            }
+        }
+        showMoney(amount);
+        checkMoneyDate(balance->date());
+        break;
+    case BalanceReply::Plan::Monthly:
+        rightLabel_->setText(BalanceReply::monthlyPlanText());
+        break;
+    case BalanceReply::Plan::Unset:
+        showMoney(amount);
+        checkMoneyDate(balance->date());
+        break;
+    case BalanceReply::Plan::Other:
+        break;
+    }
+}
+
+void DialPadHeader::showMoney(const QString& amount) {
+    const QString money = BalanceReply::moneyAmount(amount);
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString(keys::Money, money);
+    defaults.synchronize();
+    rightLabel_->setText(QStringLiteral("余额:%1元").arg(money));
+}
+
+void DialPadHeader::checkMoneyDate(const QString& date) {
+    const bool expired = BalanceReply::hasExpired(date, services::Clock::now().date());
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString(keys::MoneyDate, expired ? QStringLiteral("1") : QStringLiteral("0"));
+    defaults.synchronize();
+}
+
+void DialPadHeader::checkBalanceFail(const platform::HttpResponse& response) {
+    GlobalVar::writeTheInfoToTheLocal(BusinessRequest::failureLine(response.url));
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace platform {
+class HttpClient;
+struct HttpResponse;
+}  // namespace platform
+
+// The dial pad's 20-point header: the number of users online on the left
+// (asked once from the information server), the balance on the right (asked
+// from the business server each time the pad is about to appear). The
+// balance reply also stores "money" and "moneyDate" for the balance gate.
+class DialPadHeader : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 20;
+    static constexpr int kInfoPort = 8008;
+
+    // The header view is made in the given view.
+    explicit DialPadHeader(QWidget* screenView, QObject* parent = nullptr);
+
+    QWidget* view() const { return headerView_; }
+    QLabel* leftLabel() const { return leftLabel_; }
+    QLabel* rightLabel() const { return rightLabel_; }
+
+    // Online count ("getinfo.php").
+    void requestData();
+    // Asks the balance when an account is bound; else the right label is emptied.
+    void viewWillAppear();
+    // Balance ("balance.php").
+    void queryMoney();
+
+    // "http://" + the information host + ":8008/api/user2.0/getinfo.php"
+    // (a host given with its own port keeps it).
+    static QString infoAddress();
+    // Requests sent and not yet answered.
+    int pendingRequests() const;
+
+private:
+    void getMsgSuccess(const platform::HttpResponse& response);
+    void checkBalanceSuccess(const platform::HttpResponse& response);
+    void checkBalanceFail(const platform::HttpResponse& response);
+    void showMoney(const QString& amount);
+    void checkMoneyDate(const QString& date);
+
+    QWidget* headerView_;
+    QLabel* leftLabel_;
+    QLabel* rightLabel_;
+    platform::HttpClient* http_;
+    quint64 startTime_ = 0;
+    quint64 endTime_ = 0;
+};
