@@ -1,0 +1,135 @@
+#include "platform/ui/MessageComposeViewController.h"
+#include "platform/ui/SmsHandOff.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::ui::DesktopSmsSender;
+using platform::ui::MessageComposeResult;
+using platform::ui::MessageComposeViewController;
+using platform::ui::SmsMessage;
+
+struct ResultRecorder : platform::ui::MessageComposeViewControllerDelegate {
+    QList<MessageComposeResult> results;
+    void messageComposeViewControllerDidFinishWithResult(MessageComposeViewController*,
+                                                         MessageComposeResult result) override {
+        results.append(result);
+    }
+};
+
+// PATH with a stand-in "xdg-mime" that prints the given text, for the life of the object.
+class FakeXdgMime {
+public:
+    explicit FakeXdgMime(const QByteArray& answer) : oldPath_(qgetenv("PATH")) {
+        QFile script(dir_.filePath("xdg-mime"));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n[ \"$*\" = \"query default x-scheme-handler/sms\" ] || exit 3\nprintf '" + answer +
+                     "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir_.path().toLocal8Bit() + ":" + oldPath_);
+    }
+    ~FakeXdgMime() { qputenv("PATH", oldPath_); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldPath_;
+};
+
+}  // namespace
+
+TEST(SmsComposerTest, LinkCarriesRecipientsAndBodyPercentEncoded) {
+    struct Case {
+        SmsMessage message;
+        const char* link;
+    };
+    const Case cases[] = {
+        {{{"13900001111"}, "1234"}, "sms:13900001111?body=1234"},
+        // The recovery code goes to a recipient the user types in the composer.
+        {{{""}, "0427"}, "sms:?body=0427"},
+        {{{"+8613900001111", "139 0000&body=x"}, "我正在用 A&B?c=d\n"},
+         "sms:+8613900001111,139%200000%26body%3Dx?body=%E6%88%91%E6%AD%A3%E5%9C%A8%E7%94%A8%20A%26B%3Fc%3Dd%0A"},
+        {{{"1,2"}, ""}, "sms:1%2C2"},
+    };
+    for (const Case& c : cases) {
+        const QUrl url = DesktopSmsSender::link(c.message);
+        EXPECT_TRUE(url.isValid()) << c.link;
+        EXPECT_EQ(url.toEncoded(), QByteArray(c.link));
+        EXPECT_EQ(url.scheme(), QStringLiteral("sms"));
+    }
+}
+
+TEST(SmsComposerTest, DesktopCanSendOnlyWhenAnSmsHandlerIsRegistered) {
+    {
+        FakeXdgMime handler("org.example.PhoneLink.desktop\\n");
+        EXPECT_TRUE(DesktopSmsSender().canSendText());
+    }
+    {
+        FakeXdgMime none("");
+        EXPECT_FALSE(DesktopSmsSender().canSendText());
+    }
+    QTemporaryDir empty;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());  // no xdg-utils at all
+    EXPECT_FALSE(DesktopSmsSender().canSendText());
+    qputenv("PATH", oldPath);
+}
+
+TEST(SmsComposerTest, ResultReachesTheDelegateOnceAndSentOnlyWhenAccepted) {
+    struct Case {
+        bool send;
+        bool accepts;
+        MessageComposeResult result;
+        int handedOver;
+    };
+    const Case cases[] = {
+        {false, true, MessageComposeResult::Cancelled, 0},
+        {true, true, MessageComposeResult::Sent, 1},
+        {true, false, MessageComposeResult::Failed, 1},
+    };
+    for (const Case& c : cases) {
+        platform::ui::ScopedSmsRecorder recorder;
+        recorder.sender().setAccepts(c.accepts);
+        ResultRecorder delegate;
+        MessageComposeViewController composer;
+        composer.setRecipients({"13900001111"});
+        composer.setBody("hello");
+        composer.setMessageComposeDelegate(&delegate);
+        composer.view();
+        auto* button = composer.view()->findChild<QPushButton*>(c.send ? "sendButton" : "cancelButton");
+        button->click();
+        button->click();  // a second tap while the sheet goes
+        EXPECT_EQ(delegate.results, QList<MessageComposeResult>{c.result});
+        EXPECT_EQ(recorder.sender().messages().size(), c.handedOver);
+        if (c.handedOver) {
+            EXPECT_EQ(recorder.sender().messages().front(), (SmsMessage{{"13900001111"}, "hello"}));
+        }
+    }
+}
+
+TEST(SmsComposerTest, WhatTheUserTypesIsWhatIsSent) {
+    platform::ui::ScopedSmsRecorder recorder;
+    MessageComposeViewController composer;
+    composer.setRecipients({""});
+    composer.setBody("0427");
+    composer.setTitle("推荐好友");
+    composer.view();
+    EXPECT_EQ(composer.titleLabel()->text(), QStringLiteral("推荐好友"));
+    QTest::keyClicks(composer.recipientsField(), "13900001111, 13900002222");
+    composer.bodyView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(composer.bodyView(), "!");
+    composer.send();
+    EXPECT_EQ(recorder.sender().messages(),
+              (QList<SmsMessage>{{{"13900001111", "13900002222"}, "0427!"}}));
+    EXPECT_TRUE(platform::ui::MessageComposeViewController::canSendText());
+    recorder.sender().setCapable(false);
+    EXPECT_FALSE(platform::ui::MessageComposeViewController::canSendText());
+}
