@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "localservice/account/AccountRoutes.h"
 #include "localservice/ad/AdRoutes.h"
 #include "localservice/business/BusinessRoutes.h"
 #include "localservice/config/ConfigRoutes.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     auto accounts = std::make_shared<localservice::AccountBook>();
     localservice::installBusinessRoutes(port8008, deployment, accounts);
     localservice::installConfigRoutes(port8008, deployment, accounts);
+    localservice::installAccountRoutes(port8008, deployment, accounts);
     // The pay host and the business server are both this address here.
     localservice::installPayRoutes(port8008, port8008, deployment, accounts);
     localservice::installAdRoutes(port8008, deployment);
