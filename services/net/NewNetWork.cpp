@@ -39,8 +39,11 @@ void NewNetWork::getNetUrl(const QString& url, const QString& body) {
         [this](const platform::HttpResponse& response) {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = decoder.decode(response.body);
-            // An empty reply, or one that is not UTF-8, is dropped.
-            if (text.isEmpty() || decoder.hasError()) return;
+            // An empty reply, or one that is not UTF-8, is no result.
+            if (text.isEmpty() || decoder.hasError()) {
+                if (delegate_) delegate_->getEmptyResults();
+                return;
+            }
             if (delegate_) delegate_->getTheAnalysizeResults(text);
         },
         [this](const platform::HttpResponse& response) {

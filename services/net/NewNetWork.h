@@ -17,6 +17,9 @@ public:
     virtual void getTheAnalysizeResults(const QString& /*reply*/) {}
     // "网络不通或者连接超时" on a transport failure or time-out.
     virtual void getFailResults(const QString& /*failure*/) {}
+    // The answer came but held no text (empty, or not UTF-8), so the owner
+    // can end its wait.
+    virtual void getEmptyResults() {}
 };
 
 // Posts one text body and hands back the reply text. One request at a time;

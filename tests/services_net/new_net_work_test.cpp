@@ -13,8 +13,10 @@ namespace {
 struct Journal : services::newNetWorkDelegate {
     QStringList results;
     QStringList failures;
+    int empties = 0;
     void getTheAnalysizeResults(const QString& reply) override { results.append(reply); }
     void getFailResults(const QString& failure) override { failures.append(failure); }
+    void getEmptyResults() override { ++empties; }
 };
 
 // Implements only the reply, as the binding screen's probe owner would.
@@ -57,7 +59,7 @@ TEST_F(NewNetWorkTest, HandsBackTheReplyTextAndPostsTheBodyAsIs) {
     EXPECT_TRUE(journal.failures.isEmpty());
 }
 
-TEST_F(NewNetWorkTest, EmptyOrNonUtf8RepliesAreDroppedAndFailuresReported) {
+TEST_F(NewNetWorkTest, EmptyOrNonUtf8RepliesAreNoResultAndFailuresReported) {
     server.scriptNext("/empty", Reply::text(""));
     server.scriptNext("/latin", Reply::text(std::string("caf\xe9", 4)));
     server.scriptAlways("/drop", Reply::dropped());  // the HTTP stack tries a dropped POST again
@@ -73,6 +75,7 @@ TEST_F(NewNetWorkTest, EmptyOrNonUtf8RepliesAreDroppedAndFailuresReported) {
     }
     EXPECT_TRUE(journal.results.isEmpty()) << journal.results.join("|").toStdString();
     EXPECT_TRUE(journal.failures.isEmpty());
+    EXPECT_EQ(journal.empties, 2);  // so the owner can end its wait
 
     services::NewNetWork client;
     client.setDelegate(&journal);
