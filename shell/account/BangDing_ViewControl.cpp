@@ -11,9 +11,9 @@
 #include "services/state/GlobalVar.h"
 #include "services/state/NumberText.h"
 #include "services/state/RequestSigner.h"
+#include "shell/account/GroupedForm.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -30,38 +30,17 @@ void BangDing_ViewControl::viewDidLoad() {
     blnRequestBinding_ = false;
     QWidget* page = view();
     page->setObjectName("bindingPage");
-    page->setStyleSheet(
-        "#bindingPage { background: #efeff4; }"
-        "#group { background: white; border: 1px solid #c8c7cc; border-radius: 8px; }"
-        "#separator { background: #c8c7cc; }"
-        "QLabel#rowLabel { font-size: 15px; color: black; }"
-        "QLineEdit { font-size: 15px; border: none; background: transparent; }"
-        "QLabel#footer { font-size: 13px; color: #6d6d72; }");
+    page->setStyleSheet(GroupedForm::styleSheet("bindingPage") + "QLabel#footer { font-size: 13px; color: #6d6d72; }");
     initTextField();
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(10, 20, 10, 10);
     layout->setSpacing(8);
-    auto* group = new QWidget(page);
-    group->setObjectName("group");
-    group->setAttribute(Qt::WA_StyledBackground);
-    auto* rows = new QVBoxLayout(group);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    const std::pair<QString, QLineEdit*> cells[] = {{QStringLiteral("手机号："), usernameField_},
-                                                    {QStringLiteral("密码："), passwordField_},
-                                                    {QStringLiteral("确认密码："), repasswordField_}};
-    for (size_t i = 0; i < std::size(cells); ++i) {
-        if (i > 0) {
-            auto* line = new QWidget(group);
-            line->setObjectName("separator");
-            line->setAttribute(Qt::WA_StyledBackground);
-            line->setFixedHeight(1);
-            rows->addWidget(line);
-        }
-        rows->addWidget(row(cells[i].first, cells[i].second, group));
-    }
-    layout->addWidget(group);
+    for (QLineEdit* field : {usernameField_, passwordField_, repasswordField_}) field->setFixedHeight(25);
+    layout->addWidget(GroupedForm::group({{QStringLiteral("手机号："), usernameField_},
+                                          {QStringLiteral("密码："), passwordField_},
+                                          {QStringLiteral("确认密码："), repasswordField_}},
+                                         page));
 
     setRightBarButton({QStringLiteral("绑定"), {}, [this] { dosend(); }});
 
@@ -75,21 +54,6 @@ void BangDing_ViewControl::viewDidLoad() {
     }
     layout->addWidget(footer_);
     layout->addStretch(1);
-}
-
-QWidget* BangDing_ViewControl::row(const QString& label, QLineEdit* field, QWidget* parent) {
-    auto* cell = new QWidget(parent);
-    cell->setFixedHeight(44);
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(10, 0, 10, 0);
-    auto* text = new QLabel(label, cell);
-    text->setObjectName("rowLabel");
-    text->setFixedWidth(80);
-    line->addWidget(text);
-    field->setParent(cell);
-    field->setFixedHeight(25);
-    line->addWidget(field, 1);
-    return cell;
 }
 
 void BangDing_ViewControl::initTextField() {

@@ -57,7 +57,6 @@ protected:
 
 private:
     void initTextField();
-    QWidget* row(const QString& label, QLineEdit* field, QWidget* parent);
 
     QLineEdit* usernameField_ = nullptr;
     QLineEdit* passwordField_ = nullptr;

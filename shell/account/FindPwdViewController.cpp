@@ -167,10 +167,7 @@ void FindPwdViewController::dosend() {
     }
     usernameField_->clearFocus();
     if (HUD_) HUD_->hideOverlay(false);
-    HUD_ = new platform::ui::ProgressOverlay(view());
-    HUD_->setRemoveFromSuperViewOnHide(true);
-    HUD_->setLabelText(QStringLiteral("正在发送请求,请稍候..."));
-    HUD_->showOverlay(true);
+    HUD_ = platform::ui::ProgressOverlay::showOn(view(), QStringLiteral("正在发送请求,请稍候..."));
 
     // A new client replaces a running one, whose answer then reaches nobody.
     delete net_work_.data();

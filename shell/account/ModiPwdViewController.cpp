@@ -72,13 +72,10 @@ void ModiPwdViewController::dosend() {
     }
     for (QLineEdit* field : {usernameField_, passwordField_, repasswordField_}) field->clearFocus();
     sending_ = true;
-    HUD_ = new platform::ui::ProgressOverlay(view());
-    HUD_->setRemoveFromSuperViewOnHide(true);
+    HUD_ = platform::ui::ProgressOverlay::showOn(view(), QStringLiteral("正在提交,请稍候..."));
     QFont font = HUD_->font();
     font.setPointSize(12);
     HUD_->setLabelFont(font);
-    HUD_->setLabelText(QStringLiteral("正在提交,请稍候..."));
-    HUD_->showOverlay(true);
 
     using services::BusinessRequest;
     const QString mobile = BusinessRequest::mobile();

@@ -14,6 +14,7 @@ TEST(Screenshots, InformationPagePanelAndComposer) {
     platform::UserDefaults::standard().setString("LOGIN_USER_KEY", "13800138000");
     platform::UserDefaults::standard().setString("LOGIN_USER_NUMBER", "8001");
     const QString folder = qEnvironmentVariable("PHONE_TEST_SCREENSHOTS", QDir::tempPath());
+    QDir().mkpath(folder);
     auto save = [&](const QString& name) {
         InfoPlace::settle();
         EXPECT_TRUE(place.window.grab().save(QDir(folder).filePath(name + ".png"))) << name.toStdString();

@@ -19,6 +19,7 @@ TEST(Screenshots, RecoveryAndChangeScreens) {
     platform::ui::ScopedSmsRecorder sms;
     platform::UserDefaults::standard().setString("LOGIN_USER_KEY", "13800138000");
     const QString folder = qEnvironmentVariable("PHONE_TEST_SCREENSHOTS", QDir::tempPath());
+    QDir().mkpath(folder);
     platform::ui::Window window;
     window.resize(320, 480);
     window.makeKeyAndVisible();
