@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -25,36 +26,62 @@ std::atomic<bool> gAccessGranted{true};
 
 QString nextIdPath() { return QFileInfo(AddressBook::storePath()).dir().filePath(QStringLiteral("next-record-id")); }
 
-// The parsed file, reused while the file is unchanged: every snapshot and
-// every index build reads the whole address book.
-struct ParsedFile {
+}  // namespace
+
+// The persons of the file and where each record id sits among them (the
+// first person with the id, should a file from outside repeat one).
+struct AddressBook::Snapshot {
+    QList<Person> people;
+    QHash<std::int32_t, qsizetype> byId;
+    std::uint64_t revision;
+
+    explicit Snapshot(QList<Person> list) : people(std::move(list)), revision(nextRevision()) {
+        byId.reserve(people.size());
+        for (qsizetype i = 0; i < people.size(); ++i)
+            if (!byId.contains(people[i].recordId)) byId.insert(people[i].recordId, i);
+    }
+
+private:
+    static std::uint64_t nextRevision() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+};
+
+namespace {
+
+// The persons in memory and the state of the file they were read from:
+// a file changed from outside is read again.
+struct Memory {
     QString path;
     QDateTime modified;
     qint64 size = -1;
-    QList<Person> people;
+    std::shared_ptr<const AddressBook::Snapshot> snapshot;
 };
 
-ParsedFile& parsedFile() {
-    static ParsedFile cache;
-    return cache;
+Memory& memory() {
+    static Memory held;
+    return held;
 }
 
-void rememberLocked(const QString& path, const QList<Person>& people) {
+void rememberLocked(const QString& path, QList<Person> people) {
     const QFileInfo info(path);
-    parsedFile() = {path, info.lastModified(), info.exists() ? info.size() : -1, people};
+    memory() = {path, info.lastModified(), info.exists() ? info.size() : -1,
+                std::make_shared<const AddressBook::Snapshot>(std::move(people))};
 }
 
-QList<Person> readPeopleLocked() {
+std::shared_ptr<const AddressBook::Snapshot> readPeopleLocked() {
     const QString path = AddressBook::storePath();
     const QFileInfo info(path);
-    ParsedFile& cache = parsedFile();
+    Memory& held = memory();
     const qint64 size = info.exists() ? info.size() : -1;
-    if (cache.path == path && cache.size == size && cache.modified == info.lastModified()) return cache.people;
+    if (held.snapshot && held.path == path && held.size == size && held.modified == info.lastModified())
+        return held.snapshot;
     QList<Person> people;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) people = VCardFile::parse(QString::fromUtf8(file.readAll()));
-    rememberLocked(path, people);
-    return people;
+    rememberLocked(path, std::move(people));
+    return held.snapshot;
 }
 
 bool writeText(const QString& path, const QByteArray& bytes) {
@@ -75,7 +102,7 @@ bool writePeopleLocked(const QList<Person>& people) {
     const QString path = AddressBook::storePath();
     const bool written = writeText(path, VCardFile::write(people).toUtf8());
     if (written) rememberLocked(path, people);
-    else parsedFile() = {};
+    else memory() = {};
     return written;
 }
 
@@ -93,7 +120,7 @@ std::int32_t takeNextIdLocked(const QList<Person>& people) {
 
 AddressBook::AddressBook() {
     std::lock_guard guard(storeMutex());
-    people_ = readPeopleLocked();
+    snapshot_ = readPeopleLocked();
 }
 
 void AddressBook::requestAccess(const std::function<void(bool)>& completion) {
@@ -103,7 +130,7 @@ void AddressBook::requestAccess(const std::function<void(bool)>& completion) {
 bool AddressBook::accessGranted() { return gAccessGranted.load(); }
 void AddressBook::setAccessGranted(bool granted) { gAccessGranted = granted; }
 
-QList<Person> AddressBook::allPeople() const { return accessGranted() ? people_ : QList<Person>{}; }
+QList<Person> AddressBook::allPeople() const { return accessGranted() ? snapshot_->people : QList<Person>{}; }
 
 AddressBook::SortOrdering AddressBook::sortOrdering() { return SortOrdering::ByLastName; }
 
@@ -126,15 +153,21 @@ QList<Person> AddressBook::allPeopleSortedByName(SortOrdering ordering) const {
 }
 
 std::optional<Person> AddressBook::personWithRecordId(std::int32_t recordId) const {
-    if (!accessGranted()) return std::nullopt;
-    for (const Person& p : people_)
-        if (p.recordId == recordId) return p;
+    if (const Person* person = findPerson(recordId)) return *person;
     return std::nullopt;
+}
+
+std::uint64_t AddressBook::revision() const { return snapshot_->revision; }
+
+const Person* AddressBook::findPerson(std::int32_t recordId) const {
+    if (!accessGranted()) return nullptr;
+    const auto at = snapshot_->byId.constFind(recordId);
+    return at == snapshot_->byId.cend() ? nullptr : &snapshot_->people[*at];
 }
 
 std::int32_t AddressBook::addPerson(const Person& person) {
     std::lock_guard guard(storeMutex());
-    QList<Person> people = readPeopleLocked();
+    QList<Person> people = readPeopleLocked()->people;
     Person added = person;
     added.recordId = takeNextIdLocked(people);
     if (added.recordId == 0) return 0;
@@ -152,7 +185,7 @@ std::int32_t AddressBook::createPerson(const QString& firstName, const QString& 
 
 bool AddressBook::updatePerson(const Person& person) {
     std::lock_guard guard(storeMutex());
-    QList<Person> people = readPeopleLocked();
+    QList<Person> people = readPeopleLocked()->people;
     for (Person& p : people) {
         if (p.recordId != person.recordId) continue;
         p = person;
@@ -163,7 +196,7 @@ bool AddressBook::updatePerson(const Person& person) {
 
 bool AddressBook::removePerson(std::int32_t recordId) {
     std::lock_guard guard(storeMutex());
-    QList<Person> people = readPeopleLocked();
+    QList<Person> people = readPeopleLocked()->people;
     const auto removed = people.removeIf([recordId](const Person& p) { return p.recordId == recordId; });
     return removed > 0 && writePeopleLocked(people);
 }

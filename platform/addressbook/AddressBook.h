@@ -7,13 +7,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
 
 // The phone's address book, kept as a vCard 3.0 file in the data directory.
-// An AddressBook object is a snapshot taken when it is created; it can be
-// created and read on any thread. Changes go straight to the file.
+// The persons are read from the file once and kept in memory, indexed by
+// record id; changes go to the file and to the memory together, and a file
+// replaced from outside is read again. An AddressBook object is a snapshot
+// taken when it is created (it shares the memory, no copy is made); it can be
+// created and read on any thread.
 class AddressBook {
 public:
     enum class SortOrdering { ByFirstName, ByLastName };
@@ -33,6 +37,12 @@ public:
     QList<Person> allPeopleSortedByName() const { return allPeopleSortedByName(sortOrdering()); }
     QList<Person> allPeopleSortedByName(SortOrdering ordering) const;
     std::optional<Person> personWithRecordId(std::int32_t recordId) const;
+    // The same without a copy; null when absent or without access. Valid
+    // while this snapshot lives.
+    const Person* findPerson(std::int32_t recordId) const;
+    // Grows whenever the persons in memory are replaced (a change, a file
+    // read again): equal revisions hold the same persons.
+    std::uint64_t revision() const;
     static bool comparePeopleByName(const Person& a, const Person& b, SortOrdering ordering);
     static SortOrdering sortOrdering();
 
@@ -46,8 +56,10 @@ public:
     // DATA/AddressBook/contacts.vcf
     static QString storePath();
 
+    struct Snapshot;
+
 private:
-    QList<Person> people_;
+    std::shared_ptr<const Snapshot> snapshot_;
 };
 
 }  // namespace platform

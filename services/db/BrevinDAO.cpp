@@ -123,40 +123,88 @@ QString BrevinDAO::getColumnText(sqlite3_stmt* statement, int column) {
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
+bool BrevinDAO::ensureCodesLocked() {
+    if (!db_) return false;
+    // Changes by other connections (another program, a repair) move the
+    // file's data version; this connection's own writes keep the rows in
+    // step themselves.
+    std::int64_t version = 0;
+    {
+        Statement pragma(db_, "PRAGMA data_version");
+        if (pragma.ok() && pragma.step() == SQLITE_ROW) version = sqlite3_column_int64(pragma.get(), 0);
+    }
+    if (codesLoaded_ && version == codesDataVersion_) return true;
+    Statement select(db_, "SELECT record_id, code, source FROM addressbook_index ORDER BY id");
+    if (!select.ok()) return false;
+    codes_.clear();
+    while (select.step() == SQLITE_ROW)
+        codes_.addRow(sqlite3_column_int(select.get(), 0), getColumnText(select.get(), 1), getColumnText(select.get(), 2));
+    codesLoaded_ = true;
+    codesDataVersion_ = version;
+    return true;
+}
+
+void BrevinDAO::forgetRecord(std::int32_t recordId) {
+    runDelete("DELETE FROM addressbook_index WHERE record_id = ?",
+              [recordId](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, recordId); });
+    std::lock_guard guard(lock_);
+    codes_.removeRecord(recordId);
+}
+
+const QList<Contact>* BrevinDAO::rowsOfLocked(const platform::AddressBook& book, std::int32_t recordId) {
+    if (book.revision() != rowsRevision_) {
+        rowsByRecord_.clear();
+        rowsRevision_ = book.revision();
+    }
+    if (auto at = rowsByRecord_.find(recordId); at != rowsByRecord_.end()) return &at->second;
+    const platform::Person* person = book.findPerson(recordId);
+    if (!person) return nullptr;
+    const QString name = displayName(*person);
+    QList<Contact> rows;
+    rows.reserve(person->phones.size());
+    for (const QString& number : person->phones) {
+        Contact contact;
+        contact.name = name;
+        contact.phone = cleanNumber(number);
+        rows << contact;
+    }
+    return &rowsByRecord_.emplace(recordId, std::move(rows)).first->second;
+}
+
 std::optional<QList<Contact>> BrevinDAO::loadContactByCode(const QString& code, bool equals) {
     setupDB();
-    QList<std::int32_t> recordIds;
-    {
-        std::lock_guard guard(lock_);
-        Statement select(db_, equals ? "SELECT record_id FROM addressbook_index WHERE source = ?"
-                                     : "SELECT record_id FROM addressbook_index WHERE code LIKE ? ESCAPE '\\' "
-                                       "GROUP BY record_id");
-        if (!select.ok()) return QList<Contact>{};
-        select.bind(1, equals ? code : likeContaining(code));
-        while (select.step() == SQLITE_ROW) recordIds << sqlite3_column_int(select.get(), 0);
-    }
-
     bool granted = false;
     platform::AddressBook::requestAccess([&](bool answer) { granted = answer; });
-    if (!granted) return std::nullopt;
     const platform::AddressBook book;
-
     QList<Contact> contacts;
-    for (std::int32_t id : recordIds) {
-        const auto person = book.personWithRecordId(id);
-        if (!person) {
-            runDelete("DELETE FROM addressbook_index WHERE record_id = ?",
-                      [id](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, id); });
-            continue;
+    std::vector<std::int32_t> gone;
+    {
+        std::lock_guard guard(lock_);
+        if (!ensureCodesLocked()) return contacts;
+        if (!granted) return std::nullopt;
+        std::vector<std::int32_t> recordIds;
+        if (equals) {
+            const QList<std::int32_t> ids = codes_.withSource(code);
+            recordIds.assign(ids.begin(), ids.end());
+        } else {
+            recordIds = codes_.containing(code);
         }
-        const QString name = displayName(*person);
-        for (const QString& number : person->phones) {
-            Contact contact;
-            contact.name = name;
-            contact.phone = cleanNumber(number);
-            contacts << contact;
+        std::vector<const QList<Contact>*> found;
+        found.reserve(recordIds.size());
+        qsizetype count = 0;
+        for (std::int32_t id : recordIds) {
+            if (const QList<Contact>* rows = rowsOfLocked(book, id)) {
+                found.push_back(rows);
+                count += rows->size();
+            } else {
+                gone.push_back(id);
+            }
         }
+        contacts.reserve(count);
+        for (const QList<Contact>* rows : found) contacts.append(*rows);
     }
+    // Rows of persons gone from the address book are removed on the way.
+    for (std::int32_t id : gone) forgetRecord(id);
     return contacts;
 }
 
@@ -207,9 +255,15 @@ void BrevinDAO::initBrevinData(InitBrevinDataDelegate* target) {
         for (const QString& number : person.phones) p.numbers << cleanNumber(number);
         pending << p;
     }
-    if (pending.isEmpty()) return;
     std::lock_guard guard(lock_);
-    writeIndexLocked(pending);
+    if (!pending.isEmpty()) writeIndexLocked(pending);
+    // The index and the result rows are made ready here, where the build
+    // runs, rather than at the first keystroke.
+    ensureCodesLocked();
+    if (granted) {
+        const platform::AddressBook book;
+        for (const platform::Person& person : people) rowsOfLocked(book, person.recordId);
+    }
 }
 
 bool BrevinDAO::writeIndexLocked(const QList<PendingPerson>& persons) {
@@ -243,6 +297,16 @@ bool BrevinDAO::writeIndexLocked(const QList<PendingPerson>& persons) {
         qWarning("Error: failed to insert.");
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
+    }
+    if (codesLoaded_) {
+        for (const PendingPerson& p : persons) {
+            if (p.recordId <= highest) continue;
+            if (!p.name.isEmpty()) {
+                codes_.addRow(p.recordId, IndexCodes::withoutSeparators(p.codes.full), p.name);
+                codes_.addRow(p.recordId, IndexCodes::withoutSeparators(p.codes.initials), p.name);
+            }
+            for (const QString& number : p.numbers) codes_.addRow(p.recordId, number, number);
+        }
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "services/db/CallRecord.h"
 #include "services/db/Contact.h"
+#include "services/db/ContactCodeIndex.h"
 #include "services/db/InitBrevinDataDelegate.h"
 
 #include <QDateTime>
@@ -11,7 +12,11 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
+namespace platform {
+class AddressBook;
+}
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -63,10 +68,21 @@ private:
     bool runDelete(const char* sql, const std::function<void(sqlite3_stmt*)>& bind);
     std::int32_t highestIndexedIdLocked();
     bool writeIndexLocked(const QList<PendingPerson>& persons);
+    // Brings the index's rows in memory up to date: read once, and again
+    // only when another connection has changed the file.
+    bool ensureCodesLocked();
+    void forgetRecord(std::int32_t recordId);
+    // The result rows of one person, made once per address-book revision.
+    const QList<Contact>* rowsOfLocked(const platform::AddressBook& book, std::int32_t recordId);
 
     const QString path_;
     std::mutex lock_;  // keeps multi-statement work of one thread together
     // Opened once by whichever thread comes first; read by every thread.
     std::atomic<sqlite3*> db_{nullptr};
     std::function<QDateTime()> clock_;
+    ContactCodeIndex codes_;
+    bool codesLoaded_ = false;
+    std::int64_t codesDataVersion_ = 0;
+    std::unordered_map<std::int32_t, QList<Contact>> rowsByRecord_;  // values stay in place as it grows
+    std::uint64_t rowsRevision_ = 0;
 };

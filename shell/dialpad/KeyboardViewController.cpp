@@ -134,7 +134,7 @@ void KeyboardViewController::keyboardValueChanged(const QString& text) {
     if (text.isEmpty()) {
         if (!historyInHierarchy_) setHistoryInHierarchy(true);
     } else {
-        if (auto found = BrevinDAO::sharedInstance().loadContactByCode(text, false)) rows_.append(*found);
+        if (auto found = BrevinDAO::sharedInstance().loadContactByCode(text, false)) rows_ = std::move(*found);
         if (historyInHierarchy_) setHistoryInHierarchy(false);
     }
     results_->setResults(rows_, text);

@@ -74,10 +74,17 @@ TEST_F(AddressBookTest, SeesAFileReplacedFromOutside) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(platform::VCardFile::write({a, b}).toUtf8());
     file.close();
-    const auto people = AddressBook().allPeople();
+    const AddressBook replaced;
+    const auto people = replaced.allPeople();
     ASSERT_EQ(people.size(), 2);
     EXPECT_EQ(people[0].firstName, QStringLiteral("New"));
+    ASSERT_NE(replaced.findPerson(41), nullptr);
+    EXPECT_EQ(replaced.findPerson(41)->firstName, QStringLiteral("Other"));
+    EXPECT_EQ(replaced.findPerson(1), nullptr);
+    EXPECT_EQ(AddressBook().revision(), replaced.revision());  // read once, then kept
     EXPECT_GT(AddressBook::createPerson(QStringLiteral("Next"), QString(), {}), 41);
+    EXPECT_GT(AddressBook().revision(), replaced.revision());
+    EXPECT_EQ(replaced.allPeople().size(), 2);  // a snapshot stays as it was taken
 }
 
 TEST_F(AddressBookTest, ParsesFoldedLinesAndSkipsCardsWithoutId) {

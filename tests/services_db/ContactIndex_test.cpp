@@ -149,3 +149,84 @@ TEST(BrevinDAOWithoutFile, EveryOperationReturnsItsEmptyResult) {
     EXPECT_TRUE(dao.loadContactByCode(QStringLiteral("1"), false).value_or(QList<Contact>{}).isEmpty());
     EXPECT_FALSE(QFile::exists(path));
 }
+
+namespace {
+
+// The lookup as the table itself answers it: the SQL that selects the
+// record ids, then one "name:number" per number of each person still in the
+// address book.
+std::string tableSql(const QString& code, bool equals) {
+    QString escaped;
+    for (QChar c : code) {
+        if (c == '%' || c == '_' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    const QString quoted = QString(equals ? code : "%" + escaped + "%").replace("'", "''");
+    return equals ? "SELECT record_id FROM addressbook_index WHERE source = '" + quoted.toStdString() + "'"
+                  : "SELECT record_id FROM addressbook_index WHERE code LIKE '" + quoted.toStdString() +
+                        "' ESCAPE '\\' GROUP BY record_id";
+}
+
+QStringList rowsOf(const std::vector<std::string>& recordIds) {
+    const AddressBook book;
+    QStringList rows;
+    for (const std::string& id : recordIds) {
+        const auto person = book.personWithRecordId(std::stoi(id));
+        if (!person) continue;
+        const QString name = !person->lastName.isEmpty() && !person->firstName.isEmpty()
+                                 ? person->lastName + " " + person->firstName
+                                 : person->lastName.isEmpty() ? person->firstName : person->lastName;
+        for (QString number : person->phones) rows << name + ":" + number.remove('-').remove('+');
+    }
+    return rows;
+}
+
+QStringList lookupAnswer(BrevinDAO& dao, const QString& code, bool equals) {
+    QStringList rows;
+    const auto contacts = dao.loadContactByCode(code, equals);
+    for (const Contact& c : contacts.value()) rows << c.name + ":" + c.phone;
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(DatabaseFixture, LookupsAnswerAsTheTableDoesAndFollowItsChangesFromOutside) {
+    // Names with readings, Latin letters of both cases, digits; numbers with
+    // the table's wildcards and letters.
+    const QString given[] = {"三", "伟", "Amy", "bOB", "7", "长", "", "Zoë"};
+    const QString family[] = {"张", "王", "Smith", "", "O'Neil", "单", "李"};
+    const QString numbers[] = {"+86 138-0013-8000", "010 5432 1000", "10%_off", "ABC123", "5550199", "a_b\\c", ""};
+    for (int i = 0; i < 60; ++i) {
+        QStringList phones;
+        for (int p = 0; p < i % 3; ++p) phones << numbers[(i * 5 + p * 3) % std::size(numbers)];
+        AddressBook::createPerson(given[i % std::size(given)], family[(i / 3) % std::size(family)], phones);
+    }
+    dao->initBrevinData(nullptr);
+
+    QStringList queries = {"%", "_", "\\", "'", "a", "A", "abc", "0_o", "%_", "c", "C", "张 三", "Smith Amy",
+                           "10%_off", "ABC123", "abc123", "86 13800138000", "9", "94", "426", "0", "55", "7"};
+    for (const std::string& code : query("SELECT DISTINCT code FROM addressbook_index"))
+        for (int from = 0; from + 2 <= static_cast<int>(code.size()) && from < 4; ++from)
+            queries << QString::fromStdString(code.substr(static_cast<size_t>(from), 2));
+    for (const QString& q : queries) {
+        EXPECT_EQ(lookupAnswer(*dao, q, false), rowsOf(query(tableSql(q, false)))) << q.toStdString();
+        EXPECT_EQ(lookupAnswer(*dao, q, true), rowsOf(query(tableSql(q, true)))) << q.toStdString();
+    }
+
+    // Another program changes the table: the lookups see it at once.
+    const int outsider = AddressBook::createPerson("Out", "Sider", {"777"});
+    exec("INSERT INTO addressbook_index (code,syllable,record_id,div,source) VALUES ('31415','31415'," +
+         std::to_string(outsider) + ",22,'31415')");
+    EXPECT_EQ(lookupAnswer(*dao, "1415", false), QStringList{"Sider Out:777"});
+    EXPECT_EQ(lookupAnswer(*dao, "31415", true), QStringList{"Sider Out:777"});
+    exec("DELETE FROM addressbook_index WHERE code = '31415'");
+    EXPECT_TRUE(lookupAnswer(*dao, "1415", false).isEmpty());
+
+    // A person changed in the address book is shown as it is now.
+    auto person = *AddressBook().personWithRecordId(outsider);
+    person.phones = {"888-9"};
+    ASSERT_TRUE(AddressBook::updatePerson(person));
+    exec("INSERT INTO addressbook_index (code,syllable,record_id,div,source) VALUES ('31415','31415'," +
+         std::to_string(outsider) + ",22,'31415')");
+    EXPECT_EQ(lookupAnswer(*dao, "1415", false), QStringList{"Sider Out:8889"});
+}
