@@ -116,7 +116,10 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
     data->letterMask = lettersOf(*data);
     liveBytes_ += footprint(*data);
     phoneFilters_.insert(phoneFilters_.begin() + (place - records_.begin()),
-                         PhoneFilter{data->phoneUnits, data->hasPhones ? data->phonesLength : 0, data->phones.data()});
+                         PhoneFilter{data->phoneUnits, data->hasPhones ? data->phonesLength : 0, data->phones.data(),
+                                     DigitPairs::of(data->phones)});
+    phoneUnitsOfAll_ |= data->phoneUnits;
+    ++revision_;
     records_.insert(place, data);
     placeInNameOrder(data);
     for (int b = 0; b < kBucketCount; ++b)
@@ -132,6 +135,7 @@ bool ContactStore::remove(std::int32_t id) {
         if (data->bucketMask & (std::uint64_t{1} << b)) removeSorted(buckets_[static_cast<size_t>(b)], id);
     phoneFilters_.erase(phoneFilters_.begin() + (place - records_.begin()));
     records_.erase(place);
+    ++revision_;
     removeFromNameOrder(data);
     const size_t bytes = footprint(*data);
     liveBytes_ -= bytes;
@@ -153,6 +157,7 @@ void ContactStore::compactIfWasteful() {
     }
     arena_ = std::move(fresh);
     deadBytes_ = 0;
+    ++revision_;
     rebuildBuckets();
     for (size_t i = 0; i < records_.size(); ++i) phoneFilters_[i].text = records_[i]->phones.data();
     if (nameOrderBuilt_) {
@@ -245,6 +250,8 @@ void ContactStore::clear() {
     nameOrderBuilt_ = false;
     arena_ = std::make_unique<Arena>();
     liveBytes_ = deadBytes_ = 0;
+    phoneUnitsOfAll_ = 0;
+    ++revision_;
 }
 
 size_t ContactStore::memoryBytes() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include "services/search/CharInfo.h"
+#include "services/search/DigitPairs.h"
 #include "services/search/SearchData.h"
 
 #include <array>
@@ -39,9 +40,16 @@ public:
         std::uint64_t units;
         std::uint32_t length;
         const char16_t* text;  // the record's phones text
+        DigitPairs pairs;      // adjacent digits in the numbers
     };
     const std::vector<PhoneFilter>& phoneFilters() const { return phoneFilters_; }
     size_t size() const { return records_.size(); }
+    // Changes whenever a contact comes or goes or records move: positions
+    // and pointers taken at one revision hold while it stays.
+    std::uint64_t revision() const { return revision_; }
+    // Every unit that some stored phones text holds (it may hold more
+    // after removals).
+    std::uint64_t phoneUnitsOfAll() const { return phoneUnitsOfAll_; }
     void clear();
 
     // Brings every contact's nameOrdinal up to date: ordinals follow the
@@ -93,6 +101,8 @@ private:
     mutable std::vector<SearchData*> byName_;
     mutable bool nameOrderBuilt_ = false;
     mutable int placedSinceBuild_ = 0;
+    std::uint64_t revision_ = 0;
+    std::uint64_t phoneUnitsOfAll_ = 0;
 };
 
 }  // namespace search

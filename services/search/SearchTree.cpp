@@ -93,6 +93,14 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     const std::u16string_view typed = query.value_or(std::u16string_view{});
     query_ = makeSearchData(0, typed, store_.charTable());
     const int m = query_.length();
+    // A query typed on from the last one: a contact that matches it by name
+    // matched the last one by name (the chain of its first letters did), and
+    // phones that hold it held the last one; only the last finds need a look.
+    const bool remember = !candidates && nameOut && phoneOut && m >= 1;
+    const bool narrowing = remember && last_.valid && last_.revision == store_.revision() &&
+                           last_.map == map_.text() && typed.size() >= last_.typed.size() &&
+                           typed.substr(0, last_.typed.size()) == last_.typed;
+    last_.valid = false;
     if (m == 0 && !typed.empty()) return;  // blanks only
     if (++searchNumber_ == 0) {  // marks of 2^32 searches ago could look current
         for (const SearchData* data : store_.bucket(kAllBucket)) data->nameMatchedInSearch = 0;
@@ -108,6 +116,8 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         for (auto id : ids)
             if (const SearchData* d = store_.find(id)) restricted.push_back(d);
         scan = &restricted;
+    } else if (narrowing) {
+        scan = &last_.names;
     } else {
         scan = m >= 1 ? &firstCharacterBucket() : &store_.bucket(kAllBucket);
     }
@@ -127,8 +137,9 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         else if (std::find(needsAny_.begin(), needsAny_.end(), units) == needsAny_.end()) needsAny_.push_back(units);
     }
     items_.clear();
+    nameFinds_.clear();
     if (nameOut && scan->size() > 1) store_.ensureNameOrder();
-    const bool narrowing = startMask != ~std::uint64_t{0};
+    const bool narrowingStart = startMask != ~std::uint64_t{0};
     const size_t count = scan->size();
     for (size_t i = 0; i < count; ++i) {
         // Records lie far apart in memory; asking for one a few places ahead
@@ -136,7 +147,7 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         constexpr size_t kAhead = 8;
         if (i + kAhead < count) __builtin_prefetch((*scan)[i + kAhead]);
         const SearchData* data = (*scan)[i];
-        if (narrowing && !(data->bucketMask & startMask)) continue;
+        if (narrowingStart && !(data->bucketMask & startMask)) continue;
         if ((data->letterMask & needsAll) != needsAll) continue;
         if (!std::all_of(needsAny_.begin(), needsAny_.end(),
                          [data](std::uint64_t units) { return (data->letterMask & units) != 0; }))
@@ -150,33 +161,72 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
                                     std::uint64_t(0xFF - NameMatcher::endIndex(score));
         items_.push_back({(order << 46) | data->nameOrdinal, data->id});
         data->nameMatchedInSearch = searchNumber_;
+        if (remember) nameFinds_.push_back(data);
     }
 
-    if (phoneOut) {
-        const std::u16string pattern = phonePattern(typed);
-        substring_.setPattern(pattern);
-        const std::uint64_t needed = unitsOf(pattern) & ~(std::uint64_t{1} << 63);
-        const auto& everyone = store_.bucket(kAllBucket);
-        const auto& filters = store_.phoneFilters();
-        auto worthALook = [&](size_t i) {
-            return filters[i].length != 0 && filters[i].length >= pattern.size() && !(needed & ~filters[i].units);
-        };
-        for (size_t i = 0; i < everyone.size(); ++i) {
-            constexpr size_t kAhead = 8;
-            if (i + kAhead < everyone.size() && worthALook(i + kAhead)) {
-                __builtin_prefetch(everyone[i + kAhead]);
-                __builtin_prefetch(filters[i + kAhead].text);
-            }
-            if (!worthALook(i)) continue;
-            const SearchData* data = everyone[i];
-            if (data->nameMatchedInSearch == searchNumber_) continue;
-            if (substring_.findIn({filters[i].text, filters[i].length})) phoneOut->push_back(data->id);
-        }
+    phoneFinds_.clear();
+    if (phoneOut) searchPhones(typed, narrowing, remember, *phoneOut);
+
+    if (remember) {
+        last_.valid = true;
+        last_.typed.assign(typed.begin(), typed.end());
+        last_.map = map_.text();
+        last_.revision = store_.revision();
+        last_.names.swap(nameFinds_);
+        last_.phoneHolders.swap(phoneFinds_);
     }
 
     if (!nameOut) return;
     sortItems();
     for (const auto& item : items_) nameOut->push_back(item.id);
+}
+
+void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool remember,
+                              std::vector<std::int32_t>& phoneOut) {
+    const std::u16string pattern = phonePattern(typed);
+    const std::uint64_t needed = unitsOf(pattern) & ~(std::uint64_t{1} << 63);
+    // A unit that no stored number holds: nobody can hold the pattern.
+    if (needed & ~store_.phoneUnitsOfAll()) return;
+    substring_.setPattern(pattern);
+    const DigitPairs pairs = DigitPairs::of(pattern);
+    // One unit with a bit of its own is held exactly when the units say so,
+    // two digits exactly when their pair is there; other patterns are looked
+    // for in the text.
+    const bool unitsDecide = pattern.size() == 1 && unitMask(pattern[0]) != (std::uint64_t{1} << 63);
+    const bool pairsDecide = pattern.size() == 2 && !pairs.empty();
+    const auto& everyone = store_.bucket(kAllBucket);
+    const auto& filters = store_.phoneFilters();
+    auto worthALook = [&](std::uint32_t i) {
+        const ContactStore::PhoneFilter& f = filters[i];
+        return f.length != 0 && f.length >= pattern.size() && !(needed & ~f.units) && f.pairs.containsAll(pairs);
+    };
+    auto holds = [&](std::uint32_t i) {
+        return unitsDecide || pairsDecide || substring_.findIn({filters[i].text, filters[i].length});
+    };
+    auto consider = [&](std::uint32_t i) {
+        const SearchData* data = everyone[i];
+        const bool named = data->nameMatchedInSearch == searchNumber_;
+        // Contacts found by name need no look, unless the next query will
+        // start from everyone who holds this one.
+        if (named && !remember) return;
+        if (!holds(i)) return;
+        if (remember) phoneFinds_.push_back(i);
+        if (!named) phoneOut.push_back(data->id);
+    };
+    if (narrowing) {
+        for (std::uint32_t i : last_.phoneHolders)
+            if (worthALook(i)) consider(i);
+        return;
+    }
+    const auto n = static_cast<std::uint32_t>(everyone.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        constexpr std::uint32_t kAhead = 8;
+        if (i + kAhead < n && worthALook(i + kAhead)) {
+            __builtin_prefetch(everyone[i + kAhead]);
+            __builtin_prefetch(filters[i + kAhead].text);
+        }
+        if (worthALook(i)) consider(i);
+    }
 }
 
 bool SearchTree::displayPinyin(std::int32_t id, std::u16string& text, std::vector<int>* positions) {
@@ -227,10 +277,15 @@ void SearchTree::reset() {
     trace_ = {};
     items_ = {};
     spare_ = {};
+    last_ = {};
+    nameFinds_ = {};
+    phoneFinds_ = {};
 }
 
 size_t SearchTree::memoryBytes() const {
-    return store_.memoryBytes() + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem);
+    return store_.memoryBytes() + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem) +
+           (last_.names.capacity() + nameFinds_.capacity()) * sizeof(const SearchData*) +
+           (last_.phoneHolders.capacity() + phoneFinds_.capacity()) * sizeof(std::uint32_t);
 }
 
 }  // namespace search

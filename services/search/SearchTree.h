@@ -56,6 +56,9 @@ private:
     void sortItems();
     std::u16string phonePattern(std::u16string_view typed) const;
     const ContactStore::Bucket& firstCharacterBucket() const;
+    // The phone stage: contacts not found by name whose phones hold the
+    // (mapped) query, in id order.
+    void searchPhones(std::u16string_view typed, bool narrowing, bool remember, std::vector<std::int32_t>& phoneOut);
     std::uint64_t unitsMatching(char16_t queryUnit) const;
 
     ContactStore store_;
@@ -65,9 +68,22 @@ private:
     SubstringSearch substring_;
     std::vector<std::int32_t> trace_;
     std::vector<RankingItem> items_;
-    std::vector<RankingItem> spare_;
-    std::vector<std::uint64_t> needsAny_;  // per search: each query unit's choice of units  // the radix sort's other half
+    std::vector<RankingItem> spare_;  // the radix sort's other half
+    std::vector<std::uint64_t> needsAny_;  // per search: each query unit's choice of units
     std::uint32_t searchNumber_ = 0;
+    // What the last search with both stages found, so that the next
+    // keystroke can start from it.
+    struct LastSearch {
+        bool valid = false;
+        std::u16string typed;
+        std::u16string map;
+        std::uint64_t revision = 0;
+        std::vector<const SearchData*> names;     // every name match
+        std::vector<std::uint32_t> phoneHolders;  // places in the store of everyone whose phones hold it
+    };
+    LastSearch last_;
+    std::vector<const SearchData*> nameFinds_;   // being gathered for the next LastSearch
+    std::vector<std::uint32_t> phoneFinds_;
 };
 
 }  // namespace search
