@@ -18,10 +18,12 @@ void RechargeTableCell::setHighlighted(bool highlighted) {
 }
 
 void RechargeTableCell::mousePressEvent(QMouseEvent* event) {
+    emit pressed(this);
     event->accept();
 }
 
 void RechargeTableCell::mouseReleaseEvent(QMouseEvent* event) {
+    setHighlighted(false);
     if (rect().contains(event->position().toPoint())) emit tapped(this);
     event->accept();
 }

@@ -17,6 +17,7 @@ public:
     bool isHighlighted() const { return highlighted_; }
 
 signals:
+    void pressed(RechargeTableCell* cell);
     void tapped(RechargeTableCell* cell);
 
 protected:

@@ -96,6 +96,10 @@ void RechargeTableView::adopt(RechargeTableCell* cell) {
     if (cell->parentWidget() == content_) return;
     cell->setParent(content_);
     connect(cell, &RechargeTableCell::tapped, this, &RechargeTableView::tapped);
+    connect(cell, &RechargeTableCell::pressed, this, [this](RechargeTableCell* pressed) {
+        const auto index = indexOf(pressed);
+        if (index && source_ && source_->shouldHighlightRow(index->first, index->second)) pressed->setHighlighted(true);
+    });
 }
 
 RechargeTableCell* RechargeTableView::cellForRow(int section, int row) const {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "RechargePlace.h"
 #include "tests/support/HeldHttpServer.h"
@@ -389,4 +390,22 @@ TEST(RechargeTab, ACellGivenAnotherKindLetsGoOfItsRequest) {
     cell->setDataType("品牌充值卡");
     EXPECT_TRUE(cell->isWaiting());
     EXPECT_TRUE(overlayShown(*tab));
+}
+
+TEST(RechargeTab, MouseTapsOpenSectionsAndOnlySelectableRowsHighlight) {
+    RechargePlace place;
+    auto tab = openTab();
+    auto* table = tab->tableView();
+    auto* head = table->cellForRow(0, 0);
+    ASSERT_TRUE(head);
+    QTest::mousePress(head, Qt::LeftButton, {}, QPoint(100, 20));
+    EXPECT_TRUE(head->isHighlighted());
+    QTest::mouseRelease(head, Qt::LeftButton, {}, QPoint(100, 20));
+    EXPECT_FALSE(head->isHighlighted());
+    ASSERT_EQ(table->shownRowCount(), 2);
+    auto* input = table->cellForRow(0, 1);
+    QTest::mousePress(input, Qt::LeftButton, {}, QPoint(5, 150));
+    EXPECT_FALSE(input->isHighlighted());
+    QTest::mouseRelease(input, Qt::LeftButton, {}, QPoint(5, 150));
+    EXPECT_EQ(table->shownRowCount(), 2);
 }
