@@ -1,7 +1,8 @@
 // Builds the pinyin data of the contact search and the bundle database from
-// the Unihan readings: the compiled reading table of the CJK block, the
-// polyphone file "multipy_unicode.dat" and "main_db.sqlite" with its tables
-// and "pinyin_mandarin". The output depends only on the input file.
+// the Unihan readings: the compiled reading table of the CJK block and the
+// contacts list's table of initials, the polyphone file "multipy_unicode.dat"
+// and "main_db.sqlite" with its tables and "pinyin_mandarin". The output
+// depends only on the input file.
 //
 // usage: pinyin_generator <Unihan_Readings.txt[.bz2]> <bundle dir> <table .cpp>
 
@@ -165,6 +166,17 @@ std::vector<int> readingsOf(char32_t cp, const Sources& src) {
     return indices;
 }
 
+// The initial the contacts list files a name under: the first letter of the
+// character's first Mandarin reading as the dictionary lists it (no local
+// overrides: 行 is "x" here while the search also knows it as "hang"), or
+// '#' for the few unit characters that have no Mandarin reading.
+char listInitial(const Sources& src) {
+    const std::vector<std::string> toned = split(src.mandarin, ' ');
+    if (toned.empty()) return '#';
+    const auto plain = plainSyllable(toned.front());
+    return plain && !plain->empty() ? plain->front() : '#';
+}
+
 std::string keypadDigits(std::string_view syllable) {
     static const char* kKeys = "22233344455566677778889999";
     std::string out;
@@ -281,7 +293,16 @@ int main(int argc, char** argv) try {
         for (int index : listed) polyphones << ' ' << index;
         polyphones << '\n';
     }
-    table << "};\n\n}  // namespace search\n";
+    table << "};\n\n";
+
+    table << "const char kHanziInitials[kHanziInitialCount + 1] =";
+    for (char32_t cp = kFirst; cp <= kLastWithReadings; ++cp) {
+        if ((cp - kFirst) % 64 == 0) table << "\n    \"";
+        auto it = sources.find(cp);
+        table << listInitial(it == sources.end() ? Sources{} : it->second);
+        if ((cp - kFirst) % 64 == 63 || cp == kLastWithReadings) table << '"';
+    }
+    table << ";\n\n}  // namespace search\n";
 
     std::filesystem::path bundle(argv[2]);
     std::filesystem::create_directories(bundle);

@@ -3,9 +3,9 @@
 namespace search {
 
 // The pinyin initial of one UTF-16 unit, as the contacts list groups names:
-// for U+4E00..U+9FA5 the lower-case first letter of the character's main
-// reading ('#' when it has none); for any other unit its low 8 bits, so
-// ASCII comes back unchanged.
+// for U+4E00..U+9FA5 the lower-case first letter of the character's first
+// Mandarin reading ('#' for the few without one); for any other unit its
+// low 8 bits, so ASCII comes back unchanged.
 char hanziPinyinInitial(char16_t unit);
 
 }  // namespace search

@@ -6,6 +6,7 @@
 #include "screens/web/VisitWebViewController.h"
 #include "shell/call/CallEngine.h"
 #include "shell/call/MainTabScreen.h"
+#include "shell/contacts/AddressBookViewController.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordViewController.h"
 #include "shell/tabs/TabScreens.h"
@@ -27,6 +28,7 @@ void MainTabsAssembly::installEngine() {
 void MainTabsAssembly::install() {
     installEngine();
     TabScreens::registerMaker(TabScreens::Tab::DialPad, [] { return new KeyboardViewController; });
+    TabScreens::registerMaker(TabScreens::Tab::Contacts, [] { return new AddressBookViewController; });
     TabScreens::registerMaker(TabScreens::Tab::Recharge, [] { return new DisPayViewController; });
     TabScreens::registerMaker(TabScreens::Tab::VipWeb, [] { return new VisitWebViewController; });
     TabScreens::setReloadCallRecords([](platform::ui::ViewControllerBase* visible) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // Joins the main tab screen to the parts it reaches without knowing them:
-// the telephony engine and its observer, the dial pad as the first tab, and
-// the calling screens' way back to the main tab screen. The program calls
-// install() once before the first screen.
+// the telephony engine and its observer, the dial pad as the first tab and
+// the contacts tab, and the calling screens' way back to the main tab
+// screen. The program calls install() once before the first screen.
 class MainTabsAssembly {
 public:
     static void install();

@@ -146,10 +146,11 @@ TEST(CharInfo, FoldsFullwidthFormsAndClassifies) {
     }
 }
 
-TEST(PinyinInitial, GivesTheMainReadingsFirstLetterOrTheLowByte) {
+TEST(PinyinInitial, GivesTheFirstMandarinReadingsFirstLetterOrTheLowByte) {
+    // 行 and 丆 as the dictionary reads them first, whatever the search uses.
     const std::pair<char16_t, char> rows[] = {
-        {0x5F20, 'z'}, {0x674E, 'l'}, {0x66FE, 'c'}, {0x884C, 'h'}, {0x5415, 'l'},
-        {0x4E06, '#'}, {u'A', 'A'}, {u'7', '7'}, {0x9FA6, char(0xA6)}, {0xFF21, char(0x21)},
+        {0x5F20, 'z'}, {0x674E, 'l'}, {0x66FE, 'c'}, {0x884C, 'x'}, {0x5415, 'l'}, {0x4E06, 'h'},
+        {0x5159, '#'}, {u'A', 'A'}, {u'7', '7'}, {0x9FA6, char(0xA6)}, {0xFF21, char(0x21)},
     };
     for (auto [unit, initial] : rows) EXPECT_EQ(hanziPinyinInitial(unit), initial) << std::hex << int(unit);
 }

@@ -1,0 +1,283 @@
+#include "shell/contacts/AddressBookViewController.h"
+
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/UrlOpener.h"
+#include "services/search/SearchCoreManager.h"
+#include "services/state/DefaultsKeys.h"
+#include "shell/contacts/AddressBookDetailViewController.h"
+#include "shell/contacts/ContactListModel.h"
+#include "shell/contacts/ContactRowDelegate.h"
+#include "shell/contacts/ContactsLoader.h"
+#include "shell/contacts/SearchResultsModel.h"
+#include "shell/contacts/SectionIndexStrip.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+
+const QColor kBrown(153, 102, 51);
+
+QIcon magnifier() {
+    QPixmap picture(28, 28);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x8e, 0x8e, 0x93), 2.2));
+    painter.drawEllipse(QPointF(12, 12), 6.5, 6.5);
+    painter.drawLine(QPointF(17, 17), QPointF(22, 22));
+    return QIcon(picture);
+}
+
+QListView* newList(QWidget* parent, const char* name) {
+    auto* list = new QListView(parent);
+    list->setObjectName(name);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet("QListView { background: white; border: none; }");
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setItemDelegate(new ContactRowDelegate(list));
+    return list;
+}
+
+}  // namespace
+
+AddressBookViewController::AddressBookViewController(QObject* parent)
+    : ViewControllerBase(parent), contents_(std::make_shared<const AddressBookContents>()) {
+    tabBarItem().title = QStringLiteral("联系人");
+    tabBarItem().imagePath = QStringLiteral("adb");
+}
+
+AddressBookViewController::~AddressBookViewController() {
+    if (reloadObserver_) platform::NotificationCenter::defaultCenter().removeObserver(reloadObserver_);
+}
+
+void AddressBookViewController::viewDidLoad() {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false);
+    setTitle(QStringLiteral("通讯录"));
+    QWidget* root = view();
+    root->setObjectName("addressBookView");
+    root->setAttribute(Qt::WA_StyledBackground);
+    root->setStyleSheet("#addressBookView { background: rgb(237,237,237); }");
+    root->installEventFilter(this);
+
+    searchArea_ = new QWidget(root);
+    searchArea_->setObjectName("searchArea");
+    searchArea_->setAttribute(Qt::WA_StyledBackground);
+    searchArea_->setStyleSheet(
+        "#searchArea { background: #c9c9ce; border-bottom: 1px solid #b4b4b9; }"
+        " QLineEdit { background: white; border: none; border-radius: 5px; font-size: 14px;"
+        " padding: 0 4px; selection-background-color: rgb(153,102,51); }"
+        " QPushButton { color: rgb(153,102,51); font-size: 16px; border: none; background: transparent; }");
+    searchBar_ = new QLineEdit(searchArea_);
+    searchBar_->setObjectName("searchBar");
+    searchBar_->setPlaceholderText(QStringLiteral("输入字母、汉字或电话号码搜索"));
+    searchBar_->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    searchBar_->addAction(magnifier(), QLineEdit::LeadingPosition);
+    searchBar_->setClearButtonEnabled(true);
+    QPalette palette = searchBar_->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
+    searchBar_->setPalette(palette);
+    connect(searchBar_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { shouldReloadTableForSearchString(text); });
+    cancelButton_ = new QPushButton(QStringLiteral("取消"), searchArea_);
+    cancelButton_->setObjectName("searchCancel");
+    cancelButton_->hide();
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { endSearch(); });
+
+    // Posts may come from any thread; the screen is only touched on its own.
+    auto self = std::make_shared<QPointer<AddressBookViewController>>(this);
+    reloadObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("RELOADCONTACTS"), [self](const std::optional<QString>&) {
+            auto reload = [self] {
+                if (auto* screen = self->data()) screen->reloadContactAgain();
+            };
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                reload();
+            else
+                QMetaObject::invokeMethod(QCoreApplication::instance(), reload, Qt::QueuedConnection);
+        });
+
+    layoutViews();
+    startLoading(QStringLiteral("正在为你刷新通讯录分组信息..."));
+}
+
+void AddressBookViewController::viewWillAppear(bool) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.post(QStringLiteral("showtabBar"));
+    center.post(QStringLiteral("hideTabBarCallViewNotification"));
+}
+
+bool AddressBookViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize) layoutViews();
+    return ViewControllerBase::eventFilter(watched, event);
+}
+
+void AddressBookViewController::layoutViews() {
+    // The bars of the phone are not above this view here, so the search bar
+    // sits on top and the list takes the rest down to the tab bar.
+    const QRect area = view()->rect();
+    searchArea_->setGeometry(0, 0, area.width(), kSearchBarHeight);
+    const bool searching = !searchText_.isEmpty() || searchBar_->hasFocus();
+    const int cancelWidth = searching ? 52 : 0;
+    cancelButton_->setVisible(searching);
+    cancelButton_->setGeometry(area.width() - cancelWidth, 0, cancelWidth, kSearchBarHeight);
+    searchBar_->setGeometry(8, 10, area.width() - 16 - cancelWidth + (searching ? 8 : 0), kSearchBarHeight - 20);
+    const QRect list(0, kSearchBarHeight, area.width(), std::max(0, area.height() - kSearchBarHeight));
+    if (dataTableView_) dataTableView_->setGeometry(list);
+    if (searchResultsView_) searchResultsView_->setGeometry(list);
+    if (sectionIndex_) sectionIndex_->setGeometry(list.right() - SectionIndexStrip::kWidth + 1, list.top(),
+                                                  SectionIndexStrip::kWidth, list.height());
+    if (HUD_) HUD_->setGeometry(area);
+}
+
+void AddressBookViewController::startLoading(const QString& text) {
+    const int generation = ++loadsStarted_;
+    // Written by the worker, read here after the overlay has hidden.
+    auto loaded = std::make_shared<std::shared_ptr<const AddressBookContents>>();
+    auto* hud = new platform::ui::ProgressOverlay(view());
+    hud->setLabelText(text);
+    hud->setRemoveFromSuperViewOnHide(true);
+    hud->setHiddenHandler([this, loaded, generation] { hudWasHidden(*loaded, generation); });
+    HUD_ = hud;
+    hud->showWhileExecuting(
+        [loaded](platform::ui::ProgressOverlay::Progress&) {
+            *loaded = ContactsLoader::againGetTheContact1(SearchCoreManager::share());
+        },
+        true);
+}
+
+void AddressBookViewController::reloadContactAgain() {
+    if (!isViewLoaded()) return;  // the first load comes with the view
+    startLoading(QStringLiteral("正在为你更新通讯录..."));
+}
+
+void AddressBookViewController::hudWasHidden(std::shared_ptr<const AddressBookContents> loaded, int generation) {
+    // A load that finishes after a later one has been shown brings older news.
+    if (generation <= shownLoad_) return;
+    shownLoad_ = generation;
+    if (loaded) contents_ = std::move(loaded);
+    creatTableView();
+    if (!searchText_.isEmpty()) searchBarTextDidChange(searchText_);
+}
+
+void AddressBookViewController::creatTableView() {
+    if (!dataTableView_) {
+        QWidget* root = view();
+        listModel_ = new ContactListModel(this);
+        dataTableView_ = newList(root, "contactsTable");
+        // Rows of two heights; laid out in batches so a long book never
+        // holds the main thread for long.
+        dataTableView_->setLayoutMode(QListView::Batched);
+        dataTableView_->setBatchSize(200);
+        dataTableView_->setModel(listModel_);
+        connect(dataTableView_, &QListView::pressed, this, [this](const QModelIndex& index) {
+            if (listModel_->kindAt(index.row()) == ContactListModel::RowKind::ServiceButton) CallKeFu();
+        });
+        connect(dataTableView_, &QListView::clicked, this,
+                [this](const QModelIndex& index) { selectListRow(index.row()); });
+
+        sectionIndex_ = new SectionIndexStrip(root);
+        connect(sectionIndex_, &SectionIndexStrip::sectionChosen, this, [this](int section) { showSection(section); });
+
+        resultsModel_ = new SearchResultsModel(this);
+        searchResultsView_ = newList(root, "searchResultsTable");
+        searchResultsView_->setUniformItemSizes(true);
+        searchResultsView_->setModel(resultsModel_);
+        searchResultsView_->hide();
+        connect(searchResultsView_, &QListView::clicked, this,
+                [this](const QModelIndex& index) { selectSearchRow(index.row()); });
+        dataTableView_->show();
+        sectionIndex_->show();
+        layoutViews();
+    }
+    listModel_->setContents(contents_);
+    if (HUD_) HUD_->raise();
+}
+
+void AddressBookViewController::showSection(int section) {
+    if (!dataTableView_) return;
+    const int row = section < 0 ? 0 : listModel_->headerRow(section);
+    dataTableView_->scrollTo(listModel_->index(row), QAbstractItemView::PositionAtTop);
+}
+
+void AddressBookViewController::CallKeFu() {
+    const QString number = platform::UserDefaults::standard().string(keys::KefuCall).value_or(QString());
+    platform::ui::UrlOpener::open(QStringLiteral("tel:%1").arg(number));
+}
+
+bool AddressBookViewController::shouldReloadTableForSearchString(const QString& text) {
+    searchBarTextDidChange(text);
+    return true;
+}
+
+void AddressBookViewController::searchBarTextDidChange(const QString& text) {
+    searchText_ = text;
+    if (text.isEmpty()) {
+        searchByName_.clear();
+        searchByPhone_.clear();
+        if (resultsModel_) resultsModel_->clear();
+        if (searchResultsView_) searchResultsView_->hide();
+        layoutViews();
+        return;
+    }
+    SearchCoreManager::share().Search(text, nullptr, &searchByName_, &searchByPhone_);
+    qDebug().noquote() << QStringLiteral("searchByName=====%1").arg(searchByName_.size());
+    qDebug().noquote() << QStringLiteral("searchByName=====%1").arg(searchByPhone_.size());
+    if (!resultsModel_) return;  // nothing loaded yet to show them in
+    resultsModel_->setResults(contents_, searchByName_, searchByPhone_);
+    searchResultsView_->show();
+    searchResultsView_->raise();
+    if (HUD_) HUD_->raise();
+    layoutViews();
+}
+
+void AddressBookViewController::endSearch() {
+    searchBar_->clear();
+    searchBar_->clearFocus();
+    layoutViews();
+}
+
+void AddressBookViewController::selectListRow(int row) {
+    const platform::Person* person = listModel_ ? listModel_->personAt(row) : nullptr;
+    if (!person) return;
+    const platform::Person chosen = *person;
+    dataTableView_->clearSelection();
+    openDetails(chosen);
+}
+
+void AddressBookViewController::selectSearchRow(int row) {
+    const platform::Person* person = resultsModel_ ? resultsModel_->personAt(row) : nullptr;
+    if (!person) return;
+    const platform::Person chosen = *person;
+    searchResultsView_->clearSelection();
+    openDetails(chosen);
+}
+
+void AddressBookViewController::openDetails(const platform::Person& person) {
+    // The details show and call with the name of the tapped row; a row
+    // without text leaves no name behind.
+    auto& defaults = platform::UserDefaults::standard();
+    const QString shown = person.compositeName();
+    if (shown.isEmpty())
+        defaults.remove(keys::PhoneName);
+    else
+        defaults.setString(keys::PhoneName, shown);
+    auto* details = new AddressBookDetailViewController(person);
+    if (auto* nav = navigationController())
+        nav->pushViewController(details, true);
+    else
+        presentViewController(details, true);
+}
