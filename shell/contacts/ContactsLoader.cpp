@@ -2,6 +2,7 @@
 
 #include "platform/addressbook/AddressBook.h"
 #include "services/search/SearchCoreManager.h"
+#include "services/state/NumberText.h"
 #include "shell/contacts/ContactSectionKey.h"
 
 #include <QDebug>
@@ -34,11 +35,8 @@ bool ContactsLoader::waitForAccess(const AccessRequest& request, std::chrono::mi
 QStringList ContactsLoader::searchNumbers(const QStringList& phones) {
     QStringList numbers;
     numbers.reserve(phones.size());
-    for (QString number : phones) {
-        number.remove(QLatin1Char('+'));
-        number.remove(QLatin1Char('-'));
-        numbers.append(number);
-    }
+    for (const QString& number : phones)
+        numbers.append(services::NumberText::cleaned(number, services::NumberText::kDashPlus));
     return numbers;
 }
 

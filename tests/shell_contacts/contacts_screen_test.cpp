@@ -74,7 +74,8 @@ TEST(ContactsTab, TheIndexScrollsToASectionAndTheSearchSymbolToTheTop) {
     // Sliding on to "Z" shows the end of the list, with its header.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(10, y + 10 * 13));
     settle();
-    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(screen->listModel()->headerRow(25), 0))));
+    EXPECT_TRUE(list->viewport()->rect().contains(
+        list->visualRect(list->model()->index(screen->listModel()->headerRow(25), 0))));
     screen->showSection(-1);
     settle();
     EXPECT_EQ(list->indexAt(QPoint(5, 2)).row(), 0);

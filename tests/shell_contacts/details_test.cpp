@@ -67,7 +67,8 @@ TEST(ContactDetails, CallsThroughTheCallTypeChoice) {
         auto* details = openDetails(place, place.ids[0]);
         ASSERT_NE(details, nullptr);
         auto* numbers = details->numbersView();
-        QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, numbers->visualRect(numbers->model()->index(1, 0)).center());
+        QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {},
+                          numbers->visualRect(numbers->model()->index(1, 0)).center());
         EXPECT_EQ(details->callNum(), "+86 139 1234 5678");
         const auto sheets = platform::ui::ActionSheet::visibleSheets();
         if (c.answer >= 0) {

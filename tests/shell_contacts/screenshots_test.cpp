@@ -45,7 +45,8 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
         nav->tabBarItem() = tab->tabBarItem();
         return nav;
     };
-    auto* screen = qobject_cast<AddressBookViewController*>(TabScreens::make(TabScreens::Tab::Contacts, "联系人", "adb"));
+    auto* screen =
+        qobject_cast<AddressBookViewController*>(TabScreens::make(TabScreens::Tab::Contacts, "联系人", "adb"));
     ASSERT_NE(screen, nullptr);
     auto* nav = inNavigation(screen);
     auto* tabs = new platform::ui::TabBarController;

@@ -66,7 +66,8 @@ TEST(HanziInitialTable, TellingRowsAndLettersThatNeverOccur) {
         {u'查', 'c'}, {u'仇', 'c'}, {u'解', 'j'}, {u'朴', 'p'}, {u'能', 'n'}, {u'乐', 'l'},
         {u'单', 'd'}, {u'陈', 'c'}, {u'王', 'w'}, {QChar(0x9FA5), 'y'},
     };
-    for (auto [c, initial] : rows) EXPECT_EQ(search::hanziPinyinInitial(c.unicode()), initial) << QString(c).toStdString();
+    for (auto [c, initial] : rows)
+        EXPECT_EQ(search::hanziPinyinInitial(c.unicode()), initial) << QString(c).toStdString();
 
     int counts[128] = {};
     int none = 0;
