@@ -280,7 +280,10 @@ void app_call_timeout_callback(pj_timer_heap_t*, pj_timer_entry* entry)
     }
     PJ_LOG(3, (THIS_FILE, "Duration (%d seconds) has been exceeded for call %d, disconnecting the call",
                app_config.duration, call_id));
-    pjsua_call_hangup(call_id, 200, nullptr, nullptr);
+    pjsua_msg_data msg_data;
+    pjsua_msg_data_init(&msg_data);
+    msg_data.hdr_list.emplace_back("Warning", "399 pjsua \"Call duration exceeded\"");
+    pjsua_call_hangup(call_id, 200, nullptr, &msg_data);
 }
 
 void app_install_handlers(pjsua_callback& cb)

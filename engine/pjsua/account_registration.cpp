@@ -55,6 +55,7 @@ pj_status_t PjsuaAccount::set_registration(bool renew)
         params.expires = settings_.reg_timeout;
         params.refresh_margin = settings_.reg_delay_before_refresh;
         params.user_agent = settings_.user_agent;
+        params.contact_rewrite = settings_.contact_rewrite;
         regc_ = std::make_unique<SipRegClient>(endpt_, tp_, params,
                                                [this](const SipRegResult& r) { on_reg_result(r); });
     }
@@ -107,11 +108,9 @@ void PjsuaAccount::on_reg_result(const SipRegResult& result)
         stop_keep_alive();
         PJ_LOG(2, (THIS_FILE, "%s: registration failed, status=%d (%s)", settings_.id.c_str(), result.code,
                    result.reason.c_str()));
-        // Time-outs and server or global failures are retried; a 4xx means
-        // the request itself is refused, so repeating it cannot help.
-        const bool retry = result.code == 408 || result.code / 100 == 5 || result.code / 100 == 6;
-        if (retry)
-            schedule_retry();
+        // Every failure is retried, a 4xx too: a server still provisioning
+        // the account turns it away with 403 or 404 for a while.
+        schedule_retry();
     }
     if (!quiet_ && on_reg_state_)
         on_reg_state_(acc_id_);
@@ -194,4 +193,9 @@ void PjsuaAccount::shutdown()
     endpt_->cancel_timer(&retry_timer_);
     endpt_->cancel_timer(&ka_timer_);
     regc_.reset();
+}
+
+std::string PjsuaAccount::contact_hostport() const
+{
+    return regc_ ? regc_->rewritten_contact() : std::string();
 }

@@ -27,6 +27,7 @@ struct PjsuaAccountSettings {
     std::string ka_data = "\r\n";
     int unreg_timeout = 4000;          // milliseconds destroy waits for the answer
     std::string user_agent;
+    bool contact_rewrite = true;       // register the address the registrar saw
 };
 
 struct PjsuaAccountState {
@@ -51,6 +52,9 @@ public:
     PjsuaAccountState state() const { return state_; }
     bool has_registration() const { return !settings_.reg_uri.empty(); }
     std::shared_ptr<SipTransport> transport() const { return tp_; }
+    // "host:port" the registrar saw us at, once the Contact was rewritten
+    // to it; empty otherwise.
+    std::string contact_hostport() const;
 
     // Binds the account to a transport (every later request uses it).
     void set_transport(std::shared_ptr<SipTransport> tp);

@@ -86,6 +86,7 @@ static PjsuaAccountSettings settings_of(const pjsua_acc_config& cfg)
     s.ka_data = text_of(cfg.ka_data);
     s.unreg_timeout = static_cast<int>(cfg.unreg_timeout);
     s.user_agent = pjsua_var.user_agent;
+    s.contact_rewrite = cfg.allow_contact_rewrite != 0;
     return s;
 }
 

@@ -79,6 +79,8 @@ void call_disconnect(CallSlot& call, int code, const std::string& reason, const 
 
 void call_release(CallSlot& call)
 {
+    if (pjsua_var.endpt)
+        pjsua_var.endpt->cancel_timer(&call.cancel_timer);
     const int index = call.index;
     call = CallSlot{};
     call.index = index;
@@ -176,13 +178,26 @@ pj_status_t pjsua_call_answer2(pjsua_call_id call_id, const pjsua_call_setting*,
     return call_uas_answer(*call, static_cast<int>(code), why);
 }
 
-pj_status_t pjsua_call_hangup(pjsua_call_id call_id, unsigned code, const pj_str_t* reason, const pjsua_msg_data*)
+void pjsua_msg_data_init(pjsua_msg_data* msg_data)
+{
+    if (msg_data)
+        msg_data->hdr_list.clear();
+}
+
+pj_status_t pjsua_call_hangup(pjsua_call_id call_id, unsigned code, const pj_str_t* reason,
+                              const pjsua_msg_data* msg_data)
 {
     EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     PJ_ASSERT_RETURN(call != nullptr, PJ_EINVAL);
     const std::string why = reason && reason->ptr ? std::string(reason->ptr, static_cast<size_t>(reason->slen)) : "";
-    return call_end(*call, static_cast<int>(code), why);
+    // Header lines come from the application: keep them on their line.
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (msg_data)
+        for (const auto& h : msg_data->hdr_list)
+            if (h.first.find_first_of(":\r\n") == std::string::npos && h.second.find_first_of("\r\n") == std::string::npos)
+                headers.push_back(h);
+    return call_end(*call, static_cast<int>(code), why, headers);
 }
 
 void pjsua_call_hangup_all(void)

@@ -7,6 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/pjsua/pjsua_config_types.h"
 #include "engine/pjsua/pjsua_media.h"
@@ -69,8 +72,11 @@ struct pjsua_call_setting {
 };
 void pjsua_call_setting_default(pjsua_call_setting* opt);
 
-// Extra headers of a request or answer; the engine passes none.
-struct pjsua_msg_data;
+// Extra header lines of a request or answer (name, value).
+struct pjsua_msg_data {
+    std::vector<std::pair<std::string, std::string>> hdr_list;
+};
+void pjsua_msg_data_init(pjsua_msg_data* msg_data);
 
 struct pjsua_call_info {
     pjsua_call_id id;

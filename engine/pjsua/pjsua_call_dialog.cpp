@@ -133,6 +133,6 @@ bool call_on_rx_response(pjsip_rx_data* rdata)
     CallSlot* call = call_find(sip_msg_call_id(msg));
     if (call == nullptr || call->role != PJSIP_ROLE_UAC || call->ack_text.empty())
         return false;
-    call->tp->send(call->ack_text.data(), call->ack_text.size(), call->next_hop);
+    call->tp->send(call->ack_text.data(), call->ack_text.size(), dialog_hop(*call));
     return true;
 }

@@ -6,11 +6,16 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/pj_clock.h"
 #include "engine/pjsua/pjsua_call.h"
 #include "engine/sip/sip_module.h"
+#include "engine/base/pj_timer.h"
+#include "engine/sip/sip_auth.h"
 #include "engine/sip/sip_msg.h"
+#include "engine/sip/sip_request.h"
 #include "engine/sip/sip_transaction.h"
 
 struct CallSlot {
@@ -35,22 +40,26 @@ struct CallSlot {
     std::string remote_target; // Request-URI of requests inside the dialog
     std::string contact;       // our Contact header value
     unsigned local_cseq = 0;
+    std::vector<std::string> route_set;  // Route values, in the order requests carry them
     std::shared_ptr<SipTransport> tp;
-    sockaddr_in next_hop{};    // every request of the call goes here
+    sockaddr_in next_hop{};    // where the INVITE (and its CANCEL) went, or the INVITE came from
 
     // Outgoing side.
-    SipMsgPtr invite;          // the INVITE last sent (or received, incoming)
+    SipRequest uac_invite;     // the INVITE last sent
+    std::shared_ptr<SipTransaction> invite_tsx;
     std::string target_uri;    // Request-URI of the initial INVITE
     std::string to_uri;        // To of the initial INVITE
     std::string offer;         // our SDP offer
     bool provisional_seen = false;
     bool cancel_pending = false;  // hang-up before any provisional answer
     bool cancel_sent = false;
+    pj_timer_entry cancel_timer{};  // 64*T1 after the CANCEL: the INVITE ends with or without its 487
     bool auth_tried = false;
     int redirects = 0;
     std::string ack_text;      // the ACK of the 2xx, resent for its retransmissions
 
     // Incoming side.
+    SipMsgPtr invite;          // the INVITE received, with our To tag
     std::shared_ptr<SipTransaction> uas_tsx;
     std::string answer;        // our SDP answer to the INVITE's offer
     bool offer_in_invite = false;
@@ -79,7 +88,8 @@ pjsip_event call_event_of(const char* method, int code, const char* reason, bool
 
 pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri);
 pj_status_t call_uas_answer(CallSlot& call, int code, const std::string& reason);
-pj_status_t call_end(CallSlot& call, int code, const std::string& reason);
+pj_status_t call_end(CallSlot& call, int code, const std::string& reason,
+                     const std::vector<std::pair<std::string, std::string>>& headers = {});
 bool call_uas_incoming_invite(pjsip_rx_data* rdata);
 bool call_uas_incoming_cancel(pjsip_rx_data* rdata);
 bool call_on_rx_request(pjsip_rx_data* rdata);

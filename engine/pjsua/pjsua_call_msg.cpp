@@ -60,14 +60,21 @@ std::string uri_user(const std::string& uri)
 std::string make_contact(const CallSlot& call)
 {
     const std::string user = uri_user(call.local_uri);
-    const std::string hostport = call.tp->published_host(call.next_hop) + ":" + std::to_string(call.tp->local_port());
+    std::string hostport = call.tp->published_host(call.next_hop) + ":" + std::to_string(call.tp->local_port());
+    // The address the registrar saw us at, when the account rewrote it.
+    if (call.acc_id >= 0 && call.acc_id < PJSUA_MAX_ACC && pjsua_var.acc[call.acc_id].acc
+        && pjsua_var.acc[call.acc_id].acc->transport() == call.tp) {
+        const std::string registered = pjsua_var.acc[call.acc_id].acc->contact_hostport();
+        if (!registered.empty())
+            hostport = registered;
+    }
     return "<sip:" + (user.empty() ? std::string() : user + "@") + hostport + ">";
 }
 
-std::string via_line(const CallSlot& call, const std::string& branch)
+std::string via_value(const CallSlot& call, const std::string& branch)
 {
-    return "Via: SIP/2.0/" + std::string(call.tp->type_name()) + " " + call.tp->published_host(call.next_hop) + ":"
-           + std::to_string(call.tp->local_port()) + ";rport;branch=" + branch + "\r\n";
+    return "SIP/2.0/" + std::string(call.tp->type_name()) + " " + call.tp->published_host(call.next_hop) + ":"
+           + std::to_string(call.tp->local_port()) + ";rport;branch=" + branch;
 }
 
 std::string local_hdr(const CallSlot& call)
@@ -83,45 +90,128 @@ std::string remote_hdr(const CallSlot& call)
     return h;
 }
 
-std::string finish(std::string text, const std::string& body, const char* type)
+SipRequest call_request(const CallSlot& call, const char* method, const std::string& uri, const std::string& to,
+                        unsigned cseq)
 {
-    text += "User-Agent: " + pjsua_var.user_agent + "\r\n";
+    SipRequest req(method, uri);
+    req.add("Via", via_value(call, sip_new_branch()));
+    req.add("Max-Forwards", "70");
+    req.add("From", local_hdr(call));
+    req.add("To", to);
+    req.add("Call-ID", call.call_id);
+    req.add("CSeq", std::to_string(cseq) + " " + method);
+    return req;
+}
+
+void finish(SipRequest& req, const std::string& body, const char* type)
+{
+    req.add("User-Agent", pjsua_var.user_agent);
     if (!body.empty())
-        text += std::string("Content-Type: ") + type + "\r\n";
-    text += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    return text;
+        req.set_body(type, body);
 }
 
-// A request inside the dialog (BYE, ACK of a 2xx).
-std::string dialog_request(const CallSlot& call, const char* method, unsigned cseq)
+namespace {
+
+// The URI inside a name-addr ("<sip:...;lr>" with or without a display name).
+std::string addr_uri(const std::string& value)
 {
-    std::string t = std::string(method) + " " + call.remote_target + " SIP/2.0\r\n";
-    t += via_line(call, sip_new_branch());
-    t += "Max-Forwards: 70\r\n";
-    t += "From: " + local_hdr(call) + "\r\n";
-    t += "To: " + remote_hdr(call) + "\r\n";
-    t += "Call-ID: " + call.call_id + "\r\n";
-    t += "CSeq: " + std::to_string(cseq) + " " + method + "\r\n";
-    return finish(t, "");
+    const size_t open = value.find('<');
+    const size_t close = value.find('>', open == std::string::npos ? 0 : open);
+    if (open == std::string::npos || close == std::string::npos)
+        return value.substr(0, value.find(';'));
+    return value.substr(open + 1, close - open - 1);
 }
 
-pj_status_t send_in_tsx(CallSlot& call, const std::string& text, SipTransaction::ResponseHandler handler)
+bool loose_route(const std::string& uri)
 {
-    SipMsgPtr msg = sip_msg_parse(text.data(), text.size());
-    if (!msg)
-        return PJSIP_EINVALIDMSG;
+    return uri.find(";lr") != std::string::npos;
+}
+
+}  // namespace
+
+SipRequest dialog_request(const CallSlot& call, const char* method, unsigned cseq)
+{
+    // RFC 3261 12.2.1.1: with a loose first route the Request-URI is the
+    // remote target; a strict one takes the Request-URI's place and the
+    // remote target goes last.
+    const bool strict = !call.route_set.empty() && !loose_route(addr_uri(call.route_set.front()));
+    const std::string uri = strict ? addr_uri(call.route_set.front()) : call.remote_target;
+    SipRequest req = call_request(call, method, uri, remote_hdr(call), cseq);
+    for (size_t i = strict ? 1 : 0; i < call.route_set.size(); ++i)
+        req.add("Route", call.route_set[i]);
+    if (strict)
+        req.add("Route", "<" + call.remote_target + ">");
+    finish(req, "");
+    return req;
+}
+
+sockaddr_in dialog_hop(const CallSlot& call)
+{
+    const std::string uri = call.route_set.empty() ? call.remote_target : addr_uri(call.route_set.front());
+    std::string host;
+    int port = 0;
+    sockaddr_in hop{};
+    if (uri_ok(uri, &host, &port) && sip_resolve(host, port, &hop))
+        return hop;
+    return call.next_hop;
+}
+
+std::vector<std::string> record_routes_of(const osip_message_t* msg)
+{
+    std::vector<std::string> out;
+    osip_record_route_t* rr = nullptr;
+    for (int i = 0; osip_message_get_record_route(msg, i, &rr) >= 0 && rr; ++i) {
+        char* text = nullptr;
+        if (osip_record_route_to_str(rr, &text) == OSIP_SUCCESS && text)
+            out.push_back(osip_text(text));
+    }
+    return out;
+}
+
+namespace {
+
+void send_with_auth(std::shared_ptr<SipTransport> tp, const sockaddr_in& dst, SipRequest req,
+                    std::vector<SipCredential> creds, bool retried, SipTransaction::ResponseHandler handler,
+                    pj_status_t* status)
+{
+    auto tsx = pjsua_var.endpt->tsx_layer().send_request(
+        req, tp, dst,
+        [tp, dst, req, creds, retried, handler](SipTransaction& t, int code, pjsip_rx_data* rdata) mutable {
+            if ((code == 401 || code == 407) && rdata && !retried) {
+                SipAuthSession auth(creds);
+                if (auth.answer(req, rdata->msg)) {
+                    pj_status_t s = PJ_SUCCESS;
+                    send_with_auth(tp, dst, std::move(req), std::move(creds), true, std::move(handler), &s);
+                    if (s == PJ_SUCCESS)
+                        return;
+                }
+            }
+            if (handler)
+                handler(t, code, rdata);
+        },
+        status);
+    if (!tsx && *status == PJ_SUCCESS)
+        *status = PJSIP_ETPNOTAVAIL;
+}
+
+}  // namespace
+
+pj_status_t send_in_tsx(CallSlot& call, SipRequest req, const sockaddr_in& dst, SipTransaction::ResponseHandler handler)
+{
+    std::vector<SipCredential> creds;
+    if (call.acc_id >= 0 && call.acc_id < PJSUA_MAX_ACC && pjsua_var.acc[call.acc_id].acc)
+        creds = pjsua_var.acc[call.acc_id].acc->settings().creds;
     pj_status_t status = PJ_SUCCESS;
-    auto tsx = pjsua_var.endpt->tsx_layer().send_request(std::move(msg), call.tp, call.next_hop, std::move(handler),
-                                                         &status);
-    if (!tsx && status == PJ_SUCCESS)
-        status = PJSIP_ETPNOTAVAIL;
+    send_with_auth(call.tp, dst, std::move(req), std::move(creds), false, std::move(handler), &status);
     return status;
 }
 
-void send_bye(CallSlot& call)
+void send_bye(CallSlot& call, const std::vector<std::pair<std::string, std::string>>& headers)
 {
-    const std::string bye = dialog_request(call, "BYE", ++call.local_cseq);
-    const pj_status_t s = send_in_tsx(call, bye, &ignore_answer);
+    SipRequest bye = dialog_request(call, "BYE", ++call.local_cseq);
+    for (const auto& h : headers)
+        bye.add(h.first, h.second);
+    const pj_status_t s = send_in_tsx(call, std::move(bye), dialog_hop(call), &ignore_answer);
     if (s != PJ_SUCCESS)
         PJ_LOG(2, (THIS_FILE, "Call %d: unable to send BYE: %d", call.index, s));
 }

@@ -24,81 +24,93 @@ constexpr int kMaxRedirects = 5;
 
 void ignore_answer(SipTransaction&, int, pjsip_rx_data*) {}
 
+// 64*T1 after the CANCEL without a final answer to the INVITE (a peer that
+// answers the CANCEL but never sends its 487): the INVITE transaction and
+// the call end here, so the call slot is free for the next call.
+void on_cancel_timeout(pj_timer_heap_t*, pj_timer_entry* entry)
+{
+    auto* call = static_cast<CallSlot*>(entry->user_data);
+    if (!call->in_use || static_cast<int>(call->generation) != entry->id || call->state >= PJSIP_INV_STATE_CONNECTING)
+        return;
+    PJ_LOG(3, (THIS_FILE, "Call %d: no final answer after CANCEL; ending the call", call->index));
+    if (call->invite_tsx)
+        call->invite_tsx->terminate();
+    pjsip_event e = call_event_of("INVITE", 408, "Request Timeout", false, nullptr, nullptr);
+    e.type = PJSIP_EVENT_TIMER;
+    call_disconnect(*call, 408, "Request Timeout", &e);
+}
+
 void send_cancel(CallSlot& call)
 {
-    if (call.cancel_sent || !call.invite)
+    if (call.cancel_sent || call.uac_invite.method().empty())
         return;
-    osip_message_t* inv = call.invite.get();
-    osip_via_t* via = nullptr;
-    osip_message_get_via(inv, 0, &via);
-    char* via_text = nullptr;
-    char* from_text = nullptr;
-    char* to_text = nullptr;
-    char* ruri = nullptr;
-    if (!via || osip_via_to_str(via, &via_text) != 0 || osip_from_to_str(inv->from, &from_text) != 0
-        || osip_to_to_str(inv->to, &to_text) != 0 || osip_uri_to_str(inv->req_uri, &ruri) != 0) {
-        osip_text(via_text);
-        osip_text(from_text);
-        osip_text(to_text);
-        osip_text(ruri);
-        return;
-    }
-    std::string t = "CANCEL " + osip_text(ruri) + " SIP/2.0\r\n";
-    t += "Via: " + osip_text(via_text) + "\r\n";
-    t += "Max-Forwards: 70\r\n";
-    t += "From: " + osip_text(from_text) + "\r\n";
-    t += "To: " + osip_text(to_text) + "\r\n";
-    t += "Call-ID: " + call.call_id + "\r\n";
-    t += "CSeq: " + std::string(inv->cseq->number) + " CANCEL\r\n";
+    const SipRequest& inv = call.uac_invite;
+    // RFC 3261 9.1: the INVITE's Request-URI, top Via, From, To, Call-ID,
+    // CSeq number and Route, to the same address.
+    SipRequest cancel("CANCEL", inv.uri());
+    for (const char* name : {"Via", "Max-Forwards", "From", "To", "Call-ID"})
+        if (const std::string* v = inv.get(name))
+            cancel.add(name, *v);
+    cancel.add("CSeq", std::to_string(inv.cseq()) + " CANCEL");
+    for (const std::string& route : inv.all("Route"))
+        cancel.add("Route", route);
+    finish(cancel, "");
     call.cancel_sent = true;
-    const pj_status_t s = send_in_tsx(call, finish(t, ""), &ignore_answer);
-    if (s != PJ_SUCCESS)
+    pj_status_t s = PJ_SUCCESS;
+    if (!pjsua_var.endpt->tsx_layer().send_request(cancel, call.tp, call.next_hop, &ignore_answer, &s))
         PJ_LOG(2, (THIS_FILE, "Call %d: unable to send CANCEL: %d", call.index, s));
+    pj_timer_entry_init(&call.cancel_timer, static_cast<int>(call.generation), &call, &on_cancel_timeout);
+    pjsua_var.endpt->cancel_timer(&call.cancel_timer);
+    pjsua_var.endpt->schedule_timer(&call.cancel_timer, 64 * PJSIP_T1_TIMEOUT);
 }
 
 void on_invite_answer(int index, unsigned long generation, SipTransaction& tsx, int code, pjsip_rx_data* rdata);
 
-pj_status_t send_invite(CallSlot& call, SipMsgPtr ready = nullptr)
+pj_status_t send_invite(CallSlot& call)
 {
-    SipMsgPtr msg;
-    if (ready) {
-        msg = std::move(ready);
-    } else {
-        std::string t = "INVITE " + call.target_uri + " SIP/2.0\r\n";
-        t += via_line(call, sip_new_branch());
-        t += "Max-Forwards: 70\r\n";
-        t += "From: " + local_hdr(call) + "\r\n";
-        t += "To: <" + call.to_uri + ">\r\n";
-        t += "Contact: " + call.contact + "\r\n";
-        t += "Call-ID: " + call.call_id + "\r\n";
-        t += "CSeq: " + std::to_string(call.local_cseq) + " INVITE\r\n";
-        t += "Allow: " + pjsua_var.endpt->allow + "\r\n";
-        t += "Supported: replaces\r\n";
-        const std::string text = finish(t, call.offer);
-        msg = sip_msg_parse(text.data(), text.size());
-        if (!msg)
-            return PJSIP_EINVALIDMSG;
-    }
-    call.invite = sip_msg_clone(msg.get());
     call.provisional_seen = false;
     call.cancel_sent = false;
     pj_status_t status = PJ_SUCCESS;
     const int index = call.index;
     const unsigned long gen = call.generation;
-    auto tsx = pjsua_var.endpt->tsx_layer().send_request(
-        std::move(msg), call.tp, call.next_hop,
+    call.invite_tsx = pjsua_var.endpt->tsx_layer().send_request(
+        call.uac_invite, call.tp, call.next_hop,
         [index, gen](SipTransaction& t, int code, pjsip_rx_data* rdata) { on_invite_answer(index, gen, t, code, rdata); },
         &status);
-    if (!tsx && status == PJ_SUCCESS)
+    if (!call.invite_tsx && status == PJ_SUCCESS)
         status = PJSIP_ETPNOTAVAIL;
     return status;
+}
+
+// A new INVITE to the call's target (first one, or after a redirection).
+pj_status_t send_new_invite(CallSlot& call)
+{
+    SipRequest inv = call_request(call, "INVITE", call.target_uri, "<" + call.to_uri + ">", call.local_cseq);
+    inv.add("Contact", call.contact);
+    inv.add("Allow", pjsua_var.endpt->allow);
+    inv.add("Supported", "replaces");
+    finish(inv, call.offer);
+    call.uac_invite = std::move(inv);
+    return send_invite(call);
 }
 
 void send_ack_2xx(CallSlot& call, unsigned cseq)
 {
     if (call.ack_text.empty())
-        call.ack_text = dialog_request(call, "ACK", cseq);
-    call.tp->send(call.ack_text.data(), call.ack_text.size(), call.next_hop);
+        call.ack_text = dialog_request(call, "ACK", cseq).print();
+    call.tp->send(call.ack_text.data(), call.ack_text.size(), dialog_hop(call));
+}
+
+// The dialog's remote side from an answer that carries a To tag: tag,
+// remote target (Contact) and route set (Record-Route, reversed).
+void take_dialog(CallSlot& call, const osip_message_t* msg)
+{
+    call.remote_tag = to_tag_of(msg);
+    const std::string target = contact_uri_of(msg);
+    if (!target.empty() && uri_ok(target, nullptr, nullptr))
+        call.remote_target = target;
+    std::vector<std::string> routes = record_routes_of(msg);
+    call.route_set.assign(routes.rbegin(), routes.rend());
 }
 
 void on_invite_answer(int index, unsigned long generation, SipTransaction&, int code, pjsip_rx_data* rdata)
@@ -116,19 +128,19 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
         call_disconnect(call, code, reason, &e);
         return;
     }
-    if (code == 100)
-        return;
     if (code < 200) {
+        // Any provisional answer, a 100 too, allows the CANCEL (RFC 3261 9.1).
         call.provisional_seen = true;
-        const std::string tag = to_tag_of(msg);
-        if (!tag.empty())
-            call.remote_tag = tag;
-        call.last_status = code;
-        call.last_status_text = reason;
         if (call.cancel_pending) {
             call.cancel_pending = false;
             send_cancel(call);
         }
+        if (code == 100)
+            return;
+        if (!to_tag_of(msg).empty() && call.remote_tag.empty())
+            take_dialog(call, msg);
+        call.last_status = code;
+        call.last_status_text = reason;
         const std::string sdp = body_of(msg);
         if (!sdp.empty() && !call.media_active && !call.cancel_sent
             && pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS)
@@ -137,10 +149,9 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
         return;
     }
     if (code < 300) {
-        call.remote_tag = to_tag_of(msg);
-        const std::string target = contact_uri_of(msg);
-        if (!target.empty() && uri_ok(target, nullptr, nullptr))
-            call.remote_target = target;
+        take_dialog(call, msg);
+        call.invite_tsx.reset();
+        pjsua_var.endpt->cancel_timer(&call.cancel_timer);
         call.last_status = code;
         call.last_status_text = reason;
         const unsigned cseq = static_cast<unsigned>(std::atoi(msg->cseq->number));
@@ -176,10 +187,10 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
     if ((code == 401 || code == 407) && !call.auth_tried && !call.cancel_sent && !call.cancel_pending) {
         call.auth_tried = true;
         const auto& creds = pjsua_var.acc[call.acc_id].acc->settings().creds;
-        SipMsgPtr retry = sip_auth_answer_challenge(call.invite.get(), msg, creds);
-        if (retry) {
-            call.local_cseq = static_cast<unsigned>(std::atoi(retry->cseq->number));
-            if (send_invite(call, std::move(retry)) == PJ_SUCCESS)
+        SipAuthSession auth(creds);
+        if (auth.answer(call.uac_invite, msg)) {
+            call.local_cseq = call.uac_invite.cseq();
+            if (send_invite(call) == PJ_SUCCESS)
                 return;
         }
     }
@@ -201,9 +212,10 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
                     call.to_uri = target;
                 call.remote_uri = call.to_uri;
                 call.remote_tag.clear();
+                call.route_set.clear();
                 call.next_hop = hop;
                 ++call.local_cseq;
-                if (send_invite(call) == PJ_SUCCESS)
+                if (send_new_invite(call) == PJ_SUCCESS)
                     return;
             }
         }
@@ -241,16 +253,22 @@ pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::strin
         status = pjsua_media_create_offer(call.index, &call.offer);
     if (status != PJ_SUCCESS)
         return status;
-    status = send_invite(call);
+    status = send_new_invite(call);
     if (status != PJ_SUCCESS)
         return status;
-    pjsip_event e = call_event_of("INVITE", 0, "", false, call.invite.get(), nullptr);
+    pjsip_event e = call_event_of("INVITE", 0, "", false, nullptr, nullptr);
     e.type = PJSIP_EVENT_TX_MSG;
+    if (!call.offer.empty()) {
+        e.has_body = true;
+        e.body = call.offer.c_str();
+        e.body_len = static_cast<long>(call.offer.size());
+    }
     call_set_state(call, PJSIP_INV_STATE_CALLING, &e);
     return PJ_SUCCESS;
 }
 
-pj_status_t call_end(CallSlot& call, int code, const std::string& reason)
+pj_status_t call_end(CallSlot& call, int code, const std::string& reason,
+                     const std::vector<std::pair<std::string, std::string>>& headers)
 {
     switch (call.state) {
     case PJSIP_INV_STATE_NULL:
@@ -271,7 +289,7 @@ pj_status_t call_end(CallSlot& call, int code, const std::string& reason)
         return PJ_SUCCESS;
     case PJSIP_INV_STATE_CONNECTING:
     case PJSIP_INV_STATE_CONFIRMED: {
-        send_bye(call);
+        send_bye(call, headers);
         pjsip_event e = call_event_of("BYE", 0, "", false, nullptr, nullptr);
         e.type = PJSIP_EVENT_TX_MSG;
         call_disconnect(call, call.last_status ? call.last_status : 200,

@@ -46,6 +46,7 @@ bool call_uas_incoming_invite(pjsip_rx_data* rdata)
     call.remote_target = contact_uri_of(msg);
     if (call.remote_target.empty() || !uri_ok(call.remote_target, nullptr, nullptr))
         call.remote_target = call.remote_uri;
+    call.route_set = record_routes_of(msg);
     call.tp = rdata->tp;
     SipEndpoint::response_dest(rdata, &call.next_hop);
     // Our identity in the Contact comes from the account, not the request.
@@ -97,7 +98,16 @@ bool call_uas_incoming_cancel(pjsip_rx_data* rdata)
         endpt->respond(rdata, sip_msg_create_response(rdata->msg, 481, "Call/Transaction Does Not Exist"));
         return true;
     }
-    endpt->respond(rdata, sip_msg_create_response(rdata->msg, 200));
+    // The 200 carries the tag the INVITE's answers carry (the 487 too).
+    SipMsgPtr ok = sip_msg_create_response(rdata->msg, 200);
+    if (ok && ok->to) {
+        osip_generic_param_t* tag = nullptr;
+        if (osip_to_get_tag(ok->to, &tag) == OSIP_SUCCESS && tag) {
+            osip_free(tag->gvalue);
+            tag->gvalue = osip_strdup(call->local_tag.c_str());
+        }
+    }
+    endpt->respond(rdata, std::move(ok));
     if (call->state >= PJSIP_INV_STATE_CONNECTING)
         return true;  // already answered: the CANCEL changes nothing
     call->uas_tsx->send_response(uas_response(*call, 487, "Request Terminated"));

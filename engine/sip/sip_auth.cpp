@@ -73,86 +73,88 @@ static std::string quoted(const std::string& s)
     return "\"" + s + "\"";
 }
 
-static bool add_answer(osip_message_t* retry, const osip_www_authenticate_t* chal, bool proxy,
-                       const std::vector<SipCredential>& creds)
+std::string SipAuthSession::header_value(Cached& c, const SipRequest& req)
 {
-    if (chal->auth_type == nullptr || strcasecmp(chal->auth_type, "Digest") != 0)
-        return false;
-    const std::string realm = sip_unquote(chal->realm);
-    const std::string algorithm = sip_unquote(chal->algorithm);
-    if (!algorithm.empty() && strcasecmp(algorithm.c_str(), "MD5") != 0)
-        return false;
-    const SipCredential* cred = find_credential(creds, realm);
-    if (cred == nullptr)
-        return false;
-
-    char* uri_text = nullptr;
-    if (osip_uri_to_str(retry->req_uri, &uri_text) != OSIP_SUCCESS || uri_text == nullptr)
-        return false;
-    const std::string uri(uri_text);
-    osip_free(uri_text);
-
-    const std::string nonce = sip_unquote(chal->nonce);
-    const bool use_qop = offers_qop_auth(sip_unquote(chal->qop_options));
-    const std::string nc = "00000001";
+    char nc[9];
+    std::snprintf(nc, sizeof nc, "%08x", ++c.nc);
     const std::string cnonce = sip_random_token(16);
-    const std::string response = sip_digest_response(cred->username, realm, cred->password, retry->sip_method, uri,
-                                                     nonce, use_qop ? "auth" : "", nc, cnonce);
-
-    std::string value = "Digest username=" + quoted(cred->username) + ", realm=" + quoted(realm)
-        + ", nonce=" + quoted(nonce) + ", uri=" + quoted(uri) + ", response=" + quoted(response)
+    const std::string response = sip_digest_response(c.cred.username, c.realm, c.cred.password, req.method(),
+                                                     req.uri(), c.nonce, c.qop ? "auth" : "", nc, cnonce);
+    std::string value = "Digest username=" + quoted(c.cred.username) + ", realm=" + quoted(c.realm)
+        + ", nonce=" + quoted(c.nonce) + ", uri=" + quoted(req.uri()) + ", response=" + quoted(response)
         + ", algorithm=MD5";
-    if (chal->opaque)
-        value += ", opaque=" + quoted(sip_unquote(chal->opaque));
-    if (use_qop)
-        value += ", qop=auth, nc=" + nc + ", cnonce=" + quoted(cnonce);
-    const int rc = proxy ? osip_message_set_proxy_authorization(retry, value.c_str())
-                         : osip_message_set_authorization(retry, value.c_str());
-    return rc == OSIP_SUCCESS;
+    if (!c.opaque.empty())
+        value += ", opaque=" + quoted(c.opaque);
+    if (c.qop)
+        value += ", qop=auth, nc=" + std::string(nc) + ", cnonce=" + quoted(cnonce);
+    return value;
 }
 
-static void clear_list(osip_list_t* list, void (*free_fn)(void*))
+bool SipAuthSession::answer(SipRequest& req, const osip_message_t* challenge)
 {
-    osip_list_special_free(list, free_fn);
-    osip_list_init(list);
-}
-
-SipMsgPtr sip_auth_answer_challenge(const osip_message_t* req, const osip_message_t* challenge,
-                                    const std::vector<SipCredential>& creds)
-{
-    if (req == nullptr || challenge == nullptr || !MSG_IS_REQUEST(req))
-        return nullptr;
-    SipMsgPtr retry = sip_msg_clone(req);
-    if (!retry)
-        return nullptr;
-    clear_list(&retry->authorizations, (void (*)(void*)) & osip_authorization_free);
-    clear_list(&retry->proxy_authorizations, (void (*)(void*)) & osip_authorization_free);
-
-    bool answered = false;
+    if (challenge == nullptr)
+        return false;
+    std::vector<Cached> found;
+    auto take = [&](const osip_www_authenticate_t* chal, bool proxy) {
+        if (chal->auth_type == nullptr || strcasecmp(chal->auth_type, "Digest") != 0)
+            return;
+        Cached c;
+        c.proxy = proxy;
+        c.realm = sip_unquote(chal->realm);
+        const std::string algorithm = sip_unquote(chal->algorithm);
+        if (!algorithm.empty() && strcasecmp(algorithm.c_str(), "MD5") != 0)
+            return;
+        const SipCredential* cred = find_credential(creds_, c.realm);
+        if (cred == nullptr)
+            return;
+        c.cred = *cred;
+        c.nonce = sip_unquote(chal->nonce);
+        c.opaque = sip_unquote(chal->opaque);
+        c.qop = offers_qop_auth(sip_unquote(chal->qop_options));
+        found.push_back(std::move(c));
+    };
     osip_www_authenticate_t* chal = nullptr;
     for (int i = 0; osip_message_get_www_authenticate(challenge, i, &chal) >= 0 && chal; ++i)
-        answered |= add_answer(retry.get(), chal, false, creds);
+        take(chal, false);
     osip_proxy_authenticate_t* pchal = nullptr;
     for (int i = 0; osip_message_get_proxy_authenticate(challenge, i, &pchal) >= 0 && pchal; ++i)
-        answered |= add_answer(retry.get(), pchal, true, creds);
-    if (!answered)
-        return nullptr;
+        take(pchal, true);
+    if (found.empty())
+        return false;
+    cached_ = std::move(found);
+    req.set_branch(sip_new_branch());
+    req.set_cseq(req.cseq() + 1);
+    authorize(req);
+    return true;
+}
 
-    // A new transaction: fresh branch, next CSeq.
-    osip_via_t* via = nullptr;
-    if (osip_message_get_via(retry.get(), 0, &via) >= 0 && via) {
-        osip_generic_param_t* branch = nullptr;
-        osip_via_param_get_byname(via, const_cast<char*>("branch"), &branch);
-        if (branch) {
-            osip_free(branch->gvalue);
-            branch->gvalue = osip_strdup(sip_new_branch().c_str());
-        } else {
-            osip_via_set_branch(via, osip_strdup(sip_new_branch().c_str()));
-        }
-    }
-    const long next = std::strtol(retry->cseq->number, nullptr, 10) + 1;
-    osip_free(retry->cseq->number);
-    retry->cseq->number = osip_strdup(std::to_string(next).c_str());
-    osip_message_force_update(retry.get());
-    return retry;
+void SipAuthSession::authorize(SipRequest& req)
+{
+    req.remove("Authorization");
+    req.remove("Proxy-Authorization");
+    for (auto& c : cached_)
+        req.add(c.proxy ? "Proxy-Authorization" : "Authorization", header_value(c, req));
+}
+
+bool SipAuthSession::is_stale(const osip_message_t* challenge)
+{
+    auto stale = [](const osip_www_authenticate_t* chal) {
+        return chal && chal->stale && strcasecmp(sip_unquote(chal->stale).c_str(), "true") == 0;
+    };
+    osip_www_authenticate_t* chal = nullptr;
+    for (int i = 0; osip_message_get_www_authenticate(challenge, i, &chal) >= 0 && chal; ++i)
+        if (stale(chal))
+            return true;
+    osip_proxy_authenticate_t* pchal = nullptr;
+    for (int i = 0; osip_message_get_proxy_authenticate(challenge, i, &pchal) >= 0 && pchal; ++i)
+        if (stale(pchal))
+            return true;
+    return false;
+}
+
+bool sip_auth_answer_challenge(SipRequest& req, const osip_message_t* challenge,
+                               const std::vector<SipCredential>& creds)
+{
+    SipAuthSession session(creds);
+    return session.answer(req, challenge);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/sip/sip_msg.h"
+#include "engine/sip/sip_request.h"
 
 struct SipCredential {
     std::string realm;    // "*" answers any realm
@@ -24,9 +25,44 @@ std::string sip_digest_response(const std::string& user, const std::string& real
 // Removes surrounding double quotes, if any.
 std::string sip_unquote(const char* text);
 
-// Builds the retry of `req` answering the 401/407 `challenge`: a copy with a
-// new Via branch, CSeq + 1 and an Authorization (or Proxy-Authorization)
-// header per challenge whose realm a credential names (case-insensitively).
-// Null when no challenge can be answered (unknown realm, non-MD5 algorithm).
-SipMsgPtr sip_auth_answer_challenge(const osip_message_t* req, const osip_message_t* challenge,
-                                    const std::vector<SipCredential>& creds);
+// The digest state of one stream of requests (a registration, a call): the
+// challenges last answered and their nonce count, so that a refresh or a
+// request inside the dialog carries credentials at once instead of costing
+// a 401 round trip.
+class SipAuthSession {
+public:
+    SipAuthSession() = default;
+    explicit SipAuthSession(std::vector<SipCredential> creds) : creds_(std::move(creds)) {}
+
+    // Turns `req` (the request that drew the 401/407 `challenge`) into its
+    // retry: a new Via branch, CSeq + 1 and one Authorization (or
+    // Proxy-Authorization) per challenge whose realm a credential names
+    // (case-insensitively). False when no challenge can be answered (unknown
+    // realm, non-MD5 algorithm); `req` is then unchanged.
+    bool answer(SipRequest& req, const osip_message_t* challenge);
+    // Adds the credentials of the challenges last answered to a new
+    // request, the nonce count advanced; nothing before any challenge.
+    void authorize(SipRequest& req);
+    // True when a challenge says the nonce we used has only gone stale.
+    static bool is_stale(const osip_message_t* challenge);
+    void forget() { cached_.clear(); }
+
+private:
+    struct Cached {
+        bool proxy = false;
+        std::string realm;
+        std::string nonce;
+        std::string opaque;
+        bool qop = false;
+        SipCredential cred;
+        unsigned nc = 0;
+    };
+    std::string header_value(Cached& c, const SipRequest& req);
+
+    std::vector<SipCredential> creds_;
+    std::vector<Cached> cached_;
+};
+
+// One-off answer to a challenge (no state kept); see SipAuthSession::answer.
+bool sip_auth_answer_challenge(SipRequest& req, const osip_message_t* challenge,
+                               const std::vector<SipCredential>& creds);

@@ -75,7 +75,7 @@ public:
 
     // Values the handlers put into responses.
     std::string user_agent = "PJSUA";
-    std::string allow = "PRACK, INVITE, ACK, BYE, CANCEL, UPDATE, INFO, SUBSCRIBE, NOTIFY, REFER, MESSAGE, OPTIONS";
+    std::string allow = "INVITE, ACK, BYE, CANCEL, UPDATE, INFO, OPTIONS";
 
 private:
     struct PollSource {

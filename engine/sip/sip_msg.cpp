@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 #include <random>
 
@@ -109,6 +110,59 @@ std::string sip_msg_print(osip_message_t* msg)
         return {};
     std::string out(text, len);
     osip_free(text);
+    return sip_canonical_headers(out);
+}
+
+// libosip2 keeps the headers it does not know by their lowercased name and
+// prints a padded Content-Length and one Allow line per method; peers expect
+// the RFC 3261 spelling.
+std::string sip_canonical_headers(const std::string& text)
+{
+    static const char* const kNames[] = {
+        "Accept", "Accept-Encoding", "Accept-Language", "Alert-Info", "Allow", "Authorization", "Call-ID",
+        "Call-Info", "Contact", "Content-Disposition", "Content-Encoding", "Content-Language", "Content-Length",
+        "Content-Type", "CSeq", "Date", "Error-Info", "Expires", "From", "In-Reply-To", "Max-Forwards",
+        "Min-Expires", "MIME-Version", "Organization", "Priority", "Proxy-Authenticate", "Proxy-Authorization",
+        "Proxy-Require", "Record-Route", "Reply-To", "Require", "Retry-After", "Route", "Server", "Subject",
+        "Supported", "Timestamp", "To", "Unsupported", "User-Agent", "Via", "Warning", "WWW-Authenticate",
+    };
+    const size_t head_end = text.find("\r\n\r\n");
+    if (head_end == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    std::string allow;
+    size_t allow_at = std::string::npos;
+    size_t pos = 0;
+    while (pos < head_end) {
+        size_t eol = text.find("\r\n", pos);
+        std::string line = text.substr(pos, eol - pos);
+        pos = eol + 2;
+        const size_t colon = line.find(':');
+        if (out.empty() || colon == std::string::npos) {
+            out += line + "\r\n";
+            continue;
+        }
+        std::string name = line.substr(0, colon);
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        for (const char* known : kNames)
+            if (strcasecmp(known, name.c_str()) == 0)
+                name = known;
+        if (name == "Allow") {
+            if (allow_at == std::string::npos) {
+                allow_at = out.size();
+                allow = value;
+            } else {
+                allow += ", " + value;
+            }
+            continue;
+        }
+        out += name + ": " + value + "\r\n";
+    }
+    if (allow_at != std::string::npos)
+        out.insert(allow_at, "Allow: " + allow + "\r\n");
+    out.append(text, head_end + 2, std::string::npos);
     return out;
 }
 

@@ -31,6 +31,10 @@ SipMsgPtr sip_msg_parse_head(const char* data, size_t len);
 // Prints the message; empty text when it cannot be printed.
 std::string sip_msg_print(osip_message_t* msg);
 
+// The header names of a printed message in their canonical spelling, one
+// unpadded Content-Length and the Allow lines joined into one.
+std::string sip_canonical_headers(const std::string& text);
+
 SipMsgPtr sip_msg_clone(const osip_message_t* msg);
 
 bool sip_msg_is_request(const osip_message_t* msg);

@@ -1,5 +1,6 @@
 #include "engine/sip/sip_regc.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,7 +15,8 @@ static const char* THIS_FILE = "sip_reg.c";
 
 SipRegClient::SipRegClient(SipEndpoint* endpt, std::shared_ptr<SipTransport> tp, SipRegParams params, Callback cb)
     : endpt_(endpt), tp_(std::move(tp)), params_(std::move(params)), cb_(std::move(cb)),
-      call_id_(sip_random_token(32)), from_tag_(sip_random_token(16)), alive_(std::make_shared<bool>(true))
+      call_id_(sip_random_token(32)), from_tag_(sip_random_token(16)), auth_(params_.creds),
+      alive_(std::make_shared<bool>(true))
 {
     pj_timer_entry_init(&refresh_timer_, 0, this, &SipRegClient::refresh_cb);
 }
@@ -45,23 +47,31 @@ bool SipRegClient::resolve()
     return !host.empty() && sip_resolve(host, port, &registrar_);
 }
 
-SipMsgPtr SipRegClient::build_request(int expires)
+std::string SipRegClient::contact_hostport() const
+{
+    if (!rewritten_contact_.empty())
+        return rewritten_contact_;
+    return tp_ ? tp_->published_host(registrar_) + ":" + std::to_string(tp_->local_port()) : std::string();
+}
+
+SipRequest SipRegClient::build_request(int expires)
 {
     const std::string local = tp_->published_host(registrar_) + ":" + std::to_string(tp_->local_port());
-    std::string text = "REGISTER " + params_.registrar_uri + " SIP/2.0\r\n";
-    text += "Via: SIP/2.0/" + std::string(tp_->type_name()) + " " + local + ";rport;branch=" + sip_new_branch()
-        + "\r\n";
-    text += "Max-Forwards: 70\r\n";
-    text += "From: <" + params_.id_uri + ">;tag=" + from_tag_ + "\r\n";
-    text += "To: <" + params_.id_uri + ">\r\n";
-    text += "Call-ID: " + call_id_ + "\r\n";
-    text += "CSeq: " + std::to_string(++cseq_) + " REGISTER\r\n";
+    SipRequest req("REGISTER", params_.registrar_uri);
+    req.add("Via", "SIP/2.0/" + std::string(tp_->type_name()) + " " + local + ";rport;branch=" + sip_new_branch());
+    req.add("Max-Forwards", "70");
+    req.add("From", "<" + params_.id_uri + ">;tag=" + from_tag_);
+    req.add("To", "<" + params_.id_uri + ">");
+    req.add("Call-ID", call_id_);
+    req.add("CSeq", std::to_string(++cseq_) + " REGISTER");
     if (!params_.user_agent.empty())
-        text += "User-Agent: " + params_.user_agent + "\r\n";
-    text += "Contact: <sip:" + params_.contact_user + "@" + local + ">\r\n";
-    text += "Expires: " + std::to_string(expires) + "\r\n";
-    text += "Content-Length: 0\r\n\r\n";
-    return sip_msg_parse(text.data(), text.size());
+        req.add("User-Agent", params_.user_agent);
+    req.add("Contact", "<sip:" + params_.contact_user + "@" + contact_hostport() + ">");
+    req.add("Expires", std::to_string(expires));
+    // The last challenge's credentials go along, so a refresh or the
+    // unregistration is not turned away first.
+    auth_.authorize(req);
+    return req;
 }
 
 pj_status_t SipRegClient::send(bool renew)
@@ -74,19 +84,18 @@ pj_status_t SipRegClient::send(bool renew)
     abandon();
     current_expires_ = renew ? params_.expires : 0;
     auth_tried_ = false;
-    SipMsgPtr req = build_request(current_expires_);
-    if (!req)
-        return PJSIP_EINVALIDMSG;
-    return send_request(std::move(req));
+    stale_tried_ = false;
+    interval_retries_ = 0;
+    return send_request(build_request(current_expires_));
 }
 
-pj_status_t SipRegClient::send_request(SipMsgPtr req)
+pj_status_t SipRegClient::send_request(const SipRequest& req)
 {
-    last_request_ = sip_msg_clone(req.get());
+    last_request_ = req;
     std::weak_ptr<bool> alive = alive_;
     pj_status_t status = PJ_SUCCESS;
     tsx_ = endpt_->tsx_layer().send_request(
-        std::move(req), tp_, registrar_,
+        req, tp_, registrar_,
         [this, alive](SipTransaction&, int code, pjsip_rx_data* rdata) {
             if (auto a = alive.lock(); a && *a)
                 on_response(code, rdata);
@@ -107,7 +116,8 @@ void SipRegClient::abandon()
 int SipRegClient::granted_expiry(const osip_message_t* resp) const
 {
     // Our own contact's expiry, else the Expires header, else what we asked.
-    const std::string port = std::to_string(tp_->local_port());
+    const std::string hostport = contact_hostport();
+    const std::string port = hostport.substr(hostport.rfind(':') + 1);
     osip_contact_t* contact = nullptr;
     for (int i = 0; osip_message_get_contact(resp, i, &contact) >= 0 && contact; ++i) {
         if (contact->url == nullptr || contact->url->username == nullptr
@@ -126,22 +136,80 @@ int SipRegClient::granted_expiry(const osip_message_t* resp) const
     return current_expires_;
 }
 
+// A 401/407 is answered once; once more when it only says our nonce went
+// stale. The request that drew it may already have carried credentials.
+bool SipRegClient::answer_challenge(pjsip_rx_data* rdata)
+{
+    const bool stale = SipAuthSession::is_stale(rdata->msg);
+    if (auth_tried_ && (!stale || stale_tried_))
+        return false;
+    SipRequest retry = last_request_;
+    if (!auth_.answer(retry, rdata->msg)) {
+        PJ_LOG(4, (THIS_FILE, "No credential answers the challenge; registration fails"));
+        return false;
+    }
+    if (auth_tried_)
+        stale_tried_ = true;
+    auth_tried_ = true;
+    cseq_ = retry.cseq();
+    return send_request(retry) == PJ_SUCCESS;
+}
+
+// RFC 3581: the registrar saw us at "received":"rport". When that is not
+// the address our Contact names, register that one instead.
+bool SipRegClient::rewrite_contact(const osip_message_t* resp)
+{
+    if (!params_.contact_rewrite || current_expires_ == 0)
+        return false;
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(resp, 0, &via) < 0 || via == nullptr)
+        return false;
+    osip_generic_param_t* received = nullptr;
+    osip_generic_param_t* rport = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
+    osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
+    const bool has_received = received && received->gvalue && received->gvalue[0];
+    const bool has_rport = rport && rport->gvalue && rport->gvalue[0];
+    if (!has_received && !has_rport)
+        return false;
+    const std::string host = has_received ? received->gvalue : tp_->published_host(registrar_);
+    const std::string port = has_rport ? rport->gvalue : std::to_string(tp_->local_port());
+    for (char ch : host + port)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-' && ch != ':')
+            return false;
+    const std::string seen = host + ":" + port;
+    if (seen == contact_hostport())
+        return false;
+    PJ_LOG(3, (THIS_FILE, "Contact address changes to %s as the registrar sees it", seen.c_str()));
+    rewritten_contact_ = seen;
+    auth_tried_ = false;
+    stale_tried_ = false;
+    return send_request(build_request(current_expires_)) == PJ_SUCCESS;
+}
+
 void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
 {
     if (code < 200)
         return;
     tsx_.reset();
-    if ((code == 401 || code == 407) && rdata && !auth_tried_ && last_request_) {
-        SipMsgPtr retry = sip_auth_answer_challenge(last_request_.get(), rdata->msg, params_.creds);
-        if (retry) {
-            auth_tried_ = true;
-            cseq_ = static_cast<unsigned>(std::strtoul(retry->cseq->number, nullptr, 10));
-            if (send_request(std::move(retry)) == PJ_SUCCESS)
+    if ((code == 401 || code == 407) && rdata && answer_challenge(rdata))
+        return;
+    if (code == 423 && rdata && current_expires_ > 0 && interval_retries_ < 3) {
+        // Interval too brief: take the registrar's Min-Expires and go again.
+        const char* min = sip_msg_header(rdata->msg, "Min-Expires");
+        const long wanted = min ? std::strtol(min, nullptr, 10) : 0;
+        if (wanted > current_expires_ && wanted < 0x7fffffff) {
+            ++interval_retries_;
+            params_.expires = static_cast<int>(wanted);
+            current_expires_ = params_.expires;
+            auth_tried_ = false;
+            stale_tried_ = false;
+            if (send_request(build_request(current_expires_)) == PJ_SUCCESS)
                 return;
-        } else {
-            PJ_LOG(4, (THIS_FILE, "No credential answers the challenge; registration fails with %d", code));
         }
     }
+    if (code / 100 == 2 && rdata && rewrite_contact(rdata->msg))
+        return;
     SipRegResult result;
     result.code = code;
     result.unregistering = current_expires_ == 0;

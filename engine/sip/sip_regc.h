@@ -11,6 +11,7 @@
 
 #include "engine/base/pj_timer.h"
 #include "engine/sip/sip_auth.h"
+#include "engine/sip/sip_request.h"
 #include "engine/sip/sip_transaction.h"
 #include "engine/sip/sip_transport.h"
 
@@ -27,6 +28,9 @@ struct SipRegParams {
     int expires = 300;
     int refresh_margin = SIP_REGC_REFRESH_MARGIN; // seconds before expiry
     std::string user_agent;
+    // Register again with the address the registrar saw ("received" and
+    // "rport" of its answer) when that differs from ours.
+    bool contact_rewrite = false;
 };
 
 struct SipRegResult {
@@ -57,12 +61,19 @@ public:
     const sockaddr_in& registrar_addr() const { return registrar_; }
     bool pending() const { return static_cast<bool>(tsx_); }
     const SipTransport* transport() const { return tp_.get(); }
+    // "host:port" our Contact names: the registrar's view of us after a
+    // rewrite, else the transport's own address.
+    std::string contact_hostport() const;
+    // Only the rewritten one; empty while no rewrite took place.
+    const std::string& rewritten_contact() const { return rewritten_contact_; }
     void set_transport(std::shared_ptr<SipTransport> tp) { tp_ = std::move(tp); }
 
 private:
-    SipMsgPtr build_request(int expires);
-    pj_status_t send_request(SipMsgPtr req);
+    SipRequest build_request(int expires);
+    pj_status_t send_request(const SipRequest& req);
     void on_response(int code, pjsip_rx_data* rdata);
+    bool answer_challenge(pjsip_rx_data* rdata);
+    bool rewrite_contact(const osip_message_t* resp);
     int granted_expiry(const osip_message_t* resp) const;
     static void refresh_cb(pj_timer_heap_t*, pj_timer_entry* entry);
 
@@ -76,9 +87,13 @@ private:
     std::string from_tag_;
     unsigned cseq_ = 0;
     int current_expires_ = 0;
-    bool auth_tried_ = false; // a retry with credentials is in flight
+    bool auth_tried_ = false;  // a retry with credentials is in flight
+    bool stale_tried_ = false; // and one with a nonce renewed as stale
+    int interval_retries_ = 0; // sent again after 423 for this registration
+    SipAuthSession auth_;
+    std::string rewritten_contact_;  // "host:port", empty until a rewrite
     std::shared_ptr<SipTransaction> tsx_;
-    SipMsgPtr last_request_;
+    SipRequest last_request_;
     pj_timer_entry refresh_timer_{};
     std::shared_ptr<bool> alive_;
 };

@@ -8,19 +8,19 @@
 #include "engine/sip/sip_uas_invite_tsx.h"
 #include "engine/sip/sip_uas_tsx.h"
 
-std::shared_ptr<SipTransaction> SipTransactionLayer::send_request(SipMsgPtr req, std::shared_ptr<SipTransport> tp,
+std::shared_ptr<SipTransaction> SipTransactionLayer::send_request(const SipRequest& req, std::shared_ptr<SipTransport> tp,
                                                                   const sockaddr_in& dst,
                                                                   SipTransaction::ResponseHandler handler,
                                                                   pj_status_t* status)
 {
     pj_status_t dummy = PJ_SUCCESS;
     pj_status_t& rc = status ? *status : dummy;
-    if (!req || !tp || !MSG_IS_REQUEST(req.get())) {
+    if (!tp || req.method().empty()) {
         rc = PJ_EINVAL;
         return nullptr;
     }
-    const std::string method = req->sip_method;
-    const std::string branch = sip_msg_top_branch(req.get());
+    const std::string& method = req.method();
+    const std::string branch = req.branch();
     if (branch.empty() || method == "ACK") {
         rc = PJ_EINVAL;
         return nullptr;
@@ -30,13 +30,9 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::send_request(SipMsgPtr req,
         rc = PJ_EEXISTS;
         return nullptr;
     }
-    std::string text = sip_msg_print(req.get());
-    if (text.empty()) {
-        rc = PJ_EINVAL;
-        return nullptr;
-    }
+    std::string text = req.print();
     if (method == "INVITE") {
-        auto tsx = std::make_shared<SipUacInviteTsx>(endpt_, key, std::move(req), tp, dst, std::move(text),
+        auto tsx = std::make_shared<SipUacInviteTsx>(endpt_, key, req, tp, dst, std::move(text),
                                                      std::move(handler));
         table_[key] = tsx;
         rc = tsx->start();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/sip/sip_request.h"
 #include "engine/sip/sip_transaction.h"
 
 class SipTransactionLayer {
@@ -13,7 +14,7 @@ public:
 
     // Sends a request through a new client transaction (INVITE or not). The
     // request's top Via must carry a branch. `tp` and `dst` say where it goes.
-    std::shared_ptr<SipTransaction> send_request(SipMsgPtr req, std::shared_ptr<SipTransport> tp,
+    std::shared_ptr<SipTransaction> send_request(const SipRequest& req, std::shared_ptr<SipTransport> tp,
                                                  const sockaddr_in& dst, SipTransaction::ResponseHandler handler,
                                                  pj_status_t* status = nullptr);
     // A server transaction for a received request (not ACK).

@@ -4,7 +4,7 @@
 
 #include "engine/sip/sip_endpoint.h"
 
-SipUacInviteTsx::SipUacInviteTsx(SipEndpoint* endpt, std::string key, SipMsgPtr invite,
+SipUacInviteTsx::SipUacInviteTsx(SipEndpoint* endpt, std::string key, SipRequest invite,
                                  std::shared_ptr<SipTransport> tp, const sockaddr_in& dst, std::string text,
                                  ResponseHandler handler)
     : SipTransaction(endpt, SipRole::Uac, std::move(key), "INVITE"), invite_(std::move(invite)),
@@ -27,41 +27,34 @@ pj_status_t SipUacInviteTsx::start()
     return PJ_SUCCESS;
 }
 
-SipMsgPtr sip_create_ack(const osip_message_t* invite, const osip_message_t* resp)
+SipRequest sip_create_ack(const SipRequest& invite, const osip_message_t* resp)
 {
-    osip_message_t* raw = nullptr;
-    if (osip_message_init(&raw) != OSIP_SUCCESS)
-        return nullptr;
-    SipMsgPtr ack(raw);
-    osip_message_set_method(raw, osip_strdup("ACK"));
-    osip_message_set_version(raw, osip_strdup("SIP/2.0"));
-    osip_uri_clone(invite->req_uri, &raw->req_uri);
-    osip_via_t* via = nullptr;
-    if (osip_message_get_via(invite, 0, &via) >= 0 && via) {
-        osip_via_t* copy = nullptr;
-        osip_via_clone(via, &copy);
-        osip_list_add(&raw->vias, copy, -1);
+    SipRequest ack("ACK", invite.uri());
+    if (const std::string* via = invite.get("Via"))
+        ack.add("Via", *via);
+    ack.add("Max-Forwards", "70");
+    if (const std::string* from = invite.get("From"))
+        ack.add("From", *from);
+    char* to = nullptr;
+    if (resp && resp->to && osip_to_to_str(resp->to, &to) == OSIP_SUCCESS && to) {
+        ack.add("To", to);
+        osip_free(to);
+    } else if (const std::string* own = invite.get("To")) {
+        ack.add("To", *own);
     }
-    osip_from_clone(invite->from, &raw->from);
-    osip_to_clone(resp->to, &raw->to);
-    osip_call_id_clone(invite->call_id, &raw->call_id);
-    osip_cseq_init(&raw->cseq);
-    osip_cseq_set_number(raw->cseq, osip_strdup(invite->cseq->number));
-    osip_cseq_set_method(raw->cseq, osip_strdup("ACK"));
-    osip_list_clone(&invite->routes, &raw->routes, (int (*)(void*, void**)) & osip_route_clone);
-    osip_message_set_max_forwards(raw, "70");
+    if (const std::string* call_id = invite.get("Call-ID"))
+        ack.add("Call-ID", *call_id);
+    ack.add("CSeq", std::to_string(invite.cseq()) + " ACK");
+    for (const std::string& route : invite.all("Route"))
+        ack.add("Route", route);
     return ack;
 }
 
 void SipUacInviteTsx::send_ack(const osip_message_t* resp)
 {
-    if (ack_text_.empty()) {
-        SipMsgPtr ack = sip_create_ack(invite_.get(), resp);
-        if (ack)
-            ack_text_ = sip_msg_print(ack.get());
-    }
-    if (!ack_text_.empty())
-        transmit(ack_text_);
+    if (ack_text_.empty())
+        ack_text_ = sip_create_ack(invite_, resp).print();
+    transmit(ack_text_);
 }
 
 void SipUacInviteTsx::on_rx_response(pjsip_rx_data* rdata)

@@ -2,11 +2,12 @@
 // ACK of a non-2xx final answer.
 #pragma once
 
+#include "engine/sip/sip_request.h"
 #include "engine/sip/sip_transaction.h"
 
 class SipUacInviteTsx : public SipTransaction {
 public:
-    SipUacInviteTsx(SipEndpoint* endpt, std::string key, SipMsgPtr invite, std::shared_ptr<SipTransport> tp,
+    SipUacInviteTsx(SipEndpoint* endpt, std::string key, SipRequest invite, std::shared_ptr<SipTransport> tp,
                     const sockaddr_in& dst, std::string text, ResponseHandler handler);
     pj_status_t start();
     void on_rx_response(pjsip_rx_data* rdata) override;
@@ -17,10 +18,10 @@ protected:
 
 private:
     void send_ack(const osip_message_t* resp);
-    SipMsgPtr invite_;
+    SipRequest invite_;
     std::string ack_text_;
     ResponseHandler handler_;
 };
 
 // ACK for a non-2xx answer to `invite`, per RFC 3261 17.1.1.3.
-SipMsgPtr sip_create_ack(const osip_message_t* invite, const osip_message_t* resp);
+SipRequest sip_create_ack(const SipRequest& invite, const osip_message_t* resp);

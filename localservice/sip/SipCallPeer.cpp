@@ -281,8 +281,14 @@ void SipCallPeer::respond(const std::string& request, int code, const std::strin
     out += "To: " + to + "\r\n";
     out += "Call-ID: " + req->header("Call-ID").value_or("") + "\r\n";
     out += "CSeq: " + req->header("CSeq").value_or("") + "\r\n";
-    if (code > 100 && code < 300)
-        out += "Contact: <sip:peer@" + service_.options().bindAddress + ":" + std::to_string(service_.port()) + ">\r\n";
+    if (code > 100 && code < 300) {
+        const std::string contact = options_.contactUri.empty()
+            ? "sip:peer@" + service_.options().bindAddress + ":" + std::to_string(service_.port())
+            : options_.contactUri;
+        out += "Contact: <" + contact + ">\r\n";
+        if (!options_.recordRoute.empty() && req->method() == "INVITE")
+            out += options_.recordRoute + "\r\n";
+    }
     out += extra;
     if (!body.empty())
         out += "Content-Type: application/sdp\r\n";
@@ -347,6 +353,7 @@ bool SipCallPeer::onMessage(const std::string& text, bool framed, const std::str
     if (method == "CANCEL") {
         Dialog found;
         bool known = false;
+        CallScript script;
         {
             std::lock_guard<std::mutex> g(mutex_);
             auto it = dialogs_.find(callId);
@@ -355,10 +362,29 @@ bool SipCallPeer::onMessage(const std::string& text, bool framed, const std::str
                 it->second.ended = true;
                 found = it->second;
             }
+            script = script_;
         }
-        respond(text, known ? 200 : 481, known ? "OK" : "Call/Transaction Does Not Exist", token(8), {}, d);
-        if (known)
+        if (known && script == CallScript::AnswerOnCancel) {
+            // The answer went out before the CANCEL came: it crosses it.
+            {
+                std::lock_guard<std::mutex> g(mutex_);
+                auto& dialog = dialogs_[callId];
+                dialog.ended = false;
+                dialog.answered = true;
+            }
+            respond(found.invite, 200, "OK", found.toTag, sdp(), found);
+            respond(text, 200, "OK", found.toTag, {}, d);
+            return true;
+        }
+        respond(text, known ? 200 : 481, known ? "OK" : "Call/Transaction Does Not Exist", known ? found.toTag : token(8), {}, d);
+        if (known && script != CallScript::TryingNo487)
             respond(found.invite, 487, "Request Terminated", found.toTag, {}, found);
+        return true;
+    }
+    if (method == "BYE" && options_.challengeBye && !msg->header("Proxy-Authorization")) {
+        respond(text, 407, "Proxy Authentication Required", {}, {}, d,
+                "Proxy-Authenticate: Digest realm=\"" + service_.options().realm + "\", nonce=\"" + token(16)
+                    + "\", algorithm=MD5\r\n");
         return true;
     }
     if (method == "BYE") {
@@ -430,6 +456,8 @@ void SipCallPeer::onInvite(const std::string& text, bool framed, const std::stri
         return;
     }
     respond(text, 100, "Trying", {}, {}, d);
+    if (script == CallScript::TryingOnly || script == CallScript::TryingNo487 || script == CallScript::AnswerOnCancel)
+        return;
     if (script == CallScript::SlowRing) {
         after(options_.answerDelay, [this, callId] {
             Dialog now;

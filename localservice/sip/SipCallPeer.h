@@ -30,6 +30,9 @@ enum class CallScript {
     Redirect,        // 302 to "sip:redirected-<user>@service", then as RingThenAnswer
     NoAnswer,        // 100, 180 without SDP, and nothing more
     SlowRing,        // 100 at once, 180 without SDP after the answer delay, nothing more
+    TryingOnly,      // 100 and nothing more; a CANCEL gets its 200 and the INVITE its 487
+    TryingNo487,     // 100 and nothing more; a CANCEL gets its 200, the INVITE no final answer
+    AnswerOnCancel,  // 100 and nothing more; a CANCEL crosses the 200 the peer sends then
 };
 
 class SipCallPeer {
@@ -41,6 +44,13 @@ public:
         // Instead of echoing, send a G.729A tone of this frequency (Hz) in
         // the scrambled form to every answered call; 0: echo.
         double toneHz = 0;
+        // A BYE without credentials is answered 407 (then 200 with them).
+        bool challengeBye = false;
+        // Added to the INVITE's 1xx and 2xx answers as it stands (a proxy's
+        // "Record-Route: <sip:...;lr>" line without CRLF); empty: nothing.
+        std::string recordRoute;
+        // The URI the peer's Contact names in its answers; empty: the service.
+        std::string contactUri;
     };
 
     // A request or answer the peer saw or sent.

@@ -240,8 +240,73 @@ static std::string userOf(const std::string& uriHeader)
     return uriHeader.substr(sip + 4, at - sip - 4);
 }
 
+void SipTestService::setRegisterAnswer(int code, std::string extraHeaders, int times)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    registerCode_ = code;
+    registerTimes_ = times;
+    registerExtra_ = std::move(extraHeaders);
+}
+
+void SipTestService::setSeenAddress(std::string host, int port)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    seenHost_ = std::move(host);
+    seenPort_ = port;
+}
+
+// The top Via of a response as a registrar that sees the phone at
+// host:port writes it.
+static std::string withSeenAddress(const std::string& response, const std::string& host, int port)
+{
+    const size_t via = response.find("\r\nVia: ");
+    if (via == std::string::npos)
+        return response;
+    const size_t eol = response.find("\r\n", via + 2);
+    std::string line = response.substr(via + 2, eol - via - 2);
+    const size_t rport = line.find(";rport");
+    if (rport != std::string::npos) {
+        const size_t end = line.find(';', rport + 1);
+        line.erase(rport, end == std::string::npos ? std::string::npos : end - rport);
+    }
+    line += ";received=" + host + ";rport=" + std::to_string(port);
+    return response.substr(0, via + 2) + line + response.substr(eol);
+}
+
 void SipTestService::handleRegister(const std::string& text, bool framed, const std::string& phone,
                                     const sockaddr_in& from)
+{
+    int scriptedCode = 0;
+    std::string scriptedExtra;
+    std::string seenHost;
+    int seenPort = 0;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        scriptedCode = registerCode_;
+        scriptedExtra = registerExtra_;
+        if (registerCode_ != 0 && registerTimes_ > 0 && --registerTimes_ == 0)
+            registerCode_ = 0;
+        seenHost = seenHost_;
+        seenPort = seenPort_;
+    }
+    if (scriptedCode != 0) {
+        reply(buildResponse(text, scriptedCode, "Scripted", scriptedExtra), framed, phone, from);
+        return;
+    }
+    if (seenPort == 0) {
+        handleRegisterAnswered(text, framed, phone, from, [](const std::string& r) { return r; });
+        return;
+    }
+    char source[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &from.sin_addr, source, sizeof source);
+    const std::string host = seenHost.empty() ? std::string(source) : seenHost;
+    handleRegisterAnswered(text, framed, phone, from,
+                           [&](const std::string& r) { return withSeenAddress(r, host, seenPort); });
+}
+
+void SipTestService::handleRegisterAnswered(const std::string& text, bool framed, const std::string& phone,
+                                            const sockaddr_in& from,
+                                            const std::function<std::string(const std::string&)>& edit)
 {
     const auto req = parseSipText(text);
     RegistrarBehaviour behaviour;
@@ -256,10 +321,10 @@ void SipTestService::handleRegister(const std::string& text, bool framed, const 
     case RegistrarBehaviour::NoAnswer:
         return;
     case RegistrarBehaviour::Forbidden:
-        reply(buildResponse(text, 403, "Forbidden"), framed, phone, from);
+        reply(edit(buildResponse(text, 403, "Forbidden")), framed, phone, from);
         return;
     case RegistrarBehaviour::Unavailable:
-        reply(buildResponse(text, 503, "Service Unavailable"), framed, phone, from);
+        reply(edit(buildResponse(text, 503, "Service Unavailable")), framed, phone, from);
         return;
     case RegistrarBehaviour::WrongRealm:
     case RegistrarBehaviour::Normal:
@@ -294,9 +359,9 @@ void SipTestService::handleRegister(const std::string& text, bool framed, const 
             if (nonces_.size() > 1000) // a long-running demo keeps only recent ones
                 nonces_.erase(nonces_.begin());
         }
-        reply(buildResponse(text, 401, "Unauthorized",
-                            "WWW-Authenticate: Digest realm=\"" + realm + "\", nonce=\"" + nonce
-                                + "\", qop=\"auth\", algorithm=MD5\r\n"),
+        reply(edit(buildResponse(text, 401, "Unauthorized",
+                                 "WWW-Authenticate: Digest realm=\"" + realm + "\", nonce=\"" + nonce
+                                     + "\", qop=\"auth\", algorithm=MD5\r\n")),
               framed, phone, from);
         return;
     }
@@ -318,7 +383,7 @@ void SipTestService::handleRegister(const std::string& text, bool framed, const 
         std::lock_guard<std::mutex> guard(mutex_);
         registered_[user] = granted > 0;
     }
-    reply(buildResponse(text, 200, "OK", extra), framed, phone, from);
+    reply(edit(buildResponse(text, 200, "OK", extra)), framed, phone, from);
 }
 
 void SipTestService::reply(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to)

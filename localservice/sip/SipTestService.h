@@ -60,6 +60,13 @@ public:
     void setBehaviour(RegistrarBehaviour behaviour);
     // Answer framed requests in plain SIP (a server that never scrambles).
     void setAnswerPlain(bool plain);
+    // Answers every REGISTER with this code and these extra header lines
+    // (each ending in CRLF), before any challenge, `times` times (-1: for
+    // good); code 0: as the behaviour says.
+    void setRegisterAnswer(int code, std::string extraHeaders = {}, int times = -1);
+    // Answers REGISTERs as a registrar that sees the phone at host:port:
+    // "received" and "rport" in the top Via (empty host: the real source).
+    void setSeenAddress(std::string host, int port);
 
     std::vector<ReceivedDatagram> datagrams() const;
     void clearDatagrams();
@@ -94,6 +101,8 @@ private:
     void run();
     void handleDatagram(const std::uint8_t* data, size_t len, const sockaddr_in& from);
     void handleRegister(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from);
+    void handleRegisterAnswered(const std::string& text, bool framed, const std::string& phone,
+                                const sockaddr_in& from, const std::function<std::string(const std::string&)>& edit);
     void reply(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to);
     std::string passwordOf(const std::string& user) const;
 
@@ -110,6 +119,11 @@ private:
     std::vector<std::string> nonces_;
     RegistrarBehaviour behaviour_ = RegistrarBehaviour::Normal;
     bool answerPlain_ = false;
+    int registerCode_ = 0;
+    int registerTimes_ = -1;
+    std::string registerExtra_;
+    std::string seenHost_;
+    int seenPort_ = 0;
     std::mutex hookMutex_;  // held while the hook runs
     MessageHook hook_;
 };

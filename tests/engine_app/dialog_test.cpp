@@ -4,6 +4,7 @@
 
 #include "EngineFixture.h"
 #include "engine/app/pjsua_app_common.h"
+#include "engine/base/pj_clock.h"
 #include "localservice/sip/SipText.h"
 
 using namespace std::chrono_literals;
@@ -22,6 +23,31 @@ std::optional<sipservice::SipText> responseTo(const std::vector<sipservice::SipC
             return msg;
     }
     return std::nullopt;
+}
+
+bool sawStart(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
+{
+    for (const auto& m : msgs)
+        if (m.text.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+int countStart(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
+{
+    int n = 0;
+    for (const auto& m : msgs)
+        n += m.text.rfind(prefix, 0) == 0;
+    return n;
+}
+
+long lastIndex(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
+{
+    long at = -1;
+    for (size_t i = 0; i < msgs.size(); ++i)
+        if (msgs[i].text.rfind(prefix, 0) == 0)
+            at = static_cast<long>(i);
+    return at;
 }
 
 TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered)
@@ -78,36 +104,173 @@ TEST_F(EngineFixture, PeerHangsUpAfterItsTime)
     EXPECT_EQ(service_.countRequests("BYE"), 0);
 }
 
-TEST_F(EngineFixture, CancelWaitsForAProvisionalAnswer)
+// Hanging up while only the 100 has come: the CANCEL goes out at once (a
+// 100 is a provisional answer too). A 200 that crosses the CANCEL is
+// acknowledged and the call ended with a BYE.
+TEST_F(EngineFixture, HangupAfterOnlyA100SendsCancel)
+{
+    struct Case {
+        CallScript script;
+        const char* peerSeesLast;
+    };
+    startRegistered();
+    for (const Case c : {Case{CallScript::TryingOnly, "ACK "}, Case{CallScript::AnswerOnCancel, "BYE "}}) {
+        SCOPED_TRACE(c.peerSeesLast);
+        peer_->setScript(c.script);
+        const size_t before = observer_.states().size();
+        app_make_call("13800000007");
+        // The peer answers 100 as it takes the INVITE; the hang-up may meet
+        // the 100 on its way or follow it: the CANCEL goes out either way.
+        ASSERT_TRUE(peer_->waitFor([](const auto& msgs) { return sawStart(msgs, "INVITE "); }, 10s));
+        app_hangup_call(1);
+        ASSERT_TRUE(observer_.waitFor([&] { return observer_.states().size() == before + 2; }, 10s));
+        const auto states = observer_.states();
+        EXPECT_EQ(std::vector<int>(states.begin() + static_cast<long>(before), states.end()),
+                  (std::vector<int>{1, 6}));
+        ASSERT_TRUE(peer_->waitFor([&](const auto& msgs) { return sawStart(msgs, c.peerSeesLast); }, 10s));
+        EXPECT_EQ(countStart(peer_->messages(), "CANCEL "), countStart(peer_->messages(), "INVITE "));
+        EXPECT_EQ(current_call.load(), -1);
+    }
+    // The 200 was acknowledged before the BYE went out.
+    const auto msgs = peer_->messages();
+    EXPECT_GT(lastIndex(msgs, "BYE "), lastIndex(msgs, "ACK "));
+}
+
+// A peer that answers the CANCEL but never sends its 487: 64*T1 later the
+// call ends anyway, and the next call is placed.
+TEST_F(EngineFixture, CancelWithoutFinalAnswerEndsAfter64T1)
 {
     startRegistered();
-    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, sipservice::SipCallPeer::Options{400ms, 0ms});
-    ASSERT_TRUE(peer_->start());
-    peer_->setScript(CallScript::SlowRing);
-    app_make_call("13800000007");
-    ASSERT_TRUE(peer_->waitFor(
-        [](const auto& msgs) {
-            for (const auto& m : msgs)
-                if (m.text.rfind("INVITE ", 0) == 0)
-                    return true;
-            return false;
-        },
-        5s));
-    // Only the 100 has come: hanging up now may not send a CANCEL yet.
-    std::this_thread::sleep_for(50ms);
+    peer_->setScript(CallScript::TryingNo487);
+    pj_clock_set_manual(true);
+    struct ClockBack {
+        ~ClockBack() { pj_clock_set_manual(false); }
+    } clockBack;
+    app_make_call("13800000011");
+    ASSERT_TRUE(peer_->waitFor([](const auto& msgs) { return sawStart(msgs, "INVITE "); }, 10s));
     app_hangup_call(1);
-    EXPECT_TRUE(requestLines("CANCEL").empty());
+    ASSERT_TRUE(peer_->waitFor([](const auto& msgs) { return sawStart(msgs, "CANCEL "); }, 10s));
+    pj_clock_advance(64 * 500 - 100);
+    std::this_thread::sleep_for(50ms);  // the worker sees the moved clock
+    EXPECT_EQ(observer_.states(), (std::vector<int>{1}));
+    pj_clock_advance(100);
     ASSERT_TRUE(observer_.waitForState(6));
-    ASSERT_EQ(requestLines("CANCEL").size(), 1u);
-    std::chrono::steady_clock::time_point invite, cancel;
-    for (const auto& m : peer_->messages()) {
-        if (m.text.rfind("INVITE ", 0) == 0)
-            invite = m.at;
-        if (m.text.rfind("CANCEL ", 0) == 0)
-            cancel = m.at;
+    EXPECT_EQ(current_call.load(), -1);
+
+    pj_clock_set_manual(false);
+    peer_->setScript(CallScript::RingThenAnswer);
+    app_make_call("13800000012");
+    ASSERT_TRUE(observer_.waitFor([&] { return observer_.states().back() == 5; }, 10s));
+    EXPECT_EQ(countStart(peer_->messages(), "INVITE "), 2);
+    app_hangup_call(1);
+    EXPECT_TRUE(observer_.waitFor([&] { return observer_.states().back() == 6; }, 10s));
+}
+
+// Stopping during a ringing outgoing call cancels it before the account
+// unregisters.
+TEST_F(EngineFixture, StopCancelsARingingCallBeforeUnregistering)
+{
+    startRegistered();
+    peer_->setScript(CallScript::NoAnswer);
+    app_make_call("13800000013");
+    ASSERT_TRUE(observer_.waitForState(3));
+    service_.clearDatagrams();
+    EXPECT_EQ(app_stop_pjsua(), 0);
+    EXPECT_EQ(observer_.states().back(), 6);
+    std::vector<std::string> order;
+    for (const auto& d : service_.datagrams())
+        for (const char* method : {"CANCEL ", "REGISTER "})
+            if (d.text.rfind(method, 0) == 0)
+                order.push_back(method);
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "CANCEL ");
+    EXPECT_EQ(order[1], "REGISTER ");
+}
+
+// A BYE challenged with 407 goes again with credentials; the user has hung
+// up, so the observer's state 6 stays as it is.
+TEST_F(EngineFixture, ChallengedByeIsSentAgainWithCredentials)
+{
+    startRegistered();
+    sipservice::SipCallPeer::Options o;
+    o.answerDelay = 50ms;
+    o.challengeBye = true;
+    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, o);
+    ASSERT_TRUE(peer_->start());
+    app_make_call("13800000014");
+    ASSERT_TRUE(observer_.waitForState(5));
+    app_hangup_call(1);
+    ASSERT_TRUE(observer_.waitForState(6));
+    ASSERT_TRUE(peer_->waitFor([](const auto& msgs) { return countStart(msgs, "BYE ") == 2; }, 10s));
+    const auto msgs = peer_->messages();
+    EXPECT_EQ(countStart(msgs, "BYE "), 2);
+    std::string second;
+    for (const auto& m : msgs)
+        if (m.text.rfind("BYE ", 0) == 0)
+            second = m.text;
+    EXPECT_NE(second.find("\r\nProxy-Authorization: Digest username=\"" + std::string(kUser) + "\""),
+              std::string::npos);
+    EXPECT_EQ(observer_.states(), (std::vector<int>{1, 3, 4, 5, 6}));
+}
+
+// A proxy's Record-Route: ACK and BYE carry it and go to it, with the
+// peer's Contact as their Request-URI.
+TEST_F(EngineFixture, RecordRouteIsFollowedByAckAndBye)
+{
+    startRegistered();
+    sipservice::SipCallPeer::Options o;
+    o.answerDelay = 50ms;
+    const std::string route = "<sip:127.0.0.1:" + std::to_string(service_.port()) + ";lr>";
+    o.recordRoute = "Record-Route: " + route;
+    o.contactUri = "sip:peer@127.0.0.1:9";  // nothing listens there: only the route reaches the peer
+    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, o);
+    ASSERT_TRUE(peer_->start());
+    app_make_call("13800000015");
+    ASSERT_TRUE(observer_.waitForState(5));
+    app_hangup_call(1);
+    ASSERT_TRUE(peer_->waitFor([](const auto& msgs) { return sawStart(msgs, "BYE "); }, 10s));
+    for (const char* method : {"ACK ", "BYE "}) {
+        std::string text;
+        for (const auto& m : peer_->messages())
+            if (m.text.rfind(method, 0) == 0)
+                text = m.text;
+        EXPECT_EQ(text.rfind(std::string(method) + "sip:peer@127.0.0.1:9 SIP/2.0\r\n", 0), 0u) << text;
+        EXPECT_NE(text.find("\r\nRoute: " + route + "\r\n"), std::string::npos) << text;
     }
-    EXPECT_GE(cancel - invite, 350ms);  // after the 180, sent 400 ms after the INVITE
-    EXPECT_EQ(observer_.states(), (std::vector<int>{1, 3, 6}));
+}
+
+// The INVITE as peers expect it, line by line.
+TEST_F(EngineFixture, InviteHeaderLinesAreCanonical)
+{
+    startRegistered();
+    app_make_call("13800000016");
+    ASSERT_TRUE(observer_.waitForState(5));
+    std::string text;
+    for (const auto& m : peer_->messages())
+        if (m.text.rfind("INVITE ", 0) == 0)
+            text = m.text;
+    std::vector<std::string> names;
+    size_t pos = text.find("\r\n") + 2;
+    while (pos < text.size()) {
+        const size_t eol = text.find("\r\n", pos);
+        if (eol == pos)
+            break;
+        names.push_back(text.substr(pos, text.find(':', pos) - pos));
+        pos = eol + 2;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Via", "Max-Forwards", "From", "To", "Call-ID", "CSeq", "Contact",
+                                               "Allow", "Supported", "User-Agent", "Content-Type",
+                                               "Content-Length"}));
+    const std::string body = text.substr(text.find("\r\n\r\n") + 4);
+    const std::string lines[] = {"\r\nMax-Forwards: 70\r\n",
+                                 "\r\nAllow: INVITE, ACK, BYE, CANCEL, UPDATE, INFO, OPTIONS\r\n",
+                                 "\r\nContent-Type: application/sdp\r\n", "\r\nCSeq: 1 INVITE\r\n",
+                                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"};
+    for (const std::string& line : lines)
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find("\r\nUser-Agent: PJSUA v"), text.find("\r\nUser-Agent: "));
+    app_hangup_call(1);
+    EXPECT_TRUE(observer_.waitForState(6));
 }
 
 TEST_F(EngineFixture, CallAfterRestartCarriesAudio)
@@ -164,14 +327,6 @@ TEST_F(EngineFixture, PeersOwnToneIsHeard)
 
 namespace engine_test {
 namespace {
-
-bool sawStart(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
-{
-    for (const auto& m : msgs)
-        if (m.text.rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
 
 // Stopping the engine ends whatever call it has, the way the call's state asks.
 TEST_F(EngineFixture, StopEndsTheCall)

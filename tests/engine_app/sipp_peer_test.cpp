@@ -48,6 +48,7 @@ SIP/2.0 180 Ringing
 [last_To:];tag=[pid]SIPpTag01[call_number]
 [last_Call-ID:]
 [last_CSeq:]
+[last_Record-Route:]
 Contact: <sip:[local_ip]:[local_port];transport=[transport]>
 Content-Length: 0
 
@@ -59,6 +60,7 @@ SIP/2.0 200 OK
 [last_To:];tag=[pid]SIPpTag01[call_number]
 [last_Call-ID:]
 [last_CSeq:]
+[last_Record-Route:]
 Contact: <sip:[local_ip]:[local_port];transport=[transport]>
 Content-Type: application/sdp
 Content-Length: [len]
@@ -85,6 +87,61 @@ SIP/2.0 200 OK
 Content-Length: 0
 
 ]]></send>
+  <label id="register"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag02[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+[last_Contact:]
+Expires: 300
+Content-Length: 0
+
+]]></send>
+  <label id="end"/>
+</scenario>
+)";
+
+// sipp answers 100 only and expects the CANCEL: 200 for it, 487 for the
+// INVITE, then the ACK of the 487.
+const char* const kCancelScenario = R"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="phone peer that never rings">
+  <recv request="REGISTER" optional="true" next="register"/>
+  <recv request="INVITE"/>
+  <send><![CDATA[
+SIP/2.0 100 Trying
+[last_Via:]
+[last_From:]
+[last_To:]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+  <recv request="CANCEL"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag03[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+  <send><![CDATA[
+SIP/2.0 487 Request Terminated
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag03[call_number]
+[last_Call-ID:]
+CSeq: [cseq] INVITE
+Content-Length: 0
+
+]]></send>
+  <recv request="ACK" next="end"/>
   <label id="register"/>
   <send><![CDATA[
 SIP/2.0 200 OK
@@ -168,6 +225,7 @@ public:
         ::close(peerSide_);
     }
     int port() const { return ntohs(phoneSideAddr_.sin_port); }
+    std::string route() const { return "<sip:127.0.0.1:" + std::to_string(port()) + ";lr>"; }
     bool saw(const std::string& prefix, const std::string& containing = {}) const
     {
         std::lock_guard<std::mutex> g(mutex_);
@@ -198,7 +256,11 @@ private:
                 if (text.find_first_not_of("\r\n") == std::string::npos)
                     continue;  // keep-alive
                 remember(text);
-                ::sendto(peerSide_, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&sipp_), sizeof sipp_);
+                // A proxy on the path stays on it for the dialog.
+                std::string out = text;
+                if (out.rfind("INVITE ", 0) == 0)
+                    out.insert(out.find("\r\n") + 2, "Record-Route: " + route() + "\r\n");
+                ::sendto(peerSide_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&sipp_), sizeof sipp_);
             }
             if (fds[1].revents & POLLIN) {
                 const ssize_t n = ::recvfrom(peerSide_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
@@ -229,39 +291,78 @@ private:
     std::vector<std::string> texts_;
 };
 
+// sipp playing one scenario behind the framing relay; stopped and cleaned up
+// when the test ends.
+class SippPeer {
+public:
+    explicit SippPeer(const char* scenarioText)
+        : sipp_(findSipp()),
+          dir_(std::filesystem::temp_directory_path()
+               / ("engine-sipp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_))),
+          sippPort_(freeUdpPort()), relay_(sippPort_, kUser, kPassword)
+    {
+        if (sipp_.empty())
+            return;
+        std::filesystem::create_directories(dir_);
+        const auto scenario = dir_ / "peer.xml";
+        std::ofstream(scenario) << scenarioText;
+        const std::string portText = std::to_string(sippPort_);
+        const std::string mediaText = std::to_string(freeUdpPort());
+        const std::string errors = (dir_ / "errors.log").string();
+        std::vector<std::string> args = {sipp_, "-sf", scenario.string(), "-i", "127.0.0.1", "-p", portText,
+                                         "-mi", "127.0.0.1", "-mp", mediaText, "-rtp_echo", "-nostdin",
+                                         "-trace_err", "-error_file", errors, "-timeout", "30s"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, sipp_.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        std::this_thread::sleep_for(300ms);  // sipp binds its sockets
+    }
+    ~SippPeer()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    bool installed() const { return !sipp_.empty(); }
+    bool running() const { return pid_ > 0; }
+    FramingRelay& relay() { return relay_; }
+    // Waits (real time) until the relay saw a text starting with prefix.
+    bool waitSaw(const std::string& prefix, const std::string& containing = {})
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!relay_.saw(prefix, containing) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return relay_.saw(prefix, containing);
+    }
+
+private:
+    static inline int serial_ = 0;
+    std::string sipp_;
+    std::filesystem::path dir_;
+    int sippPort_;
+    FramingRelay relay_;
+    pid_t pid_ = 0;
+};
+
 TEST_F(EngineFixture, RegistersAndCallsThroughSipp)
 {
-    const std::string sipp = findSipp();
-    if (sipp.empty())
+    SippPeer peer(kScenario);
+    if (!peer.installed())
         GTEST_SKIP() << "sipp is not installed (Debian package sip-tester); the third-party peer test is skipped";
-
-    const auto dir = std::filesystem::temp_directory_path() / ("engine-sipp-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto scenario = dir / "peer.xml";
-    std::ofstream(scenario) << kScenario;
-
-    const int sippPort = freeUdpPort();
-    const int mediaPort = freeUdpPort();
-    FramingRelay relay(sippPort, kUser, kPassword);
-
-    const std::string portText = std::to_string(sippPort);
-    const std::string mediaText = std::to_string(mediaPort);
-    const std::string errors = (dir / "errors.log").string();
-    std::vector<std::string> args = {sipp, "-sf", scenario.string(), "-i", "127.0.0.1", "-p", portText,
-                                     "-mi", "127.0.0.1", "-mp", mediaText, "-rtp_echo", "-nostdin",
-                                     "-trace_err", "-error_file", errors, "-timeout", "30s"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, sipp.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    std::this_thread::sleep_for(300ms);  // sipp binds its sockets
+    ASSERT_TRUE(peer.running());
+    FramingRelay& relay = peer.relay();
 
     app_set_sip_server("127.0.0.1", relay.port());
     app_set_sip_account(kUser, kPassword);
@@ -281,16 +382,36 @@ TEST_F(EngineFixture, RegistersAndCallsThroughSipp)
 
     app_hangup_call(1);
     EXPECT_TRUE(observer_.waitForState(6));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!relay.saw("SIP/2.0 200", "BYE") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(relay.saw("SIP/2.0 200", "BYE"));
+    EXPECT_TRUE(peer.waitSaw("SIP/2.0 200", "BYE"));
     EXPECT_EQ(observer_.states(), (std::vector<int>{1, 3, 4, 5, 6}));
+    // The relay's Record-Route is followed: ACK and BYE name it and came through it.
+    EXPECT_TRUE(relay.saw("ACK ", "\r\nRoute: " + relay.route() + "\r\n"));
+    EXPECT_TRUE(relay.saw("BYE ", "\r\nRoute: " + relay.route() + "\r\n"));
+}
 
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::filesystem::remove_all(dir);
+// sipp answers 100 only: hanging up sends the CANCEL, sipp's 487 is
+// acknowledged, and the call ends.
+TEST_F(EngineFixture, CancelsACallSippAnswersOnlyWith100)
+{
+    SippPeer peer(kCancelScenario);
+    if (!peer.installed())
+        GTEST_SKIP() << "sipp is not installed (Debian package sip-tester); the third-party peer test is skipped";
+    ASSERT_TRUE(peer.running());
+    FramingRelay& relay = peer.relay();
+
+    app_set_sip_server("127.0.0.1", relay.port());
+    app_set_sip_account(kUser, kPassword);
+    ASSERT_EQ(start(), 0);
+    EXPECT_TRUE(observer_.waitForRegistration(200));
+
+    app_make_call("13800000001");
+    ASSERT_TRUE(peer.waitSaw("SIP/2.0 100"));
+    app_hangup_call(1);
+    EXPECT_TRUE(peer.waitSaw("CANCEL sip:13800000001@127.0.0.1:" + std::to_string(relay.port())));
+    EXPECT_TRUE(peer.waitSaw("SIP/2.0 487"));
+    EXPECT_TRUE(peer.waitSaw("ACK ", "CSeq: 1 ACK"));
+    EXPECT_TRUE(observer_.waitForState(6));
+    EXPECT_EQ(observer_.states(), (std::vector<int>{1, 6}));
 }
 
 } // namespace

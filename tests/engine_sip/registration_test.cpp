@@ -95,43 +95,143 @@ TEST_F(RegistrationTest, ChallengeThenSuccessIsReportedOnceWith200)
               std::string::npos);
 }
 
-TEST_F(RegistrationTest, ChallengeOfAnotherRealmIsNotAnswered)
+// Every failure is retried: 60 s after the first, 300 s after each next. A
+// server that is still provisioning the account answers 403 or 404 for a
+// while; a challenge the credentials cannot answer is a failure too.
+TEST_F(RegistrationTest, EveryFailureIsRetriedAfter60ThenEvery300Seconds)
 {
-    service.setBehaviour(RegistrarBehaviour::WrongRealm);
-    makeAccount("127.0.0.1");
+    struct Case {
+        int scripted;  // answer of every REGISTER, 0: the behaviour's
+        RegistrarBehaviour behaviour;
+        int reported;
+    };
+    const Case cases[] = {
+        {403, RegistrarBehaviour::Normal, 403}, {404, RegistrarBehaviour::Normal, 404},
+        {408, RegistrarBehaviour::Normal, 408}, {500, RegistrarBehaviour::Normal, 500},
+        {503, RegistrarBehaviour::Normal, 503}, {603, RegistrarBehaviour::Normal, 603},
+        {0, RegistrarBehaviour::WrongRealm, 401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        account.reset();
+        reports.clear();
+        service.clearDatagrams();
+        service.setRegisterAnswer(c.scripted);
+        service.setBehaviour(c.behaviour);
+        makeAccount();
+        account->set_registration(true);
+        ASSERT_TRUE(pumpUntil([&] { return reports.size() == 1; }));
+        EXPECT_EQ(reports[0], c.reported);
+        EXPECT_EQ(registers(), 1);
+        advanceSeconds(59.9);
+        EXPECT_EQ(registers(), 1);
+        advanceSeconds(0.1);
+        ASSERT_TRUE(pumpUntil([&] { return reports.size() == 2; }));
+        EXPECT_EQ(registers(), 2);
+        advanceSeconds(299.9);
+        EXPECT_EQ(registers(), 2);
+        advanceSeconds(0.1);
+        ASSERT_TRUE(pumpUntil([&] { return reports.size() == 3; }));
+        EXPECT_EQ(reports, (std::vector<int>(3, c.reported)));
+
+        // Once the server takes the account the next retry succeeds.
+        service.setRegisterAnswer(0);
+        service.setBehaviour(RegistrarBehaviour::Normal);
+        advanceSeconds(300);
+        ASSERT_TRUE(pumpUntil([&] { return reports.size() == 4; }));
+        EXPECT_EQ(reports.back(), 200);
+    }
+}
+
+// 423: the registrar's Min-Expires is asked for at once.
+TEST_F(RegistrationTest, IntervalTooBriefTakesMinExpiresAtOnce)
+{
+    service.setRegisterAnswer(423, "Min-Expires: 600\r\n", 1);
+    makeAccount();
     account->set_registration(true);
     ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
-    EXPECT_EQ(reports, std::vector<int>{401});
+    EXPECT_EQ(reports, std::vector<int>{200});
+    const auto all = service.datagrams();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_NE(all[0].text.find("\r\nExpires: 300\r\n"), std::string::npos);
+    EXPECT_NE(all[1].text.find("\r\nExpires: 600\r\n"), std::string::npos);
+}
+
+// A refresh carries the last challenge's credentials, the nonce count
+// advanced: the registrar takes it without a new 401.
+TEST_F(RegistrationTest, RefreshCarriesCredentialsAndNeedsNoNewChallenge)
+{
+    makeAccount();
+    account->set_registration(true);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(registers(), 2);  // the 401 round trip, once
+    service.clearDatagrams();
+    advanceSeconds(295);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 2; }));
+    EXPECT_EQ(reports, (std::vector<int>{200, 200}));
+    ASSERT_EQ(registers(), 1);
+    std::string refresh;
+    for (const auto& d : service.datagrams())
+        if (d.text.rfind("REGISTER ", 0) == 0)
+            refresh = d.text;
+    EXPECT_NE(refresh.find("nc=00000002"), std::string::npos) << refresh;
+
+    // The unregistration too.
+    service.clearDatagrams();
+    account->set_registration(false);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 3; }));
+    EXPECT_EQ(reports.back(), 200);
     EXPECT_EQ(registers(), 1);
-    advanceSeconds(400); // a refusal is not retried
+    EXPECT_FALSE(service.isRegistered(kUser));
+}
+
+// The registrar sees us elsewhere (a NAT): we register that address.
+TEST_F(RegistrationTest, ReceivedAndRportRewriteTheContact)
+{
+    service.setSeenAddress("192.0.2.7", 40000);
+    makeAccount();
+    account->set_registration(true);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<int>{200});
+    const auto all = service.datagrams();
+    ASSERT_EQ(all.size(), 3u);  // challenged, registered, registered again with the address seen
+    EXPECT_NE(all[1].text.find("Contact: <sip:" + std::string(kUser) + "@127.0.0.1:"), std::string::npos);
+    EXPECT_NE(all[2].text.find("Contact: <sip:" + std::string(kUser) + "@192.0.2.7:40000>"), std::string::npos);
+    EXPECT_EQ(account->contact_hostport(), "192.0.2.7:40000");
+    EXPECT_EQ(account->state().expires, 300);
+
+    // A registrar that sees us where our Contact says changes nothing more.
+    service.clearDatagrams();
+    advanceSeconds(295);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 2; }));
     EXPECT_EQ(registers(), 1);
 }
 
-// Failures the library retries: 60 s after the first, 300 s after each next.
-TEST_F(RegistrationTest, ServiceUnavailableIsRetriedAfter60ThenEvery300Seconds)
+// The REGISTER as peers expect it, line by line.
+TEST_F(RegistrationTest, RegisterHeaderLinesAreCanonical)
 {
-    service.setBehaviour(RegistrarBehaviour::Unavailable);
     makeAccount();
     account->set_registration(true);
-    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 1; }));
-    advanceSeconds(59.9);
-    EXPECT_EQ(registers(), 1);
-    advanceSeconds(0.1);
-    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 2; }));
-    EXPECT_EQ(registers(), 2);
-    advanceSeconds(299.9);
-    EXPECT_EQ(registers(), 2);
-    advanceSeconds(0.1);
-    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 3; }));
-    advanceSeconds(300);
-    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 4; }));
-    EXPECT_EQ(reports, (std::vector<int>{503, 503, 503, 503}));
-
-    // Once the server is back the next retry succeeds.
-    service.setBehaviour(RegistrarBehaviour::Normal);
-    advanceSeconds(300);
-    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 5; }));
-    EXPECT_EQ(reports.back(), 200);
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    const std::string text = service.datagrams()[0].text;
+    std::vector<std::string> names;
+    size_t pos = text.find("\r\n") + 2;
+    while (pos < text.size()) {
+        const size_t eol = text.find("\r\n", pos);
+        if (eol == pos)
+            break;
+        names.push_back(text.substr(pos, text.find(':', pos) - pos));
+        pos = eol + 2;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Via", "Max-Forwards", "From", "To", "Call-ID", "CSeq", "User-Agent",
+                                               "Contact", "Expires", "Content-Length"}));
+    const std::string port = std::to_string(udp->local_port());
+    EXPECT_EQ(text.rfind("REGISTER sip:127.0.0.1:" + std::to_string(service.port()) + " SIP/2.0\r\n", 0), 0u);
+    for (const std::string line : {"\r\nMax-Forwards: 70\r\n", "\r\nUser-Agent: PJSUA v2.4 test\r\n",
+                                   "\r\nCSeq: 1 REGISTER\r\n", "\r\nExpires: 300\r\n", "\r\nContent-Length: 0\r\n\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_NE(text.find("\r\nContact: <sip:" + std::string(kUser) + "@127.0.0.1:" + port + ">\r\n"),
+              std::string::npos);
 }
 
 TEST_F(RegistrationTest, SilenceTimesOutWith408AndIsRetried)
@@ -149,17 +249,6 @@ TEST_F(RegistrationTest, SilenceTimesOutWith408AndIsRetried)
     ASSERT_TRUE(pumpUntil([&] { return registers() == 11; }));
     advanceSeconds(60);
     ASSERT_TRUE(pumpUntil([&] { return registers() == 12; }));
-}
-
-TEST_F(RegistrationTest, ForbiddenIsReportedAndNotRetried)
-{
-    service.setBehaviour(RegistrarBehaviour::Forbidden);
-    makeAccount();
-    account->set_registration(true);
-    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
-    EXPECT_EQ(reports, std::vector<int>{403});
-    advanceSeconds(400);
-    EXPECT_EQ(registers(), 1);
 }
 
 // Scrambled from the first REGISTER on; keep-alives every 15 s are the two

@@ -11,15 +11,15 @@ TEST(DigestAuth, MatchesTheRfc2617Example)
               "6629fae49393a05397450978507c4ef1");
 }
 
-std::string registerRequest()
+SipRequest registerRequest()
 {
-    return "REGISTER sip:sip.example.com SIP/2.0\r\n"
-           "Via: SIP/2.0/UDP 127.0.0.1:6070;rport;branch=z9hG4bKfirst\r\n"
-           "From: <sip:1001@sip.example.com>;tag=a\r\n"
-           "To: <sip:1001@sip.example.com>\r\n"
-           "Call-ID: c1\r\n"
-           "CSeq: 1 REGISTER\r\n"
-           "Content-Length: 0\r\n\r\n";
+    SipRequest req("REGISTER", "sip:sip.example.com");
+    req.add("Via", "SIP/2.0/UDP 127.0.0.1:6070;rport;branch=z9hG4bKfirst");
+    req.add("From", "<sip:1001@sip.example.com>;tag=a");
+    req.add("To", "<sip:1001@sip.example.com>");
+    req.add("Call-ID", "c1");
+    req.add("CSeq", "1 REGISTER");
+    return req;
 }
 
 std::string challenge(int code, const std::string& realm, const std::string& extra = "")
@@ -53,41 +53,81 @@ TEST(DigestAuth, AnswersOnlyTheConfiguredRealm)
         {"wildcard credential", 401, "anything", "*", "", true},
         {"unsupported algorithm", 401, "sip.example.com", "sip.example.com", ", algorithm=SHA-256", false},
     };
-    const std::string reqText = registerRequest();
-    SipMsgPtr req = sip_msg_parse(reqText.data(), reqText.size());
-    ASSERT_TRUE(req);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string chalText = challenge(c.code, c.challengeRealm, c.extra);
         SipMsgPtr chal = sip_msg_parse(chalText.data(), chalText.size());
         ASSERT_TRUE(chal);
-        SipMsgPtr retry = sip_auth_answer_challenge(req.get(), chal.get(), {{c.credRealm, "1001", "secret"}});
-        EXPECT_EQ(static_cast<bool>(retry), c.answered);
-        if (!retry)
+        SipRequest retry = registerRequest();
+        const bool answered = sip_auth_answer_challenge(retry, chal.get(), {{c.credRealm, "1001", "secret"}});
+        EXPECT_EQ(answered, c.answered);
+        if (!answered) {
+            EXPECT_EQ(retry.print(), registerRequest().print());
             continue;
-        const std::string text = sip_msg_print(retry.get());
+        }
+        const std::string text = retry.print();
         const std::string header = c.code == 401 ? "Authorization: Digest" : "Proxy-Authorization: Digest";
         EXPECT_NE(text.find(header), std::string::npos) << text;
         EXPECT_NE(text.find("CSeq: 2 REGISTER"), std::string::npos);
-        EXPECT_NE(sip_msg_top_branch(retry.get()), "z9hG4bKfirst");
+        EXPECT_NE(retry.branch(), "z9hG4bKfirst");
         EXPECT_NE(text.find("qop=auth"), std::string::npos);
     }
 }
 
+// The Authorization header of a printed request, parsed as a server would.
+osip_authorization_t* authorizationOf(const SipRequest& req, SipMsgPtr& holder)
+{
+    const std::string text = req.print();
+    holder = sip_msg_parse(text.data(), text.size());
+    osip_authorization_t* auth = nullptr;
+    if (!holder || osip_message_get_authorization(holder.get(), 0, &auth) < 0)
+        return nullptr;
+    return auth;
+}
+
 TEST(DigestAuth, ResponseValueVerifiesOnTheServerSide)
 {
-    const std::string reqText = registerRequest();
     const std::string chalText = challenge(401, "sip.example.com");
-    SipMsgPtr req = sip_msg_parse(reqText.data(), reqText.size());
     SipMsgPtr chal = sip_msg_parse(chalText.data(), chalText.size());
-    SipMsgPtr retry = sip_auth_answer_challenge(req.get(), chal.get(), {{"sip.example.com", "1001", "secret"}});
-    ASSERT_TRUE(retry);
-    osip_authorization_t* auth = nullptr;
-    ASSERT_GE(osip_message_get_authorization(retry.get(), 0, &auth), 0);
+    SipRequest retry = registerRequest();
+    ASSERT_TRUE(sip_auth_answer_challenge(retry, chal.get(), {{"sip.example.com", "1001", "secret"}}));
+    SipMsgPtr parsed;
+    osip_authorization_t* auth = authorizationOf(retry, parsed);
+    ASSERT_NE(auth, nullptr);
     const std::string expected =
         sip_digest_response("1001", "sip.example.com", "secret", "REGISTER", "sip:sip.example.com", "n0nce", "auth",
                             auth->nonce_count, sip_unquote(auth->cnonce));
     EXPECT_EQ(sip_unquote(auth->response), expected);
+}
+
+// Later requests carry the last challenge's credentials, the nonce count
+// advancing, each verifiable on its own.
+TEST(DigestAuth, LaterRequestsReuseTheChallengeWithTheNextNonceCount)
+{
+    const std::string chalText = challenge(401, "sip.example.com");
+    SipMsgPtr chal = sip_msg_parse(chalText.data(), chalText.size());
+    SipAuthSession session({{"sip.example.com", "1001", "secret"}});
+    SipRequest fresh = registerRequest();
+    session.authorize(fresh);
+    EXPECT_EQ(fresh.get("Authorization"), nullptr);  // nothing before a challenge
+    SipRequest first = registerRequest();
+    ASSERT_TRUE(session.answer(first, chal.get()));
+    for (const char* nc : {"00000002", "00000003"}) {
+        SipRequest refresh = registerRequest();
+        session.authorize(refresh);
+        SipMsgPtr parsed;
+        osip_authorization_t* auth = authorizationOf(refresh, parsed);
+        ASSERT_NE(auth, nullptr);
+        EXPECT_STREQ(auth->nonce_count, nc);
+        EXPECT_EQ(sip_unquote(auth->response),
+                  sip_digest_response("1001", "sip.example.com", "secret", "REGISTER", "sip:sip.example.com", "n0nce",
+                                      "auth", nc, sip_unquote(auth->cnonce)));
+        EXPECT_EQ(refresh.all("Authorization").size(), 1u);
+    }
+    const std::string staleText = challenge(401, "sip.example.com", ", stale=true");
+    SipMsgPtr stale = sip_msg_parse(staleText.data(), staleText.size());
+    EXPECT_TRUE(SipAuthSession::is_stale(stale.get()));
+    EXPECT_FALSE(SipAuthSession::is_stale(chal.get()));
 }
 
 } // namespace

@@ -14,25 +14,22 @@ protected:
         tsx.reset();
         EndpointFixture::TearDown();
     }
-    SipMsgPtr request(const std::string& method)
+    SipRequest request(const std::string& method)
     {
         const std::string host = "127.0.0.1:" + std::to_string(udp->local_port());
-        const std::string text = method + " sip:peer@127.0.0.1:" + std::to_string(peer.port()) + " SIP/2.0\r\n"
-            "Via: SIP/2.0/UDP " + host + ";rport;branch=" + sip_new_branch() + "\r\n"
-            "Max-Forwards: 70\r\n"
-            "From: <sip:engine@127.0.0.1>;tag=e1\r\n"
-            "To: <sip:peer@127.0.0.1>\r\n"
-            "Call-ID: client-tsx\r\n"
-            "CSeq: 1 " + method + "\r\n"
-            "Content-Length: 0\r\n\r\n";
-        return sip_msg_parse(text.data(), text.size());
+        SipRequest req(method, "sip:peer@127.0.0.1:" + std::to_string(peer.port()));
+        req.add("Via", "SIP/2.0/UDP " + host + ";rport;branch=" + sip_new_branch());
+        req.add("Max-Forwards", "70");
+        req.add("From", "<sip:engine@127.0.0.1>;tag=e1");
+        req.add("To", "<sip:peer@127.0.0.1>");
+        req.add("Call-ID", "client-tsx");
+        req.add("CSeq", "1 " + method);
+        return req;
     }
     void start(const std::string& method)
     {
-        SipMsgPtr req = request(method);
-        ASSERT_TRUE(req);
         pj_status_t status = -1;
-        tsx = endpt->tsx_layer().send_request(std::move(req), udp, peer.address(),
+        tsx = endpt->tsx_layer().send_request(request(method), udp, peer.address(),
                                               [this](SipTransaction&, int code, pjsip_rx_data*) {
                                                   codes.push_back(code);
                                               },
