@@ -249,15 +249,11 @@ TEST_F(EngineFixture, InviteHeaderLinesAreCanonical)
     for (const auto& m : peer_->messages())
         if (m.text.rfind("INVITE ", 0) == 0)
             text = m.text;
+    const auto parsed = sipservice::parseSipText(text);
+    ASSERT_TRUE(parsed);
     std::vector<std::string> names;
-    size_t pos = text.find("\r\n") + 2;
-    while (pos < text.size()) {
-        const size_t eol = text.find("\r\n", pos);
-        if (eol == pos)
-            break;
-        names.push_back(text.substr(pos, text.find(':', pos) - pos));
-        pos = eol + 2;
-    }
+    for (const auto& h : parsed->headers)
+        names.push_back(h.first);
     EXPECT_EQ(names, (std::vector<std::string>{"Via", "Max-Forwards", "From", "To", "Call-ID", "CSeq", "Contact",
                                                "Allow", "Supported", "User-Agent", "Content-Type",
                                                "Content-Length"}));

@@ -27,7 +27,25 @@ using namespace std::chrono_literals;
 namespace engine_test {
 namespace {
 
-const char* const kScenario = R"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+// The end of every scenario: REGISTERs are answered 200 at once.
+const char* const kRegisterAnswer = R"(  <label id="register"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag02[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+[last_Contact:]
+Expires: 300
+Content-Length: 0
+
+]]></send>
+  <label id="end"/>
+</scenario>
+)";
+
+const std::string kScenario = R"(<?xml version="1.0" encoding="ISO-8859-1" ?>
 <scenario name="phone peer">
   <recv request="REGISTER" optional="true" next="register"/>
   <recv request="INVITE"/>
@@ -87,26 +105,11 @@ SIP/2.0 200 OK
 Content-Length: 0
 
 ]]></send>
-  <label id="register"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag02[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-[last_Contact:]
-Expires: 300
-Content-Length: 0
-
-]]></send>
-  <label id="end"/>
-</scenario>
-)";
+)" + std::string(kRegisterAnswer);
 
 // sipp answers 100 only and expects the CANCEL: 200 for it, 487 for the
 // INVITE, then the ACK of the 487.
-const char* const kCancelScenario = R"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+const std::string kCancelScenario = R"(<?xml version="1.0" encoding="ISO-8859-1" ?>
 <scenario name="phone peer that never rings">
   <recv request="REGISTER" optional="true" next="register"/>
   <recv request="INVITE"/>
@@ -142,22 +145,7 @@ Content-Length: 0
 
 ]]></send>
   <recv request="ACK" next="end"/>
-  <label id="register"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag02[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-[last_Contact:]
-Expires: 300
-Content-Length: 0
-
-]]></send>
-  <label id="end"/>
-</scenario>
-)";
+)" + std::string(kRegisterAnswer);
 
 std::string findSipp()
 {
@@ -295,7 +283,7 @@ private:
 // when the test ends.
 class SippPeer {
 public:
-    explicit SippPeer(const char* scenarioText)
+    explicit SippPeer(const std::string& scenarioText)
         : sipp_(findSipp()),
           dir_(std::filesystem::temp_directory_path()
                / ("engine-sipp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_))),

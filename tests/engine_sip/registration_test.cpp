@@ -214,15 +214,11 @@ TEST_F(RegistrationTest, RegisterHeaderLinesAreCanonical)
     account->set_registration(true);
     ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
     const std::string text = service.datagrams()[0].text;
+    const auto parsed = sipservice::parseSipText(text);
+    ASSERT_TRUE(parsed);
     std::vector<std::string> names;
-    size_t pos = text.find("\r\n") + 2;
-    while (pos < text.size()) {
-        const size_t eol = text.find("\r\n", pos);
-        if (eol == pos)
-            break;
-        names.push_back(text.substr(pos, text.find(':', pos) - pos));
-        pos = eol + 2;
-    }
+    for (const auto& h : parsed->headers)
+        names.push_back(h.first);
     EXPECT_EQ(names, (std::vector<std::string>{"Via", "Max-Forwards", "From", "To", "Call-ID", "CSeq", "User-Agent",
                                                "Contact", "Expires", "Content-Length"}));
     const std::string port = std::to_string(udp->local_port());
