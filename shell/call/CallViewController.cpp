@@ -193,7 +193,12 @@ void CallViewController::startCallBackRequest() {
     startTime_ = services::GlobalVar::getTimeChuo();
     const QString url = request.url;
     http_->send(
-        request, [this](const platform::HttpResponse& r) { oncallSuccess(r.text()); },
+        request,
+        [this](const platform::HttpResponse& r) {
+            // An error page is no answer to the request.
+            if (r.status >= 400) oncallRefused({});
+            else oncallSuccess(r.text());
+        },
         [this, url](const platform::HttpResponse&) {
             services::GlobalVar::writeTheInfoToTheLocal(services::BusinessRequest::failureLine(url, true));
             oncallFail();
@@ -208,10 +213,15 @@ void CallViewController::oncallSuccess(const QString& reply) {
         services::GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime_)));
     if (reply.isEmpty() || !reply.contains(QLatin1Char('|'))) {
         services::GlobalVar::writeTheInfoToTheLocal(services::BusinessRequest::emptyReplyLine());
+        oncallRefused({});
         return;
     }
     const QStringList fields = reply.split(QLatin1Char('|'));
-    if (fields.size() != 2 || fields[0] != QLatin1String("1")) return;
+    if (fields[0] != QLatin1String("1")) {
+        oncallRefused(fields[1]);
+        return;
+    }
+    if (fields.size() != 2) return;
     if (fields[1].contains(QLatin1String("QB"))) {
         platform::UserDefaults::standard().setString(keys::QbKey, fields[1]);
         platform::UserDefaults::standard().synchronize();
@@ -222,10 +232,13 @@ void CallViewController::oncallSuccess(const QString& reply) {
 
 // A failed request would otherwise leave the ring tone going as if the call
 // were being set up.
-void CallViewController::oncallFail() {
+void CallViewController::oncallFail() { oncallRefused({}); }
+
+// Nobody will ring: a ring tone playing on would promise a call.
+void CallViewController::oncallRefused(const QString& reason) {
     if (closing_) return;
     if (callPlayer_) callPlayer_->stop();
-    labStatus_->setText(QStringLiteral("网络不通或者连接超时"));
+    labStatus_->setText(reason.isEmpty() ? QStringLiteral("网络不通或者连接超时") : reason);
 }
 
 void CallViewController::applyCallState(int state) {

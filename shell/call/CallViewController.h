@@ -54,6 +54,9 @@ public:
     // Call-back reply and transport failure.
     void oncallSuccess(const QString& reply);
     void oncallFail();
+    // The server would not ring the parties: the ring tone stops and the
+    // status line shows the server's reason, or the network text without one.
+    void oncallRefused(const QString& reason);
     // One state of the engine's invitation, on the main thread.
     void applyCallState(int state);
     // Ad reply of tag "getAdv".

@@ -5,6 +5,7 @@
 #include "shell/call/Common.h"
 
 #include <QLabel>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -135,10 +136,12 @@ TEST(CallScreen, CallBackReplyTable) {
     } cases[] = {
         {"1|QB8001-7", "正在拨号，请稍候...", "QB8001-7"},
         {"1|回拨已受理", "回拨已受理", nullptr},
-        {"0|QB8001-7", "正在拨号，请稍候...", nullptr},
-        {"1", "正在拨号，请稍候...", nullptr},
+        {"0|QB8001-7", "QB8001-7", nullptr},  // a refusal shows its reason
+        {"0|余额不足", "余额不足", nullptr},
+        {"0|", "网络不通或者连接超时", nullptr},
+        {"1", "网络不通或者连接超时", nullptr},
         {"1|a|b", "正在拨号，请稍候...", nullptr},
-        {"", "正在拨号，请稍候...", nullptr},
+        {"", "网络不通或者连接超时", nullptr},
         {"1|", "", nullptr},
     };
     for (const auto& c : cases) {
@@ -162,16 +165,19 @@ TEST(CallScreen, CallBackOverLoopbackWithRingTone) {
         const char* status;
         bool qbKey;
         bool ringsOn;
+        std::optional<localservice::Reply> scripted = std::nullopt;
     } cases[] = {
         {"13900001111", "正在拨号，请稍候...", true, true},
         {"4008001234", "回拨已受理，请注意接听来电", false, true},
-        {"0001112222", "正在拨号，请稍候...", false, true},  // refusal: nothing changes
+        {"0001112222", "呼叫失败", false, false},  // refused: the ring stops, the reason shows
         {"9991112222", "网络不通或者连接超时", false, false},  // connection dropped
+        {"13900002222", "网络不通或者连接超时", false, false, localservice::Reply::text("0|oops", 500)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
         CallPlace place;
         place.startBusiness();
+        if (c.scripted) place.business.scriptNext("/api/user2.0/call.php", *c.scripted);
         auto* screen = open(place, c.number, 1);
         EXPECT_EQ(TonePlayer::events(), QStringList{"play ring.wav"});
         place.clock->advance(500);
@@ -185,7 +191,9 @@ TEST(CallScreen, CallBackOverLoopbackWithRingTone) {
             EXPECT_TRUE(platform::UserDefaults::standard().string(keys::QbKey)->startsWith("QB"));
         } else {
             ASSERT_TRUE(waitFor([&] { return screen->statusText() == c.status || !c.ringsOn; }));
-            if (!c.ringsOn) ASSERT_TRUE(waitFor([&] { return screen->statusText() == c.status; }));
+            if (!c.ringsOn) {
+                ASSERT_TRUE(waitFor([&] { return screen->statusText() == c.status; }));
+            }
         }
         EXPECT_EQ(screen->statusText(), c.status);
         settle();

@@ -133,7 +133,9 @@ TEST(DialPadScreen, CallButtonGateNameLookupAndCallBack) {
             EXPECT_TRUE(records.isEmpty());
             EXPECT_EQ(place.openScreen(), nullptr);
         }
-        if (c.toast) EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{c.toast});
+        if (c.toast) {
+            EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{c.toast});
+        }
         settle();
     }
 }

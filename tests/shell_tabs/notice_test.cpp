@@ -9,12 +9,6 @@ namespace {
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
 
-QStringList alertTitles() {
-    QStringList titles;
-    for (auto* alert : platform::ui::AlertView::visibleAlerts()) titles << alert->title();
-    return titles;
-}
-
 }  // namespace
 
 TEST(UpgradeTest, OfferIsShownOnlyInItsHoursAndOnlyWebLinksAreOpened) {
