@@ -20,6 +20,7 @@ ActionSheet::ActionSheet(const QString& title, const QString& cancelButtonTitle,
                          const QString& destructiveButtonTitle, const QStringList& otherButtonTitles,
                          Handler handler)
     : QWidget(Window::keyWindow()), title_(title), handler_(std::move(handler)) {
+    Window::keepAbove(this);
     if (!destructiveButtonTitle.isEmpty()) {
         destructiveIndex_ = static_cast<int>(titles_.size());
         titles_.append(destructiveButtonTitle);

@@ -19,6 +19,7 @@ QList<QPointer<AlertView>>& shownAlerts() {
 AlertView::AlertView(const QString& title, const QString& message, const QString& cancelButtonTitle,
                      const QStringList& otherButtonTitles, Handler handler)
     : QWidget(Window::keyWindow()), title_(title), message_(message), handler_(std::move(handler)) {
+    Window::keepAbove(this);
     if (!cancelButtonTitle.isEmpty()) {
         titles_.append(cancelButtonTitle);
         hasCancel_ = true;

@@ -155,6 +155,10 @@ void TabBarController::rebuild() {
             button->setIconSize(QSize(26, 26));
         }
         connect(button, &QToolButton::clicked, this, [this, i] {
+            if (shouldSelect_ && !shouldSelect_(i)) {
+                if (i < buttons_.size()) buttons_[i]->setChecked(i == selected_);
+                return;
+            }
             setSelectedIndex(i);
             if (i < buttons_.size()) buttons_[i]->setChecked(true);
         });

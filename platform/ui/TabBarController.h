@@ -2,6 +2,7 @@
 #include "platform/ui/ViewControllerBase.h"
 
 #include <QList>
+#include <functional>
 
 class QStackedWidget;
 class QToolButton;
@@ -32,6 +33,9 @@ public:
     QWidget* tabBar() const { return bar_; }
     // The bar's button for a tab, for tapping and reading in tests.
     QToolButton* tabButton(int index) const;
+    // Asked on every tap of a tab's button (the tab already shown too),
+    // before the switch; false keeps the current tab.
+    void setShouldSelect(std::function<bool(int index)> shouldSelect) { shouldSelect_ = std::move(shouldSelect); }
 
 signals:
     void selectedIndexChanged(int index);
@@ -48,6 +52,7 @@ private:
     QList<QPointer<ViewControllerBase>> tabs_;
     QList<QToolButton*> buttons_;
     int selected_ = -1;
+    std::function<bool(int)> shouldSelect_;
     QString barPattern_;
     QWidget* bar_ = nullptr;
     QHBoxLayout* barLayout_ = nullptr;

@@ -37,9 +37,14 @@ Toast* Toast::show(const QString& text, QWidget* parent, int milliseconds) {
         history().append(text);
     }
     qInfo().noquote() << "toast:" << text;
+    // On the window rather than the screen's own view, so a toast outlives a
+    // screen that goes away at once (the binding screen after "登录成功").
+    if (parent && qobject_cast<Window*>(parent->window())) parent = parent->window();
     if (!parent) parent = Window::keyWindow();
     auto* toast = new Toast(text, parent);
-    toast->setMaximumWidth(260);
+    Window::keepAbove(toast);
+    // Wraps at the screen's width less a margin, between words where it can.
+    toast->setMaximumWidth(parent ? qMax(120, parent->width() - 40) : 280);
     toast->adjustSize();
     if (parent) {
         toast->move((parent->width() - toast->width()) / 2, parent->height() * 2 / 3 - toast->height() / 2);

@@ -37,6 +37,12 @@ void Window::makeKeyAndVisible() {
     }
 }
 
+namespace {
+constexpr const char* kAboveProperty = "keptAboveScreens";
+}  // namespace
+
+void Window::keepAbove(QWidget* overlay) { overlay->setProperty(kAboveProperty, true); }
+
 void Window::setRootViewController(ViewControllerBase* controller) {
     if (controller == root_) return;
     QPointer<ViewControllerBase> old = root_;
@@ -51,6 +57,8 @@ void Window::setRootViewController(ViewControllerBase* controller) {
         if (old) old->beginAppearance(false, false);
         page->show();
         page->raise();
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->property(kAboveProperty).toBool() && child->isVisible()) child->raise();
     } else if (old) {
         old->beginAppearance(false, false);
     }

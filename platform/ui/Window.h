@@ -21,6 +21,8 @@ public:
 
     // The window made key last, where alerts and toasts go.
     static Window* keyWindow();
+    // Alerts, sheets and toasts stay above every screen, a new root's too.
+    static void keepAbove(QWidget* overlay);
 
 signals:
     void rootViewControllerChanged(ViewControllerBase* controller);

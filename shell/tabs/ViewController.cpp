@@ -112,10 +112,12 @@ void ViewController::viewDidLoad() {
         platform::Paths::pathForResource(QStringLiteral("bg_tabbar"), QStringLiteral("png")));
     buildTabs();
     // Every tap counts, the current tab's too: a tap on the dial pad's tab
-    // shows or hides its keys.
-    for (int i = 0; i < tabBarController_->viewControllers().size(); ++i) {
-        connect(tabBarController_->tabButton(i), &QToolButton::clicked, this, [this, i] { tabSelected(i); });
-    }
+    // shows or hides its keys. Asked before the switch, so the pad's own
+    // appearance (which shows the keys) comes after the toggle.
+    tabBarController_->setShouldSelect([this](int index) {
+        tabSelected(index);
+        return true;
+    });
     getDirectCallInfo();
     getjietingIm();
     getSysInfro();

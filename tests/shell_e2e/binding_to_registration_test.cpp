@@ -10,14 +10,18 @@
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/Toast.h"
 #include "services/state/GlobalVar.h"
 #include "shell/account/BangDing_ViewControl.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/assembly/MainTabsAssembly.h"
+#include "shell/dialpad/KeyboardView.h"
+#include "shell/dialpad/KeyboardViewController.h"
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 
 #include "E2EPlace.h"
@@ -28,6 +32,17 @@ namespace {
 void keepPicture(platform::ui::Window* window, const QString& name) {
     const QString dir = qEnvironmentVariable("PHONE_TEST_SCREENSHOTS", QDir::tempPath());
     EXPECT_TRUE(window->grab().save(QDir(dir).filePath(name))) << name.toStdString();
+}
+
+// The text of the visible toast stacked above the window's root screen, if any
+// (a widget's children are stacked in the order of its list).
+QString topmostVisibleToast(platform::ui::Window* window) {
+    const QObjectList children = window->children();
+    const qsizetype root = children.indexOf(window->rootViewController()->view());
+    for (qsizetype i = root + 1; i < children.size(); ++i)
+        if (auto* toast = qobject_cast<platform::ui::Toast*>(children[i]); toast && toast->isVisible())
+            return toast->text();
+    return {};
 }
 
 }  // namespace
@@ -78,6 +93,9 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
         ASSERT_TRUE(waitFor([&] { return app.viewController() != nullptr; }));
         ViewController* main = app.viewController();
         EXPECT_EQ(app.window()->rootViewController(), main);
+        QCoreApplication::processEvents();
+        // The binding screen is gone; its "登录成功" is still seen, above the new root.
+        EXPECT_TRUE(topmostVisibleToast(app.window()) == QStringLiteral("登录成功"));
         EXPECT_EQ(platform::UserDefaults::standard().string("LOGIN_USER_NUMBER"),
                   QString::fromStdString(accounts->get().accountNumber));
 
@@ -95,6 +113,21 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
         // Let the first-use index build finish before the picture.
         ASSERT_TRUE(waitFor([&] { return main->progressOverlay() == nullptr; }));
         keepPicture(app.window(), "h8-main-tab-screen.png");
+
+        // Back on the dial pad's tab from another, its keys show; a second tap hides them.
+        auto* tabs = main->tabBarControllerOfScreen();
+        auto* padNav = qobject_cast<platform::ui::NavigationController*>(tabs->viewControllers().value(0));
+        ASSERT_NE(padNav, nullptr);
+        auto* pad = qobject_cast<KeyboardViewController*>(padNav->topViewController());
+        ASSERT_NE(pad, nullptr);
+        EXPECT_TRUE(pad->keyboardView()->blnShowKeyboard());
+        tabs->tabButton(3)->click();
+        tabs->tabButton(0)->click();
+        EXPECT_EQ(tabs->selectedIndex(), 0);
+        EXPECT_TRUE(pad->keyboardView()->blnShowKeyboard());
+        EXPECT_TRUE(pad->keyboardView()->isVisible());
+        tabs->tabButton(0)->click();
+        EXPECT_FALSE(pad->keyboardView()->blnShowKeyboard());
         app_stop_pjsua();
     }
     TabScreens::clearMakers();
