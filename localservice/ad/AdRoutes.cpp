@@ -34,6 +34,7 @@ std::string AdRoutes::replyFor(const std::string& adType, const std::string& hos
         body = items({"adpic/launch.png"});
     } else if (adType == "9") {
         // id@picture@title@link; links carry raw "&" as the service sends them.
+        // The pictures fill the dial pad banner: 320 by 127 on a 480-high screen.
         body = items({"1@adpic/banner1.png@充值送话费@http://" + hostPort + "/offer/index.html?from=banner&id=1",
                       "2@adpic/banner2.png@邀请好友@http://" + hostPort + "/offer/index.html?from=banner&id=2"});
     } else if (adType == "4") {
@@ -53,8 +54,8 @@ std::string AdRoutes::picture(const std::string& name) {
     if (auto it = made.find(name); it != made.end()) return it->second;
     std::string png;
     if (name == "launch.png") png = PictureMaker::png(320, 480, {250, 140, 40}, {190, 40, 60}, 1);
-    else if (name == "banner1.png") png = PictureMaker::png(320, 60, {40, 170, 90}, {20, 110, 60}, 2);
-    else if (name == "banner2.png") png = PictureMaker::png(320, 60, {120, 80, 200}, {70, 40, 140}, 3);
+    else if (name == "banner1.png") png = PictureMaker::png(320, 127, {40, 170, 90}, {20, 110, 60}, 2);
+    else if (name == "banner2.png") png = PictureMaker::png(320, 127, {120, 80, 200}, {70, 40, 140}, 3);
     else if (name == "call1.png") png = PictureMaker::png(320, 200, {30, 120, 200}, {10, 50, 110}, 4);
     else if (name == "call2.png") png = PictureMaker::png(320, 200, {200, 90, 30}, {120, 40, 10}, 5);
     else return {};

@@ -3,10 +3,12 @@
 #include "engine/app/pjsua_app_callback.h"
 #include "engine/observer/PjsuaAppObserver.h"
 #include "screens/recharge/DisPayViewController.h"
+#include "screens/web/BaifangViewController.h"
 #include "screens/web/VisitWebViewController.h"
 #include "shell/call/CallEngine.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/contacts/AddressBookViewController.h"
+#include "shell/dialpad/DialPadBanner.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordViewController.h"
 #include "shell/tabs/TabScreens.h"
@@ -31,6 +33,7 @@ void MainTabsAssembly::install() {
     TabScreens::registerMaker(TabScreens::Tab::Contacts, [] { return new AddressBookViewController; });
     TabScreens::registerMaker(TabScreens::Tab::Recharge, [] { return new DisPayViewController; });
     TabScreens::registerMaker(TabScreens::Tab::VipWeb, [] { return new VisitWebViewController; });
+    DialPadBanner::setLinkScreenMaker([](const QString& link) { return new BaifangViewController(link); });
     TabScreens::setReloadCallRecords([](platform::ui::ViewControllerBase* visible) {
         if (auto* pad = qobject_cast<KeyboardViewController*>(visible)) {
             pad->reloadCallRecords();

@@ -10,7 +10,9 @@
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/ContactCell.h"
 #include "shell/dialpad/ContactResultsModel.h"
+#include "shell/dialpad/DialPadBanner.h"
 #include "shell/dialpad/DialPadHeader.h"
+#include "shell/dialpad/ScrollingNotice.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/NewPersonViewController.h"
 #include "shell/history/CallRecordViewController.h"
@@ -69,6 +71,25 @@ void KeyboardViewController::viewDidLoad() {
     keyboardView_->showPad();
     applyHistoryVisibility();
     header_->requestData();
+    initComponent();
+}
+
+void KeyboardViewController::initComponent() {
+    banner_ = new DialPadBanner(view(), this);
+    banner_->setPresenter([this](platform::ui::ViewControllerBase* screen) {
+        if (auto* nav = navigationController())
+            nav->pushViewController(screen, false);
+        else
+            delete screen;
+    });
+    banner_->setShownHandler([this] {
+        dataTableView_->setVisible(false);
+        historyHidden_ = true;
+        applyHistoryVisibility();
+    });
+    banner_->request();
+    notice_ = new ScrollingNotice(header_->view(), header_->leftLabel(), this);
+    notice_->requestForScrollText();
 }
 
 void KeyboardViewController::layoutViews() {
@@ -195,8 +216,7 @@ void KeyboardViewController::hideImage() { hideBanner(true); }
 void KeyboardViewController::showImage() { hideBanner(false); }
 
 void KeyboardViewController::hideBanner(bool hide) {
-    // The banner of the header area is not part of this screen yet; only
-    // the results and the history change places.
+    if (banner_) banner_->hideBanner(hide);
     if (dataTableView_->isHidden() != !hide) dataTableView_->setVisible(hide);
     if (historyHidden_ != !hide) {
         historyHidden_ = !hide;

@@ -7,7 +7,9 @@
 #include <QPointer>
 
 class CallRecordViewController;
+class DialPadBanner;
 class DialPadHeader;
+class ScrollingNotice;
 class KeyboardView;
 class QLabel;
 class ContactResultsModel;
@@ -46,6 +48,8 @@ public:
     QListView* dataTableView();
     CallRecordViewController* callRecords() const { return crvc_; }
     DialPadHeader* header() const { return header_; }
+    DialPadBanner* banner() const { return banner_; }
+    ScrollingNotice* notice() const { return notice_; }
     QPushButton* callButton() const { return callButton_; }
     QWidget* callBar() const { return tabBarView_; }
     const QList<Contact>& rows() const { return rows_; }
@@ -62,6 +66,8 @@ protected:
 
 private:
     void layoutViews();
+    // The banner and the notice, asked once per building of the view.
+    void initComponent();
     void createCallTab();
     void setHistoryInHierarchy(bool in);
     void applyHistoryVisibility();
@@ -75,6 +81,8 @@ private:
     QPointer<QWidget> tabBarView_;
     QPushButton* callButton_ = nullptr;
     DialPadHeader* header_ = nullptr;
+    DialPadBanner* banner_ = nullptr;
+    ScrollingNotice* notice_ = nullptr;
     QString personPhone_;
     QString userName_;
     bool historyInHierarchy_ = true;

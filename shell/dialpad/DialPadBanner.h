@@ -1,0 +1,90 @@
+#pragma once
+#include "services/net/HttpForAgent.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QWidget;
+
+namespace platform::ui {
+class ImageLoader;
+class PageControl;
+class PagingScrollView;
+class ViewControllerBase;
+}  // namespace platform::ui
+
+// The dial pad's ad banner: the pictures of ad type "9", one page each,
+// turning forwards to the last page that has arrived and back again every
+// 5 seconds; a tap opens the page's link. The pager runs on the delay
+// scheduler, so tests drive it with their clock.
+class DialPadBanner : public QObject, public services::requestForAgentDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kPagerMs = 5000;
+    // Beyond this many items a reply is read no further.
+    static constexpr int kMaxPages = 100;
+
+    // Makes the screen a tapped link opens; the application makes the web
+    // page screen, and without a maker nothing opens.
+    using LinkScreenMaker = std::function<platform::ui::ViewControllerBase*(const QString& link)>;
+    static void setLinkScreenMaker(LinkScreenMaker maker);
+
+    explicit DialPadBanner(QWidget* screenView, QObject* parent = nullptr);
+    ~DialPadBanner() override;
+
+    // The banner's height on a screen of the given height: S − 264 − 49 − 40.
+    static int heightFor(int screenHeight) { return screenHeight - 353; }
+
+    // Asks the ad server for the banner ("getAdv").
+    void request();
+    // Shows the made screen (the dial pad pushes it on its navigation stack).
+    void setPresenter(std::function<void(platform::ui::ViewControllerBase*)> present) {
+        present_ = std::move(present);
+    }
+    // Called when a banner reply puts the banner on the screen.
+    void setShownHandler(std::function<void()> shown) { shown_ = std::move(shown); }
+
+    // Hidden: the banner is hidden and its pager paused; shown: both back.
+    void hideBanner(bool hide);
+
+    // requestForAgentDelegate
+    void requestAdvSuccess(const QString& reply) override;
+
+    void scrollToNextPage();
+    void jumpToWeiShop(int tag);
+    void scrollViewWillBeginDragging();
+    void scrollViewDidEndDragging();
+
+    int pageNum() const { return pageNum_; }
+    // Pages whose picture has arrived.
+    int arrivedPages() const;
+    QWidget* bgView() const { return bgView_; }
+    platform::ui::PagingScrollView* bgScroll() const { return bgScroll_; }
+    platform::ui::PageControl* pgContrl() const { return pgContrl_; }
+    bool isPagerRunning() const { return pagerRunning_; }
+    services::HttpForAgent* agent() const { return httpAgent_; }
+
+private:
+    void build(int pages);
+    void addPage(int index, const QImage& picture);
+    void scrollViewDidScroll(int offsetX);
+    void startPager(int firstDelayMs);
+    void schedulePager(int delayMs);
+    void stopPager();
+
+    QWidget* screenView_;
+    services::HttpForAgent* httpAgent_;
+    platform::ui::ImageLoader* images_;
+    QPointer<QWidget> bgView_;
+    platform::ui::PagingScrollView* bgScroll_ = nullptr;
+    platform::ui::PageControl* pgContrl_ = nullptr;
+    int pageNum_ = 0;
+    bool directions_ = true;
+    bool hidden_ = false;
+    bool pagerRunning_ = false;
+    bool pagerMade_ = false;
+    unsigned pagerGeneration_ = 0;
+    std::function<void(platform::ui::ViewControllerBase*)> present_;
+    std::function<void()> shown_;
+};

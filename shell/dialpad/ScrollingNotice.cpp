@@ -1,0 +1,115 @@
+#include "shell/dialpad/ScrollingNotice.h"
+
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/DelayScheduler.h"
+#include "services/net/XmlDictionary.h"
+#include "services/state/DefaultsKeys.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <cmath>
+
+ScrollingNotice::ScrollingNotice(QWidget* headerView, QLabel* beside, QObject* parent)
+    : QObject(parent), headerView_(headerView), beside_(beside), httpAgent1_(new services::HttpForAgent(this)) {
+    httpAgent1_->setDelegate(this);
+}
+
+ScrollingNotice::~ScrollingNotice() { httpAgent1_->setDelegate(nullptr); }
+
+void ScrollingNotice::requestForScrollText() {
+    const QString value = platform::UserDefaults::standard().stringOr(keys::ShowScrollOrNot, QString());
+    if (value.trimmed().toInt() != 1) return;
+    httpAgent1_->requestData(QStringLiteral("4"), QStringLiteral("queryPri"));
+}
+
+std::optional<QString> ScrollingNotice::noticeText(const QString& reply) {
+    using services::XmlDictionary;
+    QString error;
+    const auto dictionary = XmlDictionary::parse(reply, &error);
+    if (!dictionary) {
+        qWarning().noquote() << QStringLiteral("parseError=====%1").arg(error);
+        return std::nullopt;
+    }
+    if (XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) return std::nullopt;
+    const int total =
+        qMin(XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or(QString()).toInt(), kMaxItems);
+    QString text;
+    for (int i = 0; i < total; ++i) {
+        QString item =
+            XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)}).value_or(QString());
+        if (total > 1) item = QStringLiteral("%1.%2").arg(i + 1).arg(item);
+        text += i == 0 ? item : QStringLiteral("\t\t\t\t\t%1").arg(item);
+    }
+    return text;
+}
+
+void ScrollingNotice::requestQueryPriSuccess(const QString& reply) {
+    qInfo().noquote() << QStringLiteral("the query str:%1").arg(reply);
+    if (const auto text = noticeText(reply)) scrollFun(*text);
+}
+
+int ScrollingNotice::passDurationMs(const QString& text) {
+    return static_cast<int>(std::lround(text.size() / kCharactersPerSecond * 1000.0));
+}
+
+void ScrollingNotice::scrollFun(const QString& text) {
+    // An empty notice would only wake up every half second for nothing.
+    if (text.isEmpty()) return;
+    text_ = text;
+    if (!label_) {
+        // A window that clips the label, which slides to the left inside it.
+        window_ = new QWidget(headerView_);
+        window_->setObjectName("noticeWindow");
+        label_ = new QLabel(window_);
+        label_->setObjectName("noticeLabel");
+        label_->setStyleSheet("#noticeLabel { color: cyan; font-size: 14px; background: transparent; }");
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    label_->setText(text_);
+    measured_ = label_->fontMetrics().size(Qt::TextExpandTabs, text_);
+    label_->setGeometry(0, 0, measured_.width(), measured_.height());
+    placeWindow();
+    window_->show();
+    window_->raise();
+    durationMs_ = qMax(passDurationMs(text_), kFrameMs);
+    ++generation_;
+    running_ = true;
+    startPass();
+}
+
+void ScrollingNotice::placeWindow() {
+    // The window spans x 32 to 225 of the header; it starts later when the
+    // text beside it (the online count) reaches further, so both stay readable.
+    constexpr int kLeft = 32;
+    constexpr int kRight = 32 + 193;
+    int left = kLeft;
+    if (beside_ && !beside_->text().isEmpty())
+        left = qMax(kLeft, beside_->x() + beside_->fontMetrics().horizontalAdvance(beside_->text()) + 8);
+    window_->setGeometry(left, 2, qMax(0, kRight - left), measured_.height());
+}
+
+void ScrollingNotice::startPass() {
+    placeWindow();
+    label_->setText(text_);
+    ++passes_;
+    label_->move(0, 0);
+    frame(generation_, 0);
+}
+
+void ScrollingNotice::frame(unsigned generation, qint64 elapsedMs) {
+    if (generation != generation_) return;
+    const double progress = qMin(1.0, double(elapsedMs) / durationMs_);
+    label_->move(-static_cast<int>(std::lround(progress * measured_.width())), 0);
+    if (progress >= 1.0) {
+        label_->setText(QString());
+        platform::ui::DelayScheduler::current().after(kGapMs, this, [this, generation] {
+            if (generation == generation_) startPass();
+        });
+        return;
+    }
+    platform::ui::DelayScheduler::current().after(kFrameMs, this, [this, generation, elapsedMs] {
+        frame(generation, elapsedMs + kFrameMs);
+    });
+}
+
+int ScrollingNotice::offset() const { return label_ ? -label_->x() : 0; }
