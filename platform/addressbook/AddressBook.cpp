@@ -3,6 +3,7 @@
 #include "platform/addressbook/VCardFile.h"
 #include "platform/core/Paths.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -134,22 +137,68 @@ QList<Person> AddressBook::allPeople() const { return accessGranted() ? snapshot
 
 AddressBook::SortOrdering AddressBook::sortOrdering() { return SortOrdering::ByLastName; }
 
+namespace {
+
+// The phone's name order: ICU collation for zh_CN, so Chinese names go by
+// their pinyin (白 before 陈 before 张) and case is ignored. A collator is
+// not for sharing between threads, hence one per thread.
+const QCollator& nameCollator() {
+    thread_local const QCollator collator = [] {
+        QCollator made{QLocale(QLocale::Chinese, QLocale::China)};
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
+    return collator;
+}
+
+// The name sorted by first, and the other: a person with only one of the
+// two names is sorted by the one it has.
+std::pair<const QString&, const QString&> sortNames(const Person& p, AddressBook::SortOrdering ordering) {
+    const bool byLast = ordering == AddressBook::SortOrdering::ByLastName;
+    const QString& primary = byLast ? p.lastName : p.firstName;
+    const QString& secondary = byLast ? p.firstName : p.lastName;
+    if (primary.isEmpty()) return {secondary, primary};
+    return {primary, secondary};
+}
+
+}  // namespace
+
 bool AddressBook::comparePeopleByName(const Person& a, const Person& b, SortOrdering ordering) {
-    const bool byLast = ordering == SortOrdering::ByLastName;
-    const QString& a1 = byLast ? a.lastName : a.firstName;
-    const QString& b1 = byLast ? b.lastName : b.firstName;
-    const QString& a2 = byLast ? a.firstName : a.lastName;
-    const QString& b2 = byLast ? b.firstName : b.lastName;
-    if (int c = QString::compare(a1, b1, Qt::CaseInsensitive)) return c < 0;
-    if (int c = QString::compare(a2, b2, Qt::CaseInsensitive)) return c < 0;
+    const auto [a1, a2] = sortNames(a, ordering);
+    const auto [b1, b2] = sortNames(b, ordering);
+    const QCollator& collator = nameCollator();
+    if (int c = collator.compare(a1, b1)) return c < 0;
+    if (int c = collator.compare(a2, b2)) return c < 0;
     return a.recordId < b.recordId;
 }
 
 QList<Person> AddressBook::allPeopleSortedByName(SortOrdering ordering) const {
-    QList<Person> people = allPeople();
-    std::sort(people.begin(), people.end(),
-              [ordering](const Person& a, const Person& b) { return comparePeopleByName(a, b, ordering); });
-    return people;
+    const QList<Person> people = allPeople();
+    // Sort keys made once per person: a long book is sorted in a fraction
+    // of the time comparing names pair by pair takes.
+    const QCollator& collator = nameCollator();
+    struct Keys {
+        QCollatorSortKey first, second;
+    };
+    std::vector<Keys> keys;
+    keys.reserve(static_cast<size_t>(people.size()));
+    for (const Person& p : people) {
+        const auto [first, second] = sortNames(p, ordering);
+        keys.push_back({collator.sortKey(first), collator.sortKey(second)});
+    }
+    std::vector<qsizetype> order(static_cast<size_t>(people.size()));
+    for (qsizetype i = 0; i < people.size(); ++i) order[static_cast<size_t>(i)] = i;
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Keys& ka = keys[static_cast<size_t>(a)];
+        const Keys& kb = keys[static_cast<size_t>(b)];
+        if (int c = ka.first.compare(kb.first)) return c < 0;
+        if (int c = ka.second.compare(kb.second)) return c < 0;
+        return people[a].recordId < people[b].recordId;
+    });
+    QList<Person> sorted;
+    sorted.reserve(people.size());
+    for (qsizetype i : order) sorted.append(people[i]);
+    return sorted;
 }
 
 std::optional<Person> AddressBook::personWithRecordId(std::int32_t recordId) const {

@@ -99,6 +99,25 @@ TEST_F(AddressBookTest, ParsesFoldedLinesAndSkipsCardsWithoutId) {
     EXPECT_EQ(people[0].compositeName(), QStringLiteral("John Smith"));
 }
 
+TEST_F(AddressBookTest, ChineseNamesSortByPinyinAndALoneNameSortsByItself) {
+    AddressBook::createPerson(QStringLiteral("三"), QStringLiteral("张"), {});
+    AddressBook::createPerson(QStringLiteral("芳"), QStringLiteral("白"), {});
+    AddressBook::createPerson(QStringLiteral("晨"), QStringLiteral("陈"), {});
+    AddressBook::createPerson(QStringLiteral("Anna"), QString(), {});
+    AddressBook::createPerson(QStringLiteral("Alice"), QStringLiteral("Smith"), {});
+    AddressBook::createPerson(QStringLiteral("Bob"), QStringLiteral("adams"), {});
+    QStringList names;
+    const AddressBook book;
+    for (const auto& p : book.allPeopleSortedByName(AddressBook::SortOrdering::ByLastName)) names << p.compositeName();
+    EXPECT_EQ(names, (QStringList{"白芳", "陈晨", "张三", "Bob adams", "Anna", "Alice Smith"}));
+    // The pairwise comparison agrees with the sorted list.
+    const auto sorted = book.allPeopleSortedByName(AddressBook::SortOrdering::ByLastName);
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+        EXPECT_TRUE(AddressBook::comparePeopleByName(sorted[i - 1], sorted[i], AddressBook::SortOrdering::ByLastName));
+        EXPECT_FALSE(AddressBook::comparePeopleByName(sorted[i], sorted[i - 1], AddressBook::SortOrdering::ByLastName));
+    }
+}
+
 TEST_F(AddressBookTest, SortsByNameAndHonoursRefusedAccess) {
     AddressBook::createPerson(QStringLiteral("Bob"), QStringLiteral("Young"), {});
     AddressBook::createPerson(QStringLiteral("Amy"), QStringLiteral("young"), {});
