@@ -15,6 +15,7 @@
 #include "localservice/account/AccountRoutes.h"
 #include "localservice/ad/AdRoutes.h"
 #include "localservice/business/BusinessRoutes.h"
+#include "localservice/calltime/CallTimeRoutes.h"
 #include "localservice/config/ConfigRoutes.h"
 #include "localservice/pay/PayRoutes.h"
 #include "localservice/sipapi/SipApiRoutes.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     localservice::installAdRoutes(port8008, deployment);
     localservice::installUpdateRoutes(port8008, deployment);
     localservice::installWebSiteRoutes(port8008, deployment);
+    localservice::installCallTimeRoutes(port8008, deployment);
     localservice::installSipApiRoutes(runner.server(options.host, options.sipapiPort), deployment, accounts,
                                       options.host, options.sipPort);
 

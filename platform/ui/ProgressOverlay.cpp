@@ -1,6 +1,9 @@
 #include "platform/ui/ProgressOverlay.h"
 
+#include "platform/ui/DelayScheduler.h"
+
 #include <QLabel>
+#include <QPixmap>
 #include <QMetaObject>
 #include <QVBoxLayout>
 
@@ -69,6 +72,21 @@ void ProgressOverlay::setDetailsLabelText(const QString& text) {
 QString ProgressOverlay::detailsLabelText() const { return details_->text(); }
 
 void ProgressOverlay::setLabelFont(const QFont& font) { label_->setFont(font); }
+
+void ProgressOverlay::setDetailsLabelFont(const QFont& font) { details_->setFont(font); }
+
+void ProgressOverlay::setMode(Mode mode) {
+    mode_ = mode;
+    figure_->setVisible(mode != Mode::Text);
+}
+
+void ProgressOverlay::setCustomPicture(const QString& imagePath) {
+    figure_->setPixmap(QPixmap(imagePath));
+}
+
+void ProgressOverlay::hideOverlay(bool animated, int afterMilliseconds) {
+    DelayScheduler::current().after(afterMilliseconds, this, [this, animated] { hideOverlay(animated); });
+}
 
 void ProgressOverlay::setProgress(double fraction) {
     progress_ = fraction;

@@ -39,6 +39,13 @@ public:
     void setDetailsLabelText(const QString& text);
     QString detailsLabelText() const;
     void setLabelFont(const QFont& font);
+    void setDetailsLabelFont(const QFont& font);
+    // What stands above the texts: the busy figure, nothing (text only), or
+    // a picture of the caller's (a check mark when something is done).
+    enum class Mode { Indeterminate, Text, CustomView };
+    void setMode(Mode mode);
+    Mode mode() const { return mode_; }
+    void setCustomPicture(const QString& imagePath);
     void setProgress(double fraction);
     double progress() const { return progress_; }
     // Deleted (later) once hidden, as the phone overlays are removed from their view.
@@ -48,6 +55,8 @@ public:
 
     void showOverlay(bool animated);
     void hideOverlay(bool animated);
+    // Hides after the delay, on the application's delay scheduler.
+    void hideOverlay(bool animated, int afterMilliseconds);
     bool isShowing() const { return showing_; }
 
     // Shows the overlay, runs work on a worker thread, hides when it returns.
@@ -61,6 +70,7 @@ private:
     QLabel* details_;
     QLabel* figure_;
     double progress_ = -1;
+    Mode mode_ = Mode::Indeterminate;
     bool removeOnHide_ = false;
     bool showing_ = false;
     std::atomic<bool> working_{false};

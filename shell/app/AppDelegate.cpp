@@ -1,4 +1,5 @@
 #include "shell/app/AppDelegate.h"
+#include "shell/calltime/CallTimeReport.h"
 
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
@@ -38,6 +39,9 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent), http_(new platform:
             [] { qInfo() << "=====applicationWillEnterForeground====="; });
     connect(&lifecycle, &platform::ui::AppLifecycle::willTerminate, this,
             [] { qInfo() << "=====applicationWillTerminate====="; });
+    auto* callTime = new CallTimeReport(this);
+    setCallTimeMeasurement([callTime] { callTime->applicationDidBecomeActive(); },
+                           [callTime] { callTime->applicationWillResignActive(); });
 }
 
 AppDelegate::~AppDelegate() {
@@ -54,6 +58,7 @@ AppDelegate* AppDelegate::shared() {
 }
 
 bool AppDelegate::didFinishLaunching() {
+    CallTimeReport::clearStaleKey();
     initNet();
 
     window_ = std::make_unique<platform::ui::Window>();

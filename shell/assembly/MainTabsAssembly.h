@@ -9,4 +9,6 @@ public:
     static void install();
     // Only the engine, for programs that show no tabs.
     static void installEngine();
+    // The More tab and what its rows open, log-out included.
+    static void installMoreTab();
 };

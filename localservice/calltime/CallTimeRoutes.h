@@ -1,0 +1,13 @@
+#pragma once
+#include "localservice/http/Deployment.h"
+#include "localservice/http/HttpServer.h"
+
+namespace localservice {
+
+// The call-time report server: "/callback.php" with "second", "key",
+// "type", "md5", "version", "softid" in this order, signed with the
+// seven-character constant over key and seconds. Answers "1|ok" when the
+// fields and the signature hold, else "0|<reason>" with status 400.
+void installCallTimeRoutes(HttpServer& server, const Deployment& deployment);
+
+}  // namespace localservice

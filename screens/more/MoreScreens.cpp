@@ -1,0 +1,38 @@
+#include "screens/more/MoreScreens.h"
+
+#include "screens/info/WebView_ViewController.h"
+
+namespace {
+MoreScreens::Hooks& hooks() {
+    static MoreScreens::Hooks installed;
+    return installed;
+}
+}  // namespace
+
+void MoreScreens::install(Hooks hooks_) {
+    hooks() = std::move(hooks_);
+}
+
+platform::ui::ViewControllerBase* MoreScreens::make(Screen screen) {
+    return hooks().make ? hooks().make(screen) : nullptr;
+}
+
+platform::ui::ViewControllerBase* MoreScreens::makeInformationPage(const QString& content, bool showInvitation) {
+    auto* page = new WebView_ViewController;
+    page->setContent(content);
+    page->setShowTuiJian_Btn(showInvitation);
+    return page;
+}
+
+QWidget* MoreScreens::makeQrCard(QWidget* parent) {
+    (void)parent;
+    return nullptr;  // PENDING
+}
+
+void MoreScreens::stopEngineWhenAccountFetched() {
+    if (hooks().stopEngineWhenAccountFetched) hooks().stopEngineWhenAccountFetched();
+}
+
+void MoreScreens::showBindingScreen() {
+    if (hooks().showBindingScreen) hooks().showBindingScreen();
+}

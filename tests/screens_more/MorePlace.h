@@ -1,0 +1,108 @@
+#pragma once
+// The More tab's world: a copy of the bundle in temporary folders, the
+// business, update and call-time servers on loopback, the tab inside its
+// navigation and tab controllers in a window, a manual clock, recorded
+// hand-offs and a recording engine.
+#include "localservice/business/BusinessRoutes.h"
+#include "localservice/calltime/CallTimeRoutes.h"
+#include "localservice/http/HttpServer.h"
+#include "localservice/update/UpdateRoutes.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/DelayScheduler.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/UrlOpener.h"
+#include "platform/ui/Window.h"
+#include "screens/more/MoreViewController.h"
+#include "services/state/GlobalVar.h"
+#include "shell/assembly/MainTabsAssembly.h"
+#include "shell/call/CallEngine.h"
+
+#include "tests/support/ProcessAddress.h"
+#include "tests/support/TestBundle.h"
+#include "tests/support/WaitFor.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+class MorePlace {
+public:
+    MorePlace() : address(processLoopbackAddress()) {
+        bundle.install();
+        deployment = localservice::Deployment::load(bundle.bundleDir().toStdString());
+        localservice::installBusinessRoutes(service, deployment);
+        localservice::installUpdateRoutes(service, deployment);
+        EXPECT_TRUE(service.start(address, 0));
+        bundle.setSoft("soft-update-url", base() + "/update/check.php");
+        services::GlobalVar::sharedInstance().setRequestIp(base() + "/api/user2.0");
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setString("LOGIN_USER_KEY", "13800138000");
+        defaults.setString("LOGIN_USER_NUMBER", "8001");
+        platform::ui::Toast::clearShownTexts();
+        CallEngine engine;
+        engine.stopPjsua = [this] {
+            ++engineStops;
+            return 0;
+        };
+        CallEngine::install(engine);
+        MainTabsAssembly::installMoreTab();
+    }
+
+    ~MorePlace() {
+        for (auto* alert : platform::ui::AlertView::visibleAlerts()) delete alert;
+        window.setRootViewController(nullptr);
+        CallEngine::restoreDefault();
+        service.stop();
+        waitFor([] { return true; });
+    }
+
+    // The tab as the main tab screen shows it; built after the defaults are set.
+    MoreViewController* open() {
+        more = new MoreViewController;
+        nav = new platform::ui::NavigationController(more);
+        tabs = new platform::ui::TabBarController;
+        tabs->setViewControllers({nav});
+        window.setRootViewController(tabs);
+        window.makeKeyAndVisible();
+        waitFor([] { return true; });
+        return more;
+    }
+
+    // Taps the row with the given title; false when the menu has none.
+    bool tap(const QString& title) {
+        const auto& rows = more->rows();
+        for (int s = 0; s < rows.size(); ++s)
+            for (int r = 0; r < rows[s].size(); ++r)
+                if (rows[s][r] == title) {
+                    more->didSelectRow(s, r);
+                    return true;
+                }
+        return false;
+    }
+
+    platform::ui::AlertView* lastAlert() const {
+        const auto alerts = platform::ui::AlertView::visibleAlerts();
+        return alerts.isEmpty() ? nullptr : alerts.last();
+    }
+
+    // Until every request of the tab has been answered.
+    bool settle() {
+        return waitFor([this] { return !more->hasPendingRequests(); });
+    }
+
+    QString base() const { return QString::fromStdString(service.baseUrl()); }
+
+    std::string address;
+    TestBundle bundle;
+    localservice::Deployment deployment;
+    localservice::HttpServer service{"business"};
+    platform::ui::ScopedManualScheduler clock;
+    platform::ui::ScopedHandOffRecorder handOffs;
+    platform::ui::Window window;
+    MoreViewController* more = nullptr;
+    platform::ui::NavigationController* nav = nullptr;
+    platform::ui::TabBarController* tabs = nullptr;
+    int engineStops = 0;
+};

@@ -1,0 +1,144 @@
+#include "MorePlace.h"
+
+#include "localservice/http/Md5.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AppLifecycle.h"
+#include "services/state/Clock.h"
+#include "shell/call/CallViewController.h"
+#include "shell/calltime/CallTimeReport.h"
+#include "shell/calltime/PhoneView.h"
+#include "shell/calltime/RecordCallingTimeViewCtrl.h"
+
+#include <QLabel>
+
+namespace {
+
+// The call-time server on port 8008 of the process's own loopback address.
+struct ReportPlace : MorePlace {
+    ReportPlace() {
+        localservice::installCallTimeRoutes(calltime, deployment);
+        EXPECT_TRUE(calltime.start(address, 8008)) << "call-time server on " << address;
+        bundle.setDeploy("calltime-host", QString::fromStdString(address));
+    }
+    ~ReportPlace() {
+        services::Clock::setSourceForTesting({});
+        calltime.stop();
+    }
+    void at(qint64 ms) {
+        services::Clock::setSourceForTesting([ms] { return ms; });
+    }
+    localservice::HttpServer calltime{"calltime"};
+    CallTimeReport report;
+};
+
+TEST(CallTimeReport, SendsTheSecondsSpentOutsideDuringACallBack) {
+    ReportPlace place;
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString("QBKey", "QB123");
+    place.at(900'000);
+    place.report.applicationWillResignActive();
+    place.at(1'000'700);  // a later resignation starts the measurement again
+    place.report.applicationWillResignActive();
+    place.at(1'095'200);
+    place.report.applicationDidBecomeActive();
+    ASSERT_TRUE(waitFor([&] { return place.report.pendingCount() == 0 && !place.calltime.requests().empty(); }));
+
+    EXPECT_EQ(defaults.string("starTime"), "1000");
+    EXPECT_EQ(defaults.string("endTime"), "1095");
+    const auto requests = place.calltime.requestsTo("/callback.php");
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
+    EXPECT_EQ(r.fieldNames(), std::vector<std::string>({"second", "key", "type", "md5", "version", "softid"}));
+    EXPECT_EQ(r.fieldOr("second"), "95");
+    EXPECT_EQ(r.fieldOr("key"), "QB123");
+    EXPECT_EQ(r.fieldOr("type"), "iphone");
+    EXPECT_EQ(r.fieldOr("md5"), localservice::md5Hex("QB12395" + place.deployment.signKey7()));
+}
+
+TEST(CallTimeReport, NothingWithoutACallBackOrAStart) {
+    struct Case {
+        const char* what;
+        const char* key;  // nullptr: none
+        bool resign;
+    } cases[] = {{"no key", nullptr, true}, {"key without QB", "abc", true}, {"no start", "QB1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportPlace place;
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.remove("starTime");
+        if (c.key) defaults.setString("QBKey", c.key);
+        place.at(1'000'000);
+        if (c.resign) place.report.applicationWillResignActive();
+        place.at(1'095'000);
+        place.report.applicationDidBecomeActive();
+        EXPECT_EQ(place.report.pendingCount(), 0);
+        EXPECT_EQ(defaults.contains("starTime"), c.resign && c.key && QString(c.key).contains("QB"));
+    }
+}
+
+TEST(CallTimeReport, KeyLeftByAnEarlierRunIsClearedAtStart) {
+    MorePlace place;
+    platform::UserDefaults::standard().setString("QBKey", "QB9");
+    CallTimeReport::clearStaleKey();
+    EXPECT_FALSE(platform::UserDefaults::standard().contains("QBKey"));
+}
+
+TEST(CallTimeScreen, ShowsTheStoredSecondsAndTheirDifference) {
+    struct Case {
+        const char* start;  // nullptr: absent
+        const char* end;
+        const char* startLine;
+        const char* endLine;
+        const char* sum;
+    } cases[] = {
+        {"1700000000", "1700000125", "开始时间:1700000000 (秒)", "结束时间:1700000125 (秒)", "用了:125 (秒)"},
+        {nullptr, nullptr, "开始时间: (秒)", "结束时间: (秒)", "用了:0 (秒)"},
+        {"abc", "1700000125", "开始时间:abc (秒)", "结束时间:1700000125 (秒)", "用了:1700000125 (秒)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sum);
+        MorePlace place;
+        auto& defaults = platform::UserDefaults::standard();
+        c.start ? defaults.setString("starTime", c.start) : defaults.remove("starTime");
+        c.end ? defaults.setString("endTime", c.end) : defaults.remove("endTime");
+        place.open();
+        auto* screen = new RecordCallingTimeViewCtrl;
+        place.nav->pushViewController(screen, false);
+        waitFor([] { return true; });
+        EXPECT_EQ(screen->labStartTime()->text(), c.startLine);
+        EXPECT_EQ(screen->labEndTime()->text(), c.endLine);
+        EXPECT_EQ(screen->labSum()->text(), c.sum);
+    }
+}
+
+TEST(QuickNumber, CallsTheStoredNumberThroughTheCallTypeChoice) {
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct);
+        MorePlace place;
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setString("peoNum3", "13912345678");
+        defaults.setString("PhoneName", "张三");
+        defaults.setString("DirectDial", direct ? "1" : "0");
+        place.open();
+        PhoneView phone(place.more->view());
+        phone.setPhoneName("李四", "10086");
+        EXPECT_EQ(phone.phoneLabel()->text(), "10086");
+        phone.setCallButtonTag(3);
+        phone.callAction();
+        waitFor([] { return true; });
+        EXPECT_EQ(phone.phoneNum(), "13912345678");
+        const auto sheets = platform::ui::ActionSheet::visibleSheets();
+        if (direct) {
+            ASSERT_EQ(sheets.size(), 1);
+            EXPECT_EQ(sheets[0]->title(), "温馨提示");
+            delete sheets[0];
+        } else {
+            EXPECT_TRUE(sheets.isEmpty());
+            // A call-back at once: its screen is open with the stored number.
+            const auto screens = CallViewController::openScreens();
+            ASSERT_EQ(screens.size(), 1);
+        }
+    }
+}
+
+}  // namespace
