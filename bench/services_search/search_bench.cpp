@@ -1,6 +1,9 @@
 // Search latency per keystroke over a seeded contact set, and the engine's
-// memory. Goals: p99 under 2 ms at 10,000 contacts, growing no faster than
-// linearly to 100,000; under 16 MB for 10,000 contacts.
+// memory. Goals, for letters, digits and keypad digits (T9) alike: p99 per
+// keystroke at most 0.5 ms at 10,000 contacts and at most 3 ms at 100,000;
+// the engine at most 73.5 MB at 100,000 contacts (1.5 times the 49 MB it
+// took before searches narrowed while typing) and under 16 MB at 10,000.
+// Each benchmark prints its figures against its goal.
 #include "BenchContacts.h"
 
 #include "services/search/SearchCoreManager.h"
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -45,6 +49,9 @@ double threadMicros() {
 }
 
 enum class Keys { Letters, Digits, Keypad };
+const char* const kKeysNames[] = {"letters", "digits", "T9"};
+
+double p99GoalMicros(int contacts) { return contacts <= 10000 ? 500.0 : 3000.0; }
 
 // The prefixes a user types to reach a contact, one search per keystroke.
 QStringList keystrokes(const BenchContact& c, Keys keys) {
@@ -85,6 +92,12 @@ void replay(benchmark::State& state, Keys keys) {
     state.counters["p50_cpu_us"] = at(cpuMicros, 0.50);
     state.counters["p99_cpu_us"] = at(cpuMicros, 0.99);
     state.counters["keystrokes"] = static_cast<double>(micros.size());
+    const int contacts = static_cast<int>(state.range(0));
+    // The processor time of the searching thread is what the goal is about;
+    // on a shared machine the wall clock also counts other programs' turns.
+    std::printf("%s, %d contacts: p50 %.0f us, p99 %.0f us (wall p99 %.0f us); goal p99 at most %.0f us: %s\n",
+                kKeysNames[static_cast<int>(keys)], contacts, at(cpuMicros, 0.50), at(cpuMicros, 0.99),
+                at(micros, 0.99), p99GoalMicros(contacts), at(cpuMicros, 0.99) <= p99GoalMicros(contacts) ? "met" : "NOT met");
 }
 
 void BM_KeystrokeLetters(benchmark::State& state) { replay(state, Keys::Letters); }
@@ -121,12 +134,22 @@ void BM_EngineMemory(benchmark::State& state) {
         for (const auto& c : contacts) manager->AddContact(c.id, c.name, c.phones);
         QList<int> names, phones;
         manager->Search(QString(), nullptr, &names, &phones);  // sort keys for everyone
+        // What typing keeps: the last finds and the names' pairs of units.
+        manager->SearchWithFunc(kKeypad, QStringLiteral("9"), nullptr, &names, &phones);
+        manager->SearchWithFunc(kKeypad, QStringLiteral("94"), nullptr, &names, &phones);
+        manager->Search(QStringLiteral("z"), nullptr, &names, &phones);
+        manager->Search(QStringLiteral("zh"), nullptr, &names, &phones);
         heapBytes = mallinfo2().uordblks - before;
         engineBytes = manager->memoryBytes();
     }
-    state.counters["engine_MB"] = static_cast<double>(engineBytes) / (1024.0 * 1024.0);
+    const double engineMB = static_cast<double>(engineBytes) / (1024.0 * 1024.0);
+    state.counters["engine_MB"] = engineMB;
     state.counters["heap_MB"] = static_cast<double>(heapBytes) / (1024.0 * 1024.0);
+    const double goalMB = state.range(0) <= 10000 ? 16.0 : 73.5;
+    std::printf("engine memory, %d contacts: %.1f MB (heap %.1f MB); goal at most %.1f MB: %s\n",
+                static_cast<int>(state.range(0)), engineMB, static_cast<double>(heapBytes) / (1024.0 * 1024.0), goalMB,
+                engineMB <= goalMB ? "met" : "NOT met");
 }
-BENCHMARK(BM_EngineMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,6 +50,10 @@ struct alignas(64) SearchData {
     std::uint64_t phoneUnits = 0;
     const CharTable* table = nullptr;
     std::pmr::u16string phones;  // every number followed by "/"
+    // The name's pairs of adjacent match units (see NamePairs) under the
+    // letter map of the given version (0: not worked out yet).
+    mutable std::uint64_t namePairs[2] = {0, 0};
+    mutable std::uint32_t namePairsMap = 0;
 
     // The name with every blank (U+0020) removed.
     std::u16string_view name() const {

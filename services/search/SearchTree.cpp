@@ -18,8 +18,39 @@ void SearchTree::replaceContact(std::int32_t id, std::u16string_view name, std::
 }
 
 void SearchTree::setMatchFunction(std::u16string_view map) {
+    if (map == map_.text()) return;
     if (map.empty()) map_.clear();
     else map_.set(map);
+    ++mapVersion_;
+}
+
+std::int32_t SearchTree::firstStartScore(const SearchData& data, char16_t mapped) const {
+    const std::u16string_view units = data.name();
+    const CharTable& table = *query_.table;
+    const int length = data.length();
+    for (int c = 0; c < length && c <= NameMatcher::kLastStart; ++c) {
+        const CharInfo& info = table.of(units[static_cast<size_t>(c)]);
+        bool starts = false;
+        if (!info.hasReadings()) {
+            starts = map_.apply(info.folded) == mapped;
+        } else {
+            for (int r = 0, n = std::min<int>(info.count, kReadingsPerNode); r < n && !starts; ++r)
+                starts = map_.syllableLetter(info.readings[r], 0) == mapped;
+        }
+        // Start and end at this character; neither the whole name nor complete.
+        if (starts) return (c << 24) | (c << 16);
+    }
+    return NameMatcher::kNoMatch;
+}
+
+bool SearchTree::hasNamePairs(const SearchData& data, const NamePairs& wanted) const {
+    if (data.namePairsMap != mapVersion_) {
+        const NamePairs pairs = NamePairs::ofName(data, map_);
+        data.namePairs[0] = pairs.bits[0];
+        data.namePairs[1] = pairs.bits[1];
+        data.namePairsMap = mapVersion_;
+    }
+    return (data.namePairs[0] & wanted.bits[0]) == wanted.bits[0] && (data.namePairs[1] & wanted.bits[1]) == wanted.bits[1];
 }
 
 const ContactStore::Bucket& SearchTree::firstCharacterBucket() const {
@@ -136,6 +167,13 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         if ((units & (units - 1)) == 0) needsAll |= units;
         else if (std::find(needsAny_.begin(), needsAny_.end(), units) == needsAny_.end()) needsAny_.push_back(units);
     }
+    // A single unit below U+0100 needs no match attempt: its score is where
+    // it first starts a character. Longer queries pass over names lacking
+    // one of their pairs of adjacent units.
+    const char16_t firstMapped = m >= 1 ? map_.apply(query_.name()[0]) : char16_t{0};
+    const bool quickStart = m == 1 && query_.name()[0] < 0x100 && firstMapped != 0;
+    const NamePairs wantedPairs = m >= 2 ? NamePairs::ofQuery(query_.name(), map_) : NamePairs{};
+    const bool pairFilter = !wantedPairs.empty();
     items_.clear();
     nameFinds_.clear();
     if (nameOut && scan->size() > 1) store_.ensureNameOrder();
@@ -152,7 +190,10 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         if (!std::all_of(needsAny_.begin(), needsAny_.end(),
                          [data](std::uint64_t units) { return (data->letterMask & units) != 0; }))
             continue;
-        std::int32_t score = m >= 1 ? matcher_.match(*data, query_, map_, nullptr) : 0;
+        if (pairFilter && !hasNamePairs(*data, wantedPairs)) continue;
+        const std::int32_t score = m == 0                             ? 0
+                                   : quickStart && data->length() > 1 ? firstStartScore(*data, firstMapped)
+                                                                      : matcher_.match(*data, query_, map_, nullptr);
         if (score < 0) continue;
         // 18 bits of flags and indices above 46 bits of name ordinal.
         const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 17) |

@@ -1,6 +1,7 @@
 #pragma once
 #include "services/search/ContactStore.h"
 #include "services/search/NameMatcher.h"
+#include "services/search/NamePairs.h"
 #include "services/search/SubstringSearch.h"
 
 #include <optional>
@@ -60,6 +61,10 @@ private:
     // (mapped) query, in id order.
     void searchPhones(std::u16string_view typed, bool narrowing, bool remember, std::vector<std::int32_t>& phoneOut);
     std::uint64_t unitsMatching(char16_t queryUnit) const;
+    // The matcher's score for a one-unit query below U+0100 and a name of
+    // two or more characters: the first character that can start with it.
+    std::int32_t firstStartScore(const SearchData& data, char16_t mapped) const;
+    bool hasNamePairs(const SearchData& data, const NamePairs& wanted) const;
 
     ContactStore store_;
     SearchData query_;
@@ -71,6 +76,7 @@ private:
     std::vector<RankingItem> spare_;  // the radix sort's other half
     std::vector<std::uint64_t> needsAny_;  // per search: each query unit's choice of units
     std::uint32_t searchNumber_ = 0;
+    std::uint32_t mapVersion_ = 1;  // grows with every change of the letter map
     // What the last search with both stages found, so that the next
     // keystroke can start from it.
     struct LastSearch {
