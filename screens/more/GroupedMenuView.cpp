@@ -7,6 +7,8 @@
 GroupedMenuView::GroupedMenuView(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scrolled by wheel or drag, without a bar across the rows, as on the phone.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setStyleSheet(QStringLiteral("QScrollArea { background: #efeff4; }"));
 }

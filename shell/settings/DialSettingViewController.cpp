@@ -27,9 +27,9 @@ QWidget* switchRow(const QString& text, const QString& note, platform::ui::Switc
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = new QLabel(text, row);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; color: black; border: none;"));
+    title->setStyleSheet(QStringLiteral("font-size: 16px; color: black; border: none; background: transparent;"));
     auto* detail = new QLabel(note, row);
-    detail->setStyleSheet(QStringLiteral("font-size: 12px; color: #8e8e93; border: none;"));
+    detail->setStyleSheet(QStringLiteral("font-size: 12px; color: #8e8e93; border: none; background: transparent;"));
     detail->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(detail);
@@ -46,7 +46,8 @@ DialSettingViewController::DialSettingViewController(QObject* parent) : ViewCont
 }
 
 void DialSettingViewController::viewDidLoad() {
-    view()->setStyleSheet(QStringLiteral("background: #efeff4;"));
+    view()->setObjectName(QStringLiteral("dialSettings"));
+    view()->setStyleSheet(QStringLiteral("#dialSettings { background: #efeff4; }"));
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(0, 20, 0, 0);
     layout->setSpacing(20);

@@ -14,7 +14,8 @@ LocalDisNumSetViewController::LocalDisNumSetViewController(QObject* parent) : Vi
 }
 
 void LocalDisNumSetViewController::viewDidLoad() {
-    view()->setStyleSheet(QStringLiteral("background: #efeff4;"));
+    view()->setObjectName(QStringLiteral("areaCodeSettings"));
+    view()->setStyleSheet(QStringLiteral("#areaCodeSettings { background: #efeff4; }"));
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(0, 20, 0, 0);
     // The one row of the grouped table.
@@ -25,7 +26,7 @@ void LocalDisNumSetViewController::viewDidLoad() {
                                        " border-bottom: 1px solid #d9d9d9; }"));
     auto* label = new QLabel(QStringLiteral("本地区号:"), cell);
     label->setGeometry(15, 10, 80, 25);
-    label->setStyleSheet(QStringLiteral("font-size: 16px; color: black;"));
+    label->setStyleSheet(QStringLiteral("font-size: 16px; color: black; background: transparent;"));
     DistricNumField_ = new QLineEdit(cell);
     DistricNumField_->setGeometry(95, 10, 200, 25);
     DistricNumField_->setStyleSheet(QStringLiteral("background: white; border: 1px solid #8e8e93; font-size: 15px;"));

@@ -1,0 +1,60 @@
+#include "MorePlace.h"
+
+#include "shell/calltime/RecordCallingTimeViewCtrl.h"
+#include "shell/settings/DialSettingViewController.h"
+#include "shell/settings/LocalDisNumSetViewController.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace {
+
+// How much of the picture is not the plain background: a screen that drew
+// its texts has a good share of dark pixels.
+int darkPixels(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (image.pixelColor(x, y).lightness() < 100) ++dark;
+    return dark;
+}
+
+// Pictures of the More tab and what its rows open, kept in /tmp for a
+// person to look at.
+TEST(MoreScreenshots, TabAndItsScreensAreDrawn) {
+    MorePlace place;
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString("kefuCall", "4008001234");
+    defaults.setString("qrCodeStr", "http://example.com/qr.png");
+    defaults.setString("starTime", "1700000000");
+    defaults.setString("endTime", "1700000125");
+    const QString folder = QDir::tempPath() + "/phone-more-screens";
+    QDir().mkpath(folder);
+    place.window.resize(320, 480);
+    auto* more = place.open();
+    const auto shoot = [&](const QString& name) {
+        waitFor([] { return true; });
+        const QImage picture = place.window.grab().toImage();
+        EXPECT_TRUE(picture.save(folder + "/" + name + ".png"));
+        EXPECT_GT(darkPixels(picture), 200) << name.toStdString();
+    };
+    shoot("more");
+    more->ShowYuE(QStringLiteral("可用余额:10元\n\n 有效期:2016-12-31"));
+    shoot("more-balance");
+    more->ClearHUD();
+    place.service.scriptNext("/update/check.php",
+                             localservice::Reply::xml("<root><code>0</code><url>http://x/app</url></root>"));
+    ASSERT_TRUE(place.tap("在线升级"));
+    ASSERT_TRUE(place.settle());
+    shoot("more-update-offer");
+    place.lastAlert()->clickButtonAtIndex(1);
+    for (auto* screen : std::initializer_list<platform::ui::ViewControllerBase*>{
+             new DialSettingViewController, new LocalDisNumSetViewController, new RecordCallingTimeViewCtrl}) {
+        const QString name = screen->metaObject()->className();
+        place.nav->pushViewController(screen, false);
+        shoot(name);
+        place.nav->popViewController(false);
+    }
+}
+
+}  // namespace
