@@ -31,6 +31,56 @@ uint8_t mix(uint8_t a, uint8_t b, double t) {
 
 }  // namespace
 
+std::string PictureMaker::encode(int width, int height, const std::string& raw) {
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<Bytef> packed(packedSize);
+    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 6);
+
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    putBigEndian(header, static_cast<uint32_t>(width));
+    putBigEndian(header, static_cast<uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+    putChunk(out, "IHDR", header);
+    putChunk(out, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
+    putChunk(out, "IEND", {});
+    return out;
+}
+
+std::string PictureMaker::codeCard(int side, unsigned seed) {
+    // 25 by 25 modules in a quiet zone of 2: three finder squares and a
+    // scatter of modules drawn from the seed. It looks like a QR code; no
+    // reader will find anything in it.
+    constexpr int kModules = 25;
+    constexpr int kTotal = kModules + 4;
+    auto finder = [](int mx, int my, int ox, int oy) {
+        const int dx = mx - ox, dy = my - oy;
+        if (dx < 0 || dy < 0 || dx > 6 || dy > 6) return -1;
+        const int ring = std::max(std::abs(dx - 3), std::abs(dy - 3));
+        return ring == 3 || ring <= 1 ? 1 : 0;
+    };
+    auto dark = [&](int mx, int my) {
+        for (auto [ox, oy] : {std::pair{0, 0}, std::pair{kModules - 7, 0}, std::pair{0, kModules - 7}}) {
+            const int f = finder(mx, my, ox, oy);
+            if (f >= 0) return f == 1;
+        }
+        const unsigned h = (static_cast<unsigned>(mx) * 73856093u) ^ (static_cast<unsigned>(my) * 19349663u) ^ (seed * 83492791u);
+        return (h >> 7) % 2 == 0;
+    };
+    std::string raw;
+    raw.reserve(static_cast<size_t>(side) * (1 + 3 * side));
+    for (int y = 0; y < side; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < side; ++x) {
+            const int mx = x * kTotal / side - 2, my = y * kTotal / side - 2;
+            const bool inside = mx >= 0 && my >= 0 && mx < kModules && my < kModules;
+            const char value = inside && dark(mx, my) ? 0 : static_cast<char>(255);
+            raw.append(3, value);
+        }
+    }
+    return encode(side, side, raw);
+}
+
 std::string PictureMaker::png(int width, int height, Rgb top, Rgb bottom, unsigned seed) {
     // Rows of RGB pixels, each preceded by the filter byte 0.
     std::string raw;
@@ -56,19 +106,7 @@ std::string PictureMaker::png(int width, int height, Rgb top, Rgb bottom, unsign
             raw.push_back(static_cast<char>(b));
         }
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<Bytef> packed(packedSize);
-    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 6);
-
-    std::string out("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    putBigEndian(header, static_cast<uint32_t>(width));
-    putBigEndian(header, static_cast<uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
-    putChunk(out, "IHDR", header);
-    putChunk(out, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
-    putChunk(out, "IEND", {});
-    return out;
+    return encode(width, height, raw);
 }
 
 }  // namespace localservice

@@ -13,6 +13,12 @@ public:
         uint8_t r, g, b;
     };
     static std::string png(int width, int height, Rgb top, Rgb bottom, unsigned seed);
+    // A square card that looks like a QR code (black modules on white).
+    static std::string codeCard(int side, unsigned seed);
+
+private:
+    // PNG of rows of RGB pixels, each row led by the filter byte 0.
+    static std::string encode(int width, int height, const std::string& raw);
 };
 
 }  // namespace localservice

@@ -58,8 +58,17 @@ void WebSiteRoutes::install(HttpServer& server) const {
             return Reply::text("0|签名错误");
         return Reply::text(std::string("1|") + kOnlineCount);
     }, "POST");
+    // The two fixed pictures of the paging banner view.
+    for (const char* name : {"781430305195_320.png", "671430305315_320.png"}) {
+        const unsigned seed = name[0] == '7' ? 8 : 9;
+        server.route(std::string("/data/ad/h1z/h2z/") + name, [seed](const RecordedRequest&) {
+            Reply reply = Reply::text(PictureMaker::png(320, 127, {230, 120, 40}, {160, 60, 20}, seed));
+            reply.contentType = "image/png";
+            return reply;
+        }, "GET");
+    }
     server.route("/adpic/qrcode.png", [](const RecordedRequest&) {
-        static const std::string png = PictureMaker::png(120, 120, {20, 20, 20}, {60, 60, 60}, 7);
+        static const std::string png = PictureMaker::codeCard(240, 7);
         Reply reply = Reply::text(png);
         reply.contentType = "image/png";
         return reply;

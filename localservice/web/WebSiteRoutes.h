@@ -13,6 +13,7 @@ namespace localservice {
 //   /api/user2.0/getinfo.php  the online count ("1|<count>"), signed with
 //                         "soft-id" and the 3-character constant
 //   /adpic/qrcode.png     the service's QR card picture
+//   /data/ad/h1z/h2z/...  the two pictures of the paging banner view
 class WebSiteRoutes {
 public:
     static constexpr char kOnlineCount[] = "1286";

@@ -33,6 +33,13 @@ PagingScrollView::PagingScrollView(QWidget* parent) : QScrollArea(parent), conte
 
 void PagingScrollView::setContentSize(const QSize& size) {
     content_->resize(size);
+    updateRange();
+}
+
+void PagingScrollView::updateRange() {
+    // Kept here too, so the content can be moved before the strip is first
+    // shown (the scroll area sets its range only once laid out).
+    horizontalScrollBar()->setRange(0, qMax(0, content_->width() - width()));
     if (width() > 0) QScroller::scroller(viewport())->setSnapPositionsX(width(), 0);
 }
 
@@ -40,7 +47,7 @@ QSize PagingScrollView::contentSize() const { return content_->size(); }
 
 void PagingScrollView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    if (width() > 0) QScroller::scroller(viewport())->setSnapPositionsX(width(), 0);
+    updateRange();
 }
 
 int PagingScrollView::contentOffsetX() const { return horizontalScrollBar()->value(); }

@@ -35,6 +35,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateRange();
+
     QWidget* content_;
     QVariantAnimation* slide_ = nullptr;
     bool dragging_ = false;
