@@ -1,6 +1,9 @@
 #include "screens/more/MoreScreens.h"
 
 #include "screens/info/WebView_ViewController.h"
+#include "screens/views/QrCodeView.h"
+
+#include <QRect>
 
 namespace {
 MoreScreens::Hooks& hooks() {
@@ -25,8 +28,8 @@ platform::ui::ViewControllerBase* MoreScreens::makeInformationPage(const QString
 }
 
 QWidget* MoreScreens::makeQrCard(QWidget* parent) {
-    (void)parent;
-    return nullptr;  // PENDING
+    // The card fetches the picture of "qrCodeStr" itself.
+    return new QrCodeView(parent ? parent->rect() : QRect(0, 0, 320, 480), parent);
 }
 
 void MoreScreens::stopEngineWhenAccountFetched() {
