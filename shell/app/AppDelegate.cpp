@@ -1,5 +1,6 @@
 #include "shell/app/AppDelegate.h"
 #include "shell/calltime/CallTimeReport.h"
+#include "shell/calltime/LogUpload.h"
 
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
@@ -243,6 +244,11 @@ void AppDelegate::loadLauch(const QString& address) {
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     download_ = worker;
     worker->start();
+}
+
+void AppDelegate::checkTheBestIpComplete() {
+    if (!logUpload_) logUpload_ = new LogUpload(this);
+    logUpload_->checkTheBestIpComplete(blnFirstOpenApp_);
 }
 
 void AppDelegate::setCallTimeMeasurement(std::function<void()> onBecomeActive, std::function<void()> onResignActive) {

@@ -16,6 +16,8 @@
 #include <memory>
 
 
+class LogUpload;
+
 // Owns the window and decides its root: the launch screen at start, then the
 // main tab screen with a bound account or the binding screen without one.
 // Sends the configuration request and the launch-picture request at start,
@@ -64,6 +66,10 @@ public:
 
     // The call-time measurement runs on activation and on resigning; its
     // owner installs it here.
+    // Uploads the diagnostic file on the first start when the configuration
+    // asks for it; nothing calls it yet.
+    void checkTheBestIpComplete();
+
     void setCallTimeMeasurement(std::function<void()> onBecomeActive, std::function<void()> onResignActive);
 
 signals:
@@ -91,6 +97,7 @@ private:
     // picture download); waited for when the delegate goes.
     QThreadPool workers_;
     QPointer<QThread> download_;
+    LogUpload* logUpload_ = nullptr;
     std::function<void()> callTimeActive_;
     std::function<void()> callTimeResign_;
 };

@@ -6,9 +6,14 @@
 #include "services/state/Clock.h"
 #include "shell/call/CallViewController.h"
 #include "shell/calltime/CallTimeReport.h"
+#include "shell/calltime/LogUpload.h"
 #include "shell/calltime/PhoneView.h"
 #include "shell/calltime/RecordCallingTimeViewCtrl.h"
 
+#include <map>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 
 namespace {
@@ -138,6 +143,62 @@ TEST(QuickNumber, CallsTheStoredNumberThroughTheCallTypeChoice) {
             const auto screens = CallViewController::openScreens();
             ASSERT_EQ(screens.size(), 1);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogUpload, SendsTheDiagnosticFileOnceAndRenewsItAfterSuccess) {
+    struct Case {
+        const char* what;
+        const char* updateFile;  // "UPDATEFILE"
+        bool firstOpen;
+        const char* content;
+        const char* reply;
+        bool sent;
+        bool renewed;
+    } cases[] = {
+        {"uploaded", "1", true, "line one\n", "1|ok", true, true},
+        {"refused", "1", true, "line one\n", "0|busy", true, false},
+        {"not asked", "0", true, "line one\n", "1|ok", false, false},
+        {"not the first open", "1", false, "line one\n", "1|ok", false, false},
+        {"empty file", "1", true, "", "1|ok", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportPlace place;
+        platform::UserDefaults::standard().setString("UPDATEFILE", c.updateFile);
+        const QString path = services::GlobalVar::getFilePath("result.txt");
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        place.calltime.scriptNext("/abnormal.php", localservice::Reply::text(c.reply));
+        LogUpload upload;
+        bool firstOpen = c.firstOpen;
+        upload.checkTheBestIpComplete(firstOpen);
+        EXPECT_FALSE(firstOpen);
+        ASSERT_TRUE(waitFor([&] { return upload.pendingCount() == 0; }));
+        const auto requests = place.calltime.requestsTo("/abnormal.php");
+        ASSERT_EQ(requests.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            // The server keeps the parts by name.
+            std::map<std::string, std::string> parts;
+            for (const auto& part : requests[0].parts) parts[part.name] = part.content;
+            const std::map<std::string, std::string> expected = {
+                {"softid", place.deployment.softValue("soft-id")},
+                {"mobile", "13800138000"},
+                {"act", "abnormal"},
+                {"abnfile", c.content}};
+            EXPECT_EQ(parts, expected);
+        }
+        // After a success the file is the bundle's fresh one.
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll() != QByteArray(c.content), c.renewed);
     }
 }
 
