@@ -1,5 +1,7 @@
 #include "MorePlace.h"
 
+#include "localservice/web/WebSiteRoutes.h"
+#include "screens/views/QrCodeView.h"
 #include "shell/calltime/RecordCallingTimeViewCtrl.h"
 #include "shell/settings/DialSettingViewController.h"
 #include "shell/settings/LocalDisNumSetViewController.h"
@@ -25,7 +27,8 @@ TEST(MoreScreenshots, TabAndItsScreensAreDrawn) {
     MorePlace place;
     auto& defaults = platform::UserDefaults::standard();
     defaults.setString("kefuCall", "4008001234");
-    defaults.setString("qrCodeStr", "http://example.com/qr.png");
+    localservice::installWebSiteRoutes(place.service, place.deployment);
+    defaults.setString("qrCodeStr", place.base() + "/adpic/qrcode.png");
     defaults.setString("starTime", "1700000000");
     defaults.setString("endTime", "1700000125");
     const QString folder = QDir::tempPath() + "/phone-more-screens";
@@ -48,6 +51,18 @@ TEST(MoreScreenshots, TabAndItsScreensAreDrawn) {
     ASSERT_TRUE(place.settle());
     shoot("more-update-offer");
     place.lastAlert()->clickButtonAtIndex(1);
+    place.service.scriptNext("/api/user2.0/getmsg.php",
+                             localservice::Reply::text("1|推荐好友使用本软件，双方各得话费。\\n\n每邀请一位好友得5元。"));
+    ASSERT_TRUE(place.tap("推荐好友"));
+    ASSERT_TRUE(place.settle());
+    shoot("information-page");
+    place.nav->popViewController(false);
+    ASSERT_TRUE(place.tap("软件名片"));
+    auto* card = qobject_cast<QrCodeView*>(more->mingpianView());
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitFor([&] { return card->qrCodeView() != nullptr; }));
+    shoot("qr-card");
+    more->viewRemove();
     for (auto* screen : std::initializer_list<platform::ui::ViewControllerBase*>{
              new DialSettingViewController, new LocalDisNumSetViewController, new RecordCallingTimeViewCtrl}) {
         const QString name = screen->metaObject()->className();
