@@ -22,6 +22,7 @@ pjsua_call_setting call_opt;
 namespace {
 
 pjsua_app_cfg_t g_start;
+std::string g_uri_to_call;  // a URI given on the command line: app_run calls it
 pjsua_transport_id g_transport_id = -1;
 app_cli* g_cli = nullptr;
 std::unique_ptr<pjsip_module> g_default_handler;
@@ -115,6 +116,7 @@ pj_status_t app_init(const pjsua_app_cfg_t* cfg)
 
     pj_str_t uri_arg = pj_str(nullptr);
     status = app_load_config(g_start.argc, g_start.argv, &uri_arg);
+    g_uri_to_call = uri_arg.ptr ? std::string(uri_arg.ptr, static_cast<size_t>(uri_arg.slen)) : std::string();
     if (status != PJ_SUCCESS) {
         pjsua_destroy();
         return status;
@@ -226,6 +228,14 @@ pj_status_t app_init(const pjsua_app_cfg_t* cfg)
             pjmedia_codec_mgr_set_codec_priority(mgr, &app_config.codec_arg[i], static_cast<pj_uint8_t>(137 + i));
     }
 
+    // The sound card's devices, when the options name them.
+    if (!app_config.null_audio && (app_config.capture_dev != PJSUA_INVALID_ID
+                                   || app_config.playback_dev != PJSUA_INVALID_ID)) {
+        status = pjsua_set_snd_dev(app_config.capture_dev, app_config.playback_dev);
+        if (status != PJ_SUCCESS)
+            return fail_init(status);
+    }
+
     pjsua_call_setting_default(&call_opt);
     call_opt.aud_cnt = app_config.aud_cnt;
     call_opt.vid_cnt = app_config.vid.vid_cnt;
@@ -243,6 +253,10 @@ pj_status_t app_run(pj_bool_t)
     if (g_start.on_started) {
         char title[] = "Pjsua";
         g_start.on_started(status, title);
+    }
+    if (!g_uri_to_call.empty()) {
+        pj_str_t uri = pj_str(g_uri_to_call.data());
+        pjsua_call_make_call(pjsua_acc_get_default(), &uri, &call_opt, nullptr, nullptr, nullptr);
     }
     g_running = PJ_TRUE;
     app_config_set_running(PJ_TRUE);

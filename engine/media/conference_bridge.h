@@ -41,6 +41,9 @@ public:
     unsigned slot_count() const { return static_cast<unsigned>(slots_.size()); }
 
     void set_device_event_handler(DeviceEventHandler handler);
+    // The sound card's capture and playback devices (-1: the system's
+    // default); taken when the device opens next.
+    void set_device_ids(int capture_dev, int playback_dev);
     bool device_running() const;
     // The device in use (for tests that tick a test device).
     SoundDevice* device() { return device_.get(); }

@@ -47,6 +47,9 @@ media::ConferenceBridge* pjsua_media_get_conf(void);
 // Told each time the sound device turns on (1) or off (0); without one the
 // glue logs "Turning sound device ON"/"OFF" at level 3.
 void pjsua_media_set_snd_dev_callback(void (*cb)(int on));
+// Selects the sound card's capture and playback devices by index (-1: the
+// system's default), used from the next time the device opens.
+pj_status_t pjsua_set_snd_dev(int capture_dev, int playback_dev);
 
 // Conference slots.
 pj_status_t pjsua_conf_add_port(media::MediaPort* port, int* p_slot);

@@ -1,0 +1,82 @@
+// Options given on the command line of the application layer: the sound
+// card's devices, the duration limit, and a URI that app_run calls.
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "EngineFixture.h"
+#include "engine/app/pjsua_app.h"
+
+using namespace std::chrono_literals;
+
+namespace engine_test {
+namespace {
+
+int freeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST_F(EngineFixture, CommandLineUriDevicesAndDurationLimit)
+{
+    const std::string server = "127.0.0.1:" + std::to_string(service_.port());
+    std::vector<std::string> args = {"pjsua",
+                                     "--id=sip:" + std::string(kUser) + "@127.0.0.1",
+                                     "--registrar=sip:" + server,
+                                     "--realm=*",
+                                     "--username=" + std::string(kUser),
+                                     "--password=" + std::string(kPassword),
+                                     "--local-port=0",
+                                     "--rtp-port=" + std::to_string(freeUdpPort()),
+                                     "--no-tcp",
+                                     "--capture-dev=2",
+                                     "--playback-dev=3",
+                                     "--duration=1",
+                                     "sip:13800000030@" + server};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pjsua_app_cfg_t cfg{};
+    cfg.argc = static_cast<int>(args.size());
+    cfg.argv = argv.data();
+    ASSERT_EQ(app_init(&cfg), PJ_SUCCESS);
+    ASSERT_EQ(app_run(PJ_FALSE), PJ_SUCCESS);
+
+    // app_run called the URI; the peer answers, and a second later the
+    // duration limit ends the call with its Warning.
+    ASSERT_TRUE(peer_->waitFor(
+        [](const auto& msgs) {
+            for (const auto& m : msgs)
+                if (m.text.rfind("BYE ", 0) == 0)
+                    return true;
+            return false;
+        },
+        30s));
+    std::string invite, bye;
+    for (const auto& m : peer_->messages()) {
+        if (m.text.rfind("INVITE ", 0) == 0)
+            invite = m.text;
+        if (m.text.rfind("BYE ", 0) == 0)
+            bye = m.text;
+    }
+    EXPECT_EQ(invite.rfind("INVITE sip:13800000030@" + server + " SIP/2.0\r\n", 0), 0u);
+    EXPECT_NE(bye.find("\r\nWarning: 399 pjsua \"Call duration exceeded\"\r\n"), std::string::npos) << bye;
+    {
+        std::lock_guard<std::mutex> g(deviceMutex_);
+        ASSERT_NE(device_, nullptr);
+        EXPECT_EQ(device_->params().capture_dev, 2);
+        EXPECT_EQ(device_->params().playback_dev, 3);
+    }
+    EXPECT_EQ(app_destroy(), PJ_SUCCESS);
+}
+
+} // namespace
+} // namespace engine_test
