@@ -38,7 +38,9 @@ static bool options_on_rx_request(pjsip_rx_data* rdata)
     osip_message_set_allow(resp.get(), endpt->allow.c_str());
     osip_message_set_accept(resp.get(), "application/sdp");
     osip_message_set_header(resp.get(), "User-Agent", pjsua_var.user_agent.c_str());
-    endpt->respond(rdata, std::move(resp));
+    // Stateless: a retransmission is answered the same way again, and a
+    // flood of OPTIONS keeps nothing alive in the engine.
+    endpt->send_response_stateless(rdata, resp.get());
     return true;
 }
 

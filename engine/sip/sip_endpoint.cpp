@@ -1,6 +1,8 @@
 #include "engine/sip/sip_endpoint.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,7 @@ SipEndpoint::SipEndpoint() : tsx_layer_(this)
     sip_parser_init_once();
     pj_mutex_create_recursive("sip_endpt", &mutex_);
     pj_timer_heap_create(&heap_);
+    wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 SipEndpoint::~SipEndpoint()
@@ -29,6 +32,8 @@ SipEndpoint::~SipEndpoint()
     unlock();
     pj_timer_heap_destroy(heap_);
     pj_mutex_destroy(mutex_);
+    if (wake_fd_ >= 0)
+        ::close(wake_fd_);
 }
 
 pj_status_t SipEndpoint::start_worker()
@@ -45,7 +50,16 @@ void SipEndpoint::stop_worker()
     if (!worker_.joinable())
         return;
     quit_ = true;
+    wake();
     worker_.join();
+}
+
+void SipEndpoint::wake()
+{
+    if (wake_fd_ < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
 }
 
 void SipEndpoint::worker_main()
@@ -58,6 +72,10 @@ void SipEndpoint::handle_events(long max_msec)
 {
     std::vector<pollfd> fds;
     std::vector<unsigned long> ids;
+    if (wake_fd_ >= 0) {
+        fds.push_back(pollfd{wake_fd_, POLLIN, 0});
+        ids.push_back(0);
+    }
     {
         std::lock_guard<std::mutex> guard(poll_mutex_);
         for (const auto& [fd, src] : polls_) {
@@ -79,6 +97,11 @@ void SipEndpoint::handle_events(long max_msec)
         for (size_t i = 0; i < fds.size(); ++i) {
             if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP)) == 0)
                 continue;
+            if (fds[i].fd == wake_fd_) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
+                continue;
+            }
             std::function<void()> handler;
             {
                 std::lock_guard<std::mutex> guard(poll_mutex_);
@@ -87,9 +110,7 @@ void SipEndpoint::handle_events(long max_msec)
                     continue; // removed meanwhile
                 handler = it->second.on_readable;
             }
-            lock();
             handler();
-            unlock();
         }
     }
     lock();
@@ -122,8 +143,11 @@ pj_status_t SipEndpoint::unregister_module(pjsip_module* mod)
 
 void SipEndpoint::add_poll(int fd, std::function<void()> on_readable)
 {
-    std::lock_guard<std::mutex> guard(poll_mutex_);
-    polls_[fd] = PollSource{next_poll_id_++, std::move(on_readable)};
+    {
+        std::lock_guard<std::mutex> guard(poll_mutex_);
+        polls_[fd] = PollSource{next_poll_id_++, std::move(on_readable)};
+    }
+    wake();
 }
 
 void SipEndpoint::remove_poll(int fd)
@@ -213,13 +237,13 @@ void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len,
             return;
         }
     }
+    pj_mutex_guard guard(mutex_);
     pjsip_rx_data rdata;
     rdata.tp = find_transport(tp);
     if (!rdata.tp)
         return; // transport already gone
     rdata.src = src;
     rdata.msg = msg.get();
-    pj_mutex_guard guard(mutex_);
     if (MSG_IS_REQUEST(msg.get())) {
         stamp_top_via(msg.get(), src);
         const long body_bytes = tp->reliable() ? -1 : sip_datagram_body_length(data, len);
@@ -246,6 +270,16 @@ void SipEndpoint::dispatch_request(pjsip_rx_data* rdata)
 {
     if (tsx_layer_.on_rx_request(rdata))
         return;
+    // A flood of requests must not grow the engine without bound: beyond
+    // the cap a new request is turned away without keeping anything.
+    if (tsx_layer_.server_full() && std::strcmp(rdata->msg->sip_method, "ACK") != 0) {
+        SipMsgPtr resp = sip_msg_create_response(rdata->msg, 503, "Service Unavailable");
+        if (resp) {
+            osip_message_set_header(resp.get(), "Retry-After", "5");
+            send_response_stateless(rdata, resp.get());
+        }
+        return;
+    }
     // Modules may register or unregister while handling; walk a copy.
     const auto modules = modules_;
     for (pjsip_module* mod : modules)

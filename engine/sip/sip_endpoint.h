@@ -40,7 +40,10 @@ public:
     pj_status_t register_module(pjsip_module* mod);
     pj_status_t unregister_module(pjsip_module* mod);
 
-    // Sockets polled by the worker; the callback runs under the lock.
+    // Sockets polled by the worker. The callback runs WITHOUT the lock: it
+    // reads and parses on its own and takes the lock for each message, so
+    // a call from another thread waits for one message's work at most.
+    // Adding a socket wakes a worker that is waiting.
     void add_poll(int fd, std::function<void()> on_readable);
     void remove_poll(int fd);
 
@@ -54,7 +57,8 @@ public:
     // Closes and forgets every transport.
     void shutdown_transports();
 
-    // Parses and dispatches one packet received on `tp` from `src`.
+    // Parses one packet received on `tp` from `src` (without the lock),
+    // then dispatches it under the lock.
     void receive_packet(SipTransport* tp, const char* data, size_t len, const sockaddr_in& src);
 
     SipTransactionLayer& tsx_layer() { return tsx_layer_; }
@@ -96,6 +100,9 @@ private:
     std::map<int, PollSource> polls_;
     unsigned long next_poll_id_ = 1;
 
+    void wake();
+
     std::thread worker_;
     std::atomic<bool> quit_{false};
+    int wake_fd_ = -1;  // eventfd: a new socket or a stop ends the worker's wait
 };

@@ -68,7 +68,7 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::create_uas(pjsip_rx_data* r
     // A request without a branch (RFC 2543 peer) still gets a private key.
     const std::string key =
         uas_key(rdata->msg, branch.empty() ? sip_msg_call_id(rdata->msg) + "/" + rdata->msg->cseq->number : branch);
-    if (table_.count(key))
+    if (table_.count(key) || server_full())
         return nullptr;
     sockaddr_in dst{};
     if (!SipEndpoint::response_dest(rdata, &dst))
@@ -79,6 +79,7 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::create_uas(pjsip_rx_data* r
     else
         tsx = std::make_shared<SipUasTsx>(endpt_, key, method, rdata->tp, dst);
     table_[key] = tsx;
+    ++server_count_;
     return tsx;
 }
 
@@ -111,8 +112,11 @@ bool SipTransactionLayer::on_rx_response(pjsip_rx_data* rdata)
 void SipTransactionLayer::remove(SipTransaction* tsx)
 {
     auto it = table_.find(tsx->key());
-    if (it != table_.end() && it->second.get() == tsx)
+    if (it != table_.end() && it->second.get() == tsx) {
+        if (tsx->role() == SipRole::Uas)
+            --server_count_;
         table_.erase(it);
+    }
 }
 
 std::shared_ptr<SipTransaction> SipTransactionLayer::find(const std::string& key) const
@@ -128,4 +132,5 @@ void SipTransactionLayer::terminate_all()
         tsx->terminate();
         table_.erase(tsx->key());
     }
+    server_count_ = 0;
 }

@@ -27,10 +27,15 @@ public:
     void remove(SipTransaction* tsx);
     std::shared_ptr<SipTransaction> find(const std::string& key) const;
     size_t count() const { return table_.size(); }
+    // Live server transactions are capped: each is kept for up to 32 s.
+    static constexpr size_t kMaxServerTransactions = 2000;
+    size_t server_count() const { return server_count_; }
+    bool server_full() const { return server_count_ >= kMaxServerTransactions; }
     // Ends every transaction without reporting (shutdown).
     void terminate_all();
 
 private:
     SipEndpoint* endpt_;
     std::map<std::string, std::shared_ptr<SipTransaction>> table_;
+    size_t server_count_ = 0;
 };

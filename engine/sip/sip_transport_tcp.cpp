@@ -105,7 +105,8 @@ pj_status_t SipTcpListener::create(SipEndpoint* endpt, const char* addr, int por
     fcntl(tp->sock_, F_SETFL, fcntl(tp->sock_, F_GETFL) | O_NONBLOCK);
     endpt->add_transport(tp);
     std::weak_ptr<SipTcpListener> weak = tp;
-    endpt->add_poll(tp->sock_, [weak] {
+    endpt->add_poll(tp->sock_, [weak, endpt] {
+        pj_mutex_guard guard(endpt->mutex());
         if (auto self = weak.lock())
             self->on_accept();
     });
@@ -173,7 +174,8 @@ std::shared_ptr<SipTcpConnection> SipTcpConnection::adopt(SipEndpoint* endpt, in
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     endpt->add_transport(conn);
     std::weak_ptr<SipTcpConnection> weak = conn;
-    endpt->add_poll(fd, [weak] {
+    endpt->add_poll(fd, [weak, endpt] {
+        pj_mutex_guard guard(endpt->mutex());
         if (auto self = weak.lock())
             self->on_readable();
     });

@@ -57,6 +57,7 @@ SipUdpTransport::~SipUdpTransport()
 void SipUdpTransport::shutdown()
 {
     set_closing();
+    std::lock_guard<std::mutex> guard(recv_mutex_);
     if (sock_ >= 0) {
         endpt_->remove_poll(sock_);
         ::close(sock_);
@@ -72,11 +73,19 @@ pj_status_t SipUdpTransport::send(const char* data, size_t len, const sockaddr_i
 void SipUdpTransport::on_readable()
 {
     // Drain what is queued, but leave the loop now and then for the timers.
+    // Runs without the endpoint lock: reading, deciphering and parsing
+    // happen outside it, and each message takes it for its own dispatch.
     for (int i = 0; i < 64 && !closing(); ++i) {
         sockaddr_in src{};
         socklen_t slen = sizeof(src);
-        const ssize_t n = ::recvfrom(sock_, recv_buf.data(), recv_buf.size() - 1, MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&src), &slen);
+        ssize_t n = -1;
+        {
+            std::lock_guard<std::mutex> guard(recv_mutex_);
+            if (sock_ < 0)
+                return;
+            n = ::recvfrom(sock_, recv_buf.data(), recv_buf.size() - 1, MSG_DONTWAIT,
+                           reinterpret_cast<sockaddr*>(&src), &slen);
+        }
         if (n < 0)
             return;
         udp_on_read_complete(this, recv_buf.data(), n, src);

@@ -34,6 +34,9 @@ public:
 private:
     explicit SipUdpTransport(SipEndpoint* endpt);
     int sock_ = -1;
+    // Held while the worker reads the socket (without the endpoint lock),
+    // and by shutdown while it closes it.
+    std::mutex recv_mutex_;
 };
 
 // Switches scrambling on or off with the SIP user written into each frame and

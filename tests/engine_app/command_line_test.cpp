@@ -6,6 +6,8 @@
 
 #include "EngineFixture.h"
 #include "engine/app/pjsua_app.h"
+#include "engine/pjsua/pjsua.h"
+#include "engine/sip/sip_endpoint.h"
 
 using namespace std::chrono_literals;
 
@@ -70,10 +72,15 @@ TEST_F(EngineFixture, CommandLineUriDevicesAndDurationLimit)
     EXPECT_EQ(invite.rfind("INVITE sip:13800000030@" + server + " SIP/2.0\r\n", 0), 0u);
     EXPECT_NE(bye.find("\r\nWarning: 399 pjsua \"Call duration exceeded\"\r\n"), std::string::npos) << bye;
     {
+        // The device opened on the worker thread, under the engine's lock.
+        SipEndpoint* endpt = pjsua_get_pjsip_endpt();
+        endpt->lock();
         std::lock_guard<std::mutex> g(deviceMutex_);
+        const media::SoundDeviceParams params = device_ ? device_->params() : media::SoundDeviceParams{};
+        endpt->unlock();
         ASSERT_NE(device_, nullptr);
-        EXPECT_EQ(device_->params().capture_dev, 2);
-        EXPECT_EQ(device_->params().playback_dev, 3);
+        EXPECT_EQ(params.capture_dev, 2);
+        EXPECT_EQ(params.playback_dev, 3);
     }
     EXPECT_EQ(app_destroy(), PJ_SUCCESS);
 }

@@ -108,6 +108,33 @@ TEST_F(DefaultHandlerTest, RetransmittedRequestGetsTheSameAnswer)
     EXPECT_EQ(endpt->tsx_layer().count(), 0u);
 }
 
+// Server transactions are capped: beyond the cap a new request is turned
+// away 503 with Retry-After and nothing is kept; once the kept ones end,
+// requests are answered again.
+TEST_F(DefaultHandlerTest, ServerTransactionsAreCapped)
+{
+    const size_t cap = SipTransactionLayer::kMaxServerTransactions;
+    for (size_t i = 0; i < cap; ++i) {
+        SipMsgPtr answer = exchange(peerRequest(peer, "FOOBAR", "z9hG4bKcap" + std::to_string(i)));
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status_code, 405);
+    }
+    EXPECT_EQ(endpt->tsx_layer().server_count(), cap);
+    SipMsgPtr refused = exchange(peerRequest(peer, "FOOBAR", "z9hG4bKcapfull"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status_code, 503);
+    const char* retry = sip_msg_header(refused.get(), "Retry-After");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_STREQ(retry, "5");
+    EXPECT_EQ(endpt->tsx_layer().server_count(), cap);
+
+    advance(32000);  // timer J of every kept transaction
+    EXPECT_EQ(endpt->tsx_layer().server_count(), 0u);
+    SipMsgPtr again = exchange(peerRequest(peer, "FOOBAR", "z9hG4bKcapagain"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status_code, 405);
+}
+
 // Only the same sender's copy is a retransmission: another sender that happens
 // to use the same branch gets an answer to its own request.
 TEST_F(DefaultHandlerTest, SameBranchFromAnotherSenderIsANewTransaction)

@@ -250,20 +250,29 @@ TEST_F(PjsuaCoreTest, ScrambleSwitchChecksItsSlot)
     EXPECT_EQ(pjsua_get_media_scramble(), 0);
 }
 
-TEST_F(PjsuaCoreTest, OptionsIsAnswered200)
+// Answered statelessly: a retransmission gets the same answer again and
+// nothing is kept for it (a flood of OPTIONS cannot grow the engine).
+TEST_F(PjsuaCoreTest, OptionsIsAnswered200WithoutATransaction)
 {
     ASSERT_EQ(startLibrary(), PJ_SUCCESS);
     UdpPeer peer;
-    peer.sendTo(peerRequest(peer, "OPTIONS", "z9hG4bKopt"), loopback(udpPort));
-    auto reply = peer.receive(2000);
-    ASSERT_TRUE(reply);
-    // Every datagram the transport sends is framed, answers to plain requests too.
-    auto frame = sipservice::ksSplit(reply->data(), reply->size());
-    ASSERT_TRUE(frame);
-    auto plain = sipservice::ksRc4(kPassword, frame->cipher.data(), frame->cipher.size());
-    const std::string sip(plain.begin(), plain.end());
-    EXPECT_EQ(sip.rfind("SIP/2.0 200", 0), 0u) << sip;
-    EXPECT_NE(sip.find("Allow:"), std::string::npos);
+    for (int copy = 0; copy < 2; ++copy) {
+        peer.sendTo(peerRequest(peer, "OPTIONS", "z9hG4bKopt"), loopback(udpPort));
+        auto reply = peer.receive(2000);
+        ASSERT_TRUE(reply);
+        // Every datagram the transport sends is framed, answers to plain requests too.
+        auto frame = sipservice::ksSplit(reply->data(), reply->size());
+        ASSERT_TRUE(frame);
+        auto plain = sipservice::ksRc4(kPassword, frame->cipher.data(), frame->cipher.size());
+        const std::string sip(plain.begin(), plain.end());
+        EXPECT_EQ(sip.rfind("SIP/2.0 200", 0), 0u) << sip;
+        EXPECT_NE(sip.find("\r\nAllow: INVITE, ACK, BYE, CANCEL, UPDATE, INFO, OPTIONS\r\n"), std::string::npos)
+            << sip;
+    }
+    SipEndpoint* endpt = pjsua_get_pjsip_endpt();
+    endpt->lock();
+    EXPECT_EQ(endpt->tsx_layer().server_count(), 0u);
+    endpt->unlock();
 }
 
 // TCP on the same port: Content-Length frames the stream, nothing is scrambled.
