@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "bench/engine_app/EngineStateWaiter.h"
 #include "engine/app/pjsua_app_callback.h"
 #include "engine/media/null_sound_device.h"
 #include "engine/pjsua/pjsua_call.h"
@@ -13,36 +14,6 @@
 #include "localservice/sip/SipTestService.h"
 
 namespace {
-
-class Waiter : public PjsuaAppCallback {
-public:
-    void onregstate(int code, int) override { note(code == 200 ? 1000 : -1); }
-    void oncallstate(int state) override { note(state); }
-
-    void reset()
-    {
-        std::lock_guard<std::mutex> g(m_);
-        seen_ = 0;
-    }
-    bool wait(int what, std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(m_);
-        return cv_.wait_for(lock, timeout, [&] { return seen_ == what; });
-    }
-
-private:
-    void note(int v)
-    {
-        {
-            std::lock_guard<std::mutex> g(m_);
-            seen_ = v;
-        }
-        cv_.notify_all();
-    }
-    std::mutex m_;
-    std::condition_variable cv_;
-    int seen_ = 0;
-};
 
 struct Service {
     Service()
@@ -63,7 +34,7 @@ struct Service {
     sipservice::SipTestService sip{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     sipservice::SipCallPeer peer{sip, sipservice::SipCallPeer::Options{std::chrono::milliseconds(0),
                                                                        std::chrono::milliseconds(0)}};
-    Waiter waiter;
+    EngineStateWaiter waiter;
 };
 
 void BM_StartToRegistered(benchmark::State& state)

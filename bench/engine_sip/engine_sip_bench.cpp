@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bench/engine_app/EngineStateWaiter.h"
 #include "engine/app/pjsua_app_callback.h"
 #include "engine/media/null_sound_device.h"
 #include "engine/pjsua/account_registration.h"
@@ -232,30 +233,6 @@ long rss_kib()
     return 0;
 }
 
-class CallStates : public PjsuaAppCallback {
-public:
-    void onregstate(int code, int) override { note(code == 200 ? 1000 : -1); }
-    void oncallstate(int s) override { note(s); }
-    bool wait(int what, std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(m_);
-        return cv_.wait_for(lock, timeout, [&] { return seen_ == what; });
-    }
-
-private:
-    void note(int v)
-    {
-        {
-            std::lock_guard<std::mutex> g(m_);
-            seen_ = v;
-        }
-        cv_.notify_all();
-    }
-    std::mutex m_;
-    std::condition_variable cv_;
-    int seen_ = 0;
-};
-
 // Framed out-of-dialog OPTIONS from another socket at `rate` per second,
 // each with its own branch, until stopped.
 class OptionsFlood {
@@ -327,7 +304,7 @@ void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
     sipservice::SipCallPeer peer{sip, sipservice::SipCallPeer::Options{std::chrono::milliseconds(0),
                                                                        std::chrono::milliseconds(0)}};
     peer.start();
-    CallStates states;
+    EngineStateWaiter states;
     pjsua_set_sound_device_factory([] { return std::unique_ptr<media::SoundDevice>(new media::NullSoundDevice()); });
     app_set_sip_server("127.0.0.1", sip.port());
     app_set_sip_account(OptionsFlood::kEngineUser, OptionsFlood::kEnginePassword);
