@@ -121,6 +121,29 @@ TEST(DialPadBanner, ThePagerTurnsForwardsThenBackEveryFiveSeconds) {
     EXPECT_EQ(pad.banner()->pgContrl()->currentPage(), 0);
 }
 
+TEST(DialPadBanner, ABannerArrivingWhileANumberIsTypedStaysHiddenUntilThePadIsEmpty) {
+    AdsPlace place;
+    platform::ui::ScopedManualScheduler clock;
+    place.server.scriptAlways(kAdPath, Reply::xml(items({}, 0)));
+    Pad pad(place, *clock);
+    ASSERT_TRUE(waitFor([&] { return !place.server.requestsTo(kAdPath).empty() && !pad.banner()->agent()->isLoading(); }));
+    pad.pad->keyboardView()->keyDown(5);
+    ASSERT_TRUE(pad.pad->dataTableView()->isVisible());
+    pad.banner()->requestAdvSuccess(QString::fromStdString(
+        items({"1@adpic/banner1.png@a@http://x/1", "2@adpic/banner2.png@b@http://x/2"})));
+    ASSERT_TRUE(pad.pagesArrive(2));
+    // The results the user is looking at stay; the banner waits hidden, its pager paused.
+    EXPECT_FALSE(pad.banner()->bgView()->isVisible());
+    EXPECT_TRUE(pad.pad->dataTableView()->isVisible());
+    clock->advance(20000);
+    EXPECT_EQ(pad.banner()->pgContrl()->currentPage(), 0);
+    pad.pad->showImage();
+    EXPECT_TRUE(pad.banner()->bgView()->isVisible());
+    clock->advance(0);
+    pad.banner()->bgScroll()->finishAnimation();
+    EXPECT_EQ(pad.banner()->pgContrl()->currentPage(), 1);
+}
+
 TEST(DialPadBanner, NoBannerWithoutItems) {
     struct Case {
         const char* name;
