@@ -43,7 +43,7 @@ private:
 };
 
 // Node values pack a place in the name: character * 64 + reading * 8 + letter.
-inline constexpr int kReadingsPerNode = 8;
+inline constexpr int kReadingsPerNode = SearchData::kReadingsPerMatch;
 inline int nodeCharacter(std::int32_t value) { return value / 64; }
 inline int nodeReading(std::int32_t value) { return (value / 8) % 8; }
 inline int nodeOffset(std::int32_t value) { return value % 8; }
@@ -53,7 +53,7 @@ inline int nodeOffset(std::int32_t value) { return value % 8; }
 class NameMatcher {
 public:
     static constexpr std::int32_t kNoMatch = -1;
-    static constexpr int kLastStart = 254;  // a start at 255 or later is not reported
+    static constexpr int kLastStart = SearchData::kLastReportedStart;  // a later start is not reported
     static constexpr int kMaxReportedEnd = 255;
 
     // Score bits: 0 whole name, 8 complete, 16-23 end index, 24-31 start index.

@@ -50,10 +50,15 @@ struct alignas(64) SearchData {
     std::uint64_t phoneUnits = 0;
     const CharTable* table = nullptr;
     std::pmr::u16string phones;  // every number followed by "/"
+    // What the scan reads beyond the first line sits in the last one.
     // The name's pairs of adjacent match units (see NamePairs) under the
     // letter map of the given version (0: not worked out yet).
-    mutable std::uint64_t namePairs[2] = {0, 0};
+    alignas(64) mutable std::uint64_t namePairs[2] = {0, 0};
     mutable std::uint32_t namePairsMap = 0;
+    // Per letter a..z and digit 0..9 (numbered as the buckets): the first
+    // character that can start a match with it, kNoStart for none.
+    static constexpr std::uint8_t kNoStart = 0xFF;
+    std::uint8_t firstStarts[36] = {};
 
     // The name with every blank (U+0020) removed.
     std::u16string_view name() const {
@@ -65,8 +70,13 @@ struct alignas(64) SearchData {
     std::uint16_t keyUnit(std::uint32_t i) const;
     static constexpr std::uint32_t kKeyCharacters = 127;
 
+    // The matcher's limits: readings tried per character, last start reported.
+    static constexpr int kReadingsPerMatch = 8;
+    static constexpr int kLastReportedStart = 254;
+
 private:
     void computeKeyHead();
+    void computeFirstStarts();
 };
 
 // Orders two contacts by their sort keys (unit by unit, a prefix first):

@@ -43,6 +43,12 @@ std::int32_t SearchTree::firstStartScore(const SearchData& data, char16_t mapped
     return NameMatcher::kNoMatch;
 }
 
+std::int32_t SearchTree::firstStartOf(const SearchData& data, std::uint64_t units) {
+    int start = SearchData::kNoStart;
+    for (; units; units &= units - 1) start = std::min<int>(start, data.firstStarts[__builtin_ctzll(units)]);
+    return start == SearchData::kNoStart ? NameMatcher::kNoMatch : (start << 24) | (start << 16);
+}
+
 bool SearchTree::hasNamePairs(const SearchData& data, const NamePairs& wanted) const {
     if (data.namePairsMap != mapVersion_) {
         const NamePairs pairs = NamePairs::ofName(data, map_);
@@ -172,6 +178,8 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     // one of their pairs of adjacent units.
     const char16_t firstMapped = m >= 1 ? map_.apply(query_.name()[0]) : char16_t{0};
     const bool quickStart = m == 1 && query_.name()[0] < 0x100 && firstMapped != 0;
+    const std::uint64_t startUnits = quickStart ? unitsMatching(query_.name()[0]) : 0;
+    const bool startsKnown = quickStart && !(startUnits & (std::uint64_t{1} << kOtherBucket));
     const NamePairs wantedPairs = m >= 2 ? NamePairs::ofQuery(query_.name(), map_) : NamePairs{};
     const bool pairFilter = !wantedPairs.empty();
     items_.clear();
@@ -191,9 +199,11 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
                          [data](std::uint64_t units) { return (data->letterMask & units) != 0; }))
             continue;
         if (pairFilter && !hasNamePairs(*data, wantedPairs)) continue;
-        const std::int32_t score = m == 0                             ? 0
-                                   : quickStart && data->length() > 1 ? firstStartScore(*data, firstMapped)
-                                                                      : matcher_.match(*data, query_, map_, nullptr);
+        std::int32_t score;
+        if (m == 0) score = 0;
+        else if (startsKnown && data->length() > 1) score = firstStartOf(*data, startUnits);
+        else if (quickStart && data->length() > 1) score = firstStartScore(*data, firstMapped);
+        else score = matcher_.match(*data, query_, map_, nullptr);
         if (score < 0) continue;
         // 18 bits of flags and indices above 46 bits of name ordinal.
         const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 17) |

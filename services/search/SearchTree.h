@@ -64,6 +64,9 @@ private:
     // The matcher's score for a one-unit query below U+0100 and a name of
     // two or more characters: the first character that can start with it.
     std::int32_t firstStartScore(const SearchData& data, char16_t mapped) const;
+    // The same from the name's first starts, for a unit that is a letter or
+    // a digit (`units` as unitsMatching gives them).
+    static std::int32_t firstStartOf(const SearchData& data, std::uint64_t units);
     bool hasNamePairs(const SearchData& data, const NamePairs& wanted) const;
 
     ContactStore store_;
