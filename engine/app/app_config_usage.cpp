@@ -1,136 +1,50 @@
 #include "engine/app/app_config.h"
+#include "engine/app/app_options.h"
+
+#include <string>
+
+namespace {
+
+const char* const kGroupTitles[APP_OPT_GROUP_COUNT] = {
+    "General options", "Logging options", "SIP account options", "Transport options",
+    "Media options",   "Video options",   "Buddy list",          "User agent options",
+};
+
+// "  --name=arg" padded to the help column, then the help; a continuation
+// line starts at the help column.
+void append_option(std::string& out, const app_option& o)
+{
+    constexpr size_t kHelpColumn = 22;
+    std::string head = std::string("  --") + o.name;
+    if (o.arg)
+        head += std::string("=") + o.arg;
+    head += head.size() < kHelpColumn ? std::string(kHelpColumn - head.size(), ' ') : std::string(2, ' ');
+    out += head;
+    for (const char* c = o.help; *c; ++c) {
+        out += *c;
+        if (*c == '\n')
+            out += std::string(kHelpColumn, ' ');
+    }
+    out += '\n';
+}
+
+std::string make_usage_text()
+{
+    std::string out = "Usage:\n  pjsua [options] [SIP URL to call]\n";
+    for (int g = 0; g < APP_OPT_GROUP_COUNT; ++g) {
+        out += std::string("\n") + kGroupTitles[g] + ":\n";
+        for (const app_option& o : app_option_table())
+            if (o.group == g)
+                append_option(out, o);
+    }
+    out += "\nWhen a URL is given, the program calls it at start.\n";
+    return out;
+}
+
+}  // namespace
 
 const char* app_config_usage_text(void)
 {
-    return
-        "Usage:\n"
-        "  pjsua [options] [SIP URL to call]\n"
-        "\n"
-        "General options:\n"
-        "  --config-file=file  Read further options from a file\n"
-        "  --help              Show this text and stop\n"
-        "  --version           Show the build configuration and stop\n"
-        "\n"
-        "Logging options:\n"
-        "  --log-file=fname    Write the log to this file\n"
-        "  --log-level=N       Log level 0 (none) to 6 (everything)\n"
-        "  --app-log-level=N   Console log level 0 to 6\n"
-        "  --log-append        Append to the log file instead of replacing it\n"
-        "  --color             Colour the console log\n"
-        "  --no-color          Plain console log\n"
-        "  --light-bg          Colours for a light console background\n"
-        "  --no-stderr         Do not write the log to standard error\n"
-        "\n"
-        "SIP account options:\n"
-        "  --registrar=url     Registrar of the account\n"
-        "  --reg-timeout=secs  Registration interval, 1 to 3600 s\n"
-        "  --rereg-delay=secs  Seconds before expiry to refresh a registration\n"
-        "  --reg-use-proxy=N   Route REGISTER through: 0 no proxy, 1 outbound proxies,\n"
-        "                      2 account proxies, 3 both\n"
-        "  --realm=string      Realm of the credential\n"
-        "  --username=string   User name of the credential\n"
-        "  --password=string   Password of the credential\n"
-        "  --id=url            Identity (From) of the account\n"
-        "  --contact=url       Contact to use instead of the one found\n"
-        "  --contact-params=S  Parameters appended to the Contact header\n"
-        "  --contact-uri-params=S  Parameters appended to the Contact URI\n"
-        "  --proxy=url         Proxy of the account (may repeat)\n"
-        "  --publish           Publish presence\n"
-        "  --mwi               Subscribe to message waiting indication\n"
-        "  --use-ims           Use IMS authentication rules\n"
-        "  --use-srtp=N        SRTP use: 0 off, 1 optional, 2 mandatory, 3 optional by duplicated offer\n"
-        "  --srtp-secure=N     SRTP needs secure signalling: 0 no, 1 TLS, 2 SIPS\n"
-        "  --use-100rel        Require reliable provisional responses\n"
-        "  --use-timer=N       Session timers: 0 inactive, 1 optional, 2 required, 3 always\n"
-        "  --timer-se=N        Session expiry, at least 90 s\n"
-        "  --timer-min-se=N    Smallest session expiry, at least 90 s\n"
-        "  --outb-rid=string   Registration id for outbound connections\n"
-        "  --auto-update-nat=N Rewrite the Contact behind NAT: 0 no, 1 yes, 2 rewrite and re-register\n"
-        "  --disable-stun      Use no STUN for this account\n"
-        "  --next-cred         Start the next credential of the account\n"
-        "  --next-account      Start the next account\n"
-        "\n"
-        "Transport options:\n"
-        "  --local-port=port   SIP port for UDP and TCP\n"
-        "  --ip-addr=IP        Public address to advertise\n"
-        "  --bound-addr=IP     Local address to bind to\n"
-        "  --no-tcp            No TCP transport\n"
-        "  --no-udp            No UDP transport\n"
-        "  --nameserver=NS     DNS server to use (may repeat)\n"
-        "  --outbound=url      Outbound proxy for every request (may repeat)\n"
-        "  --stun-srv=host     STUN server (may repeat)\n"
-        "  --set-qos           Mark SIP and media packets as voice\n"
-        "  --use-compact-form  Short header names in SIP messages\n"
-        "  --no-force-lr       Accept strict routing\n"
-        "  --accept-redirect=N On 3xx: 0 reject, 1 follow, 2 follow and replace To, 3 ask, 4 stop\n"
-        "\n"
-        "Media options:\n"
-        "  --add-codec=name    Prefer this codec (may repeat)\n"
-        "  --dis-codec=name    Disable every codec whose id starts with name (may repeat)\n"
-        "  --clock-rate=N      Conference clock rate, 8000 to 192000\n"
-        "  --snd-clock-rate=N  Sound device clock rate, 8000 to 192000\n"
-        "  --stereo            Two audio channels\n"
-        "  --null-audio        No sound device\n"
-        "  --play-file=file    Register a WAV file to play (may repeat)\n"
-        "  --play-tone=F1,F2,ON,OFF  Register a tone to play (may repeat)\n"
-        "  --auto-play         Play the file to every call\n"
-        "  --auto-play-hangup  Hang up when the file has played\n"
-        "  --auto-loop         Send each call's audio back to it\n"
-        "  --auto-conf         Join every call to the conference\n"
-        "  --rec-file=file     File to record into\n"
-        "  --auto-rec          Record every call\n"
-        "  --quality=N         Codec quality 0 to 10\n"
-        "  --ptime=MSEC        Packet time, 10 to 1000 ms\n"
-        "  --no-vad            No silence detection\n"
-        "  --ec-tail=MSEC      Echo canceller tail length\n"
-        "  --ec-opt=N          Echo canceller choice\n"
-        "  --ilbc-mode=MODE    iLBC mode, 20 or 30\n"
-        "  --capture-dev=id    Capture device\n"
-        "  --playback-dev=id   Playback device\n"
-        "  --capture-lat=N     Capture latency, ms\n"
-        "  --playback-lat=N    Playback latency, ms\n"
-        "  --snd-auto-close=N  Close the idle sound device after N s (-1 never)\n"
-        "  --no-tones          Play no ring or ringback tones\n"
-        "  --jb-max-size=N     Largest jitter buffer, frames\n"
-        "  --complexity=N      Codec complexity 0 to 10\n"
-        "  --rtp-port=N        First RTP port (0 picks one at random)\n"
-        "  --rx-drop-pct=N     Drop this share of received packets (tests)\n"
-        "  --tx-drop-pct=N     Drop this share of sent packets (tests)\n"
-        "  --use-ice           Use ICE\n"
-        "  --ice-regular       Regular ICE nomination\n"
-        "  --ice-max-hosts=N   Largest number of host candidates\n"
-        "  --ice-no-rtcp       No RTCP component in ICE\n"
-        "  --use-turn          Use TURN relay\n"
-        "  --turn-srv=host     TURN server\n"
-        "  --turn-tcp          Reach the TURN server over TCP\n"
-        "  --turn-user=name    TURN user name\n"
-        "  --turn-passwd=pwd   TURN password\n"
-        "  --extra-audio       One more audio stream per call\n"
-        "\n"
-        "Video options:\n"
-        "  --video             Enable video\n"
-        "  --vcapture-dev=id   Video capture device\n"
-        "  --vrender-dev=id    Video render device\n"
-        "  --play-avi=file     Register an AVI file to play (may repeat)\n"
-        "  --auto-play-avi     Play the AVI file to every call\n"
-        "\n"
-        "Buddy list:\n"
-        "  --add-buddy=url     Add a buddy (may repeat)\n"
-        "  --no-presence       Do not subscribe to presence\n"
-        "  --offer-x-ms-msg    Accepted for compatibility; no effect\n"
-        "\n"
-        "User agent options:\n"
-        "  --auto-answer=code  Answer incoming calls with this code, 100 to 699\n"
-        "  --max-calls=N       Calls at a time (this build allows 1)\n"
-        "  --thread-cnt=N      Worker threads\n"
-        "  --duration=SEC      Longest call\n"
-        "  --norefersub        No event subscription with REFER\n"
-        "  --use-cli           Run the command interpreter\n"
-        "  --cli-telnet-port=N Interpreter over telnet on this port\n"
-        "  --no-cli-console    No interpreter on the console\n"
-        "  --stdout-refresh=N  Refresh the console every N s\n"
-        "  --stdout-refresh-text=text  Text of the console refresh\n"
-        "  --stdout-no-buf     Unbuffered standard output\n"
-        "\n"
-        "When a URL is given, the program calls it at start.\n";
+    static const std::string text = make_usage_text();
+    return text.c_str();
 }

@@ -1,5 +1,6 @@
 // The option table of the configuration parser: 109 long options, 67 of
-// which take an argument, and a scanner over an argument vector.
+// which take an argument, each with its group, argument and help line (the
+// help text is made from it), and a scanner over an argument vector.
 #pragma once
 
 #include <string>
@@ -29,10 +30,19 @@ enum app_option_code {
     OPT_PLAY_AVI, OPT_AUTO_PLAY_AVI, OPT_USE_CLI, OPT_CLI_TELNET_PORT, OPT_NO_CLI_CONSOLE,
 };
 
+// Groups of the help text, in the order it lists them.
+enum app_option_group {
+    APP_OPT_GENERAL, APP_OPT_LOGGING, APP_OPT_ACCOUNT, APP_OPT_TRANSPORT, APP_OPT_MEDIA, APP_OPT_VIDEO,
+    APP_OPT_BUDDY, APP_OPT_USER_AGENT, APP_OPT_GROUP_COUNT,
+};
+
 struct app_option {
     const char* name;
     int has_arg;
     int code;
+    app_option_group group;
+    const char* arg;   // what the help calls the argument; null without one
+    const char* help;  // one line; "\n" continues it on the next
 };
 
 // The table, in its fixed order.

@@ -43,8 +43,20 @@ TEST(Usage, StartsWithTheUsageLinesAndNamesEveryOption)
 {
     const std::string text = app_config_usage_text();
     EXPECT_EQ(text.rfind("Usage:\n  pjsua [options] [SIP URL to call]\n", 0), 0u);
-    for (const auto& o : app_option_table())
-        EXPECT_NE(text.find(std::string("--") + o.name), std::string::npos) << o.name;
+    for (const auto& o : app_option_table()) {
+        // Each option once, with its argument exactly when it takes one.
+        const std::string head = std::string("\n  --") + o.name + (o.has_arg ? "=" : " ");
+        EXPECT_NE(text.find(head), std::string::npos) << o.name;
+        EXPECT_EQ(text.find(head), text.rfind(head)) << o.name;
+        EXPECT_EQ(o.arg != nullptr, o.has_arg != 0) << o.name;
+    }
+    // Under its group: the group title comes before the option, and the
+    // next title after it.
+    const size_t account = text.find("\nSIP account options:\n");
+    const size_t transport = text.find("\nTransport options:\n");
+    const size_t registrar = text.find("\n  --registrar=url ");
+    EXPECT_LT(account, registrar);
+    EXPECT_LT(registrar, transport);
 }
 
 } // namespace
