@@ -1,5 +1,6 @@
 #include "shell/contacts/AddressBookContents.h"
 
+#include "platform/addressbook/AddressBook.h"
 #include "shell/contacts/ContactSectionKey.h"
 
 AddressBookContents::AddressBookContents() {
@@ -22,4 +23,8 @@ const QList<platform::Person>& AddressBookContents::section(int index) const {
 const platform::Person* AddressBookContents::person(int recordId) const {
     const auto it = contactDic.constFind(recordId);
     return it == contactDic.constEnd() ? nullptr : &*it;
+}
+
+bool AddressBookContents::isOutOfDate() const {
+    return platform::AddressBook().revision() != revision || platform::AddressBook::accessGranted() != withAccess;
 }

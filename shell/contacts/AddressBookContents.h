@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+
 // What one load of the address book gives the contacts list: the persons of
 // each section in name order and every person by record id. A load builds
 // a fresh one on its worker thread; once handed to the screen it is only
@@ -21,6 +23,13 @@ public:
     const platform::Person* person(int recordId) const;
     int personCount() const { return static_cast<int>(contactDic.size()); }
 
+    // The address book changed since this was read (or access was given or
+    // taken back since).
+    bool isOutOfDate() const;
+
+    // What the load read: the address book's revision, and whether it had access.
+    std::uint64_t revision = 0;
+    bool withAccess = false;
     // Section key ("A" to "Z", "#") to its persons.
     QHash<QString, QList<platform::Person>> sectionDic;
     // Record id to person.

@@ -9,6 +9,7 @@
 #include "shell/contacts/AddressBookDetailViewController.h"
 #include "shell/contacts/ContactListModel.h"
 #include "shell/contacts/ContactRowDelegate.h"
+#include "shell/contacts/ContactSectionKey.h"
 #include "shell/contacts/ContactsLoader.h"
 #include "shell/contacts/SearchResultsModel.h"
 #include "shell/contacts/SectionIndexStrip.h"
@@ -17,10 +18,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QThread>
 
 namespace {
@@ -46,6 +49,7 @@ QListView* newList(QWidget* parent, const char* name) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setItemDelegate(new ContactRowDelegate(list));
     return list;
 }
@@ -118,6 +122,9 @@ void AddressBookViewController::viewWillAppear(bool) {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.post(QStringLiteral("showtabBar"));
     center.post(QStringLiteral("hideTabBarCallViewNotification"));
+    // Persons added elsewhere (the dial pad's new-contact screen) meanwhile
+    // would otherwise stay out of the list until the next start.
+    if (!isLoading() && contents_->isOutOfDate()) reloadContactAgain();
 }
 
 bool AddressBookViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -141,6 +148,7 @@ void AddressBookViewController::layoutViews() {
     if (sectionIndex_) sectionIndex_->setGeometry(list.right() - SectionIndexStrip::kWidth + 1, list.top(),
                                                   SectionIndexStrip::kWidth, list.height());
     if (HUD_) HUD_->setGeometry(area);
+    if (floatingHeader_) updateFloatingHeader();
 }
 
 void AddressBookViewController::startLoading(const QString& text) {
@@ -189,6 +197,15 @@ void AddressBookViewController::creatTableView() {
         connect(dataTableView_, &QListView::clicked, this,
                 [this](const QModelIndex& index) { selectListRow(index.row()); });
 
+        floatingHeader_ = new QLabel(dataTableView_);
+        floatingHeader_->setObjectName("floatingSectionHeader");
+        floatingHeader_->setStyleSheet(
+            "QLabel { background: #e8e8ec; color: #55555a; font-size: 14px; font-weight: bold; }");
+        floatingHeader_->setIndent(12);  // where the list's own headers put their letter
+        floatingHeader_->hide();
+        connect(dataTableView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this] { updateFloatingHeader(); });
+
         sectionIndex_ = new SectionIndexStrip(root);
         connect(sectionIndex_, &SectionIndexStrip::sectionChosen, this, [this](int section) { showSection(section); });
 
@@ -204,13 +221,37 @@ void AddressBookViewController::creatTableView() {
         layoutViews();
     }
     listModel_->setContents(contents_);
+    updateFloatingHeader();
     if (HUD_) HUD_->raise();
+}
+
+void AddressBookViewController::updateFloatingHeader() {
+    // The header of the section at the top stays in sight while its rows
+    // scroll under it, until the next section's header pushes it up.
+    const QModelIndex top = dataTableView_->indexAt(QPoint(1, 0));
+    const int section = top.isValid() ? listModel_->sectionAt(top.row()) : -1;
+    if (section < 0) {
+        floatingHeader_->hide();
+        return;
+    }
+    const QRect area = dataTableView_->viewport()->geometry();
+    int y = 0;
+    if (section + 1 < ContactSectionKey::kSectionCount) {
+        const QRect next = dataTableView_->visualRect(listModel_->index(listModel_->headerRow(section + 1)));
+        if (next.isValid() && next.top() < ContactRowDelegate::kHeaderHeight)
+            y = next.top() - ContactRowDelegate::kHeaderHeight;
+    }
+    floatingHeader_->setText(QString(ContactSectionKey::sectionOrder().at(section)));
+    floatingHeader_->setGeometry(area.left(), area.top() + y, area.width(), ContactRowDelegate::kHeaderHeight);
+    floatingHeader_->show();
+    floatingHeader_->raise();
 }
 
 void AddressBookViewController::showSection(int section) {
     if (!dataTableView_) return;
     const int row = section < 0 ? 0 : listModel_->headerRow(section);
     dataTableView_->scrollTo(listModel_->index(row), QAbstractItemView::PositionAtTop);
+    updateFloatingHeader();
 }
 
 void AddressBookViewController::CallKeFu() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ContactListModel;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -53,6 +54,8 @@ public:
     QListView* searchResultsView() const { return searchResultsView_; }
     QLineEdit* searchBar() const { return searchBar_; }
     SectionIndexStrip* sectionIndex() const { return sectionIndex_; }
+    // The header of the section at the top of the list, kept in sight.
+    QLabel* floatingHeader() const { return floatingHeader_; }
     platform::ui::ProgressOverlay* HUD() const { return HUD_.data(); }
     ContactListModel* listModel() const { return listModel_; }
     SearchResultsModel* resultsModel() const { return resultsModel_; }
@@ -66,6 +69,7 @@ private:
     void startLoading(const QString& text);
     void hudWasHidden(std::shared_ptr<const AddressBookContents> loaded, int generation);
     void creatTableView();
+    void updateFloatingHeader();
     void layoutViews();
     void endSearch();
     void openDetails(const platform::Person& person);
@@ -82,6 +86,7 @@ private:
     QListView* searchResultsView_ = nullptr;
     SearchResultsModel* resultsModel_ = nullptr;
     SectionIndexStrip* sectionIndex_ = nullptr;
+    QLabel* floatingHeader_ = nullptr;
     QPointer<platform::ui::ProgressOverlay> HUD_;
     platform::NotificationCenter::Token reloadObserver_ = 0;
     int loadsStarted_ = 0;

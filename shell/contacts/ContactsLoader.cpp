@@ -52,7 +52,10 @@ std::shared_ptr<const AddressBookContents> ContactsLoader::againGetTheContact1(S
     auto contents = std::make_shared<AddressBookContents>();
     // The answer itself is not needed: without access the book has nobody.
     if (!waitForAccess(request, accessWait)) qWarning() << "address book: no answer to the access request in time";
-    const QList<platform::Person> people = platform::AddressBook().allPeopleSortedByName();
+    const platform::AddressBook book;
+    contents->revision = book.revision();
+    contents->withAccess = platform::AddressBook::accessGranted();
+    const QList<platform::Person> people = book.allPeopleSortedByName();
     for (const platform::Person& person : people) {
         const QString name = person.compositeName();
         contents->add(person, ContactSectionKey::forName(name));

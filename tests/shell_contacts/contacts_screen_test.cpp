@@ -6,6 +6,7 @@
 #include "shell/contacts/SearchResultsModel.h"
 #include "shell/contacts/SectionIndexStrip.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -79,6 +80,34 @@ TEST(ContactsTab, TheIndexScrollsToASectionAndTheSearchSymbolToTheTop) {
     screen->showSection(-1);
     settle();
     EXPECT_EQ(list->indexAt(QPoint(5, 2)).row(), 0);
+}
+
+TEST(ContactsTab, TheTopSectionsHeaderStaysInSightUntilTheNextPushesItUp) {
+    QList<PersonRow> many;
+    for (int i = 0; i < 30; ++i) many.append({QStringLiteral("Person %1").arg(i), "", {"1"}});
+    for (int i = 0; i < 30; ++i) many.append({QStringLiteral("Quinn %1").arg(i), "", {"1"}});
+    ContactsPlace place(many);
+    auto* screen = place.open();
+    auto* list = screen->dataTableView();
+    auto* header = screen->floatingHeader();
+    waitFor([&] { return list->verticalScrollBar()->maximum() > 0; });
+    EXPECT_FALSE(header->isVisible());  // the customer-service button on top
+
+    screen->showSection(ContactSectionKey::sectionIndex("P"));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 200);
+    settle();
+    ASSERT_TRUE(header->isVisible());
+    EXPECT_EQ(header->text(), "P");
+    EXPECT_EQ(header->y(), list->viewport()->y());
+
+    // "Q"'s header 10 points below the top: "P" is pushed 12 points up.
+    const int q = screen->listModel()->headerRow(ContactSectionKey::sectionIndex("Q"));
+    screen->showSection(ContactSectionKey::sectionIndex("Q"));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() - 10);
+    settle();
+    ASSERT_EQ(list->visualRect(screen->listModel()->index(q)).top(), 10);
+    EXPECT_EQ(header->text(), "P");
+    EXPECT_EQ(header->y(), list->viewport()->y() - 12);
 }
 
 TEST(ContactsTab, SearchListsNameMatchesBeforePhoneMatches) {
@@ -199,6 +228,29 @@ TEST(ContactsTab, AReloadAddsOnlyNewPersonsToTheSearch) {
     screen->searchBar()->setText("zhang");
     EXPECT_EQ(screen->searchByName(), QList<int>{place.ids[0]});
     (void)added;
+}
+
+TEST(ContactsTab, ComingBackAfterTheBookChangedLoadsItAgain) {
+    ContactsPlace place(kBook);
+    auto* screen = place.open();
+    screen->selectListRow(screen->listModel()->headerRow(0) + 1);
+    place.nav->popViewController(false);
+    settle();
+    EXPECT_FALSE(screen->isLoading());  // nothing changed: no reload
+
+    // A person added and one removed while the details were shown (as the
+    // dial pad's new-contact screen adds one).
+    screen->selectListRow(screen->listModel()->headerRow(0) + 1);
+    platform::AddressBook::createPerson("Bea", "", {"777"});
+    platform::AddressBook::removePerson(place.ids[1]);
+    place.nav->popViewController(false);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return place.sectionNames("B") == QStringList{"Bea"}; }));
+    EXPECT_TRUE(place.sectionNames("L").isEmpty());
+    // The search engine still knows the removed person; the results do not show it.
+    screen->searchBar()->setText("li");
+    EXPECT_EQ(screen->searchByName(), QList<int>{place.ids[1]});
+    EXPECT_TRUE(place.resultNames().isEmpty());
 }
 
 TEST(ContactsTab, AReloadFromAnotherThreadRunsOnTheMainThread) {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -66,6 +67,9 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
     ASSERT_TRUE(waitFor([&] { return !screen->isLoading(); }));
 
     screen->showSection(ContactSectionKey::sectionIndex("L"));
+    // Part way into the section: its header stays on top.
+    auto* scroll = screen->dataTableView()->verticalScrollBar();
+    scroll->setValue(scroll->value() + 30);
     save("3-contacts-section-L");
     screen->showSection(-1);
 
