@@ -48,6 +48,15 @@ void ScrollingNotice::requestQueryPriSuccess(const QString& reply) {
     if (const auto text = noticeText(reply)) scrollFun(*text);
 }
 
+QString ScrollingNotice::shownText(const QString& text, const QFontMetrics& metrics) {
+    // The phone's labels stop tabs every 28 points; the items' five tabs are
+    // shown as that much room each, not as the wide stops of the desktop.
+    const int space = qMax(1, metrics.horizontalAdvance(QLatin1Char(' ')));
+    QString shown = text;
+    shown.replace(QLatin1Char('\t'), QString(qMax(1, (kTabPoints + space / 2) / space), QLatin1Char(' ')));
+    return shown;
+}
+
 int ScrollingNotice::passDurationMs(const QString& text) {
     return static_cast<int>(std::lround(text.size() / kCharactersPerSecond * 1000.0));
 }
@@ -65,8 +74,9 @@ void ScrollingNotice::scrollFun(const QString& text) {
         label_->setStyleSheet("#noticeLabel { color: cyan; font-size: 14px; background: transparent; }");
         label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    label_->setText(text_);
-    measured_ = label_->fontMetrics().size(Qt::TextExpandTabs, text_);
+    shown_ = shownText(text_, label_->fontMetrics());
+    label_->setText(shown_);
+    measured_ = label_->fontMetrics().size(Qt::TextSingleLine, shown_);
     label_->setGeometry(0, 0, measured_.width(), measured_.height());
     placeWindow();
     window_->show();
@@ -90,7 +100,7 @@ void ScrollingNotice::placeWindow() {
 
 void ScrollingNotice::startPass() {
     placeWindow();
-    label_->setText(text_);
+    label_->setText(shown_);
     ++passes_;
     label_->move(0, 0);
     frame(generation_, 0);

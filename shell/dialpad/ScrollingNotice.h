@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+class QFontMetrics;
 class QLabel;
 class QWidget;
 
@@ -20,6 +21,7 @@ public:
     static constexpr int kFrameMs = 40;
     static constexpr double kCharactersPerSecond = 2.5;
     static constexpr int kMaxItems = 100;
+    static constexpr int kTabPoints = 28;
 
     // The notice runs in the header view, right of what the label beside it shows.
     explicit ScrollingNotice(QWidget* headerView, QLabel* beside = nullptr, QObject* parent = nullptr);
@@ -36,6 +38,8 @@ public:
     static std::optional<QString> noticeText(const QString& reply);
     // One pass: the text's characters / 2.5 seconds.
     static int passDurationMs(const QString& text);
+    // The text as the label shows it: each tab as 28 points of room.
+    static QString shownText(const QString& text, const QFontMetrics& metrics);
 
     // Starts the passes of a text; an empty text starts nothing.
     void scrollFun(const QString& text);
@@ -61,6 +65,7 @@ private:
     QWidget* window_ = nullptr;
     QLabel* label_ = nullptr;
     QString text_;
+    QString shown_;
     QSize measured_;
     int durationMs_ = 0;
     int passes_ = 0;

@@ -239,6 +239,12 @@ TEST(ScrollingNotice, PassesSlideForLengthOverTwoAndAHalfSecondsHalfASecondApart
     EXPECT_EQ(notice.passes(), 2);
     EXPECT_EQ(notice.offset(), 0);
     EXPECT_EQ(notice.label()->text(), text);
+    // Tabs take 28 points of room each, as on the phone.
+    const QFontMetrics metrics = notice.label()->fontMetrics();
+    const QString shown = ScrollingNotice::shownText(QStringLiteral("1.A\t\t\t\t\t2.B"), metrics);
+    EXPECT_NEAR(metrics.horizontalAdvance(shown) - metrics.horizontalAdvance(QStringLiteral("1.A2.B")), 5 * 28,
+                5 * metrics.horizontalAdvance(QLatin1Char(' ')));
+    EXPECT_FALSE(shown.contains(QLatin1Char('\t')));
     for (int i = 0; i < 3; ++i) clock->advance(duration + ScrollingNotice::kGapMs);
     EXPECT_EQ(notice.passes(), 5);
     // The same views pass after pass.
