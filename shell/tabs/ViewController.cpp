@@ -27,6 +27,7 @@
 #include "shell/tabs/TabScreens.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -81,8 +82,13 @@ ViewController::ViewController(QObject* parent)
 
 ViewController::~ViewController() {
     // The first-use build reports its progress through the main thread and
-    // waits for it there, so it is let finish before the screen goes.
-    while (HUD_ && HUD_->isWorking()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // waits for it there, so it is let finish before the screen goes. Only
+    // those calls are served here: other posted events may be for widgets
+    // of a window that is itself being destroyed around this screen.
+    while (HUD_ && HUD_->isWorking()) {
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        QThread::msleep(2);
+    }
     if (HUD_) delete HUD_.data();
 }
 
