@@ -1,5 +1,6 @@
 #include "localservice/http/FormCodec.h"
 #include "localservice/http/Md5.h"
+#include "tests/support/ProcessAddress.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -81,13 +82,16 @@ private:
 }  // namespace
 
 TEST(LocalServiceProgram, ServesTheBusinessServerUntilAskedToStop) {
+    // The service takes fixed ports (8008, 8881, 5060): on an address of this
+    // test process's own, so another build's run cannot hold them.
+    const std::string host = processLoopbackAddress();
     const int signals[] = {SIGTERM, SIGINT};
     for (int sig : signals) {
-        Program program({"--bundle", PHONE_BUNDLE_DIR, "--host", "127.0.0.32"});
-        ASSERT_TRUE(program.waitForOutput("listening on http://127.0.0.32:8008\n"))
+        Program program({"--bundle", PHONE_BUNDLE_DIR, "--host", host});
+        ASSERT_TRUE(program.waitForOutput("listening on http://" + host + ":8008\n"))
             << program.output();
 
-        httplib::Client client("127.0.0.32", 8008);
+        httplib::Client client(host, 8008);
         client.set_read_timeout(10, 0);
         auto echo = client.Post("/echo", "ping", "text/plain");
         ASSERT_TRUE(echo);
