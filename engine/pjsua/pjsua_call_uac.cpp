@@ -56,12 +56,14 @@ void send_cancel(CallSlot& call)
         cancel.add("Route", route);
     finish(cancel, "");
     call.cancel_sent = true;
-    pj_status_t s = PJ_SUCCESS;
-    if (!pjsua_var.endpt->tsx_layer().send_request(cancel, call.tp, call.next_hop, &ignore_answer, &s))
-        PJ_LOG(2, (THIS_FILE, "Call %d: unable to send CANCEL: %d", call.index, s));
+    // Armed before the CANCEL leaves, so the 64*T1 count starts no later
+    // than the peer can see it.
     pj_timer_entry_init(&call.cancel_timer, static_cast<int>(call.generation), &call, &on_cancel_timeout);
     pjsua_var.endpt->cancel_timer(&call.cancel_timer);
     pjsua_var.endpt->schedule_timer(&call.cancel_timer, 64 * PJSIP_T1_TIMEOUT);
+    pj_status_t s = PJ_SUCCESS;
+    if (!pjsua_var.endpt->tsx_layer().send_request(cancel, call.tp, call.next_hop, &ignore_answer, &s))
+        PJ_LOG(2, (THIS_FILE, "Call %d: unable to send CANCEL: %d", call.index, s));
 }
 
 void on_invite_answer(int index, unsigned long generation, SipTransaction& tsx, int code, pjsip_rx_data* rdata);
