@@ -290,12 +290,15 @@ private:
 // OPTIONS running; each iteration places a call and ends it. Reported: the
 // worst time app_make_call and app_hangup_call kept the calling thread, and
 // the process's resident memory after the flood (its growth too).
-// Measured (Release, loaded 8-core machine, 863k OPTIONS in 43 s): worst
-// app_make_call 12.6 ms, worst app_hangup_call 18.4 ms (goal: under 20 ms;
-// the worker held the lock for a whole batch before: 0.2-2.6 s); the whole
-// process (engine, test service, call peer) 23 MB resident after the flood,
-// 0.5 MB more than before it (goal: under 32 MB; 200 MB before, when every
-// OPTIONS kept a server transaction for 32 s).
+// Measured (Release, 8-core machine at load 40-50, 862k OPTIONS in 43 s,
+// the same program run on the engine before and after the change):
+//   worst app_make_call   10.1 ms before, 1.9 ms now (goal: under 20 ms);
+//   worst app_hangup_call  6.8 ms before, 4.0 ms now;
+//   resident memory after the flood (engine, test service and call peer in
+//   one process) 554 MB before (547 MB grown: a server transaction kept
+//   32 s per OPTIONS), 8.3 MB now (0.6 MB grown; goal: under 32 MB).
+// Calls confirmed under the flood: 16 of 20 both times (datagrams the
+// loaded machine drops; a call that is not confirmed within 5 s is ended).
 void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
 {
     sipservice::SipTestService sip{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
@@ -320,6 +323,7 @@ void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
     double worst_make = 0;
     double worst_hangup = 0;
     long sent = 0;
+    int confirmed = 0;
     {
         OptionsFlood flood(engine, static_cast<int>(state.range(0)));
         std::this_thread::sleep_for(std::chrono::seconds(1));  // the flood is under way
@@ -328,7 +332,7 @@ void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
             app_make_call("13800000000");
             auto t1 = std::chrono::steady_clock::now();
             worst_make = std::max(worst_make, std::chrono::duration<double, std::milli>(t1 - t0).count());
-            states.wait(5, std::chrono::seconds(5));
+            confirmed += states.wait(5, std::chrono::seconds(5)) ? 1 : 0;
             t0 = std::chrono::steady_clock::now();
             app_hangup_call(1);
             t1 = std::chrono::steady_clock::now();
@@ -343,6 +347,7 @@ void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
     state.counters["worst_make_call_ms"] = worst_make;
     state.counters["worst_hangup_ms"] = worst_hangup;
     state.counters["options_sent"] = static_cast<double>(sent);
+    state.counters["calls_confirmed"] = confirmed;
     state.counters["rss_after_mb"] = static_cast<double>(rss_after) / 1024.0;
     state.counters["rss_growth_mb"] = static_cast<double>(rss_after - rss_before) / 1024.0;
     app_stop_pjsua();
