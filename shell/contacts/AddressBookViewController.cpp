@@ -89,6 +89,7 @@ void AddressBookViewController::viewDidLoad() {
     searchBar_->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     searchBar_->addAction(magnifier(), QLineEdit::LeadingPosition);
     searchBar_->setClearButtonEnabled(true);
+    searchBar_->installEventFilter(this);  // the cancel button comes with the focus
     QPalette palette = searchBar_->palette();
     palette.setColor(QPalette::Text, Qt::black);
     palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
@@ -129,6 +130,8 @@ void AddressBookViewController::viewWillAppear(bool) {
 
 bool AddressBookViewController::eventFilter(QObject* watched, QEvent* event) {
     if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize) layoutViews();
+    if (watched == searchBar_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        layoutViews();
     return ViewControllerBase::eventFilter(watched, event);
 }
 

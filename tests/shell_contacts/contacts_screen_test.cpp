@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -129,6 +130,17 @@ TEST(ContactsTab, SearchListsNameMatchesBeforePhoneMatches) {
     EXPECT_TRUE(screen->searchResultsView()->isVisible());
     screen->searchBar()->setText("");
     EXPECT_FALSE(screen->searchResultsView()->isVisible());
+
+    // The cancel button shows while searching and ends the search.
+    auto* cancel = screen->view()->findChild<QPushButton*>("searchCancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isVisible());
+    screen->searchBar()->setText("zhang");
+    ASSERT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(screen->searchBar()->text(), "");
+    EXPECT_FALSE(screen->searchResultsView()->isVisible());
+    EXPECT_FALSE(cancel->isVisible());
 }
 
 TEST(ContactsTab, ChoosingAContactStoresItsNameAndOpensItsDetails) {
