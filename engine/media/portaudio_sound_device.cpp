@@ -2,7 +2,11 @@
 
 #include <portaudio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <mutex>
 
 #include "engine/base/pj_log.h"
 #include "engine/media/null_sound_device.h"
@@ -11,7 +15,45 @@ namespace media {
 
 namespace {
 constexpr const char* kSender = "snd_device";
+
+// The sound libraries behind PortAudio (ALSA, JACK) print every failed probe
+// of a machine without a sound card on stderr; a probe is not an error.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(::dup(STDERR_FILENO))
+    {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~QuietStderr()
+    {
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+struct SoundDeviceChoice {
+    std::mutex mutex;
+    bool probed = false;
+    bool present = false;
+} g_choice;
+
+PaError quietInitialize()
+{
+    QuietStderr quiet;
+    return Pa_Initialize();
 }
+}  // namespace
 
 int pa_trampoline(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
                   PaStreamCallbackFlags, void* user)
@@ -21,7 +63,7 @@ int pa_trampoline(const void* in, void* out, unsigned long frames, const PaStrea
 
 PortAudioSoundDevice::PortAudioSoundDevice()
 {
-    initialized_ = Pa_Initialize() == paNoError;
+    initialized_ = quietInitialize() == paNoError;
 }
 
 PortAudioSoundDevice::~PortAudioSoundDevice()
@@ -33,7 +75,7 @@ PortAudioSoundDevice::~PortAudioSoundDevice()
 
 bool PortAudioSoundDevice::sound_card_present()
 {
-    if (Pa_Initialize() != paNoError)
+    if (quietInitialize() != paNoError)
         return false;
     const bool present = Pa_GetDeviceCount() > 0 && Pa_GetDefaultInputDevice() != paNoDevice &&
                          Pa_GetDefaultOutputDevice() != paNoDevice;
@@ -108,10 +150,25 @@ void PortAudioSoundDevice::close()
 
 std::unique_ptr<SoundDevice> make_default_sound_device()
 {
-    if (PortAudioSoundDevice::sound_card_present())
+    // Probed once per process; the choice is logged once.
+    std::lock_guard lock(g_choice.mutex);
+    if (!g_choice.probed) {
+        g_choice.probed = true;
+        g_choice.present = PortAudioSoundDevice::sound_card_present();
+        if (g_choice.present)
+            PJ_LOG(3, (kSender, "Sound device: the system's default input and output"));
+        else
+            PJ_LOG(3, (kSender, "No sound card found, using the null sound device"));
+    }
+    if (g_choice.present)
         return std::make_unique<PortAudioSoundDevice>();
-    PJ_LOG(1, (kSender, "No sound card found, using the null sound device"));
     return std::make_unique<NullSoundDevice>();
+}
+
+void forget_sound_device_choice()
+{
+    std::lock_guard lock(g_choice.mutex);
+    g_choice.probed = false;
 }
 
 }  // namespace media

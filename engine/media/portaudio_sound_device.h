@@ -34,7 +34,10 @@ private:
 };
 
 // The device the engine uses: the sound card, or the null device when there
-// is none (logged at level 1).
+// is none. The machine is probed quietly once per process, and the choice
+// logged once at level 3.
 std::unique_ptr<SoundDevice> make_default_sound_device();
+// Probe again at the next make_default_sound_device() (for tests).
+void forget_sound_device_choice();
 
 }  // namespace media

@@ -10,4 +10,8 @@ class PjsuaAppObserver : public PjsuaAppCallback {
 public:
     void onregstate(int status_code, int online_status) override;
     void oncallstate(int state) override;
+
+    // The SIP status of the last registration result any observer heard
+    // (0 before the first), for whoever waits for the phone to be reachable.
+    static int lastRegistrationStatus();
 };

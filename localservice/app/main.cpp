@@ -130,11 +130,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!sip.start()) {
-        std::cerr << "localservice: cannot listen for SIP on " << options.host << ":" << options.sipPort << "\n";
+        std::cerr << "localservice: cannot listen on udp " << options.host << ":" << options.sipPort << " (SIP)\n";
         runner.stopAll();
         return 1;
     }
     std::cout << "localservice: SIP on udp://" << options.host << ":" << sip.port() << std::endl;
+    // Every server is up: whoever starts the service waits for this line.
+    std::cout << "localservice: ready" << std::endl;
 
     // Tells once when the demo user's SIP account has registered, so a demo
     // or a test watching the output knows the phone is reachable.

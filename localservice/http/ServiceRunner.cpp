@@ -15,7 +15,7 @@ bool ServiceRunner::startAll(std::string* error) {
     for (size_t i = 0; i < servers_.size(); ++i) {
         if (!servers_[i]->start(addresses_[i].host, addresses_[i].port)) {
             if (error)
-                *error = "cannot listen on " + addresses_[i].host + ":" +
+                *error = "cannot listen on tcp " + addresses_[i].host + ":" +
                          std::to_string(addresses_[i].port);
             stopAll();
             return false;

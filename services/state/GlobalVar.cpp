@@ -254,6 +254,8 @@ void GlobalVar::writeTheInfoToTheLocal(const QString& line) {
     Q_UNUSED(line);  // diagnostic lines are built by callers but kept nowhere
 }
 
+void GlobalVar::writeToTheSystemLog(const QString& line) { qInfo().noquote() << line; }
+
 void GlobalVar::setAlertPresenter(AlertPresenter presenter) {
     std::lock_guard lock(hooksMutex());
     alertPresenter() = std::move(presenter);

@@ -69,8 +69,11 @@ public:
     // "yyyy-MM-dd HH:mm:ss", two blanks, the bundle identifier.
     static QString getBundleIdentifierAndCurrentDate();
     static int getCarrierNetWorkSignal();
-    // Takes a diagnostic line and keeps nothing of it.
+    // Takes a diagnostic line of the local log (the request timing lines)
+    // and keeps nothing of it.
     static void writeTheInfoToTheLocal(const QString& line);
+    // Diagnostic text for the system log (start-up and screen traces).
+    static void writeToTheSystemLog(const QString& line);
 
     // The user interface shows alerts; without a presenter they are logged.
     using AlertPresenter =

@@ -1,5 +1,7 @@
 #include "shell/account/BangDing_ViewControl.h"
 
+#include "shell/account/ChangeLimit.h"
+
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceInfo.h"
 #include "platform/core/UserDefaults.h"
@@ -62,8 +64,10 @@ void BangDing_ViewControl::initTextField() {
     usernameField_->setPlaceholderText(QStringLiteral("请输入本机号码"));
     usernameField_->setInputMethodHints(Qt::ImhDigitsOnly);
     usernameField_->setProperty("tag", kPhoneFieldTag);
-    usernameField_->setMaxLength(kPhoneMaxLength);
-    connect(usernameField_, &QLineEdit::textEdited, this, [this] { textFieldValueChanged(usernameField_); });
+    // Typing at the end stops at 13 characters (11 digits and two dashes);
+    // a longer text pasted in is kept as it is.
+    auto* phoneLimit = new ChangeLimit(usernameField_, {kPhoneMaxLength, kPasswordMaxLength});
+    connect(phoneLimit, &ChangeLimit::accepted, this, [this] { textFieldValueChanged(usernameField_); });
 
     passwordField_ = new QLineEdit;
     passwordField_->setObjectName("passwordField");
@@ -74,7 +78,7 @@ void BangDing_ViewControl::initTextField() {
     for (QLineEdit* secret : {passwordField_, repasswordField_}) {
         secret->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
         secret->setEchoMode(QLineEdit::Password);
-        secret->setMaxLength(kPasswordMaxLength);
+        new ChangeLimit(secret, {kPasswordMaxLength});
     }
     // The return key only puts the keyboard away.
     for (QLineEdit* field : {usernameField_, passwordField_, repasswordField_}) {

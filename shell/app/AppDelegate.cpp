@@ -48,8 +48,6 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent), http_(new platform:
 AppDelegate::~AppDelegate() {
     if (adClient_) adClient_->setDelegate(nullptr);
     workers_.waitForDone();
-    // A download stuck on the network is not worth holding the exit for long.
-    if (download_) download_->wait(3000);
     // Screens go before the window that shows them.
     window_.reset();
 }
@@ -108,14 +106,14 @@ void AppDelegate::enterSoft() {
 }
 
 void AppDelegate::bandingSuccess() {
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("======bandingSuccess=邦定成功，进入主界面====="));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======bandingSuccess=邦定成功，进入主界面====="));
     auto* main = new ViewController;
     viewController_ = main;
     window_->setRootViewController(main);
 }
 
 void AppDelegate::logout() {
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("======logout====邦定界面=="));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======logout====邦定界面=="));
     auto* binding = new BangDing_ViewControl;
     binding->setDelegate(this);
     auto* nav = new platform::ui::NavigationController(binding);
@@ -205,45 +203,29 @@ void AppDelegate::requestLuanchViewSuccess(const QString& reply) {
 }
 
 void AppDelegate::loadLauch(const QString& address) {
-    QPointer<AppDelegate> self(this);
-    QThread* worker = QThread::create([self, address] {
-        // A synchronous fetch on this thread's own loop.
-        platform::HttpClient http;
-        platform::HttpRequest request;
-        request.method = platform::HttpRequest::Method::Get;
-        request.url = address;
-        platform::HttpResponse answer;
-        bool answered = false;
-        QEventLoop loop;
-        http.send(
-            request,
-            [&](const platform::HttpResponse& r) {
-                answer = r;
-                answered = true;
-                loop.quit();
-            },
-            [&](const platform::HttpResponse&) { loop.quit(); });
-        loop.exec();
-        bool stored = false;
-        if (answered && answer.status == 200 && !answer.body.isEmpty() && !QImage::fromData(answer.body).isNull()) {
-            auto& defaults = platform::UserDefaults::standard();
-            defaults.setString(keys::SaveImgStatus, QStringLiteral("1"));
-            defaults.setData(keys::LaunchData, answer.body);
-            defaults.synchronize();
-            stored = true;
-        } else if (answered) {
-            qInfo() << "launch picture not kept: status" << answer.status;
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, stored] {
-                if (self) emit self->launchDownloadFinished(stored);
-            },
-            Qt::QueuedConnection);
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    download_ = worker;
-    worker->start();
+    // Fetched without holding up the start; the client lives and dies on the
+    // main thread with this delegate, so a download still running at exit
+    // is simply dropped.
+    if (!launchHttp_) launchHttp_ = new platform::HttpClient(this);
+    platform::HttpRequest request;
+    request.method = platform::HttpRequest::Method::Get;
+    request.url = address;
+    launchHttp_->send(
+        request,
+        [this](const platform::HttpResponse& answer) {
+            bool stored = false;
+            if (answer.status == 200 && !answer.body.isEmpty() && !QImage::fromData(answer.body).isNull()) {
+                auto& defaults = platform::UserDefaults::standard();
+                defaults.setString(keys::SaveImgStatus, QStringLiteral("1"));
+                defaults.setData(keys::LaunchData, answer.body);
+                defaults.synchronize();
+                stored = true;
+            } else {
+                qInfo() << "launch picture not kept: status" << answer.status;
+            }
+            emit launchDownloadFinished(stored);
+        },
+        [this](const platform::HttpResponse&) { emit launchDownloadFinished(false); });
 }
 
 void AppDelegate::checkTheBestIpComplete() {

@@ -96,7 +96,7 @@ private:
     // Background work of this delegate (host lookup, reply processing, the
     // picture download); waited for when the delegate goes.
     QThreadPool workers_;
-    QPointer<QThread> download_;
+    platform::HttpClient* launchHttp_ = nullptr;  // the launch picture's download
     LogUpload* logUpload_ = nullptr;
     std::function<void()> callTimeActive_;
     std::function<void()> callTimeResign_;

@@ -14,6 +14,7 @@
 #include "shell/contacts/AddressBookViewController.h"
 #include "shell/dialpad/DialPadBanner.h"
 #include "shell/dialpad/KeyboardViewController.h"
+#include "shell/history/CallRecordListViewController.h"
 #include "shell/history/CallRecordViewController.h"
 #include "shell/settings/DialSettingViewController.h"
 #include "shell/settings/LocalDisNumSetViewController.h"
@@ -48,6 +49,10 @@ void MainTabsAssembly::install() {
         }
         if (auto* history = qobject_cast<CallRecordViewController*>(visible)) {
             history->reloadCallRecords();
+            return true;
+        }
+        if (auto* oneNumber = qobject_cast<CallRecordListViewController*>(visible)) {
+            oneNumber->reloadCallRecords();
             return true;
         }
         return false;

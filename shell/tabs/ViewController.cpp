@@ -209,7 +209,7 @@ void ViewController::showCallTypeView() {
 
 bool ViewController::createEditableCopyOfDatabaseIfNeeded() {
     const QString path = services::GlobalVar::getFilePath(QString::fromLatin1(keys::files::MainDb));
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("创建数据库===%1").arg(path));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("创建数据库===%1").arg(path));
     if (QFileInfo::exists(path)) {
         lastCopy_ = DatabaseCopy::Existed;
         return false;
@@ -225,7 +225,7 @@ bool ViewController::createEditableCopyOfDatabaseIfNeeded() {
         QFile::remove(partial);
         lastCopy_ = DatabaseCopy::Failed;
         qWarning().noquote() << "cannot copy the database from" << source << "to" << path;
-        services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("创建数据库失败===%1").arg(path));
+        services::GlobalVar::writeToTheSystemLog(QStringLiteral("创建数据库失败===%1").arg(path));
         return false;
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -285,7 +285,7 @@ void ViewController::askSuccess(const platform::HttpResponse& response) {
     auto& defaults = platform::UserDefaults::standard();
     const DirectDialReply reply = DirectDialReply::parse(response.body);
     if (!reply.parsed || reply.code != 0) {
-        services::GlobalVar::writeTheInfoToTheLocal(
+        services::GlobalVar::writeToTheSystemLog(
             QStringLiteral("=获取直拨信息回调===%1").arg(reply.parsed ? reply.msg : QStringLiteral("not JSON")));
         defaults.setString(keys::DirectDial, QStringLiteral("0"));
         defaults.synchronize();
@@ -315,7 +315,7 @@ void ViewController::askSuccess(const platform::HttpResponse& response) {
 }
 
 void ViewController::askFail(const platform::HttpResponse& /*response*/) {
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("=====获取直拨信息超时===="));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====获取直拨信息超时===="));
     auto& defaults = platform::UserDefaults::standard();
     defaults.setString(keys::DirectDial, QStringLiteral("0"));
     defaults.synchronize();
@@ -328,7 +328,7 @@ int ViewController::currentHour() {
 }
 
 void ViewController::updateVersion() {
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("======软件自动更新检查====="));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======软件自动更新检查====="));
     platform::HttpRequest request;
     request.url = soft(keys::soft::UpdateUrl);
     request.rawBody = QStringLiteral("<root><productid>%1</productid><platform>iphone</platform>"
@@ -359,7 +359,7 @@ void ViewController::updateSuccess(const platform::HttpResponse& response) {
 
 void ViewController::alertViewClickedButtonAtIndex(int index) {
     if (index != 0) return;
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("alertView＝%1").arg(updateAddress_));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("alertView＝%1").arg(updateAddress_));
     // Only a web link goes to the system; a server must not make the phone
     // dial, message or run anything else through this alert.
     const QUrl url(updateAddress_);
@@ -372,13 +372,13 @@ void ViewController::alertViewClickedButtonAtIndex(int index) {
 }
 
 void ViewController::updateFail(const platform::HttpResponse& response) {
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("获取自动更新地址失败返回来内容%1").arg(response.error));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("获取自动更新地址失败返回来内容%1").arg(response.error));
 }
 
 // ---- server notice ----
 
 void ViewController::getSysInfro() {
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("======获取系统公告信息====="));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======获取系统公告信息====="));
     using services::BusinessRequest;
     const QString mobile = BusinessRequest::mobile();
     const QString softId = BusinessRequest::softId();
@@ -399,7 +399,7 @@ void ViewController::getSysInfro() {
 void ViewController::getMsgSuccess(const platform::HttpResponse& response) {
     const QString reply = response.text();
     if (reply.isEmpty()) return;
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("查询信息结果====:%1").arg(reply));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("查询信息结果====:%1").arg(reply));
     const QStringList fields = services::BusinessRequest::splitReply(reply);
     if (fields.value(0) != QLatin1String("1") || fields.size() < 2) return;
     const QString notice = ServerNotice::NSScanner(fields.at(1));
@@ -414,7 +414,7 @@ void ViewController::getMsgFail(const platform::HttpResponse& /*response*/) {
 // ---- answer-screen pictures ----
 
 void ViewController::getjietingIm() {
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("=====请求接听界面广告数据===="));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====请求接听界面广告数据===="));
     platform::HttpRequest request;
     request.url = soft(keys::soft::AdUrl);
     request.rawBody = services::HttpForAgent::requestBody(QStringLiteral("1")).toUtf8();
@@ -425,11 +425,11 @@ void ViewController::getjietingIm() {
 }
 
 void ViewController::jietingAdSuccess(const platform::HttpResponse& response) {
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("==返回接听界面广告数据=="));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("==返回接听界面广告数据=="));
     QString error;
     const auto dictionary = services::XmlDictionary::parse(response.text(), &error);
     if (!dictionary) {
-        services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("parseError=====%1").arg(error));
+        services::GlobalVar::writeToTheSystemLog(QStringLiteral("parseError=====%1").arg(error));
         return;
     }
     using services::XmlDictionary;
@@ -454,5 +454,5 @@ void ViewController::jietingAdSuccess(const platform::HttpResponse& response) {
 }
 
 void ViewController::jietingAdFail(const platform::HttpResponse& response) {
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("获取接听界面广告失败%1").arg(response.error));
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("获取接听界面广告失败%1").arg(response.error));
 }

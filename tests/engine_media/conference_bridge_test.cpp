@@ -151,14 +151,17 @@ TEST(SoundDevice, WithoutASoundCardTheNullDeviceKeepsTheClockAndSaysSo)
     std::vector<std::string> lines;
     g_lines = &lines;
     const int old = pj_log_get_level();
-    pj_log_set_level(1);
+    pj_log_set_level(3);
     pj_log_set_log_func(&keep_line);
+    forget_sound_device_choice();
     auto dev = make_default_sound_device();
+    auto second = make_default_sound_device();  // chosen once, said once
     pj_log_set_log_func(nullptr);
     pj_log_set_level(old);
     g_lines = nullptr;
     ASSERT_NE(dev, nullptr);
     EXPECT_EQ(dev->name(), "null device");
+    EXPECT_EQ(second->name(), "null device");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("null sound device"), std::string::npos);
 }

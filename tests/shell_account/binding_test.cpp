@@ -4,6 +4,8 @@
 #include "platform/ui/UrlOpener.h"
 #include "shell/account/BangDing_ViewControl.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -180,6 +182,31 @@ TEST(BindingTest, ReplyDecidesWhatIsStoredShownAndTold) {
             EXPECT_FALSE(file.readAll().contains("123456")) << c.reply;
         }
     }
+}
+
+TEST(BindingTest, APastedLongPasswordIsKeptWholeAndBinds) {
+    AccountPlace place;
+    const QString longPassword = QStringLiteral("12345678901234567890");  // 20 characters
+    auto account = place.accounts->get();
+    account.password = longPassword.toStdString();
+    place.accounts->set(account);
+    BangDing_ViewControl screen;
+    screen.view();
+    QTest::keyClicks(screen.usernameField(), "13800138000");
+    for (QLineEdit* field : {screen.passwordField(), screen.repasswordField()}) {
+        QGuiApplication::clipboard()->setText(longPassword);
+        field->paste();
+        EXPECT_EQ(field->text(), longPassword);
+        // Typing at position 18 and beyond the end is refused only at 18.
+        field->setCursorPosition(18);
+        QTest::keyClicks(field, "x");
+        EXPECT_EQ(field->text(), longPassword);
+    }
+    tapBind(screen);
+    ASSERT_TRUE(waitFor([&] { return !screen.blnRequestBinding(); }));
+    EXPECT_EQ(place.business.lastRequestTo(AccountPlace::loginPath())->fieldOr("password"),
+              longPassword.toStdString());
+    EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{QStringLiteral("登录成功")});
 }
 
 TEST(BindingTest, DemoServerRefusesAWrongPasswordWithItsMessage) {

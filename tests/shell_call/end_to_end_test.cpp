@@ -42,8 +42,10 @@ TEST(EndToEnd, DirectCallFromTheSheetThroughTheEngineEchoedAndHungUp) {
     sipservice::SipTestService service{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     service.addAccount(kUser, kPassword);
     ASSERT_TRUE(service.start());
-    sipservice::SipCallPeer peer(service, sipservice::SipCallPeer::Options{std::chrono::milliseconds(400),
-                                                                            std::chrono::milliseconds(0)});
+    sipservice::SipCallPeer::Options peerOptions;
+    peerOptions.answerDelay = std::chrono::milliseconds(400);
+    peerOptions.hangupAfter = std::chrono::milliseconds(0);
+    sipservice::SipCallPeer peer(service, peerOptions);
     ASSERT_TRUE(peer.start());
 
     std::mutex deviceMutex;

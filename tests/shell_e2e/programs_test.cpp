@@ -61,3 +61,37 @@ TEST(EndToEndTest, PhoneProgramRegistersWithTheLocalServiceProgram) {
     const QStringList pictures = QDir(shots).entryList({"*.png"});
     EXPECT_TRUE(pictures.filter("root-ViewController").size() == 1) << pictures.join(' ').toStdString();
 }
+
+// Without a display the phone program walks through the main job by script
+// against the localservice program: from an unbound start with the demo
+// address book to a history of two calls, a picture and a line per step.
+TEST(EndToEndTest, HeadlessWalkThroughTheMainJobSucceedsStepByStep) {
+    E2EPlace place;
+    QDir(place.dataDir()).mkpath("AddressBook");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PHONE_SOURCE_DIR "/scripts/demo/contacts.vcf"),
+                            QDir(place.dataDir()).filePath("AddressBook/contacts.vcf")));
+
+    Running service;
+    service.start(QStringLiteral(LOCALSERVICE_PROGRAM), {"--bundle", place.bundleDir(), "--host", place.host});
+    ASSERT_TRUE(waitFor([&] { return service.says("localservice: ready"); })) << service.output.toStdString();
+
+    const QString pictures = QDir(place.dataDir()).filePath("walk");
+    Running phone;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    phone.process.setProcessEnvironment(environment);
+    phone.start(QStringLiteral(PHONE_PROGRAM),
+                {"--bundle", place.bundleDir(), "--data", place.dataDir(), "--walk-when-headless", pictures});
+    ASSERT_TRUE(phone.process.waitForFinished(100000)) << phone.output.toStdString();
+    phone.output += phone.process.readAll();
+    const std::string output = phone.output.toStdString();
+    EXPECT_EQ(phone.process.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(phone.process.exitCode(), 0) << output;
+    EXPECT_TRUE(phone.says("walk: every step succeeded")) << output;
+    for (const char* step : {"bind", "register", "search", "direct-call", "hang-up", "call-back", "history"}) {
+        EXPECT_TRUE(phone.says((QByteArray("/9 ") + step + ": ok").constData())) << step << "\n" << output;
+        EXPECT_EQ(QDir(pictures).entryList({QStringLiteral("*-%1.png").arg(step)}).size(), 1) << step;
+    }
+    EXPECT_TRUE(waitFor([&] { return service.says("SIP user 13800138000 registered"); }))
+        << service.output.toStdString();
+}
