@@ -138,7 +138,8 @@ void BM_TypingBlocksMainThread(benchmark::State& state) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadMillis();
             pad->keyboardView()->setNewTitle(full.left(n));
-            pad->view()->grab();
+            // What a keystroke repaints: the list (the pad's keys stay).
+            pad->dataTableView()->viewport()->grab();
             cpu.push_back(threadMillis() - cpuStart);
             wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
