@@ -1,6 +1,7 @@
 #include "localservice/account/AccountRoutes.h"
 
 #include "localservice/business/BusinessRoutes.h"
+#include "localservice/http/BodyRules.h"
 #include "localservice/http/FormCodec.h"
 #include "localservice/http/Md5.h"
 #include "localservice/http/XmlText.h"
@@ -21,6 +22,9 @@ std::string AccountRoutes::recoveryPath(const Deployment& deployment) {
 }
 
 Reply AccountRoutes::modipass(const RecordedRequest& request) const {
+    if (auto refusal = BodyRules::formRefusal(
+            request, {"softid", "mobile", "oldpass", "newpass", "md5", "multiAgent", "apn", "version"}))
+        return *refusal;
     if (!BusinessRoutes::signatureMatches(request, {"mobile", "softid"}, deployment_.signKey3()))
         return Reply::text("0|签名错误");
     DemoAccount account = accounts_->get();
@@ -34,12 +38,16 @@ Reply AccountRoutes::modipass(const RecordedRequest& request) const {
 }
 
 Reply AccountRoutes::recom(const RecordedRequest& request) const {
+    if (auto refusal =
+            BodyRules::formRefusal(request, {"softid", "mobile", "friend", "md5", "multiAgent", "apn", "version"}))
+        return *refusal;
     if (!BusinessRoutes::signatureMatches(request, {"mobile", "softid"}, deployment_.signKey3()))
         return Reply::text("0|签名错误");
     return Reply::text("1|推荐成功");
 }
 
 Reply AccountRoutes::getpass(const RecordedRequest& request) const {
+    if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
     // The body is a form without its content type; the signing constant
     // travels in it as a bare token.
     std::string mobile, softid, md5;

@@ -1,7 +1,7 @@
 // The service's servers played on loopback: started with the demo, stopped by
 // SIGINT or SIGTERM.
 //   localservice [--bundle DIR] [--host ADDR] [--business-port N] [--sipapi-port N]
-//                [--sip-port N] [--sip-account USER:PASSWORD]... [--call-hangup-after SECONDS]
+//                [--sip-port N] [--line-port N] [--sip-account USER:PASSWORD]... [--call-hangup-after SECONDS]
 // Calls to any number ring (180), are answered after about 2 s with G.729A,
 // have their audio echoed, and are hung up by the service after the given
 // time (0: never).
@@ -14,6 +14,8 @@
 
 #include "localservice/account/AccountRoutes.h"
 #include "localservice/ad/AdRoutes.h"
+#include "localservice/lookup/LineServer.h"
+#include "localservice/lookup/LookupRoutes.h"
 #include "localservice/business/BusinessRoutes.h"
 #include "localservice/calltime/CallTimeRoutes.h"
 #include "localservice/config/ConfigRoutes.h"
@@ -34,6 +36,7 @@ struct Options {
     int businessPort = 8008;  // business, information, call-time, pay, configuration, ad, update
     int sipapiPort = 8881;    // direct-dial account server
     int sipPort = 5060;       // SIP registrar (UDP), plain or "KS" framed
+    int linePort = 8181;      // the one-line JSON service (TCP)
     std::vector<std::pair<std::string, std::string>> sipAccounts;
     int callHangupAfter = 0;  // seconds; 0: the service never hangs up
 };
@@ -56,6 +59,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.sipapiPort = std::atoi(value.c_str());
         else if (arg == "--sip-port")
             options.sipPort = std::atoi(value.c_str());
+        else if (arg == "--line-port")
+            options.linePort = std::atoi(value.c_str());
         else if (arg == "--call-hangup-after")
             options.callHangupAfter = std::atoi(value.c_str());
         else if (arg == "--sip-account" && value.find(':') != std::string::npos)
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: localservice [--bundle DIR] [--host ADDR] [--business-port N] "
-                     "[--sipapi-port N] [--sip-port N] [--sip-account USER:PASSWORD] "
+                     "[--sipapi-port N] [--sip-port N] [--line-port N] [--sip-account USER:PASSWORD] "
                      "[--call-hangup-after SECONDS]\n";
         return 2;
     }
@@ -98,6 +103,7 @@ int main(int argc, char** argv) {
     localservice::installBusinessRoutes(port8008, deployment, accounts);
     localservice::installConfigRoutes(port8008, deployment, accounts);
     localservice::installAccountRoutes(port8008, deployment, accounts);
+    localservice::installLookupRoutes(port8008);
     // The pay host and the business server are both this address here.
     localservice::installPayRoutes(port8008, port8008, deployment, accounts);
     localservice::installAdRoutes(port8008, deployment);
@@ -113,6 +119,13 @@ int main(int argc, char** argv) {
     }
     for (const auto& server : runner.servers())
         std::cout << "localservice: listening on " << server->baseUrl() << std::endl;
+    localservice::LineServer lineService;
+    if (!lineService.start(options.host, options.linePort)) {
+        std::cerr << "localservice: cannot listen on " << options.host << ":" << options.linePort << "\n";
+        runner.stopAll();
+        return 1;
+    }
+    std::cout << "localservice: line service on tcp://" << options.host << ":" << lineService.port() << std::endl;
 
     // The registrar's realm is the host the phone is given as SIP server.
     sipservice::SipTestService sip({options.host, options.sipPort, options.host, 300});

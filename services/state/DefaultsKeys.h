@@ -72,6 +72,8 @@ inline constexpr char TempPhoto[] = "TempPhoto";
 // Network snapshot and address probe.
 inline constexpr char DownloadAddress[] = "downloadAddress";
 inline constexpr char RemoteIp[] = "remoteIP";
+// Interface whose IPv4 address is the local one; unset: the first wireless one.
+inline constexpr char LanInterface[] = "lanInterface";
 inline constexpr char Apn[] = "apn";
 inline constexpr char TheDate[] = "theDate";
 inline constexpr char IsRecMsg[] = "isRecMsg";                  // Boolean
@@ -106,6 +108,7 @@ inline constexpr char CalltimeHost[] = "calltime-host";
 inline constexpr char SipapiHost[] = "sipapi-host";
 inline constexpr char PayHost[] = "pay-host";
 inline constexpr char WanIpHost[] = "wanip-host";
+inline constexpr char LineHost[] = "line-host";
 }  // namespace deploy
 
 // Files in the bundle and in the documents directory.

@@ -20,6 +20,7 @@ public:
     TestPlace() { bundle_.install(); }
 
     void setSoft(const QString& key, const QString& value) { bundle_.setSoft(key, value); }
+    void setDeploy(const QString& key, const QString& value) { bundle_.setDeploy(key, value); }
 
     QString bundleDir() const { return bundle_.bundleDir(); }
     QString dataDir() const { return bundle_.dataDir(); }
