@@ -12,6 +12,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ScreenRecorder.h"
 #include "platform/web/WebEngineSetup.h"
+#include "services/net/IPDetector.h"
 #include "services/state/GlobalVar.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/assembly/MainTabsAssembly.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
                                   Qt::QueuedConnection);
     });
 
+    // The network snapshot asks the deployment's what-is-my-IP service, when there is one.
+    services::IPDetector::installAsWanLookup();
     MainTabsAssembly::install();
     AppDelegate delegate;
     QString shots = optionValue(argc, argv, "--screenshots");
