@@ -7,6 +7,8 @@
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/PagingScrollView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
 #include "services/net/XmlDictionary.h"
@@ -24,8 +26,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <cmath>
 
 using platform::ui::Screen;
 
@@ -345,31 +346,50 @@ void CallViewController::requestAdvSuccess(const QString& reply) {
         return;
     }
     if (services::XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) return;
-    pageNum_ = services::XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or("0").toInt();
+    // Bounded as the main tab screen bounds it: a huge count would stall the
+    // screen and overflow the strip's width.
+    pageNum_ = qBound(0, services::XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or("0").toInt(),
+                      kMaxAdPages);
     if (pageNum_ < 1) return;
 
     const int height = Screen::height - 200;
-    bgScroll_ = new QScrollArea(bg_);
+    bgScroll_ = new platform::ui::PagingScrollView(bg_);
     bgScroll_->setGeometry(0, 50, Screen::width, height);
-    bgScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    bgScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    bgScroll_->setFrameShape(QFrame::NoFrame);
-    auto* strip = new QWidget;
-    strip->resize(pageNum_ * Screen::width, height);
-    bgScroll_->setWidget(strip);
+    bgScroll_->setContentSize(QSize(pageNum_ * Screen::width, height));
     bgScroll_->show();
+    pgContrl_ = new platform::ui::PageControl(bg_);
+    pgContrl_->setGeometry(243, Screen::height - 210, 50, 30);
+    pgContrl_->setNumberOfPages(pageNum_);
+    pgContrl_->setCurrentPage(0);
+    pgContrl_->setCurrentPageIndicatorTintColor(QColor(128, 0, 128));
+    pgContrl_->setPageIndicatorTintColor(QColor(170, 170, 170));
+    pgContrl_->show();
+    pgContrl_->raise();
+    connect(pgContrl_, &platform::ui::PageControl::valueChanged, this, [this](int) { scrollToNextPage(); });
+    // The indicator follows the strip; a drag holds the pager until it ends.
+    connect(bgScroll_, &platform::ui::PagingScrollView::scrolled, this, [this](int offsetX) {
+        const double w = bgScroll_->width();
+        if (w <= 0) return;
+        pgContrl_->setCurrentPage(static_cast<int>(std::floor((offsetX - w / 2) / w)) + 1);
+    });
+    connect(bgScroll_, &platform::ui::PagingScrollView::willBeginDragging, this, [this] { stopPaging(); });
+    connect(bgScroll_, &platform::ui::PagingScrollView::didEndDragging, this, [this] {
+        currentPage_ = pgContrl_->currentPage();
+        startPaging();
+    });
     if (!images_) images_ = new platform::ui::ImageLoader(this);
     const QString base = services::HttpForAgent::pictureBaseAddress();
     for (int i = 0; i < pageNum_; ++i) {
         const auto item = services::XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)});
         if (!item) continue;
         const QString path = item->split(QLatin1Char('@')).value(0);
-        QPointer<QWidget> guard(strip);
+        QPointer<QWidget> guard(bgScroll_->content());
         images_->load(base + path, [this, guard, i, height](const QImage& image) {
             if (!guard || image.isNull()) return;
             auto* page = new QLabel(guard);
             page->setGeometry(i * Screen::width, 0, Screen::width, height);
-            page->setPixmap(QPixmap::fromImage(image).scaled(Screen::width, height));
+            page->setPixmap(QPixmap::fromImage(image).scaled(Screen::width, height, Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation));
             page->show();
             page->raise();
             adPages_.append(page);
@@ -381,15 +401,21 @@ void CallViewController::requestAdvSuccess(const QString& reply) {
 void CallViewController::startPaging() {
     if (pagingRunning_) return;
     pagingRunning_ = true;
+    const int generation = ++pagingGeneration_;
     // Bound to this screen: the pager dies with it.
     auto next = std::make_shared<std::function<void()>>();
-    *next = [this, weak = std::weak_ptr<std::function<void()>>(next)] {
-        if (!pagingRunning_ || closing_) return;
+    *next = [this, generation, weak = std::weak_ptr<std::function<void()>>(next)] {
+        if (!pagingRunning_ || closing_ || generation != pagingGeneration_) return;
         scrollToNextPage();
         if (auto again = weak.lock())
             platform::ui::DelayScheduler::current().after(kAdPageMs, this, [again] { (*again)(); });
     };
     platform::ui::DelayScheduler::current().after(kAdPageMs, this, [next] { (*next)(); });
+}
+
+void CallViewController::stopPaging() {
+    pagingRunning_ = false;
+    ++pagingGeneration_;
 }
 
 void CallViewController::scrollToNextPage() {
@@ -406,5 +432,5 @@ void CallViewController::scrollToNextPage() {
         step = directions_ ? 1 : -1;
     }
     currentPage_ += step;
-    bgScroll_->horizontalScrollBar()->setValue(currentPage_ * bgScroll_->width());
+    bgScroll_->setContentOffsetX(currentPage_ * bgScroll_->width(), true);
 }

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class TonePlayer;
 namespace platform {
 class HttpClient;
@@ -17,6 +16,8 @@ struct HttpResponse;
 }  // namespace platform
 namespace platform::ui {
 class ImageLoader;
+class PageControl;
+class PagingScrollView;
 }
 
 // The screen a call runs in. A direct call goes to the engine after half a
@@ -27,6 +28,8 @@ class CallViewController : public platform::ui::ViewControllerBase, public servi
 public:
     static constexpr int kCallDelayMs = 500;
     static constexpr int kAdPageMs = 5000;
+    // The most ad pages the strip takes, whatever the server announces.
+    static constexpr int kMaxAdPages = 100;
 
     // Composes the dialled number and presents a new screen from the main
     // tab screen. The second form leaves the call type at 0 (direct).
@@ -81,6 +84,7 @@ private:
     void scheduleTick();
     void close(bool animated);
     void startPaging();
+    void stopPaging();
 
     QString number_;
     QString callNum_;
@@ -90,12 +94,14 @@ private:
     QLabel* labStatus_ = nullptr;
     QPushButton* hangUp_ = nullptr;
     QWidget* bg_ = nullptr;
-    QScrollArea* bgScroll_ = nullptr;
+    platform::ui::PagingScrollView* bgScroll_ = nullptr;
+    platform::ui::PageControl* pgContrl_ = nullptr;
     QList<QLabel*> adPages_;
     int pageNum_ = 0;
     int currentPage_ = 0;
     bool directions_ = true;
     bool pagingRunning_ = false;
+    int pagingGeneration_ = 0;  // a new value stops the running pager
 
     TonePlayer* callPlayer_ = nullptr;
     platform::HttpClient* http_ = nullptr;

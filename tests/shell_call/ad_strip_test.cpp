@@ -3,6 +3,7 @@
 #include "localservice/ad/AdRoutes.h"
 #include "platform/core/PropertyList.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/PageControl.h"
 #include "shell/call/Common.h"
 
 namespace {
@@ -49,6 +50,25 @@ TEST(CallScreenAds, StripPagesForthAndBackEveryFiveSecondsAndStopsWithTheScreen)
 
     ad.stop();
     platform::Paths::setBundleDir(QStringLiteral(PHONE_BUNDLE_DIR));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CallScreenAds, AHugeAnnouncedCountIsBoundedAndTheIndicatorShowsTheBoundedPages) {
+    CallPlace place;
+    Common::callWithNumber("13800138000", "张三", 0);
+    CallViewController* screen = place.openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->requestAdvSuccess("<root><ret><code>0</code><adtotal>2000000000</adtotal></ret></root>");
+    EXPECT_EQ(screen->adPageCount(), CallViewController::kMaxAdPages);
+    auto* dots = screen->view()->findChild<platform::ui::PageControl*>();
+    ASSERT_NE(dots, nullptr);
+    EXPECT_EQ(dots->numberOfPages(), CallViewController::kMaxAdPages);
+    EXPECT_EQ(dots->currentPage(), 0);
+    screen->callBack();
+    settle();
 }
 
 }  // namespace
