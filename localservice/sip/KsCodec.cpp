@@ -1,5 +1,8 @@
 #include "localservice/sip/KsCodec.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace sipservice {
 
 std::vector<std::uint8_t> ksRc4(const std::string& key, const std::uint8_t* data, std::size_t len)
@@ -28,12 +31,15 @@ std::vector<std::uint8_t> ksRc4(const std::string& key, const std::uint8_t* data
 std::vector<std::uint8_t> ksEncode(const std::string& phone, const std::string& password, const std::string& text)
 {
     const std::size_t total = phone.size() + text.size() + 2;
-    std::vector<std::uint8_t> out = {'K', 'S', 0, 0, 0, 1, static_cast<std::uint8_t>((total >> 8) & 0xff),
-                                     static_cast<std::uint8_t>(total & 0xff), 0,
-                                     static_cast<std::uint8_t>(phone.size())};
-    out.insert(out.end(), phone.begin(), phone.end());
     const auto cipher = ksRc4(password, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    out.insert(out.end(), cipher.begin(), cipher.end());
+    // Sized once and filled in place (growing a vector of ten bytes by insert
+    // trips a false bounds warning of the optimiser).
+    std::vector<std::uint8_t> out(10 + phone.size() + cipher.size());
+    const std::uint8_t head[10] = {'K', 'S', 0, 0, 0, 1, static_cast<std::uint8_t>((total >> 8) & 0xff),
+                                   static_cast<std::uint8_t>(total & 0xff), 0, static_cast<std::uint8_t>(phone.size())};
+    std::copy(std::begin(head), std::end(head), out.begin());
+    std::copy(phone.begin(), phone.end(), out.begin() + 10);
+    std::copy(cipher.begin(), cipher.end(), out.begin() + 10 + static_cast<std::ptrdiff_t>(phone.size()));
     return out;
 }
 
