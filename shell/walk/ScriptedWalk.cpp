@@ -9,6 +9,8 @@
 #include "services/db/BrevinDAO.h"
 #include "services/state/DefaultsKeys.h"
 #include "shell/account/BangDing_ViewControl.h"
+#include "shell/account/FindPwdViewController.h"
+#include "shell/account/ModiPwdViewController.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/call/CallViewController.h"
 #include "shell/call/Common.h"
@@ -48,6 +50,22 @@ void typeDigits(KeyboardView* pad, const QString& digits) {
     for (QChar digit : digits)
         for (int tag = 0; tag < 12; ++tag)
             if (KeyboardView::characterFor(tag) == QString(digit)) pad->keyDown(tag);
+}
+
+// The screen on top of what the main tab screen presents, or nothing.
+template <typename Screen>
+Screen* presentedScreen(AppDelegate& app) {
+    ViewController* main = app.viewController();
+    auto* nav = main ? qobject_cast<platform::ui::NavigationController*>(main->presentedViewController()) : nullptr;
+    return nav ? qobject_cast<Screen*>(nav->topViewController()) : nullptr;
+}
+
+// Shows an account screen that no menu of the main job opens, in its own
+// navigation stack over the main tab screen.
+void presentAlone(AppDelegate& app, platform::ui::ViewControllerBase* screen) {
+    ViewController* main = app.viewController();
+    main->dismissViewController(false);
+    main->presentViewController(new platform::ui::NavigationController(screen), false);
 }
 
 void clearPad(KeyboardView* pad) {
@@ -158,6 +176,14 @@ std::vector<ScriptedWalk::Step> ScriptedWalk::steps() {
                      return QStringLiteral("%1 calls in the history")
                          .arg(BrevinDAO::sharedInstance().loadAllCallRecrod().size());
                  }});
+    s.push_back({QStringLiteral("password-recovery"),
+                 [this] { presentAlone(app_, new FindPwdViewController); },
+                 [this] { return presentedScreen<FindPwdViewController>(app_) != nullptr; }, 5000,
+                 [] { return QStringLiteral("the password recovery screen shows its form"); }});
+    s.push_back({QStringLiteral("password-change"),
+                 [this] { presentAlone(app_, new ModiPwdViewController); },
+                 [this] { return presentedScreen<ModiPwdViewController>(app_) != nullptr; }, 5000,
+                 [] { return QStringLiteral("the password change screen shows the bound number"); }});
     return s;
 }
 

@@ -11,7 +11,8 @@ class AppDelegate;
 // The main job walked through without a person, for a machine without a
 // display: bind the demo subscriber, wait for the registration, type digits
 // and see matching contacts, place a direct call and hang up, place a
-// call-back, open the history. Each step writes a line and a picture of the
+// call-back, open the history, show the password recovery and change
+// screens. Each step writes a line and a picture of the
 // window; finished() carries 0 when every step succeeded, else the number
 // of the step that failed (from 1).
 class ScriptedWalk : public QObject {

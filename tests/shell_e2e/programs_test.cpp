@@ -88,8 +88,9 @@ TEST(EndToEndTest, HeadlessWalkThroughTheMainJobSucceedsStepByStep) {
     EXPECT_EQ(phone.process.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(phone.process.exitCode(), 0) << output;
     EXPECT_TRUE(phone.says("walk: every step succeeded")) << output;
-    for (const char* step : {"bind", "register", "search", "direct-call", "hang-up", "call-back", "history"}) {
-        EXPECT_TRUE(phone.says((QByteArray("/9 ") + step + ": ok").constData())) << step << "\n" << output;
+    for (const char* step : {"bind", "register", "search", "direct-call", "hang-up", "call-back", "history",
+                             "password-recovery", "password-change"}) {
+        EXPECT_TRUE(phone.says((QByteArray("/11 ") + step + ": ok").constData())) << step << "\n" << output;
         EXPECT_EQ(QDir(pictures).entryList({QStringLiteral("*-%1.png").arg(step)}).size(), 1) << step;
     }
     EXPECT_TRUE(waitFor([&] { return service.says("SIP user 13800138000 registered"); }))
