@@ -1,5 +1,7 @@
 #include "shell/dialpad/KeyboardView.h"
 
+#include <QKeyEvent>
+
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/DelayScheduler.h"
 #include "services/state/DefaultsKeys.h"
@@ -16,6 +18,7 @@ const char* const kLetters[12] = {"", "ABC", "DEF", "GHI", "JKL", "MNO", "PQRS",
 KeyboardView::KeyboardView(QWidget* parent) : QWidget(parent) {
     resize(kWidth, kHeight);
     setObjectName("keyboardView");
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet("#keyboardView { background: #f4f4f4; }"
                   " #topBar { background: #e6e8eb; border-bottom: 1px solid #c8c8c8; }"
@@ -82,10 +85,30 @@ QString KeyboardView::soundNameFor(int tag) {
     return {};
 }
 
-QString KeyboardView::text() const { return display_->text(); }
+QString KeyboardView::text() const { return text_; }
+
+void KeyboardView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Backspace) {
+        deletePhoneNumber();
+        buttonTouchUpOutside();
+        return;
+    }
+    const QString typed = event->text();
+    for (int tag = 0; tag < 12 && typed.size() == 1; ++tag) {
+        if (characterFor(tag) == typed) {
+            keyDown(tag);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void KeyboardView::setNewTitle(const QString& text) {
-    display_->setText(text);
+    text_ = text;
+    // The newest digits stay in sight: a number wider than the display
+    // loses its beginning.
+    const int room = display_->width() - 16;
+    display_->setText(display_->fontMetrics().elidedText(text, Qt::ElideLeft, room));
     if (delegate_) delegate_->keyboardValueChanged(text);
 }
 

@@ -58,6 +58,10 @@ public:
     static QString characterFor(int tag);
     static QString soundNameFor(int tag);
 
+protected:
+    // A physical keyboard types on the pad: digits, "*", "#", Backspace.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void lazyButtontouchDown();
     void playDialSound();
@@ -65,6 +69,7 @@ private:
     KeyboardDelegate* delegate_ = nullptr;
     int viewheight_ = 0;
     bool blnShowKeyboard_ = true;
+    QString text_;  // the whole number; the display may show only its end
     QPushButton* display_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* delete_ = nullptr;

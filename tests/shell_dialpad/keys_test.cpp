@@ -73,6 +73,24 @@ TEST(KeyboardView, TwentySixthCharacterIsIgnoredSilently) {
     EXPECT_TRUE(TonePlayer::events().isEmpty());
 }
 
+TEST(KeyboardView, AKeyboardTypesAndTheDisplayKeepsTheNewestDigitsInSight) {
+    CallPlace place;
+    KeyboardView pad;
+    RecordingDelegate delegate;
+    pad.setDelegate(&delegate);
+    QTest::keyClicks(&pad, "13800138000*#x");  // a letter is no key of the pad
+    EXPECT_EQ(pad.text(), "13800138000*#");
+    QTest::keyClick(&pad, Qt::Key_Backspace);
+    EXPECT_EQ(pad.text(), "13800138000*");
+    // A number wider than the display shows its end.
+    const QString longNumber = "1234567890123456789012345";
+    pad.setNewTitle(longNumber);
+    EXPECT_EQ(pad.text(), longNumber);
+    const QString shown = pad.bgPhonePadEdit()->text();
+    EXPECT_TRUE(shown.endsWith("2345")) << shown.toStdString();
+    EXPECT_LE(pad.bgPhonePadEdit()->fontMetrics().horizontalAdvance(shown), pad.bgPhonePadEdit()->width());
+}
+
 TEST(KeyboardView, DeleteTapRemovesOneHoldForASecondClearsAll) {
     struct Case {
         const char* typed;
