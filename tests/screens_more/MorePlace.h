@@ -31,6 +31,9 @@ class MorePlace {
 public:
     MorePlace() : address(processLoopbackAddress()) {
         bundle.install();
+        // Every server address of the bundle on this process's own loopback
+        // address: no request of the screens can reach another test's server.
+        bundle.replaceInConfiguration("127.0.0.1", QByteArray::fromStdString(address));
         deployment = localservice::Deployment::load(bundle.bundleDir().toStdString());
         localservice::installBusinessRoutes(service, deployment);
         localservice::installUpdateRoutes(service, deployment);
