@@ -147,17 +147,20 @@ JitterBuffer::FrameKind JitterBuffer::get(std::uint8_t* out, std::size_t room, s
     return FrameKind::Normal;
 }
 
-void JitterBuffer::reset()
+std::size_t JitterBuffer::reset()
 {
     jitter_buffer_reset(jb_);
     // speex holds nothing now, so every slot is free, whatever the books said.
+    const std::size_t slot_count = slot_memory_.size() / slot_stride_;
+    const std::size_t lost = slot_count - free_slots_.size();
     free_slots_.clear();
-    for (std::size_t i = slot_memory_.size() / slot_stride_; i-- > 0;)
+    for (std::size_t i = slot_count; i-- > 0;)
         free_slots_.push_back(static_cast<std::uint32_t>(i));
     stored_ = 0;
     playing_ = false;
     late_run_ = 0;
     have_seq_ = false;
+    return lost;
 }
 
 }  // namespace media

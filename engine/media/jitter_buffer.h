@@ -24,7 +24,9 @@ public:
     PutResult put(std::uint16_t seq, std::uint32_t ts, const std::uint8_t* frame, std::size_t len);
     // One frame per playout tick. Normal copies the frame into out (room bytes).
     FrameKind get(std::uint8_t* out, std::size_t room, std::size_t* len, std::uint32_t* ts = nullptr);
-    void reset();
+    // Drops every frame. Returns how many slots speex had dropped without
+    // handing them back (none, unless the late test and speex disagree).
+    std::size_t reset();
 
     std::size_t stored() const { return stored_; }
     std::uint32_t samples_per_frame() const { return span_; }

@@ -160,4 +160,5 @@ TEST(JitterBuffer, FramesHalfTheClockAheadNeitherLoseSlotsNorStopPlay)
     ASSERT_GE(played.size(), 110u);
     for (std::size_t i = 1; i < played.size(); ++i)
         EXPECT_EQ((played[i] - played[i - 1] + 256) % 256, 1) << i;
+    EXPECT_EQ(jb.reset(), 0u) << "slots speex dropped unseen";
 }
