@@ -1,0 +1,35 @@
+// A SIP TCP byte stream: the input arrives in reads whose sizes it names
+// itself, is cut into messages by Content-Length as the connection does, and
+// each message goes to the endpoint; a length that cannot be met ends it.
+#include <string>
+
+#include "engine/sip/sip_transport_tcp.h"
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/sip/SinkEndpoint.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static SinkEndpoint sink(SipTransportType::TCP);
+    std::string inbuf;
+    std::size_t pos = 0;
+    while (pos < size) {
+        // One byte of read size (1..256), then that many bytes of stream.
+        const std::size_t chunk = std::min<std::size_t>(size - pos - 1, data[pos] + 1u);
+        inbuf.append(reinterpret_cast<const char*>(data + pos + 1), chunk);
+        pos += 1 + chunk;
+        for (;;) {
+            std::size_t skip = 0;
+            const long msg_len = sip_stream_message_length(inbuf.data(), inbuf.size(), &skip);
+            if (msg_len < 0)
+                return 0;  // the connection would close here
+            if (msg_len == 0) {
+                inbuf.erase(0, skip);
+                break;
+            }
+            const std::string message = inbuf.substr(skip, static_cast<std::size_t>(msg_len));
+            inbuf.erase(0, skip + static_cast<std::size_t>(msg_len));
+            sink.receive(message.data(), message.size());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// A SIP datagram as the UDP transport receives it, with the KS frame in front.
+// The first byte picks how the rest arrives: as a raw datagram on a
+// scrambling transport (the frame checks see it as sent), as SIP text that
+// the harness frames and enciphers first (so the parser sees mutated SIP),
+// or as a raw datagram on a plain transport.
+#include <cstring>
+#include <vector>
+
+#include "engine/scramble/ks_frame.h"
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/sip/SinkEndpoint.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static SinkEndpoint sink(SipTransportType::UDP);
+    static ks_scramble_config scrambling;
+    static ks_scramble_config plain;
+    static const bool keyed = ks_scramble_set(&scrambling, 1, "13800138000", "secret");
+    (void)keyed;
+    if (size < 1 || size > KS_MAX_DATAGRAM)
+        return 0;
+    const unsigned mode = data[0] % 3;
+    std::vector<std::uint8_t> datagram;
+    if (mode == 1) {
+        datagram.resize(KS_MAX_DATAGRAM);
+        std::size_t framed = 0;
+        if (ks_frame_wrap(&scrambling, data + 1, size - 1, datagram.data(), datagram.size(), &framed) != PJ_SUCCESS)
+            return 0;
+        datagram.resize(framed);
+    } else {
+        datagram.assign(data + 1, data + size);
+    }
+    // The receive path as the UDP transport runs it.
+    if (datagram.size() < KS_MIN_SIP_DATAGRAM)
+        return 0;
+    std::size_t pkt_len = datagram.size();
+    const ks_scramble_config* cfg = mode == 2 ? &plain : &scrambling;
+    if (ks_frame_unwrap(cfg, datagram.data(), datagram.size(), &pkt_len) == KS_UNWRAP_IGNORE)
+        return 0;
+    sink.receive(reinterpret_cast<const char*>(datagram.data()), pkt_len);
+    return 0;
+}
