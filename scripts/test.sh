@@ -16,8 +16,12 @@ for t in $engine_tests; do
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$tsan/tests/${t%_tests}/$t"
 done
 
-# Every test under AddressSanitizer and UBSan; CTest's summary closes the run.
+# Every test under AddressSanitizer (leak detection on) and UBSan, and every
+# fuzz corpus replayed; CTest's summary closes the run. The suppressions name
+# only Qt's and the system's libraries, so a leak in our own code (the engine's
+# programs load neither) fails its test.
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan-qt.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
