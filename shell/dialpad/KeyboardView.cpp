@@ -1,6 +1,7 @@
 #include "shell/dialpad/KeyboardView.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/DelayScheduler.h"
@@ -24,7 +25,9 @@ KeyboardView::KeyboardView(QWidget* parent) : QWidget(parent) {
                   " #topBar { background: #e6e8eb; border-bottom: 1px solid #c8c8c8; }"
                   " #phoneDisplay { color: black; font-weight: bold; font-size: 22px; text-align: left;"
                   "   padding-left: 2px; padding-right: 50px; border: none; background: white; border-radius: 4px; }"
-                  " #padKey { background: white; border: 1px solid #d4d4d4; color: #222; font-size: 22px; }"
+                  " #padKey { background: white; border: 1px solid #d4d4d4; }"
+                  " #keyDigit { color: #222; font-size: 24px; background: transparent; }"
+                  " #keyLetters { color: #777; font-size: 11px; background: transparent; }"
                   " #padKey:pressed { background: #cfd8e3; }"
                   " #addButton, #deleteButton { border: none; font-size: 22px; color: #4a6b8c; }"
                   " #addButton:pressed, #deleteButton:pressed { background: #cfd8e3; }");
@@ -54,12 +57,22 @@ KeyboardView::KeyboardView(QWidget* parent) : QWidget(parent) {
     static const int xs[3] = {0, 106, 214};
     static const int ws[3] = {106, 108, 106};
     for (int tag = 0; tag < 12; ++tag) {
-        const QString face = kLetters[tag][0] ? characterFor(tag) + QStringLiteral("\n") + kLetters[tag]
-                                              : characterFor(tag);
-        auto* key = new QPushButton(face, keyArea);
+        auto* key = new QPushButton(keyArea);
         key->setObjectName("padKey");
         key->setProperty("tag", tag);
+        key->setAccessibleName(characterFor(tag));
         key->setGeometry(xs[tag % 3], 53 * (tag / 3), ws[tag % 3], 53);
+        // The digit on one line for every key, the letters smaller under it.
+        auto* digit = new QLabel(characterFor(tag), key);
+        digit->setObjectName("keyDigit");
+        digit->setGeometry(0, 5, key->width(), 28);
+        auto* letters = new QLabel(QString::fromLatin1(kLetters[tag]), key);
+        letters->setObjectName("keyLetters");
+        letters->setGeometry(0, 33, key->width(), 14);
+        for (QLabel* line : {digit, letters}) {
+            line->setAlignment(Qt::AlignCenter);
+            line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
         connect(key, &QPushButton::pressed, this, [this, tag] { keyDown(tag); });
         keys_.append(key);
     }
@@ -107,7 +120,8 @@ void KeyboardView::setNewTitle(const QString& text) {
     text_ = text;
     // The newest digits stay in sight: a number wider than the display
     // loses its beginning.
-    const int room = display_->width() - 16;
+    display_->ensurePolished();  // the style sheet's font, before measuring
+    const int room = display_->width() - 56;  // less the display's padding
     display_->setText(display_->fontMetrics().elidedText(text, Qt::ElideLeft, room));
     if (delegate_) delegate_->keyboardValueChanged(text);
 }

@@ -39,6 +39,9 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     pad->view()->show();
     pad->endAppearance(true, false);
     save("1-dialpad");
+    pad->keyboardView()->setNewTitle("+8613800138000123456789");
+    save("1-dialpad-long-number");  // the newest digits stay in sight
+    pad->keyboardView()->setNewTitle("");
     pad->showKeyboard();  // the dial-pad tab tapped again: the keys slide down over the history
     EXPECT_TRUE(pad->isHistoryShown());
     save("1-dialpad-history");
