@@ -17,6 +17,8 @@
 #include "shell/assembly/MainTabsAssembly.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
+#include "shell/history/CallRecordListViewController.h"
+#include "services/db/BrevinDAO.h"
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
@@ -128,6 +130,19 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
         EXPECT_TRUE(pad->keyboardView()->isVisible());
         tabs->tabButton(0)->click();
         EXPECT_FALSE(pad->keyboardView()->blnShowKeyboard());
+
+        // The one-number history shown on the dial pad's tab is refreshed by a tap on the tab too.
+        CallRecord record;
+        record.phoneNum = "13900003333";
+        record.phoneName = "李四";
+        BrevinDAO::sharedInstance().insertCallRecrod(record.phoneNum, record.phoneName);
+        auto* oneNumber = new CallRecordListViewController(record);
+        padNav->pushViewController(oneNumber, false);
+        oneNumber->reloadCallRecords();
+        const auto before = oneNumber->rows().size();
+        BrevinDAO::sharedInstance().insertCallRecrod(record.phoneNum, record.phoneName);
+        tabs->tabButton(0)->click();
+        EXPECT_EQ(oneNumber->rows().size(), before + 1);
         app_stop_pjsua();
     }
     TabScreens::clearMakers();
