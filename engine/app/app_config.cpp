@@ -19,7 +19,7 @@ pjsua_app_config app_config;
 
 namespace {
 
-const char* const THIS_FILE = "pjsua_app_config";
+const char* const THIS_FILE = APP_CONFIG_LOG_SENDER;
 
 pj_bool_t g_running = PJ_FALSE;
 unsigned g_port_offset = 0;
@@ -58,13 +58,6 @@ void ensure_pool()
     }
 }
 
-pj_str_t dup(const std::string& s)
-{
-    pj_str_t out;
-    pj_strdup2_with_null(app_config.pool, &out, s.c_str());
-    return out;
-}
-
 void set_defaults()
 {
     ensure_pool();
@@ -76,7 +69,7 @@ void set_defaults()
     pjsua_config_default(&cfg->cfg);
     char ua[200];
     std::snprintf(ua, sizeof(ua), "PJSUA v%s %s", pj_get_version(), pj_get_sys_info_text());
-    cfg->cfg.user_agent = dup(ua);
+    cfg->cfg.user_agent = app_config_dup(ua);
 
     pjsua_logging_config_default(&cfg->log_cfg);
     pjsua_media_config_default(&cfg->media_cfg);
@@ -111,7 +104,7 @@ void set_defaults()
     cfg->cli_cfg.cli_fe = CLI_FE_CONSOLE;
     cfg->cli_cfg.telnet_port = 0;
     cfg->stdout_refresh = -1;
-    cfg->stdout_refresh_text = dup("STDOUT_REFRESH");
+    cfg->stdout_refresh_text = app_config_dup("STDOUT_REFRESH");
 }
 
 void draw_port_offset()
@@ -122,594 +115,22 @@ void draw_port_offset()
     g_port_offset = static_cast<unsigned>(pj_rand()) % 1024;
 }
 
-void print_version()
+// Reads the argument as the option's kind says, checks its range, stores it.
+pj_status_t apply_option(const app_option& o, const std::string& arg, pjsua_acc_config*& cur_acc)
 {
-    std::printf("PJ_VERSION               : %s\n", pj_get_version());
-    std::printf("System                   : %s\n", pj_get_sys_info_text());
-    std::printf("PJSUA_MAX_CALLS          : %d\n", PJSUA_MAX_CALLS);
-    std::printf("PJSUA_MAX_ACC            : %d\n", PJSUA_MAX_ACC);
-    std::printf("Scrambled UDP transport  : yes\n");
-    std::printf("Codecs                   : speex, g729a, GSM, PCMU, PCMA, G722\n");
-    std::fflush(stdout);
-}
-
-// Result of one option: PJ_SUCCESS, or the status that ends the parse.
-pj_status_t apply_option(int code, const std::string& arg, pjsua_acc_config*& cur_acc)
-{
-    pjsua_app_config* cfg = &app_config;
-    const char* a = arg.c_str();
-    switch (code) {
-    case OPT_CONFIG_FILE:
-        break;  // read in the first pass
-    case OPT_LOG_FILE:
-        cfg->log_cfg.log_filename = dup(arg);
-        break;
-    case OPT_LOG_LEVEL: {
-        const unsigned long v = read_unsigned(arg);
-        if (v > 6) {
-            PJ_LOG(1, (THIS_FILE, "Error: expecting integer value 0-6 for --log-level"));
-            return PJ_EINVAL;
-        }
-        cfg->log_cfg.level = static_cast<unsigned>(v);
-        pj_log_set_level(static_cast<int>(v));
-        break;
+    long number = 0;
+    if (o.kind == APP_ARG_UNSIGNED)
+        number = static_cast<long>(read_unsigned(arg));
+    else if (o.kind == APP_ARG_SIGNED)
+        number = read_signed(arg);
+    if (o.range.error && (number < o.range.lo || number > o.range.hi)) {
+        PJ_LOG(1, (THIS_FILE, "%s", o.range.error));
+        return o.range.status;
     }
-    case OPT_APP_LOG_LEVEL: {
-        const unsigned long v = read_unsigned(arg);
-        if (v > 6) {
-            PJ_LOG(1, (THIS_FILE, "Error: expecting integer value 0-6 for --app-log-level"));
-            return PJ_EINVAL;
-        }
-        cfg->log_cfg.console_level = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_LOG_APPEND:
-        cfg->log_cfg.log_file_flags |= PJ_O_APPEND;
-        break;
-    case OPT_COLOR:
-        cfg->log_color = PJ_TRUE;
-        break;
-    case OPT_NO_COLOR:
-        cfg->log_color = PJ_FALSE;
-        break;
-    case OPT_LIGHT_BG:
-        cfg->log_light_bg = PJ_TRUE;
-        break;
-    case OPT_NO_STDERR:
-        cfg->log_no_stderr = PJ_TRUE;
-        break;
-    case OPT_HELP:
-        std::fputs(app_config_usage_text(), stdout);
-        std::fflush(stdout);
-        return PJ_EINVAL;
-    case OPT_VERSION:
-        print_version();
-        return PJ_EINVAL;
-    case OPT_CLOCK_RATE:
-    case OPT_SND_CLOCK_RATE: {
-        const unsigned long v = read_unsigned(arg);
-        if (v < 8000 || v > 192000) {
-            PJ_LOG(1, (THIS_FILE, "Error: expecting value between 8000-192000 for %s clock rate",
-                       code == OPT_CLOCK_RATE ? "conference" : "sound device"));
-            return APP_CONFIG_FAIL;
-        }
-        if (code == OPT_CLOCK_RATE)
-            cfg->media_cfg.clock_rate = static_cast<unsigned>(v);
-        else
-            cfg->media_cfg.snd_clock_rate = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_STEREO:
-        cfg->media_cfg.channel_count = 2;
-        break;
-    case OPT_NULL_AUDIO:
-        cfg->null_audio = PJ_TRUE;
-        break;
-    case OPT_LOCAL_PORT: {
-        const unsigned long v = read_unsigned(arg);
-        if (v > 65535) {
-            PJ_LOG(1, (THIS_FILE, "Error: expecting integer value for --local-port"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->udp_cfg.port = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_IP_ADDR:
-        cfg->udp_cfg.public_addr = cfg->rtp_cfg.public_addr = dup(arg);
-        break;
-    case OPT_BOUND_ADDR:
-        cfg->udp_cfg.bound_addr = cfg->rtp_cfg.bound_addr = dup(arg);
-        break;
-    case OPT_NO_UDP:
-        if (cfg->no_tcp) {
-            PJ_LOG(1, (THIS_FILE, "Error: cannot disable both TCP and UDP"));
-            return PJ_EINVAL;
-        }
-        cfg->no_udp = PJ_TRUE;
-        break;
-    case OPT_NO_TCP:
-        if (cfg->no_udp) {
-            PJ_LOG(1, (THIS_FILE, "Error: cannot disable both TCP and UDP"));
-            return PJ_EINVAL;
-        }
-        cfg->no_tcp = PJ_TRUE;
-        break;
-    case OPT_NOREFERSUB:
-        cfg->no_refersub = PJ_TRUE;
-        break;
-    case OPT_PROXY:
-        if (!app_is_valid_sip_uri(a)) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid SIP URL '%s' in proxy argument", a));
-            return PJ_EINVAL;
-        }
-        if (cur_acc->proxy_cnt >= PJSUA_ACC_MAX_PROXIES) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many proxies"));
-            return PJ_ETOOMANY;
-        }
-        cur_acc->proxy[cur_acc->proxy_cnt++] = dup(arg);
-        break;
-    case OPT_OUTBOUND_PROXY:
-        if (!app_is_valid_sip_uri(a)) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid SIP URL '%s' in outbound proxy argument", a));
-            return PJ_EINVAL;
-        }
-        if (cfg->cfg.outbound_proxy_cnt >= PJSUA_MAX_OUTBOUND_PROXIES) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many outbound proxies"));
-            return PJ_ETOOMANY;
-        }
-        cfg->cfg.outbound_proxy[cfg->cfg.outbound_proxy_cnt++] = dup(arg);
-        break;
-    case OPT_REGISTRAR:
-        if (!app_is_valid_sip_uri(a)) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid SIP URL '%s' in registrar argument", a));
-            return PJ_EINVAL;
-        }
-        cur_acc->reg_uri = dup(arg);
-        break;
-    case OPT_REG_TIMEOUT: {
-        const unsigned long v = read_unsigned(arg);
-        if (v < 1 || v > 3600) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid value for --reg-timeout (expecting 1-3600)"));
-            return PJ_EINVAL;
-        }
-        cur_acc->reg_timeout = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_PUBLISH:
-        cur_acc->publish_enabled = PJ_TRUE;
-        break;
-    case OPT_MWI:
-        cur_acc->mwi_enabled = PJ_TRUE;
-        break;
-    case OPT_100REL:
-        cur_acc->require_100rel = PJSUA_100REL_MANDATORY;
-        cfg->cfg.require_100rel = PJSUA_100REL_MANDATORY;
-        break;
-    case OPT_USE_IMS:
-        cur_acc->ims_initial_auth = PJ_TRUE;
-        break;
-    case OPT_ID:
-        if (!app_is_valid_sip_uri(a)) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid SIP URL '%s' in local id argument", a));
-            return PJ_EINVAL;
-        }
-        cur_acc->id = dup(arg);
-        break;
-    case OPT_CONTACT:
-        if (!app_is_valid_sip_uri(a)) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid SIP URL '%s' in contact argument", a));
-            return PJ_EINVAL;
-        }
-        cur_acc->force_contact = dup(arg);
-        break;
-    case OPT_CONTACT_PARAMS:
-        cur_acc->contact_params = dup(arg);
-        break;
-    case OPT_CONTACT_URI_PARAMS:
-        cur_acc->contact_uri_params = dup(arg);
-        break;
-    case OPT_AUTO_UPDATE_NAT:
-        cur_acc->allow_contact_rewrite = static_cast<int>(read_unsigned(arg));
-        break;
-    case OPT_DISABLE_STUN:
-        cur_acc->sip_stun_use = PJSUA_STUN_USE_DISABLED;
-        cur_acc->media_stun_use = PJSUA_STUN_USE_DISABLED;
-        break;
-    case OPT_USE_COMPACT_FORM:
-        cfg->use_compact_form = PJ_TRUE;
-        break;
-    case OPT_ACCEPT_REDIRECT: {
-        const long v = read_signed(arg);
-        if (v < PJSIP_REDIRECT_REJECT || v > PJSIP_REDIRECT_STOP) {
-            PJ_LOG(1, (THIS_FILE, "Error: accept-redirect value '%s' (expecting 0-%d)", a,
-                       PJSIP_REDIRECT_STOP));
-            return PJ_EINVAL;
-        }
-        cfg->redir_op = static_cast<int>(v);
-        break;
-    }
-    case OPT_NO_FORCE_LR:
-        cfg->cfg.force_lr = PJ_FALSE;
-        break;
-    case OPT_REALM:
-        cur_acc->cred_info[cur_acc->cred_count].realm = dup(arg);
-        break;
-    case OPT_USERNAME:
-        cur_acc->cred_info[cur_acc->cred_count].username = dup(arg);
-        cur_acc->cred_info[cur_acc->cred_count].scheme = dup("Digest");
-        break;
-    case OPT_PASSWORD:
-        cur_acc->cred_info[cur_acc->cred_count].data_type = PJSIP_CRED_DATA_PLAIN_PASSWD;
-        cur_acc->cred_info[cur_acc->cred_count].data = dup(arg);
-        break;
-    case OPT_REG_RETRY_INTERVAL:
-        cur_acc->reg_retry_interval = static_cast<unsigned>(read_unsigned(arg));
-        break;
-    case OPT_REG_USE_PROXY: {
-        const unsigned long v = read_unsigned(arg);
-        if (v > 3) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid --reg-use-proxy value '%s'", a));
-            return PJ_EINVAL;
-        }
-        cur_acc->reg_use_proxy = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_NAMESERVER:
-        if (cfg->cfg.nameserver_count >= PJSUA_MAX_NAMESERVERS) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many nameservers"));
-            return PJ_ETOOMANY;
-        }
-        cfg->cfg.nameserver[cfg->cfg.nameserver_count++] = dup(arg);
-        break;
-    case OPT_STUN_SRV:
-        if (cfg->cfg.stun_srv_cnt >= PJSUA_MAX_STUN_SERVERS) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many STUN servers"));
-            return PJ_ETOOMANY;
-        }
-        cfg->cfg.stun_srv[cfg->cfg.stun_srv_cnt++] = dup(arg);
-        break;
-    case OPT_ADD_BUDDY:
-        if (!app_is_valid_sip_uri(a)) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid URL '%s' in --add-buddy option", a));
-            return APP_CONFIG_FAIL;
-        }
-        if (cfg->buddy_cnt >= APP_MAX_BUDDIES) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many buddies in buddy list."));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->buddy_cfg[cfg->buddy_cnt].uri = dup(arg);
-        cfg->buddy_cnt++;
-        break;
-    case OPT_OFFER_X_MS_MSG:
-        break;  // accepted for compatibility, no effect
-    case OPT_NO_PRESENCE:
-        cfg->no_presence = PJ_TRUE;
-        break;
-    case OPT_AUTO_ANSWER: {
-        const unsigned long v = read_unsigned(arg);
-        if (v < 100 || v > 699) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid code in --auto-answer (expecting 100-699"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->auto_answer = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_AUTO_PLAY:
-        cfg->auto_play = PJ_TRUE;
-        break;
-    case OPT_AUTO_PLAY_HANGUP:
-        cfg->auto_play_hangup = PJ_TRUE;
-        break;
-    case OPT_AUTO_REC:
-        cfg->auto_rec = PJ_TRUE;
-        break;
-    case OPT_AUTO_LOOP:
-        cfg->auto_loop = PJ_TRUE;
-        break;
-    case OPT_AUTO_CONF:
-        cfg->auto_conf = PJ_TRUE;
-        break;
-    case OPT_PLAY_FILE:
-        if (cfg->wav_count >= APP_MAX_PLAY_FILES) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many play files"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->wav_files[cfg->wav_count++] = dup(arg);
-        break;
-    case OPT_PLAY_TONE: {
-        int f1 = 0, f2 = 0, on = 0, off = 0;
-        if (std::sscanf(a, "%d,%d,%d,%d", &f1, &f2, &on, &off) != 4) {
-            PJ_LOG(1, (THIS_FILE, "Error: expecting f1,f2,on,off for --play-tone"));
-            return APP_CONFIG_FAIL;
-        }
-        if (cfg->tone_count >= APP_MAX_TONES) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many tones"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->tones[cfg->tone_count++] = {static_cast<short>(f1), static_cast<short>(f2),
-                                         static_cast<short>(on), static_cast<short>(off)};
-        break;
-    }
-    case OPT_REC_FILE:
-        cfg->rec_file = dup(arg);
-        break;
-    case OPT_RTP_PORT: {
-        const long v = read_signed(arg);
-        if (v == 0) {
-            cfg->rtp_cfg.port = (APP_RTP_PORT_BASE + static_cast<unsigned>(pj_rand() % 61533)) & 0xFFFE;
-        } else if (v < 1 || v > 65535) {
-            PJ_LOG(1, (THIS_FILE, "Error: rtp-port argument value (expecting 1-65535"));
-            return APP_CONFIG_FAIL;
-        } else {
-            cfg->rtp_cfg.port = static_cast<unsigned>(v);
-        }
-        break;
-    }
-    case OPT_USE_ICE:
-        cfg->media_cfg.enable_ice = cur_acc->ice_cfg.enable_ice = PJ_TRUE;
-        break;
-    case OPT_ICE_REGULAR:
-        cur_acc->ice_cfg.ice_aggressive = PJ_FALSE;
-        break;
-    case OPT_USE_TURN:
-        cfg->media_cfg.enable_turn = cur_acc->turn_cfg.enable_turn = PJ_TRUE;
-        break;
-    case OPT_ICE_MAX_HOSTS:
-        cfg->media_cfg.ice_max_host_cands = cur_acc->ice_cfg.ice_max_host_cands =
-            static_cast<int>(read_signed(arg));
-        break;
-    case OPT_ICE_NO_RTCP:
-        cfg->media_cfg.ice_no_rtcp = cur_acc->ice_cfg.ice_no_rtcp = PJ_TRUE;
-        break;
-    case OPT_TURN_SRV:
-        cfg->media_cfg.turn_server = cur_acc->turn_cfg.turn_server = dup(arg);
-        break;
-    case OPT_TURN_TCP:
-        cfg->media_cfg.turn_conn_type = cur_acc->turn_cfg.turn_conn_type = PJ_TURN_TP_TCP;
-        break;
-    case OPT_TURN_USER:
-        cfg->media_cfg.turn_auth_cred.realm = dup("*");
-        cfg->media_cfg.turn_auth_cred.username = dup(arg);
-        cur_acc->turn_cfg.turn_auth_cred = cfg->media_cfg.turn_auth_cred;
-        break;
-    case OPT_TURN_PASSWD:
-        cfg->media_cfg.turn_auth_cred.data = dup(arg);
-        cur_acc->turn_cfg.turn_auth_cred.data = cfg->media_cfg.turn_auth_cred.data;
-        break;
-    case OPT_USE_SRTP: {
-        const unsigned long v = read_unsigned(arg);
-        if (arg.empty() || arg[0] < '0' || arg[0] > '9' || v > 3) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid --use-srtp option"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->cfg.use_srtp = cur_acc->use_srtp = static_cast<int>(v);
-        break;
-    }
-    case OPT_SRTP_SECURE: {
-        const unsigned long v = read_unsigned(arg);
-        if (arg.empty() || arg[0] < '0' || arg[0] > '9' || v > 2) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid --srtp-secure option"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->cfg.srtp_secure_signaling = cur_acc->srtp_secure_signaling = static_cast<int>(v);
-        break;
-    }
-    case OPT_ADD_CODEC:
-        if (cfg->codec_cnt >= APP_MAX_CODEC_NAMES) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many codecs in --add-codec (at most %d)", APP_MAX_CODEC_NAMES));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->codec_arg[cfg->codec_cnt++] = dup(arg);
-        break;
-    case OPT_DIS_CODEC:
-        if (cfg->codec_dis_cnt >= APP_MAX_CODEC_NAMES) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many codecs in --dis-codec (at most %d)", APP_MAX_CODEC_NAMES));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->codec_dis[cfg->codec_dis_cnt++] = dup(arg);
-        break;
-    case OPT_COMPLEXITY: {
-        const long v = read_signed(arg);
-        if (v < 0 || v > 10) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid --complexity (expecting 0-10"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->complexity = static_cast<int>(v);
-        break;
-    }
-    case OPT_QUALITY: {
-        const long v = read_signed(arg);
-        if (v < 0 || v > 10) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid --quality (expecting 0-10"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->media_cfg.quality = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_PTIME: {
-        const long v = read_signed(arg);
-        if (v < 10 || v > 1000) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid --ptime option"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->media_cfg.ptime = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_NO_VAD:
-        cfg->media_cfg.no_vad = PJ_TRUE;
-        break;
-    case OPT_EC_TAIL: {
-        const long v = read_signed(arg);
-        if (v < 0 || v > 1000) {
-            PJ_LOG(1, (THIS_FILE, "I think the ec-tail length setting is too big"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->media_cfg.ec_tail_len = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_EC_OPT:
-        cfg->media_cfg.ec_options = static_cast<unsigned>(read_signed(arg));
-        break;
-    case OPT_ILBC_MODE: {
-        const long v = read_signed(arg);
-        if (v != 20 && v != 30) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid --ilbc-mode (expecting 20 or 30"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->media_cfg.ilbc_mode = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_RX_DROP_PCT:
-    case OPT_TX_DROP_PCT: {
-        const long v = read_signed(arg);
-        if (v < 0 || v > 100) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid --%s-drop-pct (expecting 0-100)", code == OPT_RX_DROP_PCT ? "rx" : "tx"));
-            return APP_CONFIG_FAIL;
-        }
-        (code == OPT_RX_DROP_PCT ? cfg->media_cfg.rx_drop_pct : cfg->media_cfg.tx_drop_pct) =
-            static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_NEXT_ACCOUNT:
-        // Moving past the last record would leave the table.
-        if (cfg->acc_cnt + 1 >= PJSUA_MAX_ACC) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many accounts (at most %d)", PJSUA_MAX_ACC));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->acc_cnt++;
-        cur_acc = &cfg->acc_cfg[cfg->acc_cnt];
-        break;
-    case OPT_NEXT_CRED:
-        if (cur_acc->cred_count + 1 >= PJSUA_MAX_CRED) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many credentials (at most %d)", PJSUA_MAX_CRED));
-            return APP_CONFIG_FAIL;
-        }
-        cur_acc->cred_count++;
-        break;
-    case OPT_MAX_CALLS: {
-        const long v = read_signed(arg);
-        if (v < 1 || v > PJSUA_MAX_CALLS) {
-            PJ_LOG(1, (THIS_FILE, "Error: maximum call setting exceeds compile time limit (PJSUA_MAX_CALLS=%d)",
-                       PJSUA_MAX_CALLS));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->cfg.max_calls = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_DURATION:
-        cfg->duration = static_cast<unsigned>(read_unsigned(arg));
-        break;
-    case OPT_THREAD_CNT: {
-        const long v = read_signed(arg);
-        if (v < 0 || v > 128) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid --thread-cnt option"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->cfg.thread_cnt = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_CAPTURE_DEV:
-        cfg->capture_dev = static_cast<int>(read_signed(arg));
-        break;
-    case OPT_PLAYBACK_DEV:
-        cfg->playback_dev = static_cast<int>(read_signed(arg));
-        break;
-    case OPT_CAPTURE_LAT:
-        cfg->capture_lat = static_cast<unsigned>(read_signed(arg));
-        break;
-    case OPT_PLAYBACK_LAT:
-        cfg->playback_lat = static_cast<unsigned>(read_signed(arg));
-        break;
-    case OPT_STDOUT_REFRESH:
-        cfg->stdout_refresh = static_cast<int>(read_signed(arg));
-        break;
-    case OPT_STDOUT_REFRESH_TEXT:
-        cfg->stdout_refresh_text = dup(arg);
-        break;
-    case OPT_STDOUT_NO_BUF:
-        std::setvbuf(stdout, nullptr, _IONBF, 0);
-        cfg->stdout_no_buf = PJ_TRUE;
-        cfg->log_cfg.cb = &app_config_log_writer_nobuf;
-        break;
-    case OPT_SND_AUTO_CLOSE:
-        cfg->media_cfg.snd_auto_close_time = static_cast<int>(read_signed(arg));
-        break;
-    case OPT_NO_TONES:
-        cfg->no_tones = PJ_TRUE;
-        break;
-    case OPT_JB_MAX_SIZE:
-        cfg->media_cfg.jb_max = static_cast<int>(read_signed(arg));
-        break;
-    case OPT_QOS:
-        cfg->enable_qos = PJ_TRUE;
-        cfg->udp_cfg.qos_type = PJ_QOS_TYPE_VOICE;
-        cfg->rtp_cfg.qos_type = PJ_QOS_TYPE_VOICE;
-        break;
-    case OPT_TIMER: {
-        const unsigned long v = read_unsigned(arg);
-        if (v > 3) {
-            PJ_LOG(1, (THIS_FILE, "Error: expecting integer value 0-3 for --use-timer"));
-            return PJ_EINVAL;
-        }
-        cfg->cfg.use_timer = cur_acc->use_timer = static_cast<int>(v);
-        break;
-    }
-    case OPT_TIMER_SE:
-    case OPT_TIMER_MIN_SE: {
-        const unsigned long v = read_unsigned(arg);
-        if (v < 90) {
-            PJ_LOG(1, (THIS_FILE, "Error: invalid value for --%s (expecting higher than 90)",
-                       code == OPT_TIMER_SE ? "timer-se" : "timer-min-se"));
-            return PJ_EINVAL;
-        }
-        if (code == OPT_TIMER_SE)
-            cfg->cfg.timer_setting.sess_expires = cur_acc->timer_setting.sess_expires = static_cast<unsigned>(v);
-        else
-            cfg->cfg.timer_setting.min_se = cur_acc->timer_setting.min_se = static_cast<unsigned>(v);
-        break;
-    }
-    case OPT_OUTB_RID:
-        cur_acc->rfc5626_reg_id = dup(arg);
-        break;
-    case OPT_VIDEO:
-        cfg->vid.vid_cnt = 1;
-        cfg->vid.in_auto_show = PJ_TRUE;
-        cfg->vid.out_auto_transmit = PJ_TRUE;
-        break;
-    case OPT_EXTRA_AUDIO:
-        cfg->aud_cnt++;
-        break;
-    case OPT_VCAPTURE_DEV:
-        cfg->vid.vcapture_dev = cur_acc->vid_cap_dev = static_cast<int>(read_signed(arg));
-        break;
-    case OPT_VRENDER_DEV:
-        cfg->vid.vrender_dev = cur_acc->vid_rend_dev = static_cast<int>(read_signed(arg));
-        break;
-    case OPT_PLAY_AVI:
-        if (cfg->avi_cnt >= APP_MAX_AVI) {
-            PJ_LOG(1, (THIS_FILE, "Error: too many video files"));
-            return APP_CONFIG_FAIL;
-        }
-        cfg->avi[cfg->avi_cnt++] = dup(arg);
-        break;
-    case OPT_AUTO_PLAY_AVI:
-        cfg->avi_auto_play = PJ_TRUE;
-        break;
-    case OPT_USE_CLI:
-        cfg->use_cli = PJ_TRUE;
-        break;
-    case OPT_CLI_TELNET_PORT:
-        cfg->cli_cfg.telnet_port = static_cast<int>(read_signed(arg));
-        cfg->cli_cfg.cli_fe |= CLI_FE_TELNET;
-        break;
-    case OPT_NO_CLI_CONSOLE:
-        cfg->cli_cfg.cli_fe &= ~static_cast<unsigned>(CLI_FE_CONSOLE);
-        break;
-    default:
-        PJ_LOG(1, (THIS_FILE, "Argument \"%s\" is not valid. Use --help to see help", a));
-        return APP_CONFIG_FAIL;
-    }
-    return PJ_SUCCESS;
+    if (!o.set)
+        return PJ_SUCCESS;
+    app_option_target target{app_config, cur_acc};
+    return o.set(target, app_option_value{arg, number});
 }
 
 pj_status_t check_accounts()
@@ -739,6 +160,13 @@ pj_status_t check_accounts()
 }
 
 } // namespace
+
+pj_str_t app_config_dup(const std::string& s)
+{
+    pj_str_t out;
+    pj_strdup2_with_null(app_config.pool, &out, s.c_str());
+    return out;
+}
 
 pj_status_t app_parse_args(int argc, char* argv[], pj_str_t* uri_arg)
 {
@@ -774,7 +202,7 @@ pj_status_t app_parse_args(int argc, char* argv[], pj_str_t* uri_arg)
             PJ_LOG(1, (THIS_FILE, "Argument \"%s\" is not valid. Use --help to see help", item.text.c_str()));
             return APP_CONFIG_FAIL;
         }
-        const pj_status_t status = apply_option(item.code, item.arg, cur_acc);
+        const pj_status_t status = apply_option(*item.option, item.arg, cur_acc);
         if (status != PJ_SUCCESS)
             return status;
     }
@@ -789,7 +217,7 @@ pj_status_t app_parse_args(int argc, char* argv[], pj_str_t* uri_arg)
             PJ_LOG(1, (THIS_FILE, "Invalid SIP URI %s", uri.c_str()));
             return APP_CONFIG_FAIL;
         }
-        const pj_str_t stored = dup(uri);
+        const pj_str_t stored = app_config_dup(uri);
         if (uri_arg)
             *uri_arg = stored;
         bool known = false;

@@ -2,6 +2,7 @@
 #include "engine/app/app_config_file.h"
 #include "engine/app/app_options.h"
 
+#include <climits>
 #include <functional>
 #include <set>
 
@@ -76,7 +77,7 @@ TEST_F(ConfigTest, OptionTableHasItsFixedShape)
     unsigned with_arg = 0;
     std::set<std::string> names;
     for (const auto& o : table) {
-        with_arg += o.has_arg ? 1 : 0;
+        with_arg += o.kind != APP_ARG_NONE ? 1 : 0;
         names.insert(o.name);
     }
     EXPECT_EQ(with_arg, 67u);
@@ -137,6 +138,33 @@ TEST_F(ConfigTest, ErrorTable)
             EXPECT_NE(log_text().find("pjsua_app_config"), std::string::npos) << name;
         }
     }
+}
+
+// Every range the table states holds at its bounds, and one step outside
+// a bound ends the parse with that option's status and error line.
+TEST_F(ConfigTest, TableRangesHoldAtTheirBounds)
+{
+    unsigned checked = 0;
+    for (const auto& o : app_option_table()) {
+        if (!o.range.error)
+            continue;
+        ++checked;
+        const std::string option = std::string("--") + o.name + "=";
+        EXPECT_EQ(load({option + std::to_string(o.range.lo)}), PJ_SUCCESS) << o.name << "\n" << log_text();
+        if (o.range.hi != LONG_MAX) {
+            EXPECT_EQ(load({option + std::to_string(o.range.hi)}), PJ_SUCCESS) << o.name << "\n" << log_text();
+        }
+        std::vector<long> outside;
+        if (o.range.hi != LONG_MAX)
+            outside.push_back(o.range.hi + 1);
+        if (o.range.lo > 0)  // an unsigned reader takes "-1" as 0
+            outside.push_back(o.range.lo - 1);
+        for (long value : outside) {
+            EXPECT_EQ(load({option + std::to_string(value)}), o.range.status) << o.name << "=" << value;
+            EXPECT_NE(log_text().find(o.range.error), std::string::npos) << o.name << "=" << value;
+        }
+    }
+    EXPECT_EQ(checked, 17u);
 }
 
 TEST_F(ConfigTest, AcceptedOptionsTable)

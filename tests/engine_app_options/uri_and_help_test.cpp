@@ -45,10 +45,10 @@ TEST(Usage, StartsWithTheUsageLinesAndNamesEveryOption)
     EXPECT_EQ(text.rfind("Usage:\n  pjsua [options] [SIP URL to call]\n", 0), 0u);
     for (const auto& o : app_option_table()) {
         // Each option once, with its argument exactly when it takes one.
-        const std::string head = std::string("\n  --") + o.name + (o.has_arg ? "=" : " ");
+        const std::string head = std::string("\n  --") + o.name + (o.kind != APP_ARG_NONE ? "=" : " ");
         EXPECT_NE(text.find(head), std::string::npos) << o.name;
         EXPECT_EQ(text.find(head), text.rfind(head)) << o.name;
-        EXPECT_EQ(o.arg != nullptr, o.has_arg != 0) << o.name;
+        EXPECT_EQ(o.arg != nullptr, o.kind != APP_ARG_NONE) << o.name;
     }
     // Under its group: the group title comes before the option, and the
     // next title after it.
