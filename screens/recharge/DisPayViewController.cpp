@@ -79,7 +79,10 @@ RechargeTableCell* DisPayViewController::cellForRow(RechargeTableView* table, in
     const QString softName = platform::Bundle::soft(QString::fromLatin1(keys::soft::SoftName)).value_or(QString());
     const RechargeRow shown = layout_.row(section, row, softName);
     RechargeTableCell* cell = table->dequeueReusableCell(shown.kind);
-    if (!cell) cell = makeCell(shown.kind);
+    if (!cell) {
+        cell = makeCell(shown.kind);
+        qInfo().noquote() << QStringLiteral("=====setRestorationIdentifier=======");
+    }
     if (auto* input = qobject_cast<ChildInputCell*>(cell)) {
         input->setDataType(shown.info);
         input->setDelegate(this);
