@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include "ShellPlace.h"
+#include "tests/support/ProcessAddress.h"
 
 using localservice::Reply;
 
@@ -34,7 +35,7 @@ constexpr char kPicturePath[] = "/adpic/launch.png";
 }  // namespace
 
 TEST(LaunchPictureTest, StoredOnceShownFromTheNextStartAndNeverFetchedAgain) {
-    ShellPlace place("127.0.0.61");
+    ShellPlace place(processLoopbackAddress());
     {
         AppDelegate app;
         QSignalSpy finished(&app, &AppDelegate::launchDownloadFinished);
@@ -78,7 +79,7 @@ TEST(LaunchPictureTest, ErrorPagesAndFailedRepliesStoreNothing) {
         {"ad reply not XML", Reply::xml("<root><ret>"), std::nullopt, false},
     };
     for (const Case& c : cases) {
-        ShellPlace place("127.0.0.62");
+        ShellPlace place(processLoopbackAddress());
         if (c.adReply) place.ad.scriptAlways(kAdPath, *c.adReply);
         if (c.pictureReply) place.ad.scriptAlways(kPicturePath, *c.pictureReply);
         AppDelegate app;
@@ -100,7 +101,7 @@ TEST(LaunchPictureTest, ErrorPagesAndFailedRepliesStoreNothing) {
 }
 
 TEST(LaunchPictureTest, NoDownloadOnceAPictureIsStored) {
-    ShellPlace place("127.0.0.63");
+    ShellPlace place(processLoopbackAddress());
     defaults().setString("saveImgStatus", "1");
     defaults().setData("launchData", QByteArray("not a picture"));
     AppDelegate app;
