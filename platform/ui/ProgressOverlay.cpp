@@ -1,5 +1,6 @@
 #include "platform/ui/ProgressOverlay.h"
 
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/DelayScheduler.h"
 
 #include <QLabel>
@@ -31,8 +32,11 @@ ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     box->setMaximumWidth(260);
     outer->addWidget(box, 0, Qt::AlignCenter);
     auto* layout = new QVBoxLayout(box);
-    figure_ = new QLabel(QStringLiteral("…"), box);
+    // A turning wheel while the work has no figure to show.
+    spinner_ = new ActivityIndicator(box);
+    figure_ = new QLabel(box);
     figure_->setAlignment(Qt::AlignCenter);
+    figure_->hide();
     label_ = new QLabel(box);
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
@@ -43,6 +47,7 @@ ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     details_->setAlignment(Qt::AlignCenter);
     details_->setWordWrap(true);
     details_->hide();
+    layout->addWidget(spinner_, 0, Qt::AlignCenter);
     layout->addWidget(figure_);
     layout->addWidget(label_);
     layout->addWidget(details_);
@@ -77,7 +82,9 @@ void ProgressOverlay::setDetailsLabelFont(const QFont& font) { details_->setFont
 
 void ProgressOverlay::setMode(Mode mode) {
     mode_ = mode;
-    figure_->setVisible(mode != Mode::Text);
+    figure_->setVisible(mode == Mode::CustomView || (mode == Mode::Indeterminate && progress_ >= 0));
+    if (mode != Mode::Indeterminate) spinner_->stopAnimating();
+    else if (showing_) spinner_->startAnimating();
 }
 
 void ProgressOverlay::setCustomPicture(const QString& imagePath) {
@@ -91,11 +98,13 @@ void ProgressOverlay::hideOverlay(bool animated, int afterMilliseconds) {
 void ProgressOverlay::setProgress(double fraction) {
     progress_ = fraction;
     figure_->setText(QStringLiteral("%1%").arg(qRound(fraction * 100)));
+    if (mode_ == Mode::Indeterminate) figure_->show();
 }
 
 void ProgressOverlay::showOverlay(bool /*animated*/) {
     if (parentWidget()) setGeometry(parentWidget()->rect());
     showing_ = true;
+    if (mode_ == Mode::Indeterminate) spinner_->startAnimating();
     show();
     raise();
 }
@@ -103,6 +112,7 @@ void ProgressOverlay::showOverlay(bool /*animated*/) {
 void ProgressOverlay::hideOverlay(bool /*animated*/) {
     if (!showing_) return;
     showing_ = false;
+    spinner_->stopAnimating();
     hide();
     if (hiddenHandler_) hiddenHandler_();
     if (removeOnHide_) deleteLater();

@@ -10,6 +10,8 @@ class QLabel;
 
 namespace platform::ui {
 
+class ActivityIndicator;
+
 // The busy overlay that covers a view while something runs: a text, a
 // detail text, an optional progress figure. It can run a given operation on
 // a worker thread while shown; the operation reports progress through the
@@ -69,6 +71,7 @@ private:
     QLabel* label_;
     QLabel* details_;
     QLabel* figure_;
+    ActivityIndicator* spinner_;
     double progress_ = -1;
     Mode mode_ = Mode::Indeterminate;
     bool removeOnHide_ = false;
