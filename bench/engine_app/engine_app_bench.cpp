@@ -32,8 +32,7 @@ struct Service {
         app_set_callback(nullptr);
     }
     sipservice::SipTestService sip{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
-    sipservice::SipCallPeer peer{sip, sipservice::SipCallPeer::Options{std::chrono::milliseconds(0),
-                                                                       std::chrono::milliseconds(0)}};
+    sipservice::SipCallPeer peer{sip, sipservice::SipCallPeer::Options::timed(std::chrono::milliseconds(0), std::chrono::milliseconds(0))};
     EngineStateWaiter waiter;
 };
 

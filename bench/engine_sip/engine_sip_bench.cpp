@@ -304,8 +304,7 @@ void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
     sipservice::SipTestService sip{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     sip.addAccount(OptionsFlood::kEngineUser, OptionsFlood::kEnginePassword);
     sip.start();
-    sipservice::SipCallPeer peer{sip, sipservice::SipCallPeer::Options{std::chrono::milliseconds(0),
-                                                                       std::chrono::milliseconds(0)}};
+    sipservice::SipCallPeer peer{sip, sipservice::SipCallPeer::Options::timed(std::chrono::milliseconds(0), std::chrono::milliseconds(0))};
     peer.start();
     EngineStateWaiter states;
     pjsua_set_sound_device_factory([] { return std::unique_ptr<media::SoundDevice>(new media::NullSoundDevice()); });

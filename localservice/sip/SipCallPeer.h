@@ -51,6 +51,14 @@ public:
         std::string recordRoute;
         // The URI the peer's Contact names in its answers; empty: the service.
         std::string contactUri;
+
+        // The two timings, the rest as above.
+        static Options timed(std::chrono::milliseconds answer, std::chrono::milliseconds hangup) {
+            Options options;
+            options.answerDelay = answer;
+            options.hangupAfter = hangup;
+            return options;
+        }
     };
 
     // A request or answer the peer saw or sent.

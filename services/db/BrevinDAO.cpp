@@ -54,16 +54,6 @@ QString displayName(const platform::Person& person) {
 
 QString cleanNumber(const QString& number) { return services::NumberText::cleaned(number, services::NumberText::kDashPlus); }
 
-// LIKE treats % and _ as wildcards; typed text must only match itself.
-QString likeContaining(const QString& text) {
-    QString escaped;
-    for (QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 void onMainThread(const std::function<void()>& work) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())

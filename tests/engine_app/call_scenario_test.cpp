@@ -37,7 +37,7 @@ TEST_F(EngineFixture, CallFromStartToStop)
             frame[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 1000.0 * double(first + i) / kRate));
     };
     // Answer late enough to hear the ringback first.
-    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, sipservice::SipCallPeer::Options{1500ms, 0ms});
+    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, sipservice::SipCallPeer::Options::timed(1500ms, 0ms));
     ASSERT_TRUE(peer_->start());
 
     app_make_call("13800000000");
@@ -97,7 +97,7 @@ class RingbackRule : public EngineFixture, public ::testing::WithParamInterface<
 TEST_P(RingbackRule, OnlyA180WithoutBodyRings)
 {
     startRegistered();
-    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, sipservice::SipCallPeer::Options{60s, 0ms});
+    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, sipservice::SipCallPeer::Options::timed(60s, 0ms));
     ASSERT_TRUE(peer_->start());
     peer_->setScript(GetParam().script);
     app_make_call("13800000001");
@@ -153,8 +153,9 @@ TEST_P(CallOutcome, StatesFollowTheAnswers)
                           && m.text.find("realm=\"127.0.0.1\"") != std::string::npos;
         EXPECT_TRUE(authorised);
     }
-    if (GetParam().script == CallScript::Redirect)
+    if (GetParam().script == CallScript::Redirect) {
         EXPECT_EQ(invites.back().rfind("INVITE sip:redirected-13800000002@", 0), 0u);
+    }
     app_hangup_call(1);
     EXPECT_TRUE(observer_.waitForState(6));
 }
@@ -195,8 +196,9 @@ TEST_F(EngineFixture, IncomingCallRingsAndEndsOnCancel)
         5s));
     // The 180 carries no SDP: nothing of the microphone goes to the caller.
     for (const auto& m : peer_->messages()) {
-        if (m.text.rfind("SIP/2.0 180", 0) == 0)
+        if (m.text.rfind("SIP/2.0 180", 0) == 0) {
             EXPECT_EQ(m.text.find("application/sdp"), std::string::npos);
+        }
         EXPECT_NE(m.text.rfind("SIP/2.0 200", 0), 0u);
     }
     // The ring: 800 Hz + 640 Hz.
@@ -287,8 +289,9 @@ TEST_F(EngineFixture, RequestsOutsideACallGetTheDefaultAnswers)
         EXPECT_TRUE(answered) << c.method;
         if (std::string(c.method) == "REGISTER") {
             for (const auto& d : service_.datagrams())
-                if (d.text.find(callId) != std::string::npos && d.text.rfind("SIP/2.0", 0) == 0)
+                if (d.text.find(callId) != std::string::npos && d.text.rfind("SIP/2.0", 0) == 0) {
                     EXPECT_NE(d.text.find("pjsua simple registrar"), std::string::npos);
+                }
         }
     }
 }

@@ -92,7 +92,7 @@ TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered)
 TEST_F(EngineFixture, PeerHangsUpAfterItsTime)
 {
     startRegistered();
-    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, sipservice::SipCallPeer::Options{50ms, 200ms});
+    peer_ = std::make_unique<sipservice::SipCallPeer>(service_, sipservice::SipCallPeer::Options::timed(50ms, 200ms));
     ASSERT_TRUE(peer_->start());
     app_make_call("13800000006");
     ASSERT_TRUE(observer_.waitForState(6));

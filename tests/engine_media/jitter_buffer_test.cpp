@@ -66,8 +66,9 @@ TEST(JitterBuffer, ReorderedLostDuplicatedAndLatePackets)
     for (const auto& tick : arrivals) {
         for (unsigned k : tick) {
             auto r = put(jb, k);
-            if (k == 4 && played.size() == 3)
+            if (k == 4 && played.size() == 3) {
                 EXPECT_EQ(r, JitterBuffer::PutResult::Duplicate);
+            }
         }
         played.push_back(play(jb));
     }

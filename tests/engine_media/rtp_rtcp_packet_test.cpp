@@ -55,8 +55,9 @@ TEST(RtpPacket, MalformedPacketsAreRefusedWithinBounds)
         std::vector<std::uint8_t> exact(c.bytes);
         RtpPacketView v;
         EXPECT_EQ(rtp_parse_packet(exact.empty() ? nullptr : exact.data(), exact.size(), &v), c.ok) << c.what;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v.payload_len, c.payload) << c.what;
+        }
     }
 }
 

@@ -94,8 +94,9 @@ TEST(Sdp, AnswersToRemoteOffers)
         EXPECT_EQ(choice.tx_pt, c.tx_pt) << c.what;
         const std::string text = sdp_print(answer);
         EXPECT_NE(text.find(c.answer_has), std::string::npos) << c.what << "\n" << text;
-        if (c.media == MediaStatus::Active)
+        if (c.media == MediaStatus::Active) {
             EXPECT_EQ(choice.remote_port, 5000) << c.what;
+        }
     }
 }
 

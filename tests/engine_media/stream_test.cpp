@@ -342,8 +342,9 @@ TEST(Stream, BadDatagramsAreDroppedAndGoodOnesPass)
         b.tp->poll_once(2000);
         const auto after = b.stat();
         EXPECT_EQ(after.rx_packets - before.rx_packets, c.accepted ? 1u : 0u) << c.what;
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(log.has(c.log)) << c.what;
+        }
     }
     // Garbage on the RTCP port is ignored too; a valid report sent last shows
     // that everything before it has been handled.

@@ -63,11 +63,6 @@ void on_transport_state(pjsip_transport* tp, pjsip_transport_state state, const 
     g_changed.notify_all();
 }
 
-std::vector<std::string> transportEvents()
-{
-    std::lock_guard<std::mutex> guard(g_mutex);
-    return g_transportEvents;
-}
 
 std::vector<Report> reports()
 {

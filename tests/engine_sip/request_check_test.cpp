@@ -13,12 +13,13 @@ protected:
                         const std::string& body = "", const std::string& cseq = "1")
     {
         const std::string host = "127.0.0.1:" + std::to_string(peer.port());
+        const std::string id = std::to_string(++n_);
         std::string t = requestLine + "\r\n"
-            "Via: SIP/2.0/UDP " + host + ";rport;branch=z9hG4bKcheck" + std::to_string(++n_) + "\r\n"
+            "Via: SIP/2.0/UDP " + host + ";rport;branch=z9hG4bKcheck" + id + "\r\n"
             "Max-Forwards: 70\r\n"
             "From: <sip:peer@127.0.0.1>;tag=p1\r\n"
             "To: <sip:engine@127.0.0.1>\r\n"
-            "Call-ID: check-" + std::to_string(n_) + "\r\n"
+            "Call-ID: check-" + id + "\r\n"
             "CSeq: " + cseq + " " + method + "\r\n" + headers;
         if (headers.find("Content-Length") == std::string::npos)
             t += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -96,8 +97,9 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer)
         osip_accept_t* accept = nullptr;
         const bool hasAccept = osip_message_get_accept(resp.get(), 0, &accept) >= 0 && accept;
         EXPECT_EQ(hasAccept, c.code == 415);
-        if (hasAccept)
+        if (hasAccept) {
             EXPECT_STREQ(accept->type, "application");
+        }
         EXPECT_FALSE(peer.receiveNow()) << "one answer only";
     }
 }

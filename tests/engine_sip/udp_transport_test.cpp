@@ -116,8 +116,9 @@ TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut)
         log.clear();
         peer.sendTo(lie.bytes.data(), lie.bytes.size(), engineAddr());
         pump();
-        if (lie.logged)
+        if (lie.logged) {
             EXPECT_TRUE(log.contains(lie.logged));
+        }
         while (peer.receiveNow()) {
         }
     }

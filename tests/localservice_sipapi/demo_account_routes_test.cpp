@@ -179,7 +179,9 @@ TEST(DemoAccountRoutesTest, FlatJsonReader) {
     for (const Case& c : cases) {
         const auto parsed = localservice::FlatJson::parseObject(c.text);
         EXPECT_EQ(parsed.has_value(), c.ok) << c.text;
-        if (parsed && c.key) EXPECT_EQ(parsed->at(c.key), c.value) << c.text;
+        if (parsed && c.key) {
+            EXPECT_EQ(parsed->at(c.key), c.value) << c.text;
+        }
     }
     EXPECT_EQ(localservice::FlatJson::quote("a\"b\\\n"), "\"a\\\"b\\\\\\n\"");
 }

@@ -158,8 +158,12 @@ TEST(Typing, ChangesBetweenKeystrokesAreSeenByTheNext) {
         std::vector<int> foundNames, foundPhones;
         tree.search(u16(typed), nullptr, names ? &foundNames : nullptr, phones ? &foundPhones : nullptr);
         const Expected expected = judge(tree, ids, u16(typed));
-        if (names) EXPECT_EQ(foundNames, expected.names) << typed;
-        if (phones) EXPECT_EQ(foundPhones, expected.phones) << typed;
+        if (names) {
+            EXPECT_EQ(foundNames, expected.names) << typed;
+        }
+        if (phones) {
+            EXPECT_EQ(foundPhones, expected.phones) << typed;
+        }
         return std::make_pair(foundNames, foundPhones);
     };
     EXPECT_EQ(type("zh").first, (std::vector<int>{2, 1}));
