@@ -31,9 +31,12 @@ function(phone_add_test name dir)
     target_compile_definitions(${name} PRIVATE
         PHONE_BUNDLE_DIR="${PHONE_BUNDLE_DIR}"
         PHONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # One variable in ENVIRONMENT: a list there would be split into property
+    # names and values, and TIMEOUT lost (the bundle folder reaches the tests
+    # through the compile definition above).
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PHONE_BUNDLE_DIR=${PHONE_BUNDLE_DIR}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    TIMEOUT 120)
 endfunction()
 
