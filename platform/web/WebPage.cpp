@@ -1,5 +1,7 @@
 #include "platform/web/WebPage.h"
 
+#include "platform/core/WebAddress.h"
+
 #include "platform/web/WebEngineSetup.h"
 
 #include <QDebug>
@@ -95,10 +97,7 @@ WebPage::~WebPage() = default;
 QWidget* WebPage::view() const { return view_; }
 
 bool WebPage::isLoadableAddress(const QString& address) {
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return WebAddress::isWeb(address, QUrl::StrictMode);
 }
 
 void WebPage::loadAddress(const QString& address) {

@@ -1,12 +1,12 @@
 #include "screens/views/QrCodeView.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/ImageLoader.h"
 #include "services/state/DefaultsKeys.h"
 
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
-#include <QUrl>
 
 QrCodeView::QrCodeView(QWidget* parent) : QWidget(parent) {}
 
@@ -26,9 +26,7 @@ QrCodeView::~QrCodeView() = default;
 
 void QrCodeView::downloadQrcodeIm(const QString& address) {
     qInfo().noquote() << QStringLiteral("url====%1").arg(address);
-    const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!platform::WebAddress::isWeb(address)) {
         qWarning().noquote() << "QR card: address refused (only http and https are fetched):" << address;
         return;
     }

@@ -1,12 +1,12 @@
 #include "services/net/NetRequest.h"
 
 #include "platform/core/HttpClient.h"
+#include "platform/core/WebAddress.h"
 #include "platform/core/UserDefaults.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 
 #include <QDebug>
-#include <QUrl>
 
 namespace services {
 
@@ -30,9 +30,7 @@ QString NetRequest::takeMsisdn() {
 }
 
 void NetRequest::getNetWork(const QString& url, const QString& body) {
-    const QUrl address(url);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || address.host().isEmpty() || (scheme != "http" && scheme != "https")) {
+    if (!platform::WebAddress::isWeb(url)) {
         qInfo() << "链接失败";
         return;
     }

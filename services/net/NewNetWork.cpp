@@ -1,11 +1,11 @@
 #include "services/net/NewNetWork.h"
 
 #include "platform/core/HttpClient.h"
+#include "platform/core/WebAddress.h"
 #include "services/state/GlobalVar.h"
 
 #include <QDebug>
 #include <QStringDecoder>
-#include <QUrl>
 
 namespace services {
 
@@ -22,9 +22,7 @@ bool NewNetWork::isLoading() const {
 }
 
 void NewNetWork::getNetUrl(const QString& url, const QString& body) {
-    const QUrl address(url);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || address.host().isEmpty() || (scheme != "http" && scheme != "https")) {
+    if (!platform::WebAddress::isWeb(url)) {
         qInfo() << "链接失败";
         return;
     }
