@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include "bench/engine_app/EngineStateWaiter.h"
 #include "engine/app/pjsua_app_callback.h"

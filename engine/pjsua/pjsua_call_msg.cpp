@@ -178,8 +178,7 @@ void send_with_auth(std::shared_ptr<SipTransport> tp, const sockaddr_in& dst, Si
         req, tp, dst,
         [tp, dst, req, creds, retried, handler](SipTransaction& t, int code, pjsip_rx_data* rdata) mutable {
             if ((code == 401 || code == 407) && rdata && !retried) {
-                SipAuthSession auth(creds);
-                if (auth.answer(req, rdata->msg)) {
+                if (sip_auth_answer_challenge(req, rdata->msg, creds)) {
                     pj_status_t s = PJ_SUCCESS;
                     send_with_auth(tp, dst, std::move(req), std::move(creds), true, std::move(handler), &s);
                     if (s == PJ_SUCCESS)

@@ -13,6 +13,7 @@
 #include "engine/pjsua/pjsua_internal.h"
 #include "engine/sip/sip_errno.h"
 #include "engine/sip/sip_auth.h"
+#include "engine/sip/sip_request_check.h"
 
 using namespace call_sip;
 
@@ -90,7 +91,8 @@ pj_status_t send_new_invite(CallSlot& call)
     SipRequest inv = call_request(call, "INVITE", call.target_uri, "<" + call.to_uri + ">", call.local_cseq);
     inv.add("Contact", call.contact);
     inv.add("Allow", pjsua_var.endpt->allow);
-    inv.add("Supported", "replaces");
+    // What is advertised is what a Require may name.
+    inv.add("Supported", SIP_SUPPORTED_EXTENSIONS);
     finish(inv, call.offer);
     call.uac_invite = std::move(inv);
     return send_invite(call);
@@ -189,8 +191,7 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
     if ((code == 401 || code == 407) && !call.auth_tried && !call.cancel_sent && !call.cancel_pending) {
         call.auth_tried = true;
         const auto& creds = pjsua_var.acc[call.acc_id].acc->settings().creds;
-        SipAuthSession auth(creds);
-        if (auth.answer(call.uac_invite, msg)) {
+        if (sip_auth_answer_challenge(call.uac_invite, msg, creds)) {
             call.local_cseq = call.uac_invite.cseq();
             if (send_invite(call) == PJ_SUCCESS)
                 return;

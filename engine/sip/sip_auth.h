@@ -45,7 +45,6 @@ public:
     void authorize(SipRequest& req);
     // True when a challenge says the nonce we used has only gone stale.
     static bool is_stale(const osip_message_t* challenge);
-    void forget() { cached_.clear(); }
 
 private:
     struct Cached {

@@ -6,8 +6,6 @@
 #include <mutex>
 #include <random>
 
-#include <strings.h>
-
 #include "engine/sip/sip_header_section.h"
 
 #include <osipparser2/osip_port.h>

@@ -15,7 +15,6 @@ public:
 
     const std::string& method() const { return method_; }
     const std::string& uri() const { return uri_; }
-    void set_uri(std::string uri) { uri_ = std::move(uri); }
 
     // Appends a header line.
     void add(std::string name, std::string value);

@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
         std::cout << "localservice: listening on " << server->baseUrl() << std::endl;
     localservice::LineServer lineService;
     if (!lineService.start(options.host, options.linePort)) {
-        std::cerr << "localservice: cannot listen on " << options.host << ":" << options.linePort << "\n";
+        std::cerr << "localservice: cannot listen on tcp " << options.host << ":" << options.linePort
+                  << " (line service)\n";
         runner.stopAll();
         return 1;
     }

@@ -1,21 +1,13 @@
 #include "localservice/pay/PayRoutes.h"
 
 #include "localservice/business/BusinessRoutes.h"
+#include "localservice/sipapi/FlatJson.h"
 
 #include <cstdlib>
 
 namespace localservice {
 
 namespace {
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 bool refusedCard(const std::string& card) {
     return !card.empty() && card.front() == '0';
@@ -58,7 +50,7 @@ std::string PayRoutes::packageListReply(const std::vector<DemoPackage>& packages
     std::string json = "[";
     for (size_t i = 0; i < packages.size(); ++i) {
         if (i) json += ",";
-        json += "{\"id\":" + std::to_string(packages[i].id) + ",\"title\":" + jsonString(packages[i].title) + "}";
+        json += "{\"id\":" + std::to_string(packages[i].id) + ",\"title\":" + FlatJson::quote(packages[i].title) + "}";
     }
     return "1|" + json + "]";
 }

@@ -25,12 +25,6 @@ std::string number(const std::string& value) {
     return kept.empty() ? "?" : kept;
 }
 
-std::string queryValue(const RecordedRequest& request, const std::string& name) {
-    for (const auto& [key, value] : request.query)
-        if (key == name) return value;
-    return {};
-}
-
 }  // namespace
 
 std::string WebSiteRoutes::vipPage(const std::string& jd, const std::string& wd) {
@@ -41,14 +35,14 @@ std::string WebSiteRoutes::vipPage(const std::string& jd, const std::string& wd)
 
 void WebSiteRoutes::install(HttpServer& server) const {
     server.route("/vip/index.html", [](const RecordedRequest& request) {
-        return html("会员专区", vipPage(queryValue(request, "jd"), queryValue(request, "wd")));
+        return html("会员专区", vipPage(request.fieldOr("jd"), request.fieldOr("wd")));
     }, "GET");
     server.route("/vip/privilege.html", [](const RecordedRequest&) {
         return html("会员特权", "<h1>会员特权</h1><p>每月赠送100分钟国内通话。</p>");
     }, "GET");
     server.route("/offer/index.html", [](const RecordedRequest& request) {
         return html("充值优惠", "<h1>充值优惠</h1><p>充值100元送20元话费。</p><p id=\"id\">活动 " +
-                                    number(queryValue(request, "id")) + "</p>");
+                                    number(request.fieldOr("id")) + "</p>");
     }, "GET");
     const std::string key = deployment_.signKey3();
     const std::string softId = deployment_.softValue("soft-id");

@@ -204,7 +204,6 @@ void HttpClient::finish(Pending* pending, const QString& error) {
 void HttpClient::cancelAll() {
     auto dropped = std::move(pending_);
     pending_.clear();
-    dropped.clear();
 }
 
 int HttpClient::pendingCount() const {

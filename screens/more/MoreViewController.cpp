@@ -128,14 +128,10 @@ bool MoreViewController::requireAccount() {
 
 void MoreViewController::showInfo(const QString& text) {
     ClearHUD();
-    auto* overlay = new platform::ui::ProgressOverlay(view());
-    overlay->setLabelText(text);
-    QFont font = overlay->font();
+    HUD_ = platform::ui::ProgressOverlay::showOn(view(), text);
+    QFont font = HUD_->font();
     font.setPixelSize(12);
-    overlay->setLabelFont(font);
-    overlay->setRemoveFromSuperViewOnHide(true);
-    HUD_ = overlay;
-    overlay->showOverlay(true);
+    HUD_->setLabelFont(font);
 }
 
 void MoreViewController::ClearHUD() {
@@ -190,17 +186,8 @@ void MoreViewController::queryMoney() {
     if (!requireAccount()) return;
     startTime_ = GlobalVar::getTimeChuo();
     showInfo(kQuerying);
-    const QString mobile = BusinessRequest::mobile();
-    auto request = BusinessRequest::businessForm(QStringLiteral("balance.php"));
-    request.addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("account"), BusinessRequest::account())
-        .addField(QStringLiteral("softid"), BusinessRequest::softId())
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, BusinessRequest::softId()}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
     http_->send(
-        request, [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
+        services::BalanceReply::request(), [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
         [this](const platform::HttpResponse& r) { checkBalanceFail(r); });
 }
 

@@ -109,10 +109,7 @@ bool CardFormBase::checkBoundAccount() {
 }
 
 void CardFormBase::showBusy() {
-    HUD_ = new platform::ui::ProgressOverlay(view());
-    HUD_->setRemoveFromSuperViewOnHide(true);
-    HUD_->setLabelText(QStringLiteral("正在充值,请稍候..."));
-    HUD_->showOverlay(true);
+    HUD_ = platform::ui::ProgressOverlay::showOn(view(), QStringLiteral("正在充值,请稍候..."));
 }
 
 void CardFormBase::hideBusy() {

@@ -118,10 +118,7 @@ void DisPayViewController::childInputCellQequest(const QString& text) {
         maskView_->hide();
     }
     maskView_->setGeometry(page->rect());
-    HUD_ = new platform::ui::ProgressOverlay(page);
-    HUD_->setRemoveFromSuperViewOnHide(true);
-    HUD_->setLabelText(text);
-    HUD_->showOverlay(true);
+    HUD_ = platform::ui::ProgressOverlay::showOn(page, text);
     maskView_->show();
     maskView_->raise();
 }

@@ -56,7 +56,10 @@ bool SearchTree::hasNamePairs(const SearchData& data, const NamePairs& wanted) c
         data.namePairs[1] = pairs.bits[1];
         data.namePairsMap = mapVersion_;
     }
-    return (data.namePairs[0] & wanted.bits[0]) == wanted.bits[0] && (data.namePairs[1] & wanted.bits[1]) == wanted.bits[1];
+    NamePairs have;
+    have.bits[0] = data.namePairs[0];
+    have.bits[1] = data.namePairs[1];
+    return have.containsAll(wanted);
 }
 
 const ContactStore::Bucket& SearchTree::firstCharacterBucket() const {
@@ -135,7 +138,7 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     // phones that hold it held the last one; only the last finds need a look.
     const bool remember = !candidates && nameOut && phoneOut && m >= 1;
     const bool narrowing = remember && last_.valid && last_.revision == store_.revision() &&
-                           last_.map == map_.text() && typed.size() >= last_.typed.size() &&
+                           last_.mapVersion == mapVersion_ && typed.size() >= last_.typed.size() &&
                            typed.substr(0, last_.typed.size()) == last_.typed;
     last_.valid = false;
     if (m == 0 && !typed.empty()) return;  // blanks only
@@ -221,7 +224,7 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     if (remember) {
         last_.valid = true;
         last_.typed.assign(typed.begin(), typed.end());
-        last_.map = map_.text();
+        last_.mapVersion = mapVersion_;
         last_.revision = store_.revision();
         last_.names.swap(nameFinds_);
         last_.phoneHolders.swap(phoneFinds_);

@@ -85,7 +85,7 @@ private:
     struct LastSearch {
         bool valid = false;
         std::u16string typed;
-        std::u16string map;
+        std::uint32_t mapVersion = 0;
         std::uint64_t revision = 0;
         std::vector<const SearchData*> names;     // every name match
         std::vector<std::uint32_t> phoneHolders;  // places in the store of everyone whose phones hold it

@@ -3,6 +3,7 @@
 #include "platform/core/UserDefaults.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
+#include "services/state/RequestSigner.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,20 @@ QString stored(const char* key) {
     return platform::UserDefaults::standard().stringOr(QString::fromLatin1(key), QString());
 }
 }  // namespace
+
+platform::HttpRequest BalanceReply::request() {
+    const QString mobile = BusinessRequest::mobile();
+    const QString softId = BusinessRequest::softId();
+    platform::HttpRequest form = BusinessRequest::businessForm(QStringLiteral("balance.php"));
+    form.addField(QStringLiteral("mobile"), mobile)
+        .addField(QStringLiteral("account"), BusinessRequest::account())
+        .addField(QStringLiteral("softid"), softId)
+        .addField(QStringLiteral("md5"), RequestSigner::sign({mobile, softId}))
+        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
+        .addField(QStringLiteral("apn"), BusinessRequest::apn())
+        .addField(QStringLiteral("version"), BusinessRequest::version());
+    return form;
+}
 
 std::optional<BalanceReply> BalanceReply::parse(const QString& reply) {
     const QStringList fields = BusinessRequest::splitReply(reply);

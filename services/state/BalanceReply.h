@@ -1,6 +1,8 @@
 #pragma once
 #include <QDate>
 #include <QString>
+
+#include "platform/core/HttpClient.h"
 #include <optional>
 
 namespace services {
@@ -12,6 +14,10 @@ namespace services {
 // More tab, which choose their own texts from it.
 class BalanceReply {
 public:
+    // The "balance.php" form: mobile, account, softid, md5 (number and
+    // soft-id), multiAgent, apn, version.
+    static platform::HttpRequest request();
+
     // Nothing unless the text splits at "|" into exactly three fields.
     static std::optional<BalanceReply> parse(const QString& reply);
 

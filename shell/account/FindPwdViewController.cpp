@@ -145,7 +145,7 @@ QByteArray FindPwdViewController::requestBody(const QString& phone) {
     using services::BusinessRequest;
     const QString softId = BusinessRequest::softId();
     const QString constant = services::RequestSigner::constant(services::SigningConstant::Short);
-    const QString signature = services::NewNetWork::Getmd5code(phone + softId + constant);
+    const QString signature = services::RequestSigner::sign({phone, softId});
     auto value = [](const QString& text) { return QUrl::toPercentEncoding(text); };
     return "mobile=" + value(phone) + "&softid=" + value(softId) + "&" + value(constant) + "&md5=" +
            value(signature) + "&multiAgent=" + value(BusinessRequest::multiAgent()) + "&apiurl=" +

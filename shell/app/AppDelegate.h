@@ -66,11 +66,11 @@ public:
 
     // The call-time measurement runs on activation and on resigning; its
     // owner installs it here.
+    void setCallTimeMeasurement(std::function<void()> onBecomeActive, std::function<void()> onResignActive);
+
     // Uploads the diagnostic file on the first start when the configuration
     // asks for it; nothing calls it yet.
     void checkTheBestIpComplete();
-
-    void setCallTimeMeasurement(std::function<void()> onBecomeActive, std::function<void()> onResignActive);
 
 signals:
     // Observable steps: each configuration attempt with its tag, the end of

@@ -5,8 +5,10 @@
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/IntegerText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 using services::GlobalVar;
@@ -46,9 +48,9 @@ void LogUpload::checkTheBestIpComplete(bool& firstOpen) {
     if (!firstOpen) return;
     firstOpen = false;
     const QString wanted = platform::UserDefaults::standard().stringOr(QString::fromLatin1(keys::UpdateFile), QString());
-    if (wanted.trimmed().toInt() != 1) return;
-    QFile file(resultPath());
-    if (!file.open(QIODevice::ReadOnly) || QString::fromUtf8(file.readAll()).isEmpty()) return;
+    if (services::IntegerText::intValue(wanted) != 1) return;
+    // The file is read once, by the upload.
+    if (QFileInfo(resultPath()).size() == 0) return;
     uploadFile();
 }
 

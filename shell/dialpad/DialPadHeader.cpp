@@ -66,17 +66,8 @@ void DialPadHeader::viewWillAppear() {
 void DialPadHeader::queryMoney() {
     // Sent from the main thread: the client answers there, so no thread of
     // its own is needed and the labels are only touched there.
-    const QString mobile = BusinessRequest::mobile();
-    const QString softId = BusinessRequest::softId();
-    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("balance.php"));
+    platform::HttpRequest request = BalanceReply::request();
     request.persistentConnection = false;
-    request.addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("account"), BusinessRequest::account())
-        .addField(QStringLiteral("softid"), softId)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, softId}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
     startTime_ = GlobalVar::getTimeChuo();
     http_->send(
         request, [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
@@ -112,15 +103,13 @@ void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) 
                 return;
             }
         }
+        [[fallthrough]];
+    case BalanceReply::Plan::Unset:
         showMoney(amount);
         checkMoneyDate(balance->date());
         break;
     case BalanceReply::Plan::Monthly:
         rightLabel_->setText(BalanceReply::monthlyPlanText());
-        break;
-    case BalanceReply::Plan::Unset:
-        showMoney(amount);
-        checkMoneyDate(balance->date());
         break;
     case BalanceReply::Plan::Other:
         break;

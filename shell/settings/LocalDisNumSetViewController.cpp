@@ -48,8 +48,9 @@ void LocalDisNumSetViewController::viewWillAppear(bool) {
 void LocalDisNumSetViewController::confirmAction() {
     view();
     const QString code = DistricNumField_->text();
-    const bool digits = !code.isEmpty() && code.toStdString().find_first_not_of("0123456789") == std::string::npos;
-    if (code.size() < 3 || code.size() > 5 || !digits) {
+    // Also for a text that did not come through the field's validator.
+    static const QRegularExpression kAreaCode(QStringLiteral("^[0-9]{3,5}$"));
+    if (!kAreaCode.match(code).hasMatch()) {
         platform::ui::Toast::show(QStringLiteral("你输入的本地区号不正确!"), view());
         return;
     }

@@ -1,7 +1,5 @@
 #include "shell/tabs/ViewController.h"
 
-#include "shell/call/CallEngine.h"
-
 #include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"

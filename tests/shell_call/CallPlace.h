@@ -8,6 +8,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/ViewControllerBase.h"
@@ -64,6 +65,22 @@ inline const QString& processDataDir() {
     (void)prepared;
     static const QString path = dir.path();
     return path;
+}
+
+// The call-type choice as the user meets it: with an answer of 0 or more the
+// sheet must be up with its title and buttons and is answered; with a
+// negative answer no sheet may be shown. Callers wrap it in
+// ASSERT_NO_FATAL_FAILURE.
+inline void answerCallTypeChoice(int answer) {
+    const auto sheets = platform::ui::ActionSheet::visibleSheets();
+    if (answer < 0) {
+        EXPECT_TRUE(sheets.isEmpty());
+        return;
+    }
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0]->title(), "温馨提示");
+    EXPECT_EQ(sheets[0]->buttonTitles(), (QStringList{"直拨", "回拨", "取消"}));
+    sheets[0]->clickButtonAtIndex(answer);
 }
 
 class CallPlace {

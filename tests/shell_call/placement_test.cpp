@@ -166,15 +166,7 @@ TEST(CallTypeChoice, SheetWithDirectDialOtherwiseCallBackAtOnce) {
         auto& defaults = platform::UserDefaults::standard();
         c.directDial ? defaults.setString(keys::DirectDial, c.directDial) : defaults.remove(keys::DirectDial);
         Common::showCallTypeView("13800138000", QString(""), Common::nameOrNumber(QString(""), "13800138000"));
-        const auto sheets = platform::ui::ActionSheet::visibleSheets();
-        if (c.answer >= 0) {
-            ASSERT_EQ(sheets.size(), 1);
-            EXPECT_EQ(sheets[0]->title(), "温馨提示");
-            EXPECT_EQ(sheets[0]->buttonTitles(), (QStringList{"直拨", "回拨", "取消"}));
-            sheets[0]->clickButtonAtIndex(c.answer);
-        } else {
-            EXPECT_TRUE(sheets.isEmpty());
-        }
+        ASSERT_NO_FATAL_FAILURE(answerCallTypeChoice(c.answer));
         auto* screen = place.openScreen();
         if (c.expectedType < 0) {
             EXPECT_EQ(screen, nullptr);

@@ -70,15 +70,7 @@ TEST(ContactDetails, CallsThroughTheCallTypeChoice) {
         QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {},
                           numbers->visualRect(numbers->model()->index(1, 0)).center());
         EXPECT_EQ(details->callNum(), "+86 139 1234 5678");
-        const auto sheets = platform::ui::ActionSheet::visibleSheets();
-        if (c.answer >= 0) {
-            ASSERT_EQ(sheets.size(), 1);
-            EXPECT_EQ(sheets[0]->title(), "温馨提示");
-            EXPECT_EQ(sheets[0]->buttonTitles(), (QStringList{"直拨", "回拨", "取消"}));
-            sheets[0]->clickButtonAtIndex(c.answer);
-        } else {
-            EXPECT_TRUE(sheets.isEmpty());
-        }
+        ASSERT_NO_FATAL_FAILURE(answerCallTypeChoice(c.answer));
         auto* call = place.openScreen();
         if (c.expectedType < 0) {
             EXPECT_EQ(call, nullptr);
