@@ -5,12 +5,6 @@
 #include <algorithm>
 
 namespace search {
-namespace {
-int readingChoices(const CharInfo& c) {
-    return c.hasReadings() ? std::min<int>(c.count, kReadingsPerNode) : 1;
-}
-}  // namespace
-
 void LetterMap::rebuildSyllables() {
     for (int i = 0; i < kSyllableCount; ++i) {
         std::string_view syl = syllable(i);
@@ -135,14 +129,22 @@ std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query,
 }
 
 std::int32_t NameMatcher::score(const SearchData& name, const CharTable& table, int end,
-                                std::vector<std::int32_t>* trace) const {
-    const int endChar = nodeCharacter(pool_[end].value);
+                                std::vector<std::int32_t>* trace) {
+    std::vector<std::int32_t>& chain = trace ? *trace : chain_;
+    chain.clear();
+    for (int n = end; n >= 0; n = pool_[n].parent) chain.push_back(pool_[n].value);
+    const std::int32_t result = scoreOfChain(name, table, chain.data(), static_cast<int>(chain.size()));
+    if (result == kNoMatch && trace) trace->clear();
+    return result;
+}
+
+std::int32_t NameMatcher::scoreOfChain(const SearchData& name, const CharTable& table, const std::int32_t* fromEnd,
+                                       int count) {
+    const int endChar = nodeCharacter(fromEnd[0]);
     bool complete = true;
     int previousChar = -1;
-    int seed = end;
-    for (int n = end; n >= 0; n = pool_[n].parent) {
-        const std::int32_t value = pool_[n].value;
-        if (trace) trace->push_back(value);
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t value = fromEnd[i];
         const int c = nodeCharacter(value);
         if (c != previousChar) {  // the node nearest the end for this character
             const CharInfo& info = table.of(name.name()[static_cast<size_t>(c)]);
@@ -152,13 +154,9 @@ std::int32_t NameMatcher::score(const SearchData& name, const CharTable& table, 
             }
             previousChar = c;
         }
-        seed = n;
     }
-    const int start = nodeCharacter(pool_[seed].value);
-    if (start > kLastStart) {
-        if (trace) trace->clear();
-        return kNoMatch;
-    }
+    const int start = nodeCharacter(fromEnd[count - 1]);
+    if (start > kLastStart) return kNoMatch;
     const bool whole = start == 0 && endChar == name.length() - 1;
     complete = complete && whole;
     return (start << 24) | (std::min(endChar, kMaxReportedEnd) << 16) | (complete ? 1 << 8 : 0) | (whole ? 1 : 0);

@@ -2,6 +2,7 @@
 #include "services/search/SearchData.h"
 #include "services/search/Syllables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace search {
+
+inline int readingChoices(const CharInfo& c) {
+    return c.hasReadings() ? std::min<int>(c.count, SearchData::kReadingsPerMatch) : 1;
+}
 
 // Compares a name unit with a query unit: both sides fold A-Z to a-z and,
 // when a letter map is set, a letter stands for its map entry.
@@ -62,6 +67,15 @@ public:
     std::int32_t match(const SearchData& name, const SearchData& query, const LetterMap& map,
                        std::vector<std::int32_t>* trace);
 
+    // The score of a chain of node values, given from the last query unit's
+    // node back to the first's; kNoMatch when it starts too late.
+    static std::int32_t scoreOfChain(const SearchData& name, const CharTable& table, const std::int32_t* fromEnd,
+                                     int count);
+    // Whether unit `offset` of reading `reading` of `c` matches query unit
+    // `q` (`mapped`: the same through the map).
+    static bool positionTest(const CharInfo& c, int reading, int offset, char16_t q, char16_t mapped,
+                             const LetterMap& map);
+
     static bool isWholeName(std::int32_t score) { return score & 1; }
     static bool isComplete(std::int32_t score) { return (score >> 8) & 1; }
     static int endIndex(std::int32_t score) { return (score >> 16) & 0xFF; }
@@ -76,14 +90,12 @@ private:
     };
     // Pool size from which failed places are remembered.
     static constexpr size_t kPruneFrom = 4096;
-    // `q` is the query unit as typed, `mapped` the same through the map.
-    static bool positionTest(const CharInfo& c, int reading, int offset, char16_t q, char16_t mapped,
-                             const LetterMap& map);
-    std::int32_t score(const SearchData& name, const CharTable& table, int end, std::vector<std::int32_t>* trace) const;
+    std::int32_t score(const SearchData& name, const CharTable& table, int end, std::vector<std::int32_t>* trace);
 
     std::vector<Node> pool_;   // reused from match to match
     std::vector<int> stack_;
     std::vector<char16_t> mappedQuery_;
+    std::vector<std::int32_t> chain_;
     std::unordered_set<std::uint64_t> dead_;  // value << 32 | depth of failed nodes
 };
 

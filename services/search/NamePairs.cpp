@@ -7,8 +7,6 @@ namespace {
 
 bool isDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
 
-int readingChoices(const CharInfo& c) { return c.hasReadings() ? std::min<int>(c.count, kReadingsPerNode) : 1; }
-
 // The units a character can start a match step with.
 template <typename Visit>
 void startsOf(const CharInfo& c, const LetterMap& map, Visit visit) {

@@ -92,6 +92,11 @@ std::uint64_t SearchTree::unitsMatching(char16_t queryUnit) const {
     return mask;
 }
 
+std::int32_t SearchTree::matchName(const SearchData& data) {
+    const std::int32_t score = direct_.match(data, query_, map_);
+    return score == DirectMatcher::kGaveUp ? matcher_.match(data, query_, map_, nullptr) : score;
+}
+
 bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) { return a.rank < b.rank; }
 
 // Ranks are unique, so any sort gives the same order. Large result sets
@@ -206,7 +211,7 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         if (m == 0) score = 0;
         else if (startsKnown && data->length() > 1) score = firstStartOf(*data, startUnits);
         else if (quickStart && data->length() > 1) score = firstStartScore(*data, firstMapped);
-        else score = matcher_.match(*data, query_, map_, nullptr);
+        else score = matchName(*data);
         if (score < 0) continue;
         // 18 bits of flags and indices above 46 bits of name ordinal.
         const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 17) |

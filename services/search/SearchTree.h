@@ -1,5 +1,6 @@
 #pragma once
 #include "services/search/ContactStore.h"
+#include "services/search/DirectMatcher.h"
 #include "services/search/NameMatcher.h"
 #include "services/search/NamePairs.h"
 #include "services/search/SubstringSearch.h"
@@ -67,12 +68,15 @@ private:
     // The same from the name's first starts, for a unit that is a letter or
     // a digit (`units` as unitsMatching gives them).
     static std::int32_t firstStartOf(const SearchData& data, std::uint64_t units);
+    // The matcher's score, by the direct search where it finishes.
+    std::int32_t matchName(const SearchData& data);
     bool hasNamePairs(const SearchData& data, const NamePairs& wanted) const;
 
     ContactStore store_;
     SearchData query_;
     LetterMap map_;
     NameMatcher matcher_;
+    DirectMatcher direct_;
     SubstringSearch substring_;
     std::vector<std::int32_t> trace_;
     std::vector<RankingItem> items_;

@@ -2,6 +2,7 @@
 // the results must be those of a match attempt on every contact.
 #include "SearchTestSupport.h"
 
+#include "services/search/DirectMatcher.h"
 #include "services/search/Syllables.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +186,55 @@ TEST(Typing, ChangesBetweenKeystrokesAreSeenByTheNext) {
     tree.setMatchFunction(u16(""));
     type("13", true, false);
     EXPECT_EQ(type("138", false, true).second, (std::vector<int>{1, 3}));
+}
+
+// The matcher the search runs on every candidate must find NameMatcher's
+// first match: same start, end and flags, and no match where it finds none.
+TEST(Typing, DirectMatcherScoresAsTheNodeSearch) {
+    const Book book(3, 400);
+    SearchTree tree(&bundlePolyphones());
+    for (size_t i = 0; i < book.entries.size(); ++i)
+        tree.addContact(static_cast<int>(i + 1), book.entries[i].first, book.entries[i].second);
+    // Names where the order of the search decides the first match: signs
+    // before and between characters, starts beyond the last reported one,
+    // one-character names, fan-outs of polyphones.
+    const std::u16string he(30, u'和');
+    const std::vector<std::u16string> extra = {u"-张-长", u"a'b'c", u"长", u"q", std::u16string(253, u'-') + u"长江",
+                                               std::u16string(255, u'x') + u"ab", he + u"三", u"乐长重", u"曾单区朴", u"和", u"和乐"};
+    for (size_t i = 0; i < extra.size(); ++i) tree.addContact(static_cast<int>(10000 + i), extra[i], u"");
+
+    std::vector<std::u16string> queries = typings(book, 3);
+    const std::u16string units = u"aceghinoqsuxyz029-'长和";
+    for (char16_t a : units) {
+        queries.push_back(std::u16string(1, a));
+        for (char16_t b : units) {
+            queries.push_back(std::u16string{a, b});
+            for (char16_t c : std::u16string_view(u"ahn9")) queries.push_back(std::u16string{a, b, c});
+        }
+    }
+    queries.push_back(std::u16string(20, u'h') + u"san");
+    queries.push_back(std::u16string(22, u'h') + u"oe");
+
+    NameMatcher judge;
+    DirectMatcher direct;
+    int gaveUp = 0;
+    for (const char* map : {"", kKeypad}) {
+        tree.setMatchFunction(u16(map));
+        for (const std::u16string& typed : queries) {
+            const SearchData query = makeSearchData(0, typed, tree.find(1)->table);
+            for (int id = 1; id < 10000 + static_cast<int>(extra.size()); id = id == 400 ? 10000 : id + 1) {
+                const SearchData* data = tree.find(id);
+                const std::int32_t expected = judge.match(*data, query, tree.letterMap(), nullptr);
+                const std::int32_t score = direct.match(*data, query, tree.letterMap());
+                if (score == DirectMatcher::kGaveUp) {
+                    ++gaveUp;
+                    continue;
+                }
+                ASSERT_EQ(score, expected) << QString::fromStdU16String(typed).toStdString() << " in "
+                                           << QString::fromStdU16String(std::u16string(data->name())).toStdString()
+                                           << " map " << map;
+            }
+        }
+    }
+    EXPECT_GT(gaveUp, 0);  // the fan-out of 和 runs out of steps
 }
