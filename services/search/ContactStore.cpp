@@ -116,7 +116,7 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
     data->letterMask = lettersOf(*data);
     liveBytes_ += footprint(*data);
     phoneFilters_.insert(phoneFilters_.begin() + (place - records_.begin()),
-                         PhoneFilter{data->phoneUnits, data->hasPhones ? data->phonesLength : 0, data->phones.data(),
+                         PhoneFilter{data->phoneUnits, data->hasPhones ? data->phonesLength : 0, id, data->phones.data(),
                                      DigitPairs::of(data->phones)});
     phoneUnitsOfAll_ |= data->phoneUnits;
     ++revision_;
@@ -226,6 +226,12 @@ void ContactStore::ensureNameOrder() const {
     }
     nameOrderBuilt_ = true;
     placedSinceBuild_ = 0;
+}
+
+void ContactStore::ensurePlaces() const {
+    if (placesRevision_ == revision_) return;
+    for (size_t i = 0; i < records_.size(); ++i) records_[i]->place = static_cast<std::uint32_t>(i);
+    placesRevision_ = revision_;
 }
 
 void ContactStore::rebuildBuckets() {

@@ -32,6 +32,8 @@ public:
     bool add(std::int32_t id, std::u16string_view name, std::u16string_view phones);
     bool remove(std::int32_t id);
     const SearchData* find(std::int32_t id) const;
+    // The contact at `place` in id order.
+    const SearchData* at(std::uint32_t place) const { return records_[place]; }
     const Bucket& bucket(int index) const { return buckets_[static_cast<size_t>(index)]; }
     // What the phone stage checks before it looks at a contact, in the
     // order of the "all" bucket, so passing over most contacts reads one
@@ -39,6 +41,7 @@ public:
     struct PhoneFilter {
         std::uint64_t units;
         std::uint32_t length;
+        std::int32_t id;
         const char16_t* text;  // the record's phones text
         DigitPairs pairs;      // adjacent digits in the numbers
     };
@@ -57,6 +60,9 @@ public:
     // keys. Made for all contacts when first needed after a batch of adds;
     // a few single adds later slot in between their neighbours.
     void ensureNameOrder() const;
+    // Brings every contact's place (its index in id order, as in
+    // phoneFilters) up to date.
+    void ensurePlaces() const;
 
     const PolyphoneList* polyphones() const { return polyphones_; }
     const CharTable* charTable() const { return &table_; }
@@ -102,6 +108,7 @@ private:
     mutable bool nameOrderBuilt_ = false;
     mutable int placedSinceBuild_ = 0;
     std::uint64_t revision_ = 0;
+    mutable std::uint64_t placesRevision_ = ~std::uint64_t{0};
     std::uint64_t phoneUnitsOfAll_ = 0;
 };
 

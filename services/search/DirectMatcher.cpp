@@ -1,23 +1,16 @@
 #include "services/search/DirectMatcher.h"
 
+#include <algorithm>
+
 namespace search {
 
-std::int32_t DirectMatcher::match(const SearchData& name, const SearchData& query, const LetterMap& map) {
-    const int m = query.length();
-    const int length = name.length();
-    if (m < 1 || length < 1) return NameMatcher::kNoMatch;
-    if (m > kMaxQuery) return kGaveUp;
-    const std::u16string_view units = name.name();
-    const std::u16string_view typed = query.name();
-    const CharTable& table = *query.table;
-    units_ = units.data();
-    length_ = length;
-    table_ = &table;
+void DirectMatcher::setQuery(const SearchData& query, const LetterMap& map) {
+    table_ = query.table;
     map_ = &map;
-    name_ = &name;
-    queryLength_ = m;
-    steps_ = kStepBudget;
-    for (int i = 0; i < m; ++i) {
+    queryLength_ = query.length();
+    const std::u16string_view typed = query.name();
+    const CharTable& table = *table_;
+    for (int i = 0, m = std::min(queryLength_, kMaxQuery); i < m; ++i) {
         const char16_t q = typed[static_cast<size_t>(i)];
         typed_[static_cast<size_t>(i)] = q;
         mapped_[static_cast<size_t>(i)] = map.apply(q);
@@ -25,6 +18,20 @@ std::int32_t DirectMatcher::match(const SearchData& name, const SearchData& quer
         skipsSigns_[static_cast<size_t>(i)] =
             q < 0x80 && ((q >= u'a' && q <= u'z') || (q >= u'A' && q <= u'Z') || (q >= u'0' && q <= u'9'));
     }
+}
+
+std::int32_t DirectMatcher::match(const SearchData& name) {
+    const int m = queryLength_;
+    const int length = name.length();
+    if (m < 1 || length < 1) return NameMatcher::kNoMatch;
+    if (m > kMaxQuery) return kGaveUp;
+    const std::u16string_view units = name.name();
+    const CharTable& table = *table_;
+    const LetterMap& map = *map_;
+    units_ = units.data();
+    length_ = length;
+    name_ = &name;
+    steps_ = kStepBudget;
 
     // Seeds are tried character by character from the front; within one
     // character the last reading first (a one-unit query takes the first).

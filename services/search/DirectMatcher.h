@@ -18,8 +18,14 @@ public:
     static constexpr int kMaxQuery = 32;
     static constexpr int kStepBudget = 2048;
 
+    // Takes the query for the following matches; both must outlive them.
+    void setQuery(const SearchData& query, const LetterMap& map);
     // The match score as NameMatcher gives it, kNoMatch, or kGaveUp.
-    std::int32_t match(const SearchData& name, const SearchData& query, const LetterMap& map);
+    std::int32_t match(const SearchData& name);
+    std::int32_t match(const SearchData& name, const SearchData& query, const LetterMap& map) {
+        setQuery(query, map);
+        return match(name);
+    }
 
 private:
     // 1 found, 0 no match below this node, -1 out of steps.

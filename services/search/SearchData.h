@@ -37,8 +37,8 @@ struct alignas(64) SearchData {
     std::uint64_t letterMask = 0;
     // Place in the store's name order (sort key, then id); see ContactStore.
     mutable std::uint64_t nameOrdinal = 0;
-    // Number of the last search that matched this contact by name.
-    mutable std::uint32_t nameMatchedInSearch = 0;
+    // Index in the store's id order (see ContactStore::ensurePlaces).
+    mutable std::uint32_t place = 0;
     char16_t inlineUnits[kInlineUnits] = {};
 
     std::uint32_t keyLength = 0;

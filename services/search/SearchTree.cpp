@@ -93,7 +93,7 @@ std::uint64_t SearchTree::unitsMatching(char16_t queryUnit) const {
 }
 
 std::int32_t SearchTree::matchName(const SearchData& data) {
-    const std::int32_t score = direct_.match(data, query_, map_);
+    const std::int32_t score = direct_.match(data);
     return score == DirectMatcher::kGaveUp ? matcher_.match(data, query_, map_, nullptr) : score;
 }
 
@@ -138,6 +138,7 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     const std::u16string_view typed = query.value_or(std::u16string_view{});
     query_ = makeSearchData(0, typed, store_.charTable());
     const int m = query_.length();
+    direct_.setQuery(query_, map_);
     // A query typed on from the last one: a contact that matches it by name
     // matched the last one by name (the chain of its first letters did), and
     // phones that hold it held the last one; only the last finds need a look.
@@ -147,14 +148,24 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
                            typed.substr(0, last_.typed.size()) == last_.typed;
     last_.valid = false;
     if (m == 0 && !typed.empty()) return;  // blanks only
-    if (++searchNumber_ == 0) {  // marks of 2^32 searches ago could look current
-        for (const SearchData* data : store_.bucket(kAllBucket)) data->nameMatchedInSearch = 0;
-        searchNumber_ = 1;
-    }
+    // Who matched by name, by place, for the phone stage.
+    store_.ensurePlaces();
+    if (phoneOut) named_.assign((store_.size() + 63) / 64, 0);
+    auto markNamed = [this](std::uint32_t place) { named_[place / 64] |= std::uint64_t{1} << (place % 64); };
+    const bool firstKey = !candidates && nameOut && m == 1 && typed.size() == 1 && typed[0] < 0x100;
+    const FirstKeyAnswers::Answer* known =
+        firstKey ? firstKeys_.find(typed[0], store_.revision(), mapVersion_) : nullptr;
 
     std::vector<const SearchData*> restricted;
     const ContactStore::Bucket* scan = nullptr;
-    if (candidates) {
+    nameFinds_.clear();
+    if (known) {
+        scan = &restricted;  // nobody to look at
+        for (std::uint32_t place : known->places) {
+            if (phoneOut) markNamed(place);
+            if (remember) nameFinds_.push_back(store_.at(place));
+        }
+    } else if (candidates) {
         std::vector<std::int32_t> ids(*candidates);
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -191,7 +202,6 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     const NamePairs wantedPairs = m >= 2 ? NamePairs::ofQuery(query_.name(), map_) : NamePairs{};
     const bool pairFilter = !wantedPairs.empty();
     items_.clear();
-    nameFinds_.clear();
     if (nameOut && scan->size() > 1) store_.ensureNameOrder();
     const bool narrowingStart = startMask != ~std::uint64_t{0};
     const size_t count = scan->size();
@@ -218,8 +228,8 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
                                     (std::uint64_t{!NameMatcher::isWholeName(score)} << 16) |
                                     (std::uint64_t(NameMatcher::startIndex(score)) << 8) |
                                     std::uint64_t(0xFF - NameMatcher::endIndex(score));
-        items_.push_back({(order << 46) | data->nameOrdinal, data->id});
-        data->nameMatchedInSearch = searchNumber_;
+        items_.push_back({(order << 46) | data->nameOrdinal, data->id, data->place});
+        if (phoneOut) markNamed(data->place);
         if (remember) nameFinds_.push_back(data);
     }
 
@@ -236,8 +246,22 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     }
 
     if (!nameOut) return;
+    if (known) {
+        nameOut->insert(nameOut->end(), known->ids.begin(), known->ids.end());
+        return;
+    }
     sortItems();
     for (const auto& item : items_) nameOut->push_back(item.id);
+    if (firstKey) {
+        FirstKeyAnswers::Answer answer;
+        answer.ids.reserve(items_.size());
+        answer.places.reserve(items_.size());
+        for (const auto& item : items_) {
+            answer.ids.push_back(item.id);
+            answer.places.push_back(item.place);
+        }
+        firstKeys_.keep(typed[0], std::move(answer));
+    }
 }
 
 void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool remember,
@@ -246,45 +270,59 @@ void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool re
     const std::uint64_t needed = unitsOf(pattern) & ~(std::uint64_t{1} << 63);
     // A unit that no stored number holds: nobody can hold the pattern.
     if (needed & ~store_.phoneUnitsOfAll()) return;
+    const auto& filters = store_.phoneFilters();
+    auto isNamed = [this](std::uint32_t place) { return (named_[place / 64] >> (place % 64)) & 1; };
+    auto take = [&](std::uint32_t place) {
+        if (remember) phoneFinds_.push_back(place);
+        if (!isNamed(place)) phoneOut.push_back(filters[place].id);
+    };
+
+    // One or two digits: the index knows who holds them.
+    phoneIndex_.update(store_);
+    const bool known = phoneIndex_.forEachHolderWord(pattern, [&](size_t word, std::uint64_t bits) {
+        const auto first = static_cast<std::uint32_t>(word * 64);
+        if (remember)
+            for (std::uint64_t b = bits; b; b &= b - 1) phoneFinds_.push_back(first + __builtin_ctzll(b));
+        for (std::uint64_t b = bits & ~named_[word]; b; b &= b - 1) phoneOut.push_back(filters[first + __builtin_ctzll(b)].id);
+    });
+    if (known) return;
+
     substring_.setPattern(pattern);
     const DigitPairs pairs = DigitPairs::of(pattern);
-    // One unit with a bit of its own is held exactly when the units say so,
-    // two digits exactly when their pair is there; other patterns are looked
-    // for in the text.
-    const bool unitsDecide = pattern.size() == 1 && unitMask(pattern[0]) != (std::uint64_t{1} << 63);
-    const bool pairsDecide = pattern.size() == 2 && !pairs.empty();
-    const auto& everyone = store_.bucket(kAllBucket);
-    const auto& filters = store_.phoneFilters();
     auto worthALook = [&](std::uint32_t i) {
         const ContactStore::PhoneFilter& f = filters[i];
         return f.length != 0 && f.length >= pattern.size() && !(needed & ~f.units) && f.pairs.containsAll(pairs);
     };
-    auto holds = [&](std::uint32_t i) {
-        return unitsDecide || pairsDecide || substring_.findIn({filters[i].text, filters[i].length});
-    };
+    auto holds = [&](std::uint32_t i) { return substring_.findIn({filters[i].text, filters[i].length}); };
+    // Contacts found by name need no look, unless the next query will start
+    // from everyone who holds this one.
     auto consider = [&](std::uint32_t i) {
-        const SearchData* data = everyone[i];
-        const bool named = data->nameMatchedInSearch == searchNumber_;
-        // Contacts found by name need no look, unless the next query will
-        // start from everyone who holds this one.
-        if (named && !remember) return;
-        if (!holds(i)) return;
-        if (remember) phoneFinds_.push_back(i);
-        if (!named) phoneOut.push_back(data->id);
+        if (!remember && isNamed(i)) return;
+        if (worthALook(i) && holds(i)) take(i);
     };
-    if (narrowing) {
-        for (std::uint32_t i : last_.phoneHolders)
-            if (worthALook(i)) consider(i);
+
+    // Three digits or more: the holders of three of them, or the last
+    // keystroke's holders, whichever are fewer.
+    size_t count = 0;
+    bool exact = false;
+    const std::uint32_t* listed = phoneIndex_.candidates(pattern, &count, &exact);
+    if (listed && exact) {
+        for (size_t k = 0; k < count; ++k) take(listed[k]);
         return;
     }
-    const auto n = static_cast<std::uint32_t>(everyone.size());
+    if (narrowing && (!listed || last_.phoneHolders.size() < count)) {
+        for (std::uint32_t i : last_.phoneHolders) consider(i);
+        return;
+    }
+    if (listed) {
+        for (size_t k = 0; k < count; ++k) consider(listed[k]);
+        return;
+    }
+    const auto n = static_cast<std::uint32_t>(filters.size());
     for (std::uint32_t i = 0; i < n; ++i) {
         constexpr std::uint32_t kAhead = 8;
-        if (i + kAhead < n && worthALook(i + kAhead)) {
-            __builtin_prefetch(everyone[i + kAhead]);
-            __builtin_prefetch(filters[i + kAhead].text);
-        }
-        if (worthALook(i)) consider(i);
+        if (i + kAhead < n && worthALook(i + kAhead)) __builtin_prefetch(filters[i + kAhead].text);
+        consider(i);
     }
 }
 
@@ -339,10 +377,13 @@ void SearchTree::reset() {
     last_ = {};
     nameFinds_ = {};
     phoneFinds_ = {};
+    named_ = {};
+    phoneIndex_ = PhoneIndex{};
+    firstKeys_.clear();
 }
 
 size_t SearchTree::memoryBytes() const {
-    return store_.memoryBytes() + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem) +
+    return store_.memoryBytes() + phoneIndex_.memoryBytes() + firstKeys_.memoryBytes() + named_.capacity() * sizeof(std::uint64_t) + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem) +
            (last_.names.capacity() + nameFinds_.capacity()) * sizeof(const SearchData*) +
            (last_.phoneHolders.capacity() + phoneFinds_.capacity()) * sizeof(std::uint32_t);
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "services/search/ContactStore.h"
 #include "services/search/DirectMatcher.h"
+#include "services/search/FirstKeyAnswers.h"
 #include "services/search/NameMatcher.h"
 #include "services/search/NamePairs.h"
+#include "services/search/PhoneIndex.h"
 #include "services/search/SubstringSearch.h"
 
 #include <optional>
@@ -53,6 +55,7 @@ private:
     struct RankingItem {
         std::uint64_t rank;
         std::int32_t id;
+        std::uint32_t place;
     };
     static bool ranksBefore(const RankingItem& a, const RankingItem& b);
     void sortItems();
@@ -82,7 +85,9 @@ private:
     std::vector<RankingItem> items_;
     std::vector<RankingItem> spare_;  // the radix sort's other half
     std::vector<std::uint64_t> needsAny_;  // per search: each query unit's choice of units
-    std::uint32_t searchNumber_ = 0;
+    std::vector<std::uint64_t> named_;  // by place: found by name in this search
+    PhoneIndex phoneIndex_;
+    FirstKeyAnswers firstKeys_;
     std::uint32_t mapVersion_ = 1;  // grows with every change of the letter map
     // What the last search with both stages found, so that the next
     // keystroke can start from it.
