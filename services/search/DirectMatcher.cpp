@@ -20,17 +20,15 @@ void DirectMatcher::setQuery(const SearchData& query, const LetterMap& map) {
     }
 }
 
-std::int32_t DirectMatcher::match(const SearchData& name) {
+std::int32_t DirectMatcher::match(std::u16string_view units) {
     const int m = queryLength_;
-    const int length = name.length();
+    const int length = static_cast<int>(units.size());
     if (m < 1 || length < 1) return NameMatcher::kNoMatch;
     if (m > kMaxQuery) return kGaveUp;
-    const std::u16string_view units = name.name();
     const CharTable& table = *table_;
     const LetterMap& map = *map_;
     units_ = units.data();
     length_ = length;
-    name_ = &name;
     steps_ = kStepBudget;
 
     // Seeds are tried character by character from the front; within one
@@ -45,7 +43,7 @@ std::int32_t DirectMatcher::match(const SearchData& name) {
                 if (!NameMatcher::positionTest(info, r, 0, first, firstMapped, map)) continue;
                 chain_[0] = c * 64 + r * 8;
                 const std::int32_t only = chain_[0];
-                return NameMatcher::scoreOfChain(name, table, &only, 1);
+                return NameMatcher::scoreOfChain(units, table, &only, 1);
             }
             continue;
         }
@@ -57,14 +55,16 @@ std::int32_t DirectMatcher::match(const SearchData& name) {
     return NameMatcher::kNoMatch;
 }
 
+int DirectMatcher::finish(int depth, std::int32_t lastValue) {
+    chain_[static_cast<size_t>(depth - 1)] = lastValue;
+    std::array<std::int32_t, kMaxQuery> fromEnd;
+    for (int i = 0; i < depth; ++i) fromEnd[static_cast<size_t>(i)] = chain_[static_cast<size_t>(depth - 1 - i)];
+    score_ = NameMatcher::scoreOfChain({units_, static_cast<size_t>(length_)}, *table_, fromEnd.data(), depth);
+    return 1;
+}
+
 int DirectMatcher::explore(int depth, int c, int r, int k) {
     chain_[static_cast<size_t>(depth - 1)] = c * 64 + r * 8 + k;
-    if (depth == queryLength_) {
-        std::array<std::int32_t, kMaxQuery> fromEnd;
-        for (int i = 0; i < depth; ++i) fromEnd[static_cast<size_t>(i)] = chain_[static_cast<size_t>(depth - 1 - i)];
-        score_ = NameMatcher::scoreOfChain(*name_, *table_, fromEnd.data(), depth);
-        return 1;
-    }
     if (--steps_ < 0) return -1;
     const size_t d = static_cast<size_t>(depth);
     const char16_t q = typed_[d];
@@ -76,14 +76,17 @@ int DirectMatcher::explore(int depth, int c, int r, int k) {
     int c2 = c + 1;
     if (hasReadings_[d] || skipsSigns_[d])
         while (c2 < length_ && !charAt(c2).hasReadings() && !charAt(c2).isAsciiLetterOrDigit()) ++c2;
+    // The query's last unit: its first place found is the match.
+    const bool last = depth + 1 == queryLength_;
     if (c2 < length_) {
         const CharInfo& next = charAt(c2);
         for (int r2 = readingChoices(next) - 1; r2 >= 0; --r2) {
             if (!NameMatcher::positionTest(next, r2, 0, q, mapped, *map_)) continue;
+            if (last) return finish(depth + 1, c2 * 64 + r2 * 8);
             if (const int found = explore(depth + 1, c2, r2, 0)) return found;
         }
     }
-    if (inSyllable) return explore(depth + 1, c, r, k + 1);
+    if (inSyllable) return last ? finish(depth + 1, c * 64 + r * 8 + k + 1) : explore(depth + 1, c, r, k + 1);
     return 0;
 }
 

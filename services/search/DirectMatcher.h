@@ -21,21 +21,23 @@ public:
     // Takes the query for the following matches; both must outlive them.
     void setQuery(const SearchData& query, const LetterMap& map);
     // The match score as NameMatcher gives it, kNoMatch, or kGaveUp.
-    std::int32_t match(const SearchData& name);
+    // `name`: the units of a name, blanks removed.
+    std::int32_t match(std::u16string_view name);
     std::int32_t match(const SearchData& name, const SearchData& query, const LetterMap& map) {
         setQuery(query, map);
-        return match(name);
+        return match(name.name());
     }
 
 private:
     // 1 found, 0 no match below this node, -1 out of steps.
     int explore(int depth, int c, int r, int k);
+    // Scores the chain ending in `lastValue` at `depth`; returns 1.
+    int finish(int depth, std::int32_t lastValue);
 
     const char16_t* units_ = nullptr;
     int length_ = 0;
     const CharTable* table_ = nullptr;
     const LetterMap* map_ = nullptr;
-    const SearchData* name_ = nullptr;
     int queryLength_ = 0;
     int steps_ = 0;
     std::int32_t score_ = NameMatcher::kNoMatch;

@@ -13,15 +13,6 @@ void LetterMap::rebuildSyllables() {
     }
 }
 
-bool NameMatcher::positionTest(const CharInfo& c, int reading, int offset, char16_t q, char16_t mapped,
-                               const LetterMap& map) {
-    if (q >= 0x100) return map.apply(c.folded) == mapped;
-    if (!c.hasReadings()) return reading == 0 && offset == 0 && map.apply(c.folded) == mapped;
-    if (reading >= c.count || offset >= 8) return false;
-    const char16_t letter = map.syllableLetter(c.readings[reading], offset);
-    return letter != 0 && letter == mapped;
-}
-
 std::int32_t NameMatcher::match(const SearchData& name, const SearchData& query, const LetterMap& map,
                                 std::vector<std::int32_t>* trace) {
     if (trace) trace->clear();
@@ -133,12 +124,12 @@ std::int32_t NameMatcher::score(const SearchData& name, const CharTable& table, 
     std::vector<std::int32_t>& chain = trace ? *trace : chain_;
     chain.clear();
     for (int n = end; n >= 0; n = pool_[n].parent) chain.push_back(pool_[n].value);
-    const std::int32_t result = scoreOfChain(name, table, chain.data(), static_cast<int>(chain.size()));
+    const std::int32_t result = scoreOfChain(name.name(), table, chain.data(), static_cast<int>(chain.size()));
     if (result == kNoMatch && trace) trace->clear();
     return result;
 }
 
-std::int32_t NameMatcher::scoreOfChain(const SearchData& name, const CharTable& table, const std::int32_t* fromEnd,
+std::int32_t NameMatcher::scoreOfChain(std::u16string_view name, const CharTable& table, const std::int32_t* fromEnd,
                                        int count) {
     const int endChar = nodeCharacter(fromEnd[0]);
     bool complete = true;
@@ -147,7 +138,7 @@ std::int32_t NameMatcher::scoreOfChain(const SearchData& name, const CharTable& 
         const std::int32_t value = fromEnd[i];
         const int c = nodeCharacter(value);
         if (c != previousChar) {  // the node nearest the end for this character
-            const CharInfo& info = table.of(name.name()[static_cast<size_t>(c)]);
+            const CharInfo& info = table.of(name[static_cast<size_t>(c)]);
             if (info.hasReadings()) {
                 std::string_view syl = syllable(info.readings[nodeReading(value)]);
                 if (nodeOffset(value) + 1 != static_cast<int>(syl.size())) complete = false;
@@ -157,7 +148,7 @@ std::int32_t NameMatcher::scoreOfChain(const SearchData& name, const CharTable& 
     }
     const int start = nodeCharacter(fromEnd[count - 1]);
     if (start > kLastStart) return kNoMatch;
-    const bool whole = start == 0 && endChar == name.length() - 1;
+    const bool whole = start == 0 && endChar == static_cast<int>(name.size()) - 1;
     complete = complete && whole;
     return (start << 24) | (std::min(endChar, kMaxReportedEnd) << 16) | (complete ? 1 << 8 : 0) | (whole ? 1 : 0);
 }

@@ -69,12 +69,18 @@ public:
 
     // The score of a chain of node values, given from the last query unit's
     // node back to the first's; kNoMatch when it starts too late.
-    static std::int32_t scoreOfChain(const SearchData& name, const CharTable& table, const std::int32_t* fromEnd,
+    static std::int32_t scoreOfChain(std::u16string_view name, const CharTable& table, const std::int32_t* fromEnd,
                                      int count);
     // Whether unit `offset` of reading `reading` of `c` matches query unit
     // `q` (`mapped`: the same through the map).
     static bool positionTest(const CharInfo& c, int reading, int offset, char16_t q, char16_t mapped,
-                             const LetterMap& map);
+                             const LetterMap& map) {
+        if (q >= 0x100) return map.apply(c.folded) == mapped;
+        if (!c.hasReadings()) return reading == 0 && offset == 0 && map.apply(c.folded) == mapped;
+        if (reading >= c.count || offset >= 8) return false;
+        const char16_t letter = map.syllableLetter(c.readings[reading], offset);
+        return letter != 0 && letter == mapped;
+    }
 
     static bool isWholeName(std::int32_t score) { return score & 1; }
     static bool isComplete(std::int32_t score) { return (score >> 8) & 1; }

@@ -93,7 +93,7 @@ std::uint64_t SearchTree::unitsMatching(char16_t queryUnit) const {
 }
 
 std::int32_t SearchTree::matchName(const SearchData& data) {
-    const std::int32_t score = direct_.match(data);
+    const std::int32_t score = direct_.match(data.name());
     return score == DirectMatcher::kGaveUp ? matcher_.match(data, query_, map_, nullptr) : score;
 }
 
