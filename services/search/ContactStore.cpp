@@ -120,6 +120,7 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
                                      DigitPairs::of(data->phones)});
     phoneUnitsOfAll_ |= data->phoneUnits;
     ++revision_;
+    ids_.insert(ids_.begin() + (place - records_.begin()), id);
     records_.insert(place, data);
     placeInNameOrder(data);
     for (int b = 0; b < kBucketCount; ++b)
@@ -134,6 +135,7 @@ bool ContactStore::remove(std::int32_t id) {
     for (int b = 0; b < kBucketCount; ++b)
         if (data->bucketMask & (std::uint64_t{1} << b)) removeSorted(buckets_[static_cast<size_t>(b)], id);
     phoneFilters_.erase(phoneFilters_.begin() + (place - records_.begin()));
+    ids_.erase(ids_.begin() + (place - records_.begin()));
     records_.erase(place);
     ++revision_;
     removeFromNameOrder(data);
@@ -252,6 +254,7 @@ void ContactStore::clear() {
     for (SearchData* data : records_) destroy(data);
     records_ = {};
     phoneFilters_ = {};
+    ids_ = {};
     byName_ = {};
     nameOrderBuilt_ = false;
     arena_ = std::make_unique<Arena>();
@@ -263,7 +266,8 @@ void ContactStore::clear() {
 size_t ContactStore::memoryBytes() const {
     size_t bytes = table_.memoryBytes() + arena_->upstream.bytes +
                    (records_.capacity() + byName_.capacity()) * sizeof(records_[0]) +
-                   phoneFilters_.capacity() * sizeof(PhoneFilter);
+                   phoneFilters_.capacity() * sizeof(PhoneFilter) +
+                   ids_.capacity() * sizeof(std::int32_t);
     for (const auto& bucket : buckets_) bytes += bucket.capacity() * sizeof(bucket[0]);
     return bytes;
 }

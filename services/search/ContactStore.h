@@ -34,6 +34,7 @@ public:
     const SearchData* find(std::int32_t id) const;
     // The contact at `place` in id order.
     const SearchData* at(std::uint32_t place) const { return records_[place]; }
+    std::int32_t idAt(std::uint32_t place) const { return ids_[place]; }
     const Bucket& bucket(int index) const { return buckets_[static_cast<size_t>(index)]; }
     // What the phone stage checks before it looks at a contact, in the
     // order of the "all" bucket, so passing over most contacts reads one
@@ -102,6 +103,7 @@ private:
     size_t deadBytes_ = 0;
     std::vector<SearchData*> records_;  // sorted by id
     std::vector<PhoneFilter> phoneFilters_;  // one per record, same order
+    std::vector<std::int32_t> ids_;          // one per record, same order
     std::array<Bucket, kBucketCount> buckets_;
     // Every contact in name order while nameOrderBuilt_; empty otherwise.
     mutable std::vector<SearchData*> byName_;

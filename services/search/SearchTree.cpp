@@ -152,16 +152,20 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     store_.ensurePlaces();
     if (phoneOut) named_.assign((store_.size() + 63) / 64, 0);
     auto markNamed = [this](std::uint32_t place) { named_[place / 64] |= std::uint64_t{1} << (place % 64); };
-    const bool firstKey = !candidates && nameOut && m == 1 && typed.size() == 1 && typed[0] < 0x100;
-    const FirstKeyAnswers::Answer* known =
-        firstKey ? firstKeys_.find(typed[0], store_.revision(), mapVersion_) : nullptr;
+    // About 100 bytes a contact: room for the answers of every key and of
+    // the commonest pairs at 100,000 contacts.
+    constexpr size_t kKeptBytesPerContact = 100;
+    kept_.setBudget(std::max<size_t>(size_t{1} << 20, kKeptBytesPerContact * store_.size()));
+    const bool keepable = !candidates && nameOut && KeptAnswers::keeps(typed);
+    const std::vector<std::uint32_t>* known =
+        keepable ? kept_.find(typed, store_.revision(), mapVersion_) : nullptr;
 
     std::vector<const SearchData*> restricted;
     const ContactStore::Bucket* scan = nullptr;
     nameFinds_.clear();
     if (known) {
         scan = &restricted;  // nobody to look at
-        for (std::uint32_t place : known->places) {
+        for (std::uint32_t place : *known) {
             if (phoneOut) markNamed(place);
             if (remember) nameFinds_.push_back(store_.at(place));
         }
@@ -209,7 +213,11 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         // Records lie far apart in memory; asking for one a few places ahead
         // lets the waits for them overlap.
         constexpr size_t kAhead = 8;
-        if (i + kAhead < count) __builtin_prefetch((*scan)[i + kAhead]);
+        if (i + kAhead < count) {
+            const SearchData* ahead = (*scan)[i + kAhead];
+            __builtin_prefetch(ahead);
+            if (pairFilter) __builtin_prefetch(&ahead->namePairs);
+        }
         const SearchData* data = (*scan)[i];
         if (narrowingStart && !(data->bucketMask & startMask)) continue;
         if ((data->letterMask & needsAll) != needsAll) continue;
@@ -247,20 +255,16 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
 
     if (!nameOut) return;
     if (known) {
-        nameOut->insert(nameOut->end(), known->ids.begin(), known->ids.end());
+        for (std::uint32_t place : *known) nameOut->push_back(store_.idAt(place));
         return;
     }
     sortItems();
     for (const auto& item : items_) nameOut->push_back(item.id);
-    if (firstKey) {
-        FirstKeyAnswers::Answer answer;
-        answer.ids.reserve(items_.size());
-        answer.places.reserve(items_.size());
-        for (const auto& item : items_) {
-            answer.ids.push_back(item.id);
-            answer.places.push_back(item.place);
-        }
-        firstKeys_.keep(typed[0], std::move(answer));
+    if (keepable) {
+        std::vector<std::uint32_t> places;
+        places.reserve(items_.size());
+        for (const auto& item : items_) places.push_back(item.place);
+        kept_.keep(typed, std::move(places));
     }
 }
 
@@ -379,11 +383,11 @@ void SearchTree::reset() {
     phoneFinds_ = {};
     named_ = {};
     phoneIndex_ = PhoneIndex{};
-    firstKeys_.clear();
+    kept_.clear();
 }
 
 size_t SearchTree::memoryBytes() const {
-    return store_.memoryBytes() + phoneIndex_.memoryBytes() + firstKeys_.memoryBytes() + named_.capacity() * sizeof(std::uint64_t) + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem) +
+    return store_.memoryBytes() + phoneIndex_.memoryBytes() + kept_.memoryBytes() + named_.capacity() * sizeof(std::uint64_t) + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem) +
            (last_.names.capacity() + nameFinds_.capacity()) * sizeof(const SearchData*) +
            (last_.phoneHolders.capacity() + phoneFinds_.capacity()) * sizeof(std::uint32_t);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "services/search/ContactStore.h"
 #include "services/search/DirectMatcher.h"
-#include "services/search/FirstKeyAnswers.h"
+#include "services/search/KeptAnswers.h"
 #include "services/search/NameMatcher.h"
 #include "services/search/NamePairs.h"
 #include "services/search/PhoneIndex.h"
@@ -47,6 +47,8 @@ public:
     // Frees every contact and all working storage; the polyphone list stays.
     void reset();
     size_t memoryBytes() const;
+    // The most memoryBytes() can grow by keeping answers of short queries.
+    size_t keptAnswersRoom() const { return kept_.budget() - kept_.memoryBytes(); }
 
 private:
     // The ranking rules packed into one number, smaller first: complete
@@ -87,7 +89,7 @@ private:
     std::vector<std::uint64_t> needsAny_;  // per search: each query unit's choice of units
     std::vector<std::uint64_t> named_;  // by place: found by name in this search
     PhoneIndex phoneIndex_;
-    FirstKeyAnswers firstKeys_;
+    KeptAnswers kept_;
     std::uint32_t mapVersion_ = 1;  // grows with every change of the letter map
     // What the last search with both stages found, so that the next
     // keystroke can start from it.
