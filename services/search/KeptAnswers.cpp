@@ -1,5 +1,7 @@
 #include "services/search/KeptAnswers.h"
 
+#include <algorithm>
+
 namespace search {
 
 bool KeptAnswers::keeps(std::u16string_view typed) {
@@ -9,35 +11,37 @@ bool KeptAnswers::keeps(std::u16string_view typed) {
     return true;
 }
 
-std::uint32_t KeptAnswers::keyOf(std::u16string_view typed) {
-    return (std::uint32_t(typed.size()) << 16) | (std::uint32_t(typed[0]) << 8) | (typed.size() > 1 ? typed[1] : 0);
+std::uint64_t KeptAnswers::keyOf(std::u16string_view typed, std::uint32_t mapVersion) {
+    return (std::uint64_t{mapVersion} << 24) | (std::uint64_t(typed.size()) << 16) | (std::uint64_t(typed[0]) << 8) |
+           (typed.size() > 1 ? typed[1] : 0);
 }
 
 const std::vector<std::uint32_t>* KeptAnswers::find(std::u16string_view typed, std::uint64_t revision,
                                                     std::uint32_t mapVersion) {
-    if (revision != revision_ || mapVersion != mapVersion_) {
+    if (revision != revision_) {
         clear();
         revision_ = revision;
-        mapVersion_ = mapVersion;
     }
     if (!keeps(typed)) return nullptr;
-    auto found = answers_.find(keyOf(typed));
-    return found == answers_.end() ? nullptr : &found->second;
+    auto found = answers_.find(keyOf(typed, mapVersion));
+    if (found == answers_.end()) return nullptr;
+    found->second.lastUse = ++uses_;
+    return &found->second.places;
 }
 
-void KeptAnswers::keep(std::u16string_view typed, std::vector<std::uint32_t> places) {
+void KeptAnswers::keep(std::u16string_view typed, std::uint32_t mapVersion, std::vector<std::uint32_t> places) {
     if (!keeps(typed) || bytesOf(places) > budget_) return;
-    const std::uint32_t key = keyOf(typed);
+    const std::uint64_t key = keyOf(typed, mapVersion);
     if (answers_.count(key)) return;
-    while (bytes_ + bytesOf(places) > budget_ && !age_.empty()) {
-        auto oldest = answers_.find(age_.front());
-        bytes_ -= bytesOf(oldest->second);
-        answers_.erase(oldest);
-        age_.pop_front();
+    while (bytes_ + bytesOf(places) > budget_ && !answers_.empty()) {
+        auto unused = std::min_element(answers_.begin(), answers_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        bytes_ -= bytesOf(unused->second.places);
+        answers_.erase(unused);
     }
     bytes_ += bytesOf(places);
-    answers_.emplace(key, std::move(places));
-    age_.push_back(key);
+    answers_.emplace(key, Kept{std::move(places), ++uses_});
 }
 
 void KeptAnswers::setBudget(size_t bytes) {
@@ -47,7 +51,6 @@ void KeptAnswers::setBudget(size_t bytes) {
 
 void KeptAnswers::clear() {
     answers_.clear();
-    age_.clear();
     bytes_ = 0;
 }
 

@@ -18,34 +18,11 @@ SearchData::SearchData(std::int32_t id_, std::u16string_view text, std::u16strin
     for (char16_t unit : text)
         if (unit != u' ') *out++ = unit;
     if (!phonesText.empty()) {
-        hasPhones = true;
         phones.assign(phonesText.begin(), phonesText.end());
         phonesLength = static_cast<std::uint32_t>(phones.size());
         phoneUnits = unitsOf(phones);
     }
     computeKeyHead();
-    computeFirstStarts();
-}
-
-void SearchData::computeFirstStarts() {
-    std::fill(std::begin(firstStarts), std::end(firstStarts), kNoStart);
-    if (!table) return;
-    auto mark = [this](int bucket, int c) {
-        if (bucket >= 0 && firstStarts[bucket] == kNoStart) firstStarts[bucket] = static_cast<std::uint8_t>(c);
-    };
-    // A start after the matcher's last reported one is no match.
-    for (int c = 0; c < length() && c <= kLastReportedStart; ++c) {
-        const CharInfo& info = charAt(c);
-        if (!info.hasReadings()) {
-            if (info.isLetter()) mark(letterBucket(info.folded), c);
-            else if (info.isDigit()) mark(26 + (info.folded - u'0'), c);
-            continue;
-        }
-        for (int r = 0, n = std::min<int>(info.count, kReadingsPerMatch); r < n; ++r) {
-            const std::string_view syl = syllable(info.readings[r]);
-            if (!syl.empty()) mark(letterBucket(static_cast<char16_t>(syl[0])), c);
-        }
-    }
 }
 
 void SearchData::computeKeyHead() {
@@ -59,19 +36,17 @@ void SearchData::computeKeyHead() {
 
 SearchData::SearchData(const SearchData& other, std::pmr::memory_resource* memory)
     : id(other.id),
-      phonesLength(other.phonesLength),
       nameLength(other.nameLength),
-      hasPhones(other.hasPhones),
-      bucketMask(other.bucketMask),
       letterMask(other.letterMask),
       nameOrdinal(other.nameOrdinal),
+      phonesLength(other.phonesLength),
       keyLength(other.keyLength),
+      bucketMask(other.bucketMask),
       longUnits(other.longUnits, memory),
       phoneUnits(other.phoneUnits),
       table(other.table),
       phones(other.phones, memory) {
     std::copy(std::begin(other.inlineUnits), std::end(other.inlineUnits), inlineUnits);
-    std::copy(std::begin(other.firstStarts), std::end(other.firstStarts), firstStarts);
     keyHead[0] = other.keyHead[0];
     keyHead[1] = other.keyHead[1];
 }

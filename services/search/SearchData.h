@@ -22,26 +22,29 @@ struct alignas(64) SearchData {
     SearchData& operator=(SearchData&&) = default;
 
     // Names up to this many units (blanks removed) sit in the first line.
-    static constexpr std::uint32_t kInlineUnits = 10;
+    static constexpr std::uint32_t kInlineUnits = 8;
 
     // Everything a scan reads comes first, so that one cache line holds it
     // (records are aligned to a line).
     std::int32_t id = 0;
-    std::uint32_t phonesLength = 0;
     std::uint32_t nameLength = 0;
-    bool hasPhones = false;
-    // Bit b set when the contact sits in bucket b.
-    std::uint64_t bucketMask = 0;
     // Which letters, digits and other units the name can match (see
     // ContactStore), so a contact lacking one of the query's needs no match.
     std::uint64_t letterMask = 0;
     // Place in the store's name order (sort key, then id); see ContactStore.
     mutable std::uint64_t nameOrdinal = 0;
+    // The name's pairs of adjacent match units (see NamePairs) under the
+    // letter map of the given version (0: not worked out yet).
+    mutable std::uint64_t namePairs[2] = {0, 0};
+    mutable std::uint32_t namePairsMap = 0;
     // Index in the store's id order (see ContactStore::ensurePlaces).
     mutable std::uint32_t place = 0;
     char16_t inlineUnits[kInlineUnits] = {};
 
+    std::uint32_t phonesLength = 0;  // 0: no phones
     std::uint32_t keyLength = 0;
+    // Bit b set when the contact sits in bucket b.
+    std::uint64_t bucketMask = 0;
     std::pmr::u16string longUnits;  // the name when it is longer than kInlineUnits
     // The sort key's first eight units, zero-padded, packed for quick comparison.
     std::uint64_t keyHead[2] = {0, 0};
@@ -50,15 +53,6 @@ struct alignas(64) SearchData {
     std::uint64_t phoneUnits = 0;
     const CharTable* table = nullptr;
     std::pmr::u16string phones;  // every number followed by "/"
-    // What the scan reads beyond the first line sits in the last one.
-    // The name's pairs of adjacent match units (see NamePairs) under the
-    // letter map of the given version (0: not worked out yet).
-    alignas(64) mutable std::uint64_t namePairs[2] = {0, 0};
-    mutable std::uint32_t namePairsMap = 0;
-    // Per letter a..z and digit 0..9 (numbered as the buckets): the first
-    // character that can start a match with it, kNoStart for none.
-    static constexpr std::uint8_t kNoStart = 0xFF;
-    std::uint8_t firstStarts[36] = {};
 
     // The name with every blank (U+0020) removed.
     std::u16string_view name() const {
@@ -76,7 +70,6 @@ struct alignas(64) SearchData {
 
 private:
     void computeKeyHead();
-    void computeFirstStarts();
 };
 
 // Orders two contacts by their sort keys (unit by unit, a prefix first):

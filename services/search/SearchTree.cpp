@@ -21,7 +21,18 @@ void SearchTree::setMatchFunction(std::u16string_view map) {
     if (map == map_.text()) return;
     if (map.empty()) map_.clear();
     else map_.set(map);
-    ++mapVersion_;
+    // A map seen before keeps its number, so what was worked out under it
+    // (the names' pairs, kept answers) stays good when the user goes back
+    // and forth between the dial pad and the contact list.
+    auto seen = std::find_if(mapVersions_.begin(), mapVersions_.end(), [&](const auto& v) { return v.first == map; });
+    if (seen != mapVersions_.end()) {
+        mapVersion_ = seen->second;
+        return;
+    }
+    constexpr size_t kMapsRemembered = 8;
+    if (mapVersions_.size() >= kMapsRemembered) mapVersions_.erase(mapVersions_.begin());
+    mapVersion_ = ++lastMapVersion_;
+    mapVersions_.emplace_back(std::u16string(map), mapVersion_);
 }
 
 std::int32_t SearchTree::firstStartScore(const SearchData& data, char16_t mapped) const {
@@ -41,12 +52,6 @@ std::int32_t SearchTree::firstStartScore(const SearchData& data, char16_t mapped
         if (starts) return (c << 24) | (c << 16);
     }
     return NameMatcher::kNoMatch;
-}
-
-std::int32_t SearchTree::firstStartOf(const SearchData& data, std::uint64_t units) {
-    int start = SearchData::kNoStart;
-    for (; units; units &= units - 1) start = std::min<int>(start, data.firstStarts[__builtin_ctzll(units)]);
-    return start == SearchData::kNoStart ? NameMatcher::kNoMatch : (start << 24) | (start << 16);
 }
 
 bool SearchTree::hasNamePairs(const SearchData& data, const NamePairs& wanted) const {
@@ -201,8 +206,6 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     // one of their pairs of adjacent units.
     const char16_t firstMapped = m >= 1 ? map_.apply(query_.name()[0]) : char16_t{0};
     const bool quickStart = m == 1 && query_.name()[0] < 0x100 && firstMapped != 0;
-    const std::uint64_t startUnits = quickStart ? unitsMatching(query_.name()[0]) : 0;
-    const bool startsKnown = quickStart && !(startUnits & (std::uint64_t{1} << kOtherBucket));
     const NamePairs wantedPairs = m >= 2 ? NamePairs::ofQuery(query_.name(), map_) : NamePairs{};
     const bool pairFilter = !wantedPairs.empty();
     items_.clear();
@@ -213,11 +216,7 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         // Records lie far apart in memory; asking for one a few places ahead
         // lets the waits for them overlap.
         constexpr size_t kAhead = 8;
-        if (i + kAhead < count) {
-            const SearchData* ahead = (*scan)[i + kAhead];
-            __builtin_prefetch(ahead);
-            if (pairFilter) __builtin_prefetch(&ahead->namePairs);
-        }
+        if (i + kAhead < count) __builtin_prefetch((*scan)[i + kAhead]);
         const SearchData* data = (*scan)[i];
         if (narrowingStart && !(data->bucketMask & startMask)) continue;
         if ((data->letterMask & needsAll) != needsAll) continue;
@@ -227,7 +226,6 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         if (pairFilter && !hasNamePairs(*data, wantedPairs)) continue;
         std::int32_t score;
         if (m == 0) score = 0;
-        else if (startsKnown && data->length() > 1) score = firstStartOf(*data, startUnits);
         else if (quickStart && data->length() > 1) score = firstStartScore(*data, firstMapped);
         else score = matchName(*data);
         if (score < 0) continue;
@@ -264,7 +262,7 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         std::vector<std::uint32_t> places;
         places.reserve(items_.size());
         for (const auto& item : items_) places.push_back(item.place);
-        kept_.keep(typed, std::move(places));
+        kept_.keep(typed, mapVersion_, std::move(places));
     }
 }
 
@@ -373,6 +371,7 @@ void SearchTree::reset() {
     store_.clear();
     query_ = SearchData{};
     map_.clear();
+    mapVersion_ = 1;  // the empty map's
     matcher_ = NameMatcher{};
     substring_ = SubstringSearch{};
     trace_ = {};

@@ -70,9 +70,6 @@ private:
     // The matcher's score for a one-unit query below U+0100 and a name of
     // two or more characters: the first character that can start with it.
     std::int32_t firstStartScore(const SearchData& data, char16_t mapped) const;
-    // The same from the name's first starts, for a unit that is a letter or
-    // a digit (`units` as unitsMatching gives them).
-    static std::int32_t firstStartOf(const SearchData& data, std::uint64_t units);
     // The matcher's score, by the direct search where it finishes.
     std::int32_t matchName(const SearchData& data);
     bool hasNamePairs(const SearchData& data, const NamePairs& wanted) const;
@@ -90,7 +87,11 @@ private:
     std::vector<std::uint64_t> named_;  // by place: found by name in this search
     PhoneIndex phoneIndex_;
     KeptAnswers kept_;
-    std::uint32_t mapVersion_ = 1;  // grows with every change of the letter map
+    // The number of the letter map in use: one per map text (the empty map
+    // is 1), never reused for another text.
+    std::uint32_t mapVersion_ = 1;
+    std::uint32_t lastMapVersion_ = 1;
+    std::vector<std::pair<std::u16string, std::uint32_t>> mapVersions_{{std::u16string(), 1}};
     // What the last search with both stages found, so that the next
     // keystroke can start from it.
     struct LastSearch {

@@ -3,6 +3,7 @@
 #include "SearchTestSupport.h"
 
 #include "services/search/DirectMatcher.h"
+#include "services/search/KeptAnswers.h"
 #include "services/search/Syllables.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +238,76 @@ TEST(Typing, DirectMatcherScoresAsTheNodeSearch) {
         }
     }
     EXPECT_GT(gaveUp, 0);  // the fan-out of 和 runs out of steps
+}
+
+// Short queries' answers are kept; going back and forth between the dial
+// pad's map and none, changing the book or starting afresh must never serve
+// an answer worked out under other conditions.
+TEST(Typing, KeptAnswersFollowTheMapAndTheBook) {
+    const Book book(5, 300);
+    SearchTree tree(&bundlePolyphones());
+    std::vector<int> ids;
+    auto load = [&] {
+        ids.clear();
+        for (size_t i = 0; i < book.entries.size(); ++i) {
+            tree.addContact(static_cast<int>(i + 1), book.entries[i].first, book.entries[i].second);
+            ids.push_back(static_cast<int>(i + 1));
+        }
+    };
+    auto check = [&](const char* typed, const char* map) {
+        tree.setMatchFunction(u16(map));
+        std::vector<int> names, phones;
+        tree.search(u16(typed), nullptr, &names, &phones);
+        const Expected expected = judge(tree, ids, u16(typed));
+        EXPECT_EQ(names, expected.names) << typed << " map " << map;
+        EXPECT_EQ(phones, expected.phones) << typed << " map " << map;
+    };
+    load();
+    for (int round = 0; round < 2; ++round) {
+        for (const char* map : {kKeypad, "", kKeypad}) {
+            check("9", map);
+            check("94", map);
+            check("z", map);
+            check("zh", map);
+        }
+    }
+    // A contact whose name answers "9" with and without the map.
+    tree.addContact(1000, u16("9张"), u16(""));
+    ids.push_back(1000);
+    check("9", kKeypad);
+    check("9", "");
+    tree.deleteContact(1000);
+    ids.pop_back();
+    check("9", "");
+    check("94", kKeypad);
+
+    // Afresh: the map is none again, whatever it was before.
+    tree.reset();
+    load();
+    check("9", "");
+    check("94", kKeypad);
+    check("9", "");
+}
+
+TEST(KeptAnswers, TheLeastRecentlyUsedGoFirstWhenTheBudgetIsFull) {
+    KeptAnswers kept;
+    kept.setBudget(2 * 100 * sizeof(std::uint32_t));
+    const std::vector<std::uint32_t> hundred(100, 7);
+    ASSERT_EQ(kept.find(u"a", 1, 1), nullptr);
+    kept.keep(u"a", 1, hundred);
+    kept.keep(u"b", 1, hundred);
+    ASSERT_NE(kept.find(u"a", 1, 1), nullptr);  // "b" is now the least recently used
+    kept.keep(u"c", 1, hundred);
+    EXPECT_NE(kept.find(u"a", 1, 1), nullptr);
+    EXPECT_EQ(kept.find(u"b", 1, 1), nullptr);
+    EXPECT_NE(kept.find(u"c", 1, 1), nullptr);
+    EXPECT_EQ(kept.find(u"c", 1, 2), nullptr);  // another map
+    EXPECT_LE(kept.memoryBytes(), kept.budget());
+    // Longer queries, blanks and units from U+0100 are not kept.
+    kept.keep(u"abc", 1, {});
+    kept.keep(u" ", 1, {});
+    kept.keep(u"张", 1, {});
+    EXPECT_EQ(kept.find(u"abc", 1, 1), nullptr);
+    EXPECT_EQ(kept.find(u"张", 1, 1), nullptr);
+    EXPECT_EQ(kept.find(u"a", 2, 1), nullptr);  // the book changed
 }
