@@ -134,11 +134,18 @@ void BM_EngineMemory(benchmark::State& state) {
         for (const auto& c : contacts) manager->AddContact(c.id, c.name, c.phones);
         QList<int> names, phones;
         manager->Search(QString(), nullptr, &names, &phones);  // sort keys for everyone
-        // What typing keeps: the last finds and the names' pairs of units.
-        manager->SearchWithFunc(kKeypad, QStringLiteral("9"), nullptr, &names, &phones);
-        manager->SearchWithFunc(kKeypad, QStringLiteral("94"), nullptr, &names, &phones);
-        manager->Search(QStringLiteral("z"), nullptr, &names, &phones);
-        manager->Search(QStringLiteral("zh"), nullptr, &names, &phones);
+        // What typing keeps: the last finds, the names' pairs of units and
+        // the answers of every key and pair of keys, with and without the
+        // keypad's map, as far as their budget lets them stay.
+        const QString keys = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+        for (QChar first : keys) {
+            manager->SearchWithFunc(kKeypad, QString(first), nullptr, &names, &phones);
+            manager->Search(QString(first), nullptr, &names, &phones);
+            for (QChar second : keys) {
+                manager->SearchWithFunc(kKeypad, QString(first) + second, nullptr, &names, &phones);
+                manager->Search(QString(first) + second, nullptr, &names, &phones);
+            }
+        }
         heapBytes = mallinfo2().uordblks - before;
         engineBytes = manager->memoryBytes();
     }
