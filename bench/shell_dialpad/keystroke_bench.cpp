@@ -1,24 +1,28 @@
-// One keystroke on the dial pad: the index lookup and the rebuilt result
-// list, for an address book of 20,000 persons. Goals: the main thread is
-// blocked at most 16 ms (one frame) per keystroke, from the key press to the
-// painted list, whatever the digits typed (BM_TypingBlocksMainThread prints
-// the figures against it); the first digit, which matches most of the book,
-// is within that frame too.
+// One keystroke on the dial pad, for an address book of 20,000 persons: the
+// index lookup runs on the dial pad's worker, the main thread only takes the
+// key and later shows the rows. Goals: the main thread is blocked at most
+// 16 ms (one frame) at a time, by the key's handling and by the showing of
+// the rows (model update and paint of the list), whatever the digits typed;
+// BM_TypingBlocksMainThread prints the figures against it, with the time
+// from the key press to the painted list.
 #include "bench/services_search/BenchContacts.h"
 
 #include "platform/addressbook/AddressBook.h"
 #include "platform/addressbook/VCardFile.h"
 #include "platform/core/Paths.h"
 #include "services/db/BrevinDAO.h"
+#include "shell/dialpad/ContactResultsModel.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordViewController.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +36,8 @@ namespace {
 
 constexpr int kPersons = 20000;
 constexpr double kFrameMs = 16.0;
+
+bool waitForRows(KeyboardViewController* pad, const QString& text);
 
 KeyboardViewController* dialPad() {
     static QTemporaryDir dir;
@@ -63,6 +69,7 @@ KeyboardViewController* dialPad() {
         screen->hideImage();  // the results table in sight
         // Painted once with results, as the screen is before anyone types.
         screen->keyboardView()->setNewTitle(QStringLiteral("1"));
+        waitForRows(screen, QStringLiteral("1"));
         screen->view()->grab();
         screen->keyboardView()->setNewTitle(QString());
         return screen;
@@ -70,11 +77,32 @@ KeyboardViewController* dialPad() {
     return pad;
 }
 
+// Runs the main thread's events until the rows found for the text are in
+// the list.
+bool waitForRows(KeyboardViewController* pad, const QString& text) {
+    QDeadlineTimer deadline(10000);
+    QTimer wakeUp;  // the wait below sleeps until an event comes
+    wakeUp.start(1000);
+    while (pad->rowsText() != text) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // The list lays its rows out on the next turn of the loop.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// From the key to the painted list, the lookup included.
 void BM_Keystroke(benchmark::State& state, const char* typed) {
     KeyboardViewController* pad = dialPad();
     for (auto _ : state) {
+        pad->keyboardValueChanged(QString());
         pad->keyboardValueChanged(QString::fromLatin1(typed));
-        // Lay out and draw what is in sight, as the screen would.
+        if (!waitForRows(pad, QString::fromLatin1(typed))) {
+            state.SkipWithError("the rows never came");
+            break;
+        }
+        // Draw what is in sight, as the screen would.
         pad->dataTableView()->viewport()->grab();
         benchmark::DoNotOptimize(pad->dataTableView()->model()->rowCount());
     }
@@ -123,43 +151,76 @@ double threadMillis() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Typing numbers and names digit by digit, as a user does: every keystroke
-// from the new text on the pad's display to the painted list, all on the
-// main thread.
+double wallMillis() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Spans {
+    std::vector<double> wall, cpu;
+    void add(double wallStart, double cpuStart) {
+        wall.push_back(wallMillis() - wallStart);
+        cpu.push_back(threadMillis() - cpuStart);
+    }
+};
+
+double at(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+// Typing numbers and names digit by digit, as a user does, each digit after
+// the rows of the one before are painted. Per keystroke, the main thread's
+// two blocks: the key's handling (the press to its return) and the showing
+// of the rows when they arrive (the model's update to the painted list);
+// and the whole way from the press to the painted list.
 void BM_TypingBlocksMainThread(benchmark::State& state) {
     KeyboardViewController* pad = dialPad();
+    auto* model = pad->dataTableView()->model();
     const auto contacts = makeBenchContacts(kPersons);
-    std::vector<double> wall, cpu;
+    Spans key, show, whole;
+    double showWall = 0, showCpu = 0;
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, model, [&] {
+        showWall = wallMillis();
+        showCpu = threadMillis();
+    });
     size_t sample = 0;
     for (auto _ : state) {
         const BenchContact& target = contacts[(sample++ * 7919) % contacts.size()];
         const QString full = sample % 2 ? target.phones.first().left(7) : keypadDigits(target.pinyin).left(7);
         for (int n = 1; n <= full.size(); ++n) {
-            const auto start = std::chrono::steady_clock::now();
+            const double wallStart = wallMillis();
             const double cpuStart = threadMillis();
             pad->keyboardView()->setNewTitle(full.left(n));
-            // What a keystroke repaints: the list (the pad's keys stay).
+            key.add(wallStart, cpuStart);
+            if (!waitForRows(pad, full.left(n))) {
+                state.SkipWithError("the rows never came");
+                return;
+            }
+            // What the rows' arrival repaints: the list (the pad's keys stay).
             pad->dataTableView()->viewport()->grab();
-            cpu.push_back(threadMillis() - cpuStart);
-            wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            show.add(showWall, showCpu);
+            whole.add(wallStart, cpuStart);
         }
         pad->keyboardView()->setNewTitle(QString());
     }
-    auto at = [](std::vector<double>& v, double q) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
-    };
-    state.counters["p50_ms"] = at(wall, 0.50);
-    state.counters["p99_ms"] = at(wall, 0.99);
-    state.counters["max_ms"] = at(wall, 1.0);
-    state.counters["p50_cpu_ms"] = at(cpu, 0.50);
-    state.counters["p99_cpu_ms"] = at(cpu, 0.99);
-    state.counters["max_cpu_ms"] = at(cpu, 1.0);
-    state.counters["keystrokes"] = static_cast<double>(wall.size());
-    std::printf("dial pad, %d persons: main thread blocked per keystroke p99 %.2f ms (cpu %.2f ms), "
-                "max %.2f ms (cpu %.2f ms); goal at most %.0f ms: %s\n",
-                kPersons, at(wall, 0.99), at(cpu, 0.99), at(wall, 1.0), at(cpu, 1.0), kFrameMs,
-                at(cpu, 1.0) <= kFrameMs ? "met" : "NOT met");
+    QObject::disconnect(model, &QAbstractItemModel::modelAboutToBeReset, model, nullptr);
+    state.counters["key_p99_ms"] = at(key.wall, 0.99);
+    state.counters["key_max_cpu_ms"] = at(key.cpu, 1.0);
+    state.counters["show_p99_ms"] = at(show.wall, 0.99);
+    state.counters["show_max_cpu_ms"] = at(show.cpu, 1.0);
+    state.counters["press_to_painted_p50_ms"] = at(whole.wall, 0.50);
+    state.counters["press_to_painted_p99_ms"] = at(whole.wall, 0.99);
+    state.counters["keystrokes"] = static_cast<double>(key.wall.size());
+    const double worst = std::max(at(key.cpu, 1.0), at(show.cpu, 1.0));
+    std::printf("dial pad, %d persons, per keystroke: key handling p50 %.2f p99 %.2f max %.2f ms (cpu max %.2f); "
+                "showing the rows p50 %.2f p99 %.2f max %.2f ms (cpu max %.2f); "
+                "press to painted list p50 %.2f ms, p99 %.2f ms\n",
+                kPersons, at(key.wall, 0.5), at(key.wall, 0.99), at(key.wall, 1.0), at(key.cpu, 1.0),
+                at(show.wall, 0.5), at(show.wall, 0.99), at(show.wall, 1.0), at(show.cpu, 1.0), at(whole.wall, 0.5),
+                at(whole.wall, 0.99));
+    std::printf("dial pad, %d persons: main thread blocked per keystroke at most %.2f ms (cpu; the longer of the two "
+                "blocks); goal at most %.0f ms: %s\n",
+                kPersons, worst, kFrameMs, worst <= kFrameMs ? "met" : "NOT met");
 }
 BENCHMARK(BM_TypingBlocksMainThread)->Unit(benchmark::kMillisecond)->Iterations(40);
 

@@ -45,7 +45,8 @@ public:
     // Persons whose source equals the text (equals) or one of whose codes
     // contains it, one Contact per phone number; nothing when the address
     // book cannot be opened. Rows of persons gone from the address book are
-    // removed on the way.
+    // removed on the way. Safe on any thread (the dial pad asks from a
+    // worker while the main thread places calls).
     std::optional<QList<Contact>> loadContactByCode(const QString& code, bool equals);
 
     // Indexes the address-book persons that are new since the last build, in

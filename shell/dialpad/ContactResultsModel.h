@@ -15,6 +15,7 @@ public:
 
     void setResults(const QList<Contact>& contacts, const QString& typed);
     const QList<Contact>& contacts() const { return contacts_; }
+    const QString& typed() const { return typed_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

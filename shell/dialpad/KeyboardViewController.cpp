@@ -9,6 +9,7 @@
 #include "shell/call/Common.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/ContactCell.h"
+#include "shell/dialpad/ContactLookup.h"
 #include "shell/dialpad/ContactResultsModel.h"
 #include "shell/dialpad/DialPadBanner.h"
 #include "shell/dialpad/DialPadHeader.h"
@@ -22,11 +23,15 @@
 #include <QListView>
 #include <QPushButton>
 
+#include <utility>
+
 KeyboardViewController::KeyboardViewController(QObject* parent) : ViewControllerBase(parent) {
     tabBarItem().title = QStringLiteral("拨号");
     tabBarItem().imagePath = QStringLiteral("keyboard");
 }
 
+// The lookup, a child, goes after the rest of the screen: its worker answers
+// only to it, and it waits for the worker's end.
 KeyboardViewController::~KeyboardViewController() { delete tabBarView_.data(); }
 
 KeyboardView* KeyboardViewController::keyboardView() {
@@ -50,6 +55,8 @@ void KeyboardViewController::viewDidLoad() {
     header_ = new DialPadHeader(root, this);
 
     results_ = new ContactResultsModel(this);
+    lookup_ = new ContactLookup(this);
+    connect(lookup_, &ContactLookup::found, this, &KeyboardViewController::showFound);
     dataTableView_ = new QListView(root);
     dataTableView_->setObjectName("resultsTable");
     dataTableView_->setStyleSheet("QListView { background: rgb(230,230,230); border: none; }");
@@ -151,15 +158,32 @@ void KeyboardViewController::viewWillDisappear(bool) { showTabbarAndhideCallButt
 
 void KeyboardViewController::keyboardValueChanged(const QString& text) {
     typed_ = text;
-    rows_.clear();
     if (text.isEmpty()) {
+        lookup_->cancel();
+        showRows({}, text);
         if (!historyInHierarchy_) setHistoryInHierarchy(true);
     } else {
-        if (auto found = BrevinDAO::sharedInstance().loadContactByCode(text, false)) rows_ = std::move(*found);
+        lookup_->lookUp(text);
         if (historyInHierarchy_) setHistoryInHierarchy(false);
     }
-    results_->setResults(rows_, text);
 }
+
+void KeyboardViewController::showFound(const QString& text, const QList<Contact>& rows) {
+    // Rows of a text typed on or deleted meanwhile are not shown.
+    if (text != typed_) return;
+    showRows(rows, text);
+}
+
+void KeyboardViewController::showRows(const QList<Contact>& rows, const QString& text) {
+    // The model shares the rows; once it lets go, the old list's last
+    // reference is here and goes to the worker (tens of thousands of rows
+    // after a first digit).
+    QList<Contact> shown = std::exchange(rows_, rows);
+    results_->setResults(rows_, text);
+    lookup_->discard(std::move(shown));
+}
+
+QString KeyboardViewController::rowsText() const { return results_ ? results_->typed() : QString(); }
 
 void KeyboardViewController::setHistoryInHierarchy(bool in) {
     historyInHierarchy_ = in;

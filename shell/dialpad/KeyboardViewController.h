@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class CallRecordViewController;
+class ContactLookup;
 class DialPadBanner;
 class DialPadHeader;
 class ScrollingNotice;
@@ -18,7 +19,9 @@ class QPushButton;
 
 // The dial pad tab: the twelve keys, the contacts matching the typed digits
 // (one row per number), the call history under the pad while nothing is
-// typed, and the call bar over the tab bar while something is.
+// typed, and the call bar over the tab bar while something is. The contacts
+// are looked up off the main thread: a keystroke keeps the rows in sight
+// until those of the new text arrive.
 class KeyboardViewController : public platform::ui::ViewControllerBase, public KeyboardDelegate {
     Q_OBJECT
 public:
@@ -53,6 +56,8 @@ public:
     QPushButton* callButton() const { return callButton_; }
     QWidget* callBar() const { return tabBarView_; }
     const QList<Contact>& rows() const { return rows_; }
+    // The text the rows in sight were found for.
+    QString rowsText() const;
     QString personPhone() const { return personPhone_; }
     QString userName() const { return userName_; }
     // The call history is part of the screen (not taken out) and not hidden.
@@ -71,11 +76,14 @@ private:
     void createCallTab();
     void setHistoryInHierarchy(bool in);
     void applyHistoryVisibility();
+    void showFound(const QString& text, const QList<Contact>& rows);
+    void showRows(const QList<Contact>& rows, const QString& text);
 
     QList<Contact> rows_;
     QString typed_;
     QListView* dataTableView_ = nullptr;
     ContactResultsModel* results_ = nullptr;
+    ContactLookup* lookup_ = nullptr;
     CallRecordViewController* crvc_ = nullptr;
     KeyboardView* keyboardView_ = nullptr;
     QPointer<QWidget> tabBarView_;

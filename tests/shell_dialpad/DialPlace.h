@@ -2,6 +2,11 @@
 #include "tests/shell_call/CallPlace.h"
 
 #include "platform/addressbook/AddressBook.h"
+#include "shell/dialpad/KeyboardView.h"
+#include "shell/dialpad/KeyboardViewController.h"
+
+#include <QAbstractItemModel>
+#include <QListView>
 
 // A small address book, indexed once per process: Chinese and Latin names,
 // one person with two numbers.
@@ -18,3 +23,40 @@ inline void ensureAddressBook() {
     }();
     (void)done;
 }
+
+// The dial pad as the first screen of the window, laid out and shown.
+struct DialPad {
+    explicit DialPad(CallPlace& place) {
+        ensureAddressBook();
+        screen = new KeyboardViewController;
+        place.root->view()->resize(320, 480);
+        screen->view()->setParent(place.root->view());
+        screen->view()->setGeometry(0, 0, 320, 431);
+        screen->beginAppearance(true, false);
+        screen->view()->show();
+        screen->endAppearance(true, false);
+        settle();
+    }
+    ~DialPad() { delete screen; }
+
+    void type(const QString& digits) {
+        for (QChar ch : digits) {
+            const int tag = ch == '*' ? 9 : ch == '0' ? 10 : ch == '#' ? 11 : ch.digitValue() - 1;
+            screen->keyboardView()->keyDown(tag);
+        }
+    }
+    // The rows of the whole text on the display are in the list.
+    bool rowsArrive() const {
+        return waitFor([this] { return screen->rowsText() == screen->keyboardView()->text(); }, 10000);
+    }
+    QStringList rows() const {
+        QStringList out;
+        for (const Contact& c : screen->rows()) out << c.name + ":" + c.phone;
+        return out;
+    }
+    QVariant shown(int row, int role) const {
+        auto* model = screen->dataTableView()->model();
+        return model->data(model->index(row, 0), role);
+    }
+    KeyboardViewController* screen;
+};

@@ -17,39 +17,6 @@
 
 namespace {
 
-// The dial pad as the first screen of the window, laid out and shown.
-struct DialPad {
-    explicit DialPad(CallPlace& place) {
-        ensureAddressBook();
-        screen = new KeyboardViewController;
-        place.root->view()->resize(320, 480);
-        screen->view()->setParent(place.root->view());
-        screen->view()->setGeometry(0, 0, 320, 431);
-        screen->beginAppearance(true, false);
-        screen->view()->show();
-        screen->endAppearance(true, false);
-        settle();
-    }
-    ~DialPad() { delete screen; }
-
-    void type(const QString& digits) {
-        for (QChar ch : digits) {
-            const int tag = ch == '*' ? 9 : ch == '0' ? 10 : ch == '#' ? 11 : ch.digitValue() - 1;
-            screen->keyboardView()->keyDown(tag);
-        }
-    }
-    QStringList rows() const {
-        QStringList out;
-        for (const Contact& c : screen->rows()) out << c.name + ":" + c.phone;
-        return out;
-    }
-    QVariant shown(int row, int role) const {
-        auto* model = screen->dataTableView()->model();
-        return model->data(model->index(row, 0), role);
-    }
-    KeyboardViewController* screen;
-};
-
 TEST(DialPadScreen, SearchAsYouTypeListsOneRowPerNumberWithTheDigitsMarked) {
     CallPlace place;
     DialPad pad(place);
@@ -64,6 +31,7 @@ TEST(DialPadScreen, SearchAsYouTypeListsOneRowPerNumberWithTheDigitsMarked) {
     };
     for (const auto& step : steps) {
         pad.type(step.typed);
+        ASSERT_TRUE(pad.rowsArrive());
         EXPECT_EQ(pad.rows(), step.rows) << pad.screen->keyboardView()->text().toStdString();
         EXPECT_EQ(pad.screen->dataTableView()->model()->rowCount(), step.rows.size());
         EXPECT_TRUE(pad.screen->dataTableView()->isVisible());
@@ -73,6 +41,7 @@ TEST(DialPadScreen, SearchAsYouTypeListsOneRowPerNumberWithTheDigitsMarked) {
     // The typed digits are marked in a number that holds them; a match by
     // name marks nothing in the number.
     pad.screen->keyboardView()->setNewTitle("5432");
+    ASSERT_TRUE(pad.rowsArrive());
     ASSERT_EQ(pad.screen->dataTableView()->model()->rowCount(), 2);
     EXPECT_EQ(pad.shown(1, Qt::DisplayRole).toString(), "张 三");
     EXPECT_EQ(pad.shown(1, ContactResultsModel::PhoneRole).toString(), "010 5432 1000");
@@ -146,6 +115,7 @@ TEST(DialPadScreen, RowTapOffersTheSheetAndCallsWithTheRowsName) {
     platform::UserDefaults::standard().setString(keys::Money, "0");  // rows skip the balance gate
     DialPad pad(place);
     pad.type("97");
+    ASSERT_TRUE(pad.rowsArrive());
     ASSERT_EQ(pad.screen->dataTableView()->model()->rowCount(), 2);
     pad.screen->selectRow(1);
     const auto sheets = platform::ui::ActionSheet::visibleSheets();

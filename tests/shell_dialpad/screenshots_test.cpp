@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QListView>
-#include <QListView>
 
 namespace {
 
@@ -48,6 +47,7 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     pad->showKeyboard();
 
     for (int tag : {4, 3}) pad->keyboardView()->keyDown(tag);  // "54"
+    ASSERT_TRUE(waitFor([&] { return pad->rowsText() == "54"; }));
     EXPECT_EQ(pad->dataTableView()->model()->rowCount(), 4);
     save("2-dialpad-results");
 

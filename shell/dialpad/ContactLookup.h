@@ -1,0 +1,47 @@
+#pragma once
+#include "services/db/Contact.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+// Looks the dial pad's typed text up in the contact index on a thread of its
+// own, so that a keystroke never waits for the index. Only the newest text
+// counts: a text still waiting when another comes is dropped unsearched. The
+// rows come back on the owner's thread through found().
+class ContactLookup : public QObject {
+    Q_OBJECT
+public:
+    using Search = std::function<std::optional<QList<Contact>>(const QString& text)>;
+
+    explicit ContactLookup(QObject* parent = nullptr);
+    // Waits for a search under way, whose rows are then dropped.
+    ~ContactLookup() override;
+
+    void lookUp(const QString& text);
+    // Drops the waiting text; a search under way still answers.
+    void cancel();
+    // Rows taken out of sight: a long list is freed on the worker rather
+    // than on the thread that paints.
+    void discard(QList<Contact> rows);
+
+    // What lookups made from now on search with (tests hold the worker in a
+    // search through it); none: the database's contact index.
+    static void setSearch(Search search);
+
+signals:
+    void found(const QString& text, const QList<Contact>& rows);
+
+private:
+    struct Queue;
+    void stop();
+    void run(const Search& search);
+
+    std::unique_ptr<Queue> queue_;
+    std::thread worker_;
+};
