@@ -5,6 +5,13 @@
 #include <algorithm>
 
 namespace search {
+namespace {
+
+// Room for the answers of every key and of the commonest pairs of keys at
+// 100,000 contacts.
+constexpr size_t kKeptBytesPerContact = 100;
+
+}  // namespace
 
 void SearchTree::addContact(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
     store_.add(id, name, phones);
@@ -156,87 +163,20 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     // Who matched by name, by place, for the phone stage.
     store_.ensurePlaces();
     if (phoneOut) named_.assign((store_.size() + 63) / 64, 0);
-    auto markNamed = [this](std::uint32_t place) { named_[place / 64] |= std::uint64_t{1} << (place % 64); };
-    // About 100 bytes a contact: room for the answers of every key and of
-    // the commonest pairs at 100,000 contacts.
-    constexpr size_t kKeptBytesPerContact = 100;
     kept_.setBudget(std::max<size_t>(size_t{1} << 20, kKeptBytesPerContact * store_.size()));
     const bool keepable = !candidates && nameOut && KeptAnswers::keeps(typed);
     const std::vector<std::uint32_t>* known =
         keepable ? kept_.find(typed, store_.revision(), mapVersion_) : nullptr;
 
-    std::vector<const SearchData*> restricted;
-    const ContactStore::Bucket* scan = nullptr;
     nameFinds_.clear();
+    items_.clear();
     if (known) {
-        scan = &restricted;  // nobody to look at
         for (std::uint32_t place : *known) {
             if (phoneOut) markNamed(place);
             if (remember) nameFinds_.push_back(store_.at(place));
         }
-    } else if (candidates) {
-        std::vector<std::int32_t> ids(*candidates);
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (auto id : ids)
-            if (const SearchData* d = store_.find(id)) restricted.push_back(d);
-        scan = &restricted;
-    } else if (narrowing) {
-        scan = &last_.names;
     } else {
-        scan = m >= 1 ? &firstCharacterBucket() : &store_.bucket(kAllBucket);
-    }
-
-    // Only worth it where the "all" bucket is scanned for a mapped digit.
-    const std::uint64_t startMask = !candidates && m >= 1 && scan == &store_.bucket(kAllBucket)
-                                         ? unitsMatching(query_.name()[0])
-                                         : ~std::uint64_t{0};
-    // Every query unit must find a name unit it can match; contacts lacking
-    // one are passed over without a match attempt.
-    std::uint64_t needsAll = 0;
-    needsAny_.clear();
-    for (int d = 0; d < m; ++d) {
-        const std::uint64_t units = unitsMatching(query_.name()[static_cast<size_t>(d)]);
-        if (units == ~std::uint64_t{0}) continue;
-        if ((units & (units - 1)) == 0) needsAll |= units;
-        else if (std::find(needsAny_.begin(), needsAny_.end(), units) == needsAny_.end()) needsAny_.push_back(units);
-    }
-    // A single unit below U+0100 needs no match attempt: its score is where
-    // it first starts a character. Longer queries pass over names lacking
-    // one of their pairs of adjacent units.
-    const char16_t firstMapped = m >= 1 ? map_.apply(query_.name()[0]) : char16_t{0};
-    const bool quickStart = m == 1 && query_.name()[0] < 0x100 && firstMapped != 0;
-    const NamePairs wantedPairs = m >= 2 ? NamePairs::ofQuery(query_.name(), map_) : NamePairs{};
-    const bool pairFilter = !wantedPairs.empty();
-    items_.clear();
-    if (nameOut && scan->size() > 1) store_.ensureNameOrder();
-    const bool narrowingStart = startMask != ~std::uint64_t{0};
-    const size_t count = scan->size();
-    for (size_t i = 0; i < count; ++i) {
-        // Records lie far apart in memory; asking for one a few places ahead
-        // lets the waits for them overlap.
-        constexpr size_t kAhead = 8;
-        if (i + kAhead < count) __builtin_prefetch((*scan)[i + kAhead]);
-        const SearchData* data = (*scan)[i];
-        if (narrowingStart && !(data->bucketMask & startMask)) continue;
-        if ((data->letterMask & needsAll) != needsAll) continue;
-        if (!std::all_of(needsAny_.begin(), needsAny_.end(),
-                         [data](std::uint64_t units) { return (data->letterMask & units) != 0; }))
-            continue;
-        if (pairFilter && !hasNamePairs(*data, wantedPairs)) continue;
-        std::int32_t score;
-        if (m == 0) score = 0;
-        else if (quickStart && data->length() > 1) score = firstStartScore(*data, firstMapped);
-        else score = matchName(*data);
-        if (score < 0) continue;
-        // 18 bits of flags and indices above 46 bits of name ordinal.
-        const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 17) |
-                                    (std::uint64_t{!NameMatcher::isWholeName(score)} << 16) |
-                                    (std::uint64_t(NameMatcher::startIndex(score)) << 8) |
-                                    std::uint64_t(0xFF - NameMatcher::endIndex(score));
-        items_.push_back({(order << 46) | data->nameOrdinal, data->id, data->place});
-        if (phoneOut) markNamed(data->place);
-        if (remember) nameFinds_.push_back(data);
+        searchNames(candidates, narrowing, remember, nameOut != nullptr, phoneOut != nullptr);
     }
 
     phoneFinds_.clear();
@@ -263,6 +203,75 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         places.reserve(items_.size());
         for (const auto& item : items_) places.push_back(item.place);
         kept_.keep(typed, mapVersion_, std::move(places));
+    }
+}
+
+void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool narrowing, bool remember, bool ranked,
+                             bool marked) {
+    const int m = query_.length();
+    std::vector<const SearchData*> restricted;
+    const ContactStore::Bucket* scan = nullptr;
+    if (candidates) {
+        std::vector<std::int32_t> ids(*candidates);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (auto id : ids)
+            if (const SearchData* d = store_.find(id)) restricted.push_back(d);
+        scan = &restricted;
+    } else if (narrowing) {
+        scan = &last_.names;
+    } else {
+        scan = m >= 1 ? &firstCharacterBucket() : &store_.bucket(kAllBucket);
+    }
+    // Only worth it where the "all" bucket is scanned for a mapped digit.
+    const std::uint64_t startMask = !candidates && m >= 1 && scan == &store_.bucket(kAllBucket)
+                                         ? unitsMatching(query_.name()[0])
+                                         : ~std::uint64_t{0};
+    // Every query unit must find a name unit it can match; contacts lacking
+    // one are passed over without a match attempt.
+    std::uint64_t needsAll = 0;
+    needsAny_.clear();
+    for (int d = 0; d < m; ++d) {
+        const std::uint64_t units = unitsMatching(query_.name()[static_cast<size_t>(d)]);
+        if (units == ~std::uint64_t{0}) continue;
+        if ((units & (units - 1)) == 0) needsAll |= units;
+        else if (std::find(needsAny_.begin(), needsAny_.end(), units) == needsAny_.end()) needsAny_.push_back(units);
+    }
+    // A single unit below U+0100 needs no match attempt: its score is where
+    // it first starts a character. Longer queries pass over names lacking
+    // one of their pairs of adjacent units.
+    const char16_t firstMapped = m >= 1 ? map_.apply(query_.name()[0]) : char16_t{0};
+    const bool quickStart = m == 1 && query_.name()[0] < 0x100 && firstMapped != 0;
+    const NamePairs wantedPairs = m >= 2 ? NamePairs::ofQuery(query_.name(), map_) : NamePairs{};
+    const bool pairFilter = !wantedPairs.empty();
+    if (ranked && scan->size() > 1) store_.ensureNameOrder();
+    const bool narrowingStart = startMask != ~std::uint64_t{0};
+    const size_t count = scan->size();
+    for (size_t i = 0; i < count; ++i) {
+        // Records lie far apart in memory; asking for one a few places ahead
+        // lets the waits for them overlap.
+        constexpr size_t kAhead = 8;
+        if (i + kAhead < count) __builtin_prefetch((*scan)[i + kAhead]);
+        const SearchData* data = (*scan)[i];
+        if (narrowingStart && !(data->bucketMask & startMask)) continue;
+        if ((data->letterMask & needsAll) != needsAll) continue;
+        if (!std::all_of(needsAny_.begin(), needsAny_.end(),
+                         [data](std::uint64_t units) { return (data->letterMask & units) != 0; }))
+            continue;
+        if (pairFilter && !hasNamePairs(*data, wantedPairs)) continue;
+        std::int32_t score;
+        if (m == 0) score = 0;
+        else if (quickStart && data->length() > 1) score = firstStartScore(*data, firstMapped);
+        else score = matchName(*data);
+        if (score < 0) continue;
+        // 18 bits of flags and indices above 46 bits of name ordinal.
+        const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 17) |
+                                    (std::uint64_t{!NameMatcher::isWholeName(score)} << 16) |
+                                    (std::uint64_t(NameMatcher::startIndex(score)) << 8) |
+                                    std::uint64_t(0xFF - NameMatcher::endIndex(score));
+        items_.push_back({(order << 46) | data->nameOrdinal, data->id, data->place});
+        if (marked) markNamed(data->place);
+        if (remember) nameFinds_.push_back(data);
     }
 }
 

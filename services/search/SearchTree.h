@@ -67,6 +67,12 @@ private:
     // (mapped) query, in id order.
     void searchPhones(std::u16string_view typed, bool narrowing, bool remember, std::vector<std::int32_t>& phoneOut);
     std::uint64_t unitsMatching(char16_t queryUnit) const;
+    // The name stage: scores the contacts the query can match into items_,
+    // and notes their places for the next keystroke and the phone stage as
+    // asked.
+    void searchNames(const std::vector<std::int32_t>* candidates, bool narrowing, bool remember, bool ranked,
+                     bool marked);
+    void markNamed(std::uint32_t place) { named_[place / 64] |= std::uint64_t{1} << (place % 64); }
     // The matcher's score for a one-unit query below U+0100 and a name of
     // two or more characters: the first character that can start with it.
     std::int32_t firstStartScore(const SearchData& data, char16_t mapped) const;

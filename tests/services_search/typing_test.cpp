@@ -92,7 +92,7 @@ struct Book {
             for (unsigned p = rng() % 3; p > 0; --p) {
                 std::string number = rng() % 5 ? "1" : "0";
                 for (unsigned d = 6 + rng() % 6; d > 0; --d) number += static_cast<char>('0' + rng() % 10);
-                if (rng() % 6 == 0) number.insert(3, " ");
+                if (rng() % 6 == 0) number.insert(3, 1, ' ');
                 if (rng() % 9 == 0) number = "+" + number;
                 phones += number + "/";
             }
