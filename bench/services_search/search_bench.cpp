@@ -48,6 +48,11 @@ double threadMicros() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+double at(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
 enum class Keys { Letters, Digits, Keypad };
 const char* const kKeysNames[] = {"letters", "digits", "T9"};
 
@@ -66,27 +71,34 @@ QStringList keystrokes(const BenchContact& c, Keys keys) {
     return prefixes;
 }
 
+// Each run types the prefixes of kTargets contacts; the first kWarmUp are
+// not counted, as a user who has typed before: answers of keys and pairs of
+// keys already asked are kept while the book stays. What the first keys cost
+// right after a change to the book is BM_FirstKeysAfterAChange's.
+constexpr int kTargets = 400;
+constexpr int kWarmUp = 100;
+
 void replay(benchmark::State& state, Keys keys) {
     Loaded& l = loaded(static_cast<int>(state.range(0)));
     std::vector<double> micros, cpuMicros;
     QList<int> names, phones;
     size_t sample = 0;
     for (auto _ : state) {
+        const bool counted = sample >= kWarmUp;
         const BenchContact& target = l.contacts[(sample++ * 7919) % l.contacts.size()];
         for (const QString& typed : keystrokes(target, keys)) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadMicros();
             if (keys == Keys::Keypad) l.manager->SearchWithFunc(kKeypad, typed, nullptr, &names, &phones);
             else l.manager->Search(typed, nullptr, &names, &phones);
-            cpuMicros.push_back(threadMicros() - cpuStart);
-            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            const double cpu = threadMicros() - cpuStart;
+            const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             benchmark::DoNotOptimize(names.size() + phones.size());
+            if (!counted) continue;
+            cpuMicros.push_back(cpu);
+            micros.push_back(wall);
         }
     }
-    auto at = [](std::vector<double>& v, double q) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
-    };
     state.counters["p50_us"] = at(micros, 0.50);
     state.counters["p99_us"] = at(micros, 0.99);
     state.counters["p50_cpu_us"] = at(cpuMicros, 0.50);
@@ -104,9 +116,41 @@ void BM_KeystrokeLetters(benchmark::State& state) { replay(state, Keys::Letters)
 void BM_KeystrokeDigits(benchmark::State& state) { replay(state, Keys::Digits); }
 void BM_KeystrokeKeypadMap(benchmark::State& state) { replay(state, Keys::Keypad); }
 
-BENCHMARK(BM_KeystrokeLetters)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeDigits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeKeypadMap)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeLetters)->Arg(10000)->Arg(100000)->Iterations(kTargets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeDigits)->Arg(10000)->Arg(100000)->Iterations(kTargets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeKeypadMap)->Arg(10000)->Arg(100000)->Iterations(kTargets)->Unit(benchmark::kMicrosecond);
+
+// The first two keys right after a contact came and went: every answer kept
+// and the phone index are then worked out afresh. No goal; printed to be
+// known.
+void BM_FirstKeysAfterAChange(benchmark::State& state) {
+    Loaded& l = loaded(static_cast<int>(state.range(0)));
+    const auto keys = static_cast<Keys>(state.range(1));
+    std::vector<double> first, second;
+    QList<int> names, phones;
+    size_t sample = 0;
+    for (auto _ : state) {
+        const BenchContact& target = l.contacts[(sample++ * 7919) % l.contacts.size()];
+        constexpr int kPassing = -1;
+        l.manager->AddContact(kPassing, QStringLiteral("过客"), QStringList{});
+        l.manager->DeleteContact(kPassing);
+        const QStringList typed = keystrokes(target, keys);
+        for (int n = 0; n < 2 && n < typed.size(); ++n) {
+            const double cpuStart = threadMicros();
+            if (keys == Keys::Keypad) l.manager->SearchWithFunc(kKeypad, typed[n], nullptr, &names, &phones);
+            else l.manager->Search(typed[n], nullptr, &names, &phones);
+            (n == 0 ? first : second).push_back(threadMicros() - cpuStart);
+        }
+    }
+    std::printf("%s, %d contacts, first keys after a change to the book: first key p50 %.0f us, max %.0f us; "
+                "second key p50 %.0f us, max %.0f us\n",
+                kKeysNames[state.range(1)], static_cast<int>(state.range(0)), at(first, 0.5), at(first, 1.0),
+                at(second, 0.5), at(second, 1.0));
+}
+BENCHMARK(BM_FirstKeysAfterAChange)
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // One fixed query, to see the cost per contact at both sizes.
 void BM_FixedQuery(benchmark::State& state) {

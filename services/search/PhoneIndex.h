@@ -12,10 +12,11 @@ namespace search {
 // one bitset per digit and per pair of digits, and one list per three
 // digits. A pattern of one to three digits is answered exactly, a longer one
 // gets the holders of its rarest three digits as candidates. Made afresh
-// for each revision of the store, when first asked.
+// for each revision of the store when first asked, the lists of three
+// digits only for a pattern that has three.
 class PhoneIndex {
 public:
-    // Brings the index up to the store's revision.
+    // Brings the bitsets up to the store's revision.
     void update(const ContactStore& store);
 
     // Calls `visit(word, bits)` for each 64 places from `word * 64` whose
@@ -27,14 +28,16 @@ public:
     // The places whose phones hold the pattern's rarest run of three digits,
     // ascending; nullptr when the pattern has no three digits in a row.
     // `exact` tells whether the pattern is just those three digits.
-    const std::uint32_t* candidates(std::u16string_view pattern, size_t* count, bool* exact) const;
+    const std::uint32_t* candidates(const ContactStore& store, std::u16string_view pattern, size_t* count, bool* exact);
 
     size_t memoryBytes() const;
 
 private:
     static int digit(char16_t u) { return u >= u'0' && u <= u'9' ? u - u'0' : -1; }
+    void updateTriples(const ContactStore& store);
 
     std::uint64_t revision_ = ~std::uint64_t{0};
+    std::uint64_t triplesRevision_ = ~std::uint64_t{0};
     size_t words_ = 0;
     std::array<std::vector<std::uint64_t>, 10> digits_;
     std::array<std::vector<std::uint64_t>, 100> pairs_;

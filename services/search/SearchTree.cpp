@@ -251,7 +251,11 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
         // Records lie far apart in memory; asking for one a few places ahead
         // lets the waits for them overlap.
         constexpr size_t kAhead = 8;
-        if (i + kAhead < count) __builtin_prefetch((*scan)[i + kAhead]);
+        if (i + kAhead < count) {
+            const SearchData* ahead = (*scan)[i + kAhead];
+            __builtin_prefetch(ahead);
+            if (narrowingStart) __builtin_prefetch(&ahead->bucketMask);
+        }
         const SearchData* data = (*scan)[i];
         if (narrowingStart && !(data->bucketMask & startMask)) continue;
         if ((data->letterMask & needsAll) != needsAll) continue;
@@ -316,7 +320,7 @@ void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool re
     // keystroke's holders, whichever are fewer.
     size_t count = 0;
     bool exact = false;
-    const std::uint32_t* listed = phoneIndex_.candidates(pattern, &count, &exact);
+    const std::uint32_t* listed = phoneIndex_.candidates(store_, pattern, &count, &exact);
     if (listed && exact) {
         for (size_t k = 0; k < count; ++k) take(listed[k]);
         return;
