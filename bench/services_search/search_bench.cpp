@@ -92,7 +92,8 @@ void replay(benchmark::State& state, Keys keys) {
             if (keys == Keys::Keypad) l.manager->SearchWithFunc(kKeypad, typed, nullptr, &names, &phones);
             else l.manager->Search(typed, nullptr, &names, &phones);
             const double cpu = threadMicros() - cpuStart;
-            const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double wall =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             benchmark::DoNotOptimize(names.size() + phones.size());
             if (!counted) continue;
             cpuMicros.push_back(cpu);
@@ -109,7 +110,8 @@ void replay(benchmark::State& state, Keys keys) {
     // on a shared machine the wall clock also counts other programs' turns.
     std::printf("%s, %d contacts: p50 %.0f us, p99 %.0f us (wall p99 %.0f us); goal p99 at most %.0f us: %s\n",
                 kKeysNames[static_cast<int>(keys)], contacts, at(cpuMicros, 0.50), at(cpuMicros, 0.99),
-                at(micros, 0.99), p99GoalMicros(contacts), at(cpuMicros, 0.99) <= p99GoalMicros(contacts) ? "met" : "NOT met");
+                at(micros, 0.99), p99GoalMicros(contacts),
+                at(cpuMicros, 0.99) <= p99GoalMicros(contacts) ? "met" : "NOT met");
 }
 
 void BM_KeystrokeLetters(benchmark::State& state) { replay(state, Keys::Letters); }

@@ -41,8 +41,7 @@ std::int32_t DirectMatcher::match(std::u16string_view units) {
         if (m == 1) {
             for (int r = 0; r < n; ++r) {
                 if (!NameMatcher::positionTest(info, r, 0, first, firstMapped, map)) continue;
-                chain_[0] = c * 64 + r * 8;
-                const std::int32_t only = chain_[0];
+                const std::int32_t only = c * 64 + r * 8;
                 return NameMatcher::scoreOfChain(units, table, &only, 1);
             }
             continue;
@@ -72,7 +71,8 @@ int DirectMatcher::explore(int depth, int c, int r, int k) {
     auto charAt = [this](int i) -> const CharInfo& { return table_->of(units_[i]); };
 
     // Next characters first, last reading first; then on inside the syllable.
-    const bool inSyllable = !hasReadings_[d] && k + 1 < 8 && NameMatcher::positionTest(charAt(c), r, k + 1, q, mapped, *map_);
+    const bool inSyllable =
+        !hasReadings_[d] && k + 1 < 8 && NameMatcher::positionTest(charAt(c), r, k + 1, q, mapped, *map_);
     int c2 = c + 1;
     if (hasReadings_[d] || skipsSigns_[d])
         while (c2 < length_ && !charAt(c2).hasReadings() && !charAt(c2).isAsciiLetterOrDigit()) ++c2;

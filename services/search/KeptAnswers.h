@@ -31,7 +31,9 @@ public:
 
 private:
     static std::uint64_t keyOf(std::u16string_view typed, std::uint32_t mapVersion);
-    static size_t bytesOf(const std::vector<std::uint32_t>& places) { return places.capacity() * sizeof(std::uint32_t); }
+    static size_t bytesOf(const std::vector<std::uint32_t>& places) {
+        return places.capacity() * sizeof(std::uint32_t);
+    }
 
     std::uint64_t revision_ = 0;
     size_t budget_ = 0;

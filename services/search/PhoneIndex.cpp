@@ -24,7 +24,8 @@ void PhoneIndex::update(const ContactStore& store) {
         for (auto place = static_cast<std::uint32_t>(word * 64); place < end; ++place) {
             const auto& f = filters[place];
             const std::uint64_t bit = std::uint64_t{1} << (place % 64);
-            for (std::uint64_t u = f.units & 0x3FF; u; u &= u - 1) gathered[static_cast<size_t>(__builtin_ctzll(u))] |= bit;
+            for (std::uint64_t u = f.units & 0x3FF; u; u &= u - 1)
+                gathered[static_cast<size_t>(__builtin_ctzll(u))] |= bit;
             for (int half = 0; half < 2; ++half)
                 for (std::uint64_t p = f.pairs.bits[half]; p; p &= p - 1)
                     gathered[10 + static_cast<size_t>(half * 64 + __builtin_ctzll(p))] |= bit;

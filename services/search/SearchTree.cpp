@@ -298,7 +298,8 @@ void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool re
         const auto first = static_cast<std::uint32_t>(word * 64);
         if (remember)
             for (std::uint64_t b = bits; b; b &= b - 1) phoneFinds_.push_back(first + __builtin_ctzll(b));
-        for (std::uint64_t b = bits & ~named_[word]; b; b &= b - 1) phoneOut.push_back(filters[first + __builtin_ctzll(b)].id);
+        for (std::uint64_t b = bits & ~named_[word]; b; b &= b - 1)
+            phoneOut.push_back(filters[first + __builtin_ctzll(b)].id);
     });
     if (known) return;
 
@@ -399,7 +400,8 @@ void SearchTree::reset() {
 }
 
 size_t SearchTree::memoryBytes() const {
-    return store_.memoryBytes() + phoneIndex_.memoryBytes() + kept_.memoryBytes() + named_.capacity() * sizeof(std::uint64_t) + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem) +
+    return store_.memoryBytes() + phoneIndex_.memoryBytes() + kept_.memoryBytes() +
+           named_.capacity() * sizeof(std::uint64_t) + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem) +
            (last_.names.capacity() + nameFinds_.capacity()) * sizeof(const SearchData*) +
            (last_.phoneHolders.capacity() + phoneFinds_.capacity()) * sizeof(std::uint32_t);
 }

@@ -200,8 +200,9 @@ TEST(Typing, DirectMatcherScoresAsTheNodeSearch) {
     // before and between characters, starts beyond the last reported one,
     // one-character names, fan-outs of polyphones.
     const std::u16string he(30, u'和');
-    const std::vector<std::u16string> extra = {u"-张-长", u"a'b'c", u"长", u"q", std::u16string(253, u'-') + u"长江",
-                                               std::u16string(255, u'x') + u"ab", he + u"三", u"乐长重", u"曾单区朴", u"和", u"和乐"};
+    const std::vector<std::u16string> extra = {
+        u"-张-长", u"a'b'c", u"长", u"q", std::u16string(253, u'-') + u"长江", std::u16string(255, u'x') + u"ab",
+        he + u"三", u"乐长重", u"曾单区朴", u"和", u"和乐"};
     for (size_t i = 0; i < extra.size(); ++i) tree.addContact(static_cast<int>(10000 + i), extra[i], u"");
 
     std::vector<std::u16string> queries = typings(book, 3);
