@@ -1,5 +1,7 @@
 #include "services/search/SearchTree.h"
 
+#include "services/search/RadixSort.h"
+
 #include "services/search/Syllables.h"
 
 #include <algorithm>
@@ -111,32 +113,12 @@ std::int32_t SearchTree::matchName(const SearchData& data) {
 
 bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) { return a.rank < b.rank; }
 
-// Ranks are unique, so any sort gives the same order. Large result sets
-// (the first keystrokes) are sorted by radix, 11 bits a pass, skipping the
-// passes whose digit is the same in every item; small ones by comparison.
+// Ranks are unique, so any sort gives the same order: large result sets
+// (the first keystrokes) by radix, small ones by comparison.
 void SearchTree::sortItems() {
     constexpr size_t kRadixFrom = 1024;
-    if (items_.size() < kRadixFrom) {
-        std::sort(items_.begin(), items_.end(), ranksBefore);
-        return;
-    }
-    constexpr int kBits = 11;
-    constexpr size_t kDigits = size_t{1} << kBits;
-    spare_.resize(items_.size());
-    std::vector<std::uint32_t> counts(kDigits);
-    for (int shift = 0; shift < 64; shift += kBits) {
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const auto& item : items_) ++counts[(item.rank >> shift) & (kDigits - 1)];
-        if (counts[(items_.front().rank >> shift) & (kDigits - 1)] == items_.size()) continue;
-        std::uint32_t sum = 0;
-        for (auto& c : counts) {
-            const std::uint32_t n = c;
-            c = sum;
-            sum += n;
-        }
-        for (const auto& item : items_) spare_[counts[(item.rank >> shift) & (kDigits - 1)]++] = item;
-        items_.swap(spare_);
-    }
+    if (items_.size() < kRadixFrom) std::sort(items_.begin(), items_.end(), ranksBefore);
+    else radixSort(items_, spare_, [](const RankingItem& item) { return item.rank; });
 }
 
 std::u16string SearchTree::phonePattern(std::u16string_view typed) const {
