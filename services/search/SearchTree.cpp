@@ -151,17 +151,18 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         keepable ? kept_.find(typed, store_.revision(), mapVersion_) : nullptr;
 
     nameFinds_.clear();
+    nameFindPlaces_.clear();
     items_.clear();
     if (known) {
-        for (std::uint32_t place : *known) {
-            if (phoneOut) markNamed(place);
-            if (remember) nameFinds_.push_back(store_.at(place));
-        }
+        if (phoneOut)
+            for (std::uint32_t place : *known) markNamed(place);
+        if (remember) nameFindPlaces_.assign(known->begin(), known->end());
     } else {
         searchNames(candidates, narrowing, remember, nameOut != nullptr, phoneOut != nullptr);
     }
 
     phoneFinds_.clear();
+    phoneFindsNoted_ = true;
     if (phoneOut) searchPhones(typed, narrowing, remember, *phoneOut);
 
     if (remember) {
@@ -170,7 +171,9 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
         last_.mapVersion = mapVersion_;
         last_.revision = store_.revision();
         last_.names.swap(nameFinds_);
+        last_.namePlaces.swap(nameFindPlaces_);
         last_.phoneHolders.swap(phoneFinds_);
+        last_.phoneHoldersNoted = phoneFindsNoted_;
     }
 
     if (!nameOut) return;
@@ -201,6 +204,8 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
             if (const SearchData* d = store_.find(id)) restricted.push_back(d);
         scan = &restricted;
     } else if (narrowing) {
+        for (std::uint32_t place : last_.namePlaces) last_.names.push_back(store_.at(place));
+        last_.namePlaces.clear();
         scan = &last_.names;
     } else {
         scan = m >= 1 ? &firstCharacterBucket() : &store_.bucket(kAllBucket);
@@ -278,12 +283,13 @@ void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool re
     phoneIndex_.update(store_);
     const bool known = phoneIndex_.forEachHolderWord(pattern, [&](size_t word, std::uint64_t bits) {
         const auto first = static_cast<std::uint32_t>(word * 64);
-        if (remember)
-            for (std::uint64_t b = bits; b; b &= b - 1) phoneFinds_.push_back(first + __builtin_ctzll(b));
         for (std::uint64_t b = bits & ~named_[word]; b; b &= b - 1)
             phoneOut.push_back(filters[first + __builtin_ctzll(b)].id);
     });
-    if (known) return;
+    if (known) {
+        phoneFindsNoted_ = false;
+        return;
+    }
 
     substring_.setPattern(pattern);
     const DigitPairs pairs = DigitPairs::of(pattern);
@@ -308,7 +314,7 @@ void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool re
         for (size_t k = 0; k < count; ++k) take(listed[k]);
         return;
     }
-    if (narrowing && (!listed || last_.phoneHolders.size() < count)) {
+    if (narrowing && last_.phoneHoldersNoted && (!listed || last_.phoneHolders.size() < count)) {
         for (std::uint32_t i : last_.phoneHolders) consider(i);
         return;
     }
@@ -375,6 +381,7 @@ void SearchTree::reset() {
     spare_ = {};
     last_ = {};
     nameFinds_ = {};
+    nameFindPlaces_ = {};
     phoneFinds_ = {};
     named_ = {};
     phoneIndex_ = PhoneIndex{};
@@ -385,7 +392,8 @@ size_t SearchTree::memoryBytes() const {
     return store_.memoryBytes() + phoneIndex_.memoryBytes() + kept_.memoryBytes() +
            named_.capacity() * sizeof(std::uint64_t) + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem) +
            (last_.names.capacity() + nameFinds_.capacity()) * sizeof(const SearchData*) +
-           (last_.phoneHolders.capacity() + phoneFinds_.capacity()) * sizeof(std::uint32_t);
+           (last_.namePlaces.capacity() + nameFindPlaces_.capacity() + last_.phoneHolders.capacity() +
+            phoneFinds_.capacity()) * sizeof(std::uint32_t);
 }
 
 }  // namespace search

@@ -105,12 +105,21 @@ private:
         std::u16string typed;
         std::uint32_t mapVersion = 0;
         std::uint64_t revision = 0;
-        std::vector<const SearchData*> names;     // every name match
-        std::vector<std::uint32_t> phoneHolders;  // places in the store of everyone whose phones hold it
+        // Every name match; taken from a kept answer, as places until the
+        // next keystroke needs them.
+        std::vector<const SearchData*> names;
+        std::vector<std::uint32_t> namePlaces;
+        // The places of everyone whose phones hold it; not noted when the
+        // phone index answered (the next keystroke asks the index too).
+        std::vector<std::uint32_t> phoneHolders;
+        bool phoneHoldersNoted = false;
     };
     LastSearch last_;
-    std::vector<const SearchData*> nameFinds_;   // being gathered for the next LastSearch
+    // Being gathered for the next LastSearch.
+    std::vector<const SearchData*> nameFinds_;
+    std::vector<std::uint32_t> nameFindPlaces_;
     std::vector<std::uint32_t> phoneFinds_;
+    bool phoneFindsNoted_ = false;
 };
 
 }  // namespace search
