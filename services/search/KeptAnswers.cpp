@@ -5,15 +5,16 @@
 namespace search {
 
 bool KeptAnswers::keeps(std::u16string_view typed) {
-    if (typed.empty() || typed.size() > 2) return false;
+    if (typed.empty() || typed.size() > kMostUnits) return false;
     for (char16_t unit : typed)
         if (unit >= 0x100 || unit == u' ') return false;
     return true;
 }
 
 std::uint64_t KeptAnswers::keyOf(std::u16string_view typed, std::uint32_t mapVersion) {
-    return (std::uint64_t{mapVersion} << 24) | (std::uint64_t(typed.size()) << 16) | (std::uint64_t(typed[0]) << 8) |
-           (typed.size() > 1 ? typed[1] : 0);
+    std::uint64_t key = std::uint64_t{mapVersion} << 32 | std::uint64_t(typed.size()) << 24;
+    for (size_t i = 0; i < typed.size(); ++i) key |= std::uint64_t(typed[i]) << (16 - 8 * i);
+    return key;
 }
 
 const std::vector<std::uint32_t>* KeptAnswers::find(std::u16string_view typed, std::uint64_t revision,

@@ -6,15 +6,17 @@
 
 namespace search {
 
-// The name matches of queries of one or two units (each below U+0100),
+// The name matches of queries of one to three units (each below U+0100),
 // kept while the contacts and the letter map stay as they are. Every search
-// starts with one of a few dozen keys and goes on with one of a few hundred
-// pairs, and these short queries match the most contacts, so their answers
-// are the costliest to work out and the likeliest to be asked again. What is
-// kept stays within a budget of bytes; the answers used least recently go
-// first.
+// starts with one of a few dozen keys, goes on with one of a few hundred
+// pairs, and names share their first syllables (surnames most of all); these
+// short queries match the most contacts, so their answers are the costliest
+// to work out and the likeliest to be asked again. What is kept stays within
+// a budget of bytes; the answers used least recently go first.
 class KeptAnswers {
 public:
+    static constexpr size_t kMostUnits = 3;
+
     // Whether answers of `typed` can be kept at all.
     static bool keeps(std::u16string_view typed);
 

@@ -9,9 +9,9 @@
 namespace search {
 namespace {
 
-// Room for the answers of every key and of the commonest pairs of keys at
-// 100,000 contacts.
-constexpr size_t kKeptBytesPerContact = 100;
+// Room for the answers of every key, of the commonest pairs and of the
+// commonest first syllables at 100,000 contacts.
+constexpr size_t kKeptBytesPerContact = 130;
 
 }  // namespace
 

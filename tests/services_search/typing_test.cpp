@@ -305,10 +305,10 @@ TEST(KeptAnswers, TheLeastRecentlyUsedGoFirstWhenTheBudgetIsFull) {
     EXPECT_EQ(kept.find(u"c", 1, 2), nullptr);  // another map
     EXPECT_LE(kept.memoryBytes(), kept.budget());
     // Longer queries, blanks and units from U+0100 are not kept.
-    kept.keep(u"abc", 1, {});
+    kept.keep(u"abcd", 1, {});
     kept.keep(u" ", 1, {});
     kept.keep(u"张", 1, {});
-    EXPECT_EQ(kept.find(u"abc", 1, 1), nullptr);
+    EXPECT_EQ(kept.find(u"abcd", 1, 1), nullptr);
     EXPECT_EQ(kept.find(u"张", 1, 1), nullptr);
     EXPECT_EQ(kept.find(u"a", 2, 1), nullptr);  // the book changed
 }
