@@ -1,38 +1,31 @@
 #include "services/search/PhoneIndex.h"
 
-#include <algorithm>
-#include <array>
 
 namespace search {
 
-void PhoneIndex::update(const ContactStore& store) {
-    if (revision_ == store.revision()) return;
-    revision_ = store.revision();
-    triplesRevision_ = ~std::uint64_t{0};
+const std::vector<std::uint64_t>* PhoneIndex::holders(const ContactStore& store, std::u16string_view pattern) {
+    size_t index = 0;
+    if (pattern.size() == 1 && digit(pattern[0]) >= 0)
+        index = static_cast<size_t>(digit(pattern[0]));
+    else if (pattern.size() == 2 && digit(pattern[0]) >= 0 && digit(pattern[1]) >= 0)
+        index = static_cast<size_t>(10 + digit(pattern[0]) * 10 + digit(pattern[1]));
+    else
+        return nullptr;
+    Holders& made = holders_[index];
+    if (made.revision == store.revision()) return &made.bits;
+    made.revision = store.revision();
     const auto& filters = store.phoneFilters();
-    const auto places = static_cast<std::uint32_t>(filters.size());
-    words_ = (places + 63) / 64;
-
-    // Digits and pairs come from the filters' masks, gathered 64 places at
-    // a time in a word per digit and pair, then written out.
-    for (auto& bits : digits_) bits.assign(words_, 0);
-    for (auto& bits : pairs_) bits.assign(words_, 0);
-    std::array<std::uint64_t, 110> gathered;  // 10 digits, then 100 pairs
-    for (size_t word = 0; word < words_; ++word) {
-        gathered.fill(0);
-        const auto end = std::min<std::uint32_t>(places, static_cast<std::uint32_t>(word * 64 + 64));
-        for (auto place = static_cast<std::uint32_t>(word * 64); place < end; ++place) {
-            const auto& f = filters[place];
-            const std::uint64_t bit = std::uint64_t{1} << (place % 64);
-            for (std::uint64_t u = f.units & 0x3FF; u; u &= u - 1)
-                gathered[static_cast<size_t>(__builtin_ctzll(u))] |= bit;
-            for (int half = 0; half < 2; ++half)
-                for (std::uint64_t p = f.pairs.bits[half]; p; p &= p - 1)
-                    gathered[10 + static_cast<size_t>(half * 64 + __builtin_ctzll(p))] |= bit;
-        }
-        for (size_t d = 0; d < 10; ++d) digits_[d][word] = gathered[d];
-        for (size_t p = 0; p < 100; ++p) pairs_[p][word] = gathered[10 + p];
+    made.bits.assign((filters.size() + 63) / 64, 0);
+    // A digit is bit d of the filter's units, a pair bit p of its pairs.
+    const bool isDigit = index < 10;
+    const size_t pair = index - 10;
+    const int bit = static_cast<int>(isDigit ? index : pair % 64);
+    for (size_t place = 0; place < filters.size(); ++place) {
+        const auto& f = filters[place];
+        const std::uint64_t mask = isDigit ? f.units : f.pairs.bits[pair / 64];
+        made.bits[place / 64] |= ((mask >> bit) & 1) << (place % 64);
     }
+    return &made.bits;
 }
 
 void PhoneIndex::updateTriples(const ContactStore& store) {
@@ -103,8 +96,7 @@ const std::uint32_t* PhoneIndex::candidates(const ContactStore& store, std::u16s
 
 size_t PhoneIndex::memoryBytes() const {
     size_t bytes = (tripleStarts_.capacity() + tripleHolders_.capacity()) * sizeof(std::uint32_t);
-    for (const auto& bits : digits_) bytes += bits.capacity() * sizeof(std::uint64_t);
-    for (const auto& bits : pairs_) bytes += bits.capacity() * sizeof(std::uint64_t);
+    for (const auto& made : holders_) bytes += made.bits.capacity() * sizeof(std::uint64_t);
     return bytes;
 }
 

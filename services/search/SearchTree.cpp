@@ -280,13 +280,12 @@ void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool re
     };
 
     // One or two digits: the index knows who holds them.
-    phoneIndex_.update(store_);
-    const bool known = phoneIndex_.forEachHolderWord(pattern, [&](size_t word, std::uint64_t bits) {
-        const auto first = static_cast<std::uint32_t>(word * 64);
-        for (std::uint64_t b = bits & ~named_[word]; b; b &= b - 1)
-            phoneOut.push_back(filters[first + __builtin_ctzll(b)].id);
-    });
-    if (known) {
+    if (const std::vector<std::uint64_t>* holders = phoneIndex_.holders(store_, pattern)) {
+        for (size_t word = 0; word < holders->size(); ++word) {
+            const auto first = static_cast<std::uint32_t>(word * 64);
+            for (std::uint64_t b = (*holders)[word] & ~named_[word]; b; b &= b - 1)
+                phoneOut.push_back(filters[first + __builtin_ctzll(b)].id);
+        }
         phoneFindsNoted_ = false;
         return;
     }
