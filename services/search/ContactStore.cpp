@@ -116,7 +116,7 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
     data->letterMask = lettersOf(*data);
     liveBytes_ += footprint(*data);
     phoneFilters_.insert(phoneFilters_.begin() + (place - records_.begin()),
-                         PhoneFilter{data->phoneUnits, data->phonesLength, id, data->phones.data(),
+                         PhoneFilter{data->phoneUnits, data->phonesLength, data->phones.data(),
                                      DigitPairs::of(data->phones)});
     phoneUnitsOfAll_ |= data->phoneUnits;
     ++revision_;

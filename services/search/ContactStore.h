@@ -42,7 +42,6 @@ public:
     struct PhoneFilter {
         std::uint64_t units;
         std::uint32_t length;
-        std::int32_t id;
         const char16_t* text;  // the record's phones text
         DigitPairs pairs;      // adjacent digits in the numbers
     };

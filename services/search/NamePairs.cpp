@@ -5,8 +5,6 @@
 namespace search {
 namespace {
 
-bool isDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
-
 // The units a character can start a match step with.
 template <typename Visit>
 void startsOf(const CharInfo& c, const LetterMap& map, Visit visit) {
@@ -19,17 +17,6 @@ void startsOf(const CharInfo& c, const LetterMap& map, Visit visit) {
 }
 
 }  // namespace
-
-void NamePairs::add(char16_t first, char16_t second) {
-    unsigned bit;
-    if (isDigit(first) && isDigit(second)) {
-        bit = static_cast<unsigned>((first - u'0') * 10 + (second - u'0'));
-    } else {
-        const std::uint32_t key = (std::uint32_t{first} << 16) | second;
-        bit = (key * 0x9E3779B1u) >> 25;  // 0..127
-    }
-    bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
-}
 
 NamePairs NamePairs::ofName(const SearchData& name, const LetterMap& map) {
     NamePairs pairs;

@@ -1,6 +1,5 @@
 #include "services/search/PhoneIndex.h"
 
-
 namespace search {
 
 const std::vector<std::uint64_t>* PhoneIndex::holders(const ContactStore& store, std::u16string_view pattern) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "services/search/CharTable.h"
+#include "services/search/PairSet.h"
 
 #include <cstdint>
 #include <memory_resource>
@@ -35,7 +36,7 @@ struct alignas(64) SearchData {
     mutable std::uint64_t nameOrdinal = 0;
     // The name's pairs of adjacent match units (see NamePairs) under the
     // letter map of the given version (0: not worked out yet).
-    mutable std::uint64_t namePairs[2] = {0, 0};
+    mutable PairSet namePairs;
     mutable std::uint32_t namePairsMap = 0;
     // Index in the store's id order (see ContactStore::ensurePlaces).
     mutable std::uint32_t place = 0;

@@ -1,7 +1,6 @@
 #include "services/search/SearchTree.h"
 
 #include "services/search/RadixSort.h"
-
 #include "services/search/Syllables.h"
 
 #include <algorithm>
@@ -54,7 +53,7 @@ std::int32_t SearchTree::firstStartScore(const SearchData& data, char16_t mapped
         if (!info.hasReadings()) {
             starts = map_.apply(info.folded) == mapped;
         } else {
-            for (int r = 0, n = std::min<int>(info.count, kReadingsPerNode); r < n && !starts; ++r)
+            for (int r = 0, n = readingChoices(info); r < n && !starts; ++r)
                 starts = map_.syllableLetter(info.readings[r], 0) == mapped;
         }
         // Start and end at this character; neither the whole name nor complete.
@@ -65,15 +64,10 @@ std::int32_t SearchTree::firstStartScore(const SearchData& data, char16_t mapped
 
 bool SearchTree::hasNamePairs(const SearchData& data, const NamePairs& wanted) const {
     if (data.namePairsMap != mapVersion_) {
-        const NamePairs pairs = NamePairs::ofName(data, map_);
-        data.namePairs[0] = pairs.bits[0];
-        data.namePairs[1] = pairs.bits[1];
+        data.namePairs = NamePairs::ofName(data, map_);
         data.namePairsMap = mapVersion_;
     }
-    NamePairs have;
-    have.bits[0] = data.namePairs[0];
-    have.bits[1] = data.namePairs[1];
-    return have.containsAll(wanted);
+    return data.namePairs.containsAll(wanted);
 }
 
 const ContactStore::Bucket& SearchTree::firstCharacterBucket() const {
@@ -276,7 +270,7 @@ void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool re
     auto isNamed = [this](std::uint32_t place) { return (named_[place / 64] >> (place % 64)) & 1; };
     auto take = [&](std::uint32_t place) {
         if (remember) phoneFinds_.push_back(place);
-        if (!isNamed(place)) phoneOut.push_back(filters[place].id);
+        if (!isNamed(place)) phoneOut.push_back(store_.idAt(place));
     };
 
     // One or two digits: the index knows who holds them.
@@ -284,7 +278,7 @@ void SearchTree::searchPhones(std::u16string_view typed, bool narrowing, bool re
         for (size_t word = 0; word < holders->size(); ++word) {
             const auto first = static_cast<std::uint32_t>(word * 64);
             for (std::uint64_t b = (*holders)[word] & ~named_[word]; b; b &= b - 1)
-                phoneOut.push_back(filters[first + __builtin_ctzll(b)].id);
+                phoneOut.push_back(store_.idAt(first + __builtin_ctzll(b)));
         }
         phoneFindsNoted_ = false;
         return;

@@ -47,8 +47,6 @@ public:
     // Frees every contact and all working storage; the polyphone list stays.
     void reset();
     size_t memoryBytes() const;
-    // The most memoryBytes() can grow by keeping answers of short queries.
-    size_t keptAnswersRoom() const { return kept_.budget() - kept_.memoryBytes(); }
 
 private:
     // The ranking rules packed into one number, smaller first: complete

@@ -193,17 +193,19 @@ TEST(Typing, ChangesBetweenKeystrokesAreSeenByTheNext) {
 // first match: same start, end and flags, and no match where it finds none.
 TEST(Typing, DirectMatcherScoresAsTheNodeSearch) {
     const Book book(3, 400);
-    SearchTree tree(&bundlePolyphones());
-    for (size_t i = 0; i < book.entries.size(); ++i)
-        tree.addContact(static_cast<int>(i + 1), book.entries[i].first, book.entries[i].second);
+    std::vector<std::u16string> names;
+    for (const auto& entry : book.entries) names.push_back(entry.first);
     // Names where the order of the search decides the first match: signs
     // before and between characters, starts beyond the last reported one,
     // one-character names, fan-outs of polyphones.
     const std::u16string he(30, u'和');
-    const std::vector<std::u16string> extra = {
-        u"-张-长", u"a'b'c", u"长", u"q", std::u16string(253, u'-') + u"长江", std::u16string(255, u'x') + u"ab",
-        he + u"三", u"乐长重", u"曾单区朴", u"和", u"和乐"};
-    for (size_t i = 0; i < extra.size(); ++i) tree.addContact(static_cast<int>(10000 + i), extra[i], u"");
+    for (const std::u16string& name :
+         {std::u16string(u"-张-长"), std::u16string(u"a'b'c"), std::u16string(u"长"), std::u16string(u"q"),
+          std::u16string(253, u'-') + u"长江", std::u16string(255, u'x') + u"ab", he + u"三", std::u16string(u"乐长重"),
+          std::u16string(u"曾单区朴"), std::u16string(u"和"), std::u16string(u"和乐")})
+        names.push_back(name);
+    SearchTree tree(&bundlePolyphones());
+    for (size_t i = 0; i < names.size(); ++i) tree.addContact(static_cast<int>(i + 1), names[i], u"");
 
     std::vector<std::u16string> queries = typings(book, 3);
     const std::u16string units = u"aceghinoqsuxyz029-'长和";
@@ -224,7 +226,7 @@ TEST(Typing, DirectMatcherScoresAsTheNodeSearch) {
         tree.setMatchFunction(u16(map));
         for (const std::u16string& typed : queries) {
             const SearchData query = makeSearchData(0, typed, tree.find(1)->table);
-            for (int id = 1; id < 10000 + static_cast<int>(extra.size()); id = id == 400 ? 10000 : id + 1) {
+            for (int id = 1; id <= static_cast<int>(names.size()); ++id) {
                 const SearchData* data = tree.find(id);
                 const std::int32_t expected = judge.match(*data, query, tree.letterMap(), nullptr);
                 const std::int32_t score = direct.match(*data, query, tree.letterMap());
