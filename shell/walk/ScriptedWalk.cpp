@@ -2,6 +2,7 @@
 
 #include "engine/observer/PjsuaAppObserver.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TabBarController.h"
@@ -116,6 +117,10 @@ std::vector<ScriptedWalk::Step> ScriptedWalk::steps() {
                  30000, [] { return QStringLiteral("the engine registered with the SIP server (200)"); }});
     s.push_back({QStringLiteral("search"),
                  [this] {
+                     // The service's welcome, read and closed as a user would:
+                     // the pictures from here on show the screens under it.
+                     for (platform::ui::AlertView* alert : platform::ui::AlertView::visibleAlerts())
+                         if (alert->buttonTitles().size() == 1) alert->clickButtonAtIndex(0);
                      KeyboardViewController* pad = dialPad(app_);
                      clearPad(pad->keyboardView());
                      typeDigits(pad->keyboardView(), QString::fromLatin1(kTypedDigits));
