@@ -83,9 +83,15 @@ pj_status_t SipRegClient::send(bool renew)
     cancel_refresh();
     abandon();
     current_expires_ = renew ? params_.expires : 0;
+    interval_retries_ = 0;
+    return send_fresh();
+}
+
+// A new REGISTER, not an answer to a challenge: it may draw one again.
+pj_status_t SipRegClient::send_fresh()
+{
     auth_tried_ = false;
     stale_tried_ = false;
-    interval_retries_ = 0;
     return send_request(build_request(current_expires_));
 }
 
@@ -182,9 +188,7 @@ bool SipRegClient::rewrite_contact(const osip_message_t* resp)
         return false;
     PJ_LOG(3, (THIS_FILE, "Contact address changes to %s as the registrar sees it", seen.c_str()));
     rewritten_contact_ = seen;
-    auth_tried_ = false;
-    stale_tried_ = false;
-    return send_request(build_request(current_expires_)) == PJ_SUCCESS;
+    return send_fresh() == PJ_SUCCESS;
 }
 
 void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
@@ -202,9 +206,7 @@ void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
             ++interval_retries_;
             params_.expires = static_cast<int>(wanted);
             current_expires_ = params_.expires;
-            auth_tried_ = false;
-            stale_tried_ = false;
-            if (send_request(build_request(current_expires_)) == PJ_SUCCESS)
+            if (send_fresh() == PJ_SUCCESS)
                 return;
         }
     }
