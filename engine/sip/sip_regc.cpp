@@ -51,14 +51,13 @@ std::string SipRegClient::contact_hostport() const
 {
     if (!rewritten_contact_.empty())
         return rewritten_contact_;
-    return tp_ ? tp_->published_host(registrar_) + ":" + std::to_string(tp_->local_port()) : std::string();
+    return tp_ ? tp_->published_hostport(registrar_) : std::string();
 }
 
 SipRequest SipRegClient::build_request(int expires)
 {
-    const std::string local = tp_->published_host(registrar_) + ":" + std::to_string(tp_->local_port());
     SipRequest req("REGISTER", params_.registrar_uri);
-    req.add("Via", "SIP/2.0/" + std::string(tp_->type_name()) + " " + local + ";rport;branch=" + sip_new_branch());
+    req.add("Via", tp_->via_value(registrar_, sip_new_branch()));
     req.add("Max-Forwards", "70");
     req.add("From", "<" + params_.id_uri + ">;tag=" + from_tag_);
     req.add("To", "<" + params_.id_uri + ">");
