@@ -60,7 +60,7 @@ std::string uri_user(const std::string& uri)
 std::string make_contact(const CallSlot& call)
 {
     const std::string user = uri_user(call.local_uri);
-    std::string hostport = call.tp->published_host(call.next_hop) + ":" + std::to_string(call.tp->local_port());
+    std::string hostport = call.tp->published_hostport(call.next_hop);
     // The address the registrar saw us at, when the account rewrote it.
     if (call.acc_id >= 0 && call.acc_id < PJSUA_MAX_ACC && pjsua_var.acc[call.acc_id].acc
         && pjsua_var.acc[call.acc_id].acc->transport() == call.tp) {
@@ -69,12 +69,6 @@ std::string make_contact(const CallSlot& call)
             hostport = registered;
     }
     return "<sip:" + (user.empty() ? std::string() : user + "@") + hostport + ">";
-}
-
-std::string via_value(const CallSlot& call, const std::string& branch)
-{
-    return "SIP/2.0/" + std::string(call.tp->type_name()) + " " + call.tp->published_host(call.next_hop) + ":"
-           + std::to_string(call.tp->local_port()) + ";rport;branch=" + branch;
 }
 
 std::string local_hdr(const CallSlot& call)
@@ -94,7 +88,7 @@ SipRequest call_request(const CallSlot& call, const char* method, const std::str
                         unsigned cseq)
 {
     SipRequest req(method, uri);
-    req.add("Via", via_value(call, sip_new_branch()));
+    req.add("Via", call.tp->via_value(call.next_hop, sip_new_branch()));
     req.add("Max-Forwards", "70");
     req.add("From", local_hdr(call));
     req.add("To", to);

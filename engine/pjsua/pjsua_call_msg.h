@@ -16,7 +16,6 @@ bool uri_ok(const std::string& uri, std::string* host, int* port);
 std::string uri_user(const std::string& uri);
 // Our Contact: the account's user at the transport's address.
 std::string make_contact(const CallSlot& call);
-std::string via_value(const CallSlot& call, const std::string& branch);
 std::string local_hdr(const CallSlot& call);
 std::string remote_hdr(const CallSlot& call);
 // Via, Max-Forwards, From, To, Call-ID and CSeq of a request of the call.

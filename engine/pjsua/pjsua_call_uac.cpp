@@ -14,6 +14,7 @@
 #include "engine/sip/sip_errno.h"
 #include "engine/sip/sip_auth.h"
 #include "engine/sip/sip_request_check.h"
+#include "engine/sip/sip_uac_invite_tsx.h"
 
 using namespace call_sip;
 
@@ -45,16 +46,8 @@ void send_cancel(CallSlot& call)
 {
     if (call.cancel_sent || call.uac_invite.method().empty())
         return;
-    const SipRequest& inv = call.uac_invite;
-    // RFC 3261 9.1: the INVITE's Request-URI, top Via, From, To, Call-ID,
-    // CSeq number and Route, to the same address.
-    SipRequest cancel("CANCEL", inv.uri());
-    for (const char* name : {"Via", "Max-Forwards", "From", "To", "Call-ID"})
-        if (const std::string* v = inv.get(name))
-            cancel.add(name, *v);
-    cancel.add("CSeq", std::to_string(inv.cseq()) + " CANCEL");
-    for (const std::string& route : inv.all("Route"))
-        cancel.add("Route", route);
+    // To the same address as the INVITE.
+    SipRequest cancel = sip_create_cancel(call.uac_invite);
     finish(cancel, "");
     call.cancel_sent = true;
     // Armed before the CANCEL leaves, so the 64*T1 count starts no later

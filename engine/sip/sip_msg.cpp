@@ -56,6 +56,17 @@ static SipMsgPtr parse_checked(const char* data, size_t len)
     return msg;
 }
 
+// Whether the word appears anywhere in the message, in any case. A message
+// without it has no multipart type to take out, and osip reads it as it came.
+static bool mentions(const char* data, size_t len, const char* word)
+{
+    const size_t n = std::strlen(word);
+    for (size_t i = 0; i + n <= len; ++i)
+        if (std::tolower(static_cast<unsigned char>(data[i])) == word[0] && strncasecmp(data + i, word, n) == 0)
+            return true;
+    return false;
+}
+
 SipMsgPtr sip_msg_parse(const char* data, size_t len)
 {
     if (data == nullptr || len == 0 || len > SIP_MAX_PKT_LEN)
@@ -65,6 +76,8 @@ SipMsgPtr sip_msg_parse(const char* data, size_t len)
     // malformed parts: such a message loses its body and that header before
     // osip sees it, and gets the type back afterwards so that a request can be
     // refused for it.
+    if (!mentions(data, len, "multipart"))
+        return parse_checked(data, len);
     std::string multipart_type;
     std::string head;
     const SipHeaderFilter multipart = [&multipart_type](const std::string& name, const std::string& value) {

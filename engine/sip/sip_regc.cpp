@@ -51,14 +51,13 @@ std::string SipRegClient::contact_hostport() const
 {
     if (!rewritten_contact_.empty())
         return rewritten_contact_;
-    return tp_ ? tp_->published_host(registrar_) + ":" + std::to_string(tp_->local_port()) : std::string();
+    return tp_ ? tp_->published_hostport(registrar_) : std::string();
 }
 
 SipRequest SipRegClient::build_request(int expires)
 {
-    const std::string local = tp_->published_host(registrar_) + ":" + std::to_string(tp_->local_port());
     SipRequest req("REGISTER", params_.registrar_uri);
-    req.add("Via", "SIP/2.0/" + std::string(tp_->type_name()) + " " + local + ";rport;branch=" + sip_new_branch());
+    req.add("Via", tp_->via_value(registrar_, sip_new_branch()));
     req.add("Max-Forwards", "70");
     req.add("From", "<" + params_.id_uri + ">;tag=" + from_tag_);
     req.add("To", "<" + params_.id_uri + ">");
@@ -83,9 +82,15 @@ pj_status_t SipRegClient::send(bool renew)
     cancel_refresh();
     abandon();
     current_expires_ = renew ? params_.expires : 0;
+    interval_retries_ = 0;
+    return send_fresh();
+}
+
+// A new REGISTER, not an answer to a challenge: it may draw one again.
+pj_status_t SipRegClient::send_fresh()
+{
     auth_tried_ = false;
     stale_tried_ = false;
-    interval_retries_ = 0;
     return send_request(build_request(current_expires_));
 }
 
@@ -182,9 +187,7 @@ bool SipRegClient::rewrite_contact(const osip_message_t* resp)
         return false;
     PJ_LOG(3, (THIS_FILE, "Contact address changes to %s as the registrar sees it", seen.c_str()));
     rewritten_contact_ = seen;
-    auth_tried_ = false;
-    stale_tried_ = false;
-    return send_request(build_request(current_expires_)) == PJ_SUCCESS;
+    return send_fresh() == PJ_SUCCESS;
 }
 
 void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
@@ -202,9 +205,7 @@ void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
             ++interval_retries_;
             params_.expires = static_cast<int>(wanted);
             current_expires_ = params_.expires;
-            auth_tried_ = false;
-            stale_tried_ = false;
-            if (send_request(build_request(current_expires_)) == PJ_SUCCESS)
+            if (send_fresh() == PJ_SUCCESS)
                 return;
         }
     }

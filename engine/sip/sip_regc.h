@@ -70,6 +70,7 @@ public:
 
 private:
     SipRequest build_request(int expires);
+    pj_status_t send_fresh();
     pj_status_t send_request(const SipRequest& req);
     void on_response(int code, pjsip_rx_data* rdata);
     bool answer_challenge(pjsip_rx_data* rdata);

@@ -60,3 +60,13 @@ std::string SipTransport::published_host(const sockaddr_in& dst) const
     ::close(fd);
     return host;
 }
+
+std::string SipTransport::published_hostport(const sockaddr_in& dst) const
+{
+    return published_host(dst) + ":" + std::to_string(local_port());
+}
+
+std::string SipTransport::via_value(const sockaddr_in& dst, const std::string& branch) const
+{
+    return "SIP/2.0/" + std::string(type_name()) + " " + published_hostport(dst) + ";rport;branch=" + branch;
+}

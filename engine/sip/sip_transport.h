@@ -31,6 +31,10 @@ public:
     // Address to advertise in Via and Contact for traffic towards `dst`.
     std::string published_host(const sockaddr_in& dst) const;
     int local_port() const { return ntohs(local_.sin_port); }
+    // "host:port" of the published host and the local port.
+    std::string published_hostport(const sockaddr_in& dst) const;
+    // Via of a request sent towards `dst`: "SIP/2.0/UDP host:port;rport;branch=...".
+    std::string via_value(const sockaddr_in& dst, const std::string& branch) const;
     // Remote end for connection-oriented transports; zero otherwise.
     const sockaddr_in& remote_addr() const { return remote_; }
 

@@ -231,23 +231,30 @@ void SipTcpConnection::close_now(pj_status_t reason)
         endpt_->on_transport_state(*this, false, reason);
 }
 
-bool SipTcpConnection::deliver_complete_messages()
+bool sip_stream_take_messages(std::string* stream, const SipStreamMessageHandler& deliver)
 {
     for (;;) {
         size_t skip = 0;
-        const long msg_len = sip_stream_message_length(inbuf_.data(), inbuf_.size(), &skip);
+        const long msg_len = sip_stream_message_length(stream->data(), stream->size(), &skip);
         if (msg_len < 0)
             return false;
         if (msg_len == 0) {
-            inbuf_.erase(0, skip);
+            stream->erase(0, skip);
             return true;
         }
-        const std::string message = inbuf_.substr(skip, static_cast<size_t>(msg_len));
-        inbuf_.erase(0, skip + static_cast<size_t>(msg_len));
-        pjsip_tpmgr_receive_packet(endpt_, this, message.data(), message.size(), remote_);
-        if (closing())
+        const std::string message = stream->substr(skip, static_cast<size_t>(msg_len));
+        stream->erase(0, skip + static_cast<size_t>(msg_len));
+        if (!deliver(message.data(), message.size()))
             return true;
     }
+}
+
+bool SipTcpConnection::deliver_complete_messages()
+{
+    return sip_stream_take_messages(&inbuf_, [this](const char* data, size_t len) {
+        pjsip_tpmgr_receive_packet(endpt_, this, data, len, remote_);
+        return !closing();
+    });
 }
 
 void SipTcpConnection::on_readable()

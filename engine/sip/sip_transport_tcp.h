@@ -3,6 +3,7 @@
 // never scrambled.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,3 +52,10 @@ private:
 // (headers too long, bad or oversized Content-Length). `skip` receives the
 // number of leading CRLF keep-alive bytes to drop first.
 long sip_stream_message_length(const char* data, size_t len, size_t* skip);
+
+// Takes one received message; false when no more are wanted now.
+using SipStreamMessageHandler = std::function<bool(const char* data, size_t len)>;
+// Cuts every complete message off the front of the stream and hands it on,
+// until one is incomplete or the handler says stop; false when the stream is
+// beyond repair.
+bool sip_stream_take_messages(std::string* stream, const SipStreamMessageHandler& deliver);

@@ -124,16 +124,18 @@ pj_status_t udp_send_msg(SipUdpTransport* tp, const char* data, size_t len, cons
     return sent < 0 ? PJ_STATUS_FROM_OS(errno) : PJ_SUCCESS;
 }
 
+bool udp_datagram_message(const ks_scramble_config* cfg, std::uint8_t* buf, size_t len, size_t* pkt_len)
+{
+    // Anything of 32 bytes or less cannot be SIP, framed or not.
+    return ks_frame_unwrap(cfg, buf, len, pkt_len) != KS_UNWRAP_IGNORE;
+}
+
 void udp_on_read_complete(SipUdpTransport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src)
 {
     if (tp == nullptr || tp->closing() || bytes_read <= 0)
         return;
-    // Anything of 32 bytes or less cannot be SIP, framed or not.
-    if (bytes_read < KS_MIN_SIP_DATAGRAM)
-        return;
-    size_t pkt_len = static_cast<size_t>(bytes_read);
-    const ks_unwrap_result res = ks_frame_unwrap(&tp->scramble, buf, static_cast<size_t>(bytes_read), &pkt_len);
-    if (res == KS_UNWRAP_IGNORE)
+    size_t pkt_len = 0;
+    if (!udp_datagram_message(&tp->scramble, buf, static_cast<size_t>(bytes_read), &pkt_len))
         return;
     pjsip_tpmgr_receive_packet(tp->endpoint(), tp, reinterpret_cast<const char*>(buf), pkt_len, src);
 }

@@ -45,6 +45,9 @@ private:
 void udp_set_scramble(SipUdpTransport* tp, int on, const char* phone, const char* password);
 // Sends one message, framed when scrambling is on.
 pj_status_t udp_send_msg(SipUdpTransport* tp, const char* data, size_t len, const sockaddr_in* dst, int addr_len);
+// The SIP message in one datagram of len bytes: a frame is deciphered in
+// place and *pkt_len says how much of buf to parse; false for a runt.
+bool udp_datagram_message(const ks_scramble_config* cfg, std::uint8_t* buf, size_t len, size_t* pkt_len);
 // Handles one datagram of bytes_read bytes in buf (a buffer of the transport):
 // drops runts, unwraps frames, hands the packet to the endpoint.
 void udp_on_read_complete(SipUdpTransport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src);

@@ -27,27 +27,51 @@ pj_status_t SipUacInviteTsx::start()
     return PJ_SUCCESS;
 }
 
+namespace {
+
+// A request of the INVITE's transaction (RFC 3261 9.1, 17.1.1.3): its
+// Request-URI, top Via, From, Call-ID, CSeq number and Route, with `to`.
+SipRequest same_transaction_request(const SipRequest& invite, const char* method, const std::string& to)
+{
+    SipRequest req(method, invite.uri());
+    if (const std::string* via = invite.get("Via"))
+        req.add("Via", *via);
+    req.add("Max-Forwards", "70");
+    if (const std::string* from = invite.get("From"))
+        req.add("From", *from);
+    if (!to.empty())
+        req.add("To", to);
+    if (const std::string* call_id = invite.get("Call-ID"))
+        req.add("Call-ID", *call_id);
+    req.add("CSeq", std::to_string(invite.cseq()) + " " + method);
+    for (const std::string& route : invite.all("Route"))
+        req.add("Route", route);
+    return req;
+}
+
+std::string to_of(const SipRequest& invite)
+{
+    const std::string* to = invite.get("To");
+    return to ? *to : std::string();
+}
+
+}  // namespace
+
+SipRequest sip_create_cancel(const SipRequest& invite)
+{
+    return same_transaction_request(invite, "CANCEL", to_of(invite));
+}
+
 SipRequest sip_create_ack(const SipRequest& invite, const osip_message_t* resp)
 {
-    SipRequest ack("ACK", invite.uri());
-    if (const std::string* via = invite.get("Via"))
-        ack.add("Via", *via);
-    ack.add("Max-Forwards", "70");
-    if (const std::string* from = invite.get("From"))
-        ack.add("From", *from);
-    char* to = nullptr;
-    if (resp && resp->to && osip_to_to_str(resp->to, &to) == OSIP_SUCCESS && to) {
-        ack.add("To", to);
-        osip_free(to);
-    } else if (const std::string* own = invite.get("To")) {
-        ack.add("To", *own);
+    // The answer's To, which carries the peer's tag.
+    std::string to = to_of(invite);
+    char* text = nullptr;
+    if (resp && resp->to && osip_to_to_str(resp->to, &text) == OSIP_SUCCESS && text) {
+        to = text;
+        osip_free(text);
     }
-    if (const std::string* call_id = invite.get("Call-ID"))
-        ack.add("Call-ID", *call_id);
-    ack.add("CSeq", std::to_string(invite.cseq()) + " ACK");
-    for (const std::string& route : invite.all("Route"))
-        ack.add("Route", route);
-    return ack;
+    return same_transaction_request(invite, "ACK", to);
 }
 
 void SipUacInviteTsx::send_ack(const osip_message_t* resp)

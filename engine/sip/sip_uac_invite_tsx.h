@@ -23,5 +23,7 @@ private:
     ResponseHandler handler_;
 };
 
+// CANCEL of `invite`, per RFC 3261 9.1.
+SipRequest sip_create_cancel(const SipRequest& invite);
 // ACK for a non-2xx answer to `invite`, per RFC 3261 17.1.1.3.
 SipRequest sip_create_ack(const SipRequest& invite, const osip_message_t* resp);

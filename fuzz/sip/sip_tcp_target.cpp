@@ -17,19 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t chunk = std::min<std::size_t>(size - pos - 1, data[pos] + 1u);
         inbuf.append(reinterpret_cast<const char*>(data + pos + 1), chunk);
         pos += 1 + chunk;
-        for (;;) {
-            std::size_t skip = 0;
-            const long msg_len = sip_stream_message_length(inbuf.data(), inbuf.size(), &skip);
-            if (msg_len < 0)
-                return 0;  // the connection would close here
-            if (msg_len == 0) {
-                inbuf.erase(0, skip);
-                break;
-            }
-            const std::string message = inbuf.substr(skip, static_cast<std::size_t>(msg_len));
-            inbuf.erase(0, skip + static_cast<std::size_t>(msg_len));
-            sink.receive(message.data(), message.size());
-        }
+        const bool usable = sip_stream_take_messages(&inbuf, [](const char* message, std::size_t len) {
+            sink.receive(message, len);
+            return true;
+        });
+        if (!usable)
+            return 0;  // the connection would close here
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/scramble/ks_frame.h"
+#include "engine/sip/sip_transport_udp.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/sip/SinkEndpoint.h"
 
@@ -31,11 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         datagram.assign(data + 1, data + size);
     }
     // The receive path as the UDP transport runs it.
-    if (datagram.size() < KS_MIN_SIP_DATAGRAM)
-        return 0;
-    std::size_t pkt_len = datagram.size();
+    std::size_t pkt_len = 0;
     const ks_scramble_config* cfg = mode == 2 ? &plain : &scrambling;
-    if (ks_frame_unwrap(cfg, datagram.data(), datagram.size(), &pkt_len) == KS_UNWRAP_IGNORE)
+    if (!udp_datagram_message(cfg, datagram.data(), datagram.size(), &pkt_len))
         return 0;
     sink.receive(reinterpret_cast<const char*>(datagram.data()), pkt_len);
     return 0;

@@ -50,6 +50,13 @@ long lastIndex(const std::vector<sipservice::SipCallPeer::Event>& msgs, const st
     return at;
 }
 
+// The last message starting with `prefix`; empty when none did.
+std::string lastText(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
+{
+    const long at = lastIndex(msgs, prefix);
+    return at < 0 ? std::string() : msgs[static_cast<size_t>(at)].text;
+}
+
 TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered)
 {
     startRegistered();
@@ -204,10 +211,7 @@ TEST_F(EngineFixture, ChallengedByeIsSentAgainWithCredentials)
     ASSERT_TRUE(peer_->waitFor([](const auto& msgs) { return countStart(msgs, "BYE ") == 2; }, 10s));
     const auto msgs = peer_->messages();
     EXPECT_EQ(countStart(msgs, "BYE "), 2);
-    std::string second;
-    for (const auto& m : msgs)
-        if (m.text.rfind("BYE ", 0) == 0)
-            second = m.text;
+    const std::string second = lastText(msgs, "BYE ");
     EXPECT_NE(second.find("\r\nProxy-Authorization: Digest username=\"" + std::string(kUser) + "\""),
               std::string::npos);
     EXPECT_EQ(observer_.states(), (std::vector<int>{1, 3, 4, 5, 6}));
@@ -230,10 +234,7 @@ TEST_F(EngineFixture, RecordRouteIsFollowedByAckAndBye)
     app_hangup_call(1);
     ASSERT_TRUE(peer_->waitFor([](const auto& msgs) { return sawStart(msgs, "BYE "); }, 10s));
     for (const char* method : {"ACK ", "BYE "}) {
-        std::string text;
-        for (const auto& m : peer_->messages())
-            if (m.text.rfind(method, 0) == 0)
-                text = m.text;
+        const std::string text = lastText(peer_->messages(), method);
         EXPECT_EQ(text.rfind(std::string(method) + "sip:peer@127.0.0.1:9 SIP/2.0\r\n", 0), 0u) << text;
         EXPECT_NE(text.find("\r\nRoute: " + route + "\r\n"), std::string::npos) << text;
     }
@@ -245,10 +246,7 @@ TEST_F(EngineFixture, InviteHeaderLinesAreCanonical)
     startRegistered();
     app_make_call("13800000016");
     ASSERT_TRUE(observer_.waitForState(5));
-    std::string text;
-    for (const auto& m : peer_->messages())
-        if (m.text.rfind("INVITE ", 0) == 0)
-            text = m.text;
+    const std::string text = lastText(peer_->messages(), "INVITE ");
     const auto parsed = sipservice::parseSipText(text);
     ASSERT_TRUE(parsed);
     std::vector<std::string> names;

@@ -72,6 +72,16 @@ void EndpointFixture::advance(long msec)
     pump();
 }
 
+SipMsgPtr EndpointFixture::exchange(const std::string& request)
+{
+    peer.sendTo(request, engineAddr());
+    pump();
+    auto reply = peer.receiveNow();
+    if (!reply)
+        return nullptr;
+    return sip_msg_parse(reinterpret_cast<const char*>(reply->data()), reply->size());
+}
+
 std::string peerRequest(const UdpPeer& peer, const std::string& method, const std::string& branch,
                         const std::string& extraHeaders, int cseq)
 {

@@ -37,6 +37,9 @@ protected:
     // Handles whatever is queued and whatever timers are due.
     void pump(int rounds = 3);
     void advance(long msec);
+    // Sends `request` from the peer, handles it and reads the answer; null
+    // when none came.
+    SipMsgPtr exchange(const std::string& request);
     sockaddr_in engineAddr() const { return loopback(udp->local_port()); }
 
     std::unique_ptr<SipEndpoint> endpt;

@@ -5,18 +5,7 @@
 
 namespace {
 
-class DefaultHandlerTest : public EndpointFixture {
-protected:
-    SipMsgPtr exchange(const std::string& request)
-    {
-        peer.sendTo(request, engineAddr());
-        pump();
-        auto reply = peer.receiveNow();
-        if (!reply)
-            return nullptr;
-        return sip_msg_parse(reinterpret_cast<const char*>(reply->data()), reply->size());
-    }
-};
+class DefaultHandlerTest : public EndpointFixture {};
 
 std::vector<std::pair<std::string, std::string>> contactsOf(osip_message_t* msg)
 {

@@ -25,15 +25,6 @@ protected:
             t += "Content-Length: " + std::to_string(body.size()) + "\r\n";
         return t + "\r\n" + body;
     }
-    SipMsgPtr exchange(const std::string& text)
-    {
-        peer.sendTo(text, engineAddr());
-        pump();
-        auto reply = peer.receiveNow();
-        if (!reply)
-            return nullptr;
-        return sip_msg_parse(reinterpret_cast<const char*>(reply->data()), reply->size());
-    }
 
 private:
     int n_ = 0;
