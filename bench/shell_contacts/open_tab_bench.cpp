@@ -3,19 +3,16 @@
 // creating the tab to the first painted list, and the longest time the main
 // thread was held meanwhile. Goals: the main thread never held more than
 // 16 ms (one frame); the list shown within 200 ms at 2,000 persons.
-#include "bench/services_search/BenchContacts.h"
+#include "bench/common/BenchAddressBook.h"
 
 #include "platform/addressbook/AddressBook.h"
-#include "platform/addressbook/VCardFile.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/NavigationController.h"
 #include "services/search/SearchCoreManager.h"
 #include "shell/contacts/AddressBookViewController.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,20 +45,7 @@ void writeAddressBook(int persons) {
         return true;
     }();
     (void)prepared;
-    QList<platform::Person> people;
-    for (const auto& c : makeBenchContacts(persons)) {
-        platform::Person p;
-        p.recordId = c.id;
-        p.firstName = c.firstName;
-        p.lastName = c.lastName;
-        p.phones = c.phones;
-        people << p;
-    }
-    QDir().mkpath(QFileInfo(platform::AddressBook::storePath()).absolutePath());
-    QFile file(platform::AddressBook::storePath());
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(platform::VCardFile::write(people).toUtf8());
-    file.close();
+    writeBenchAddressBook(makeBenchContacts(persons));
     platform::AddressBook().allPeople();  // the address book read, as it is long before the tab opens
 }
 

@@ -5,10 +5,9 @@
 // the rows (model update and paint of the list), whatever the digits typed;
 // BM_TypingBlocksMainThread prints the figures against it, with the time
 // from the key press to the painted list.
-#include "bench/services_search/BenchContacts.h"
+#include "bench/common/BenchAddressBook.h"
 
 #include "platform/addressbook/AddressBook.h"
-#include "platform/addressbook/VCardFile.h"
 #include "platform/core/Paths.h"
 #include "services/db/BrevinDAO.h"
 #include "shell/dialpad/ContactResultsModel.h"
@@ -48,20 +47,7 @@ KeyboardViewController* dialPad() {
         const QString db = QDir(platform::Paths::documentsDir()).filePath(QStringLiteral("main_db.sqlite"));
         QFile::copy(QStringLiteral(PHONE_BUNDLE_DIR "/main_db.sqlite"), db);
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        QList<platform::Person> people;
-        for (const auto& c : makeBenchContacts(kPersons)) {
-            platform::Person p;
-            p.recordId = c.id;
-            p.firstName = c.firstName;
-            p.lastName = c.lastName;
-            p.phones = c.phones;
-            people << p;
-        }
-        QDir().mkpath(QFileInfo(platform::AddressBook::storePath()).absolutePath());
-        QFile file(platform::AddressBook::storePath());
-        file.open(QIODevice::WriteOnly);
-        file.write(platform::VCardFile::write(people).toUtf8());
-        file.close();
+        writeBenchAddressBook(makeBenchContacts(kPersons));
         platform::AddressBook::setAccessGranted(true);
         BrevinDAO::sharedInstance().initBrevinData(nullptr);
         auto* screen = new KeyboardViewController;

@@ -72,9 +72,7 @@ void AdRoutes::install(HttpServer& server) const {
     }, "POST");
     for (const char* name : {"launch.png", "banner1.png", "banner2.png", "call1.png", "call2.png"}) {
         server.route(std::string(kAdPicturePath) + name, [name](const RecordedRequest&) {
-            Reply reply = Reply::text(picture(name));
-            reply.contentType = "image/png";
-            return reply;
+            return Reply::png(picture(name));
         }, "GET");
     }
 }

@@ -36,6 +36,12 @@ struct Reply {
         r.contentType = "application/json; charset=utf-8";
         return r;
     }
+    static Reply png(std::string body) {
+        Reply r;
+        r.body = std::move(body);
+        r.contentType = "image/png";
+        return r;
+    }
     static Reply dropped() {
         Reply r;
         r.dropConnection = true;

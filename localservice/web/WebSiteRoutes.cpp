@@ -25,6 +25,14 @@ std::string number(const std::string& value) {
     return kept.empty() ? "?" : kept;
 }
 
+// The paging banner view's two pictures; drawn at the first request and
+// kept, as they never change.
+const std::string& bannerPicture(int index) {
+    static const std::string pictures[] = {PictureMaker::png(320, 127, {230, 120, 40}, {160, 60, 20}, 8),
+                                           PictureMaker::png(320, 127, {230, 120, 40}, {160, 60, 20}, 9)};
+    return pictures[index];
+}
+
 }  // namespace
 
 std::string WebSiteRoutes::vipPage(const std::string& jd, const std::string& wd) {
@@ -52,20 +60,15 @@ void WebSiteRoutes::install(HttpServer& server) const {
             return Reply::text("0|签名错误");
         return Reply::text(std::string("1|") + kOnlineCount);
     }, "POST");
-    // The two fixed pictures of the paging banner view.
-    for (const char* name : {"781430305195_320.png", "671430305315_320.png"}) {
-        const unsigned seed = name[0] == '7' ? 8 : 9;
-        server.route(std::string("/data/ad/h1z/h2z/") + name, [seed](const RecordedRequest&) {
-            Reply reply = Reply::text(PictureMaker::png(320, 127, {230, 120, 40}, {160, 60, 20}, seed));
-            reply.contentType = "image/png";
-            return reply;
+    const char* const bannerNames[] = {"781430305195_320.png", "671430305315_320.png"};
+    for (int index = 0; index < 2; ++index) {
+        server.route(std::string("/data/ad/h1z/h2z/") + bannerNames[index], [index](const RecordedRequest&) {
+            return Reply::png(bannerPicture(index));
         }, "GET");
     }
     server.route("/adpic/qrcode.png", [](const RecordedRequest&) {
-        static const std::string png = PictureMaker::codeCard(240, 7);
-        Reply reply = Reply::text(png);
-        reply.contentType = "image/png";
-        return reply;
+        static const std::string card = PictureMaker::codeCard(240, 7);
+        return Reply::png(card);
     }, "GET");
 }
 

@@ -42,6 +42,14 @@ bool HttpResponseReader::parseHead(qsizetype end) {
     return true;
 }
 
+bool HttpResponseReader::takeRemaining() {
+    const qint64 take = qMin<qint64>(remaining_, buffer_.size());
+    body_ += buffer_.left(take);
+    buffer_.remove(0, take);
+    remaining_ -= take;
+    return remaining_ == 0;
+}
+
 void HttpResponseReader::step() {
     for (;;) {
         switch (state_) {
@@ -51,7 +59,7 @@ void HttpResponseReader::step() {
             if (!parseHead(end)) { fail(); return; }
             if (status_ < 200) continue;  // an interim answer; the real one follows
             const QByteArray length = header("Content-Length");
-            if (headRequest_ || status_ == 204 || status_ == 304) {
+            if (status_ == 204 || status_ == 304) {
                 state_ = State::Done;
             } else if (header("Transfer-Encoding").toLower().contains("chunked")) {
                 state_ = State::ChunkSize;
@@ -65,15 +73,10 @@ void HttpResponseReader::step() {
             }
             continue;
         }
-        case State::Body: {
-            const qint64 take = qMin<qint64>(remaining_, buffer_.size());
-            body_ += buffer_.left(take);
-            buffer_.remove(0, take);
-            remaining_ -= take;
-            if (remaining_ > 0) return;
+        case State::Body:
+            if (!takeRemaining()) return;
             state_ = State::Done;
             continue;
-        }
         case State::ChunkSize: {
             const qsizetype end = buffer_.indexOf("\r\n");
             if (end < 0) return;
@@ -86,15 +89,10 @@ void HttpResponseReader::step() {
             state_ = remaining_ == 0 ? State::Trailer : State::ChunkData;
             continue;
         }
-        case State::ChunkData: {
-            const qint64 take = qMin<qint64>(remaining_, buffer_.size());
-            body_ += buffer_.left(take);
-            buffer_.remove(0, take);
-            remaining_ -= take;
-            if (remaining_ > 0) return;
+        case State::ChunkData:
+            if (!takeRemaining()) return;
             state_ = State::ChunkEnd;
             continue;
-        }
         case State::ChunkEnd:
             if (buffer_.size() < 2) return;
             if (!buffer_.startsWith("\r\n")) { fail(); return; }

@@ -10,8 +10,6 @@ namespace platform {
 // of the connection. Interim 1xx answers are skipped.
 class HttpResponseReader {
 public:
-    explicit HttpResponseReader(bool answersHead = false) : headRequest_(answersHead) {}
-
     // Takes the next bytes; false when they cannot be an HTTP answer.
     bool feed(const QByteArray& bytes);
     // The peer closed the connection; true when the answer is complete then.
@@ -26,10 +24,12 @@ public:
 private:
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, UntilClose, Done, Broken };
     bool parseHead(qsizetype end);
+    // Moves what the buffer holds of the remaining body bytes to the body;
+    // true when none remain.
+    bool takeRemaining();
     void step();
     State fail() { return state_ = State::Broken; }
 
-    bool headRequest_;
     State state_ = State::Head;
     QByteArray buffer_;
     int status_ = 0;

@@ -266,21 +266,36 @@ bool BrevinDAO::writeIndexLocked(const QList<PendingPerson>& persons) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
-    auto row = [&](const QString& syllable, std::int32_t id, int div, const QString& source) {
-        insert.bind(1, IndexCodes::withoutSeparators(syllable));
-        insert.bind(2, syllable);
-        insert.bind(3, std::int64_t{id});
-        insert.bind(4, std::int64_t{div});
-        insert.bind(5, source);
-        const bool done = insert.step() == SQLITE_DONE;
-        insert.reset();
-        return done;
+    // The rows are worked out once: the table takes them, then the index in
+    // memory, so the two hold the same codes.
+    struct Row {
+        std::int32_t recordId;
+        int div;
+        QString syllable;
+        QString code;
+        QString source;
     };
-    bool ok = true;
+    std::vector<Row> rows;
+    auto add = [&](std::int32_t id, int div, const QString& syllable, const QString& source) {
+        rows.push_back({id, div, syllable, IndexCodes::withoutSeparators(syllable), source});
+    };
     for (const PendingPerson& p : persons) {
         if (p.recordId <= highest) continue;
-        if (!p.name.isEmpty()) ok = ok && row(p.codes.full, p.recordId, 10, p.name) && row(p.codes.initials, p.recordId, 12, p.name);
-        for (const QString& number : p.numbers) ok = ok && row(number, p.recordId, 22, number);
+        if (!p.name.isEmpty()) {
+            add(p.recordId, 10, p.codes.full, p.name);
+            add(p.recordId, 12, p.codes.initials, p.name);
+        }
+        for (const QString& number : p.numbers) add(p.recordId, 22, number, number);
+    }
+    bool ok = true;
+    for (const Row& r : rows) {
+        insert.bind(1, r.code);
+        insert.bind(2, r.syllable);
+        insert.bind(3, std::int64_t{r.recordId});
+        insert.bind(4, std::int64_t{r.div});
+        insert.bind(5, r.source);
+        ok = insert.step() == SQLITE_DONE;
+        insert.reset();
         if (!ok) break;
     }
     if (!ok || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -288,16 +303,8 @@ bool BrevinDAO::writeIndexLocked(const QList<PendingPerson>& persons) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
-    if (codesLoaded_) {
-        for (const PendingPerson& p : persons) {
-            if (p.recordId <= highest) continue;
-            if (!p.name.isEmpty()) {
-                codes_.addRow(p.recordId, IndexCodes::withoutSeparators(p.codes.full), p.name);
-                codes_.addRow(p.recordId, IndexCodes::withoutSeparators(p.codes.initials), p.name);
-            }
-            for (const QString& number : p.numbers) codes_.addRow(p.recordId, number, number);
-        }
-    }
+    if (codesLoaded_)
+        for (const Row& r : rows) codes_.addRow(r.recordId, r.code, r.source);
     return true;
 }
 

@@ -229,4 +229,13 @@ TEST_F(DatabaseFixture, LookupsAnswerAsTheTableDoesAndFollowItsChangesFromOutsid
     exec("INSERT INTO addressbook_index (code,syllable,record_id,div,source) VALUES ('31415','31415'," +
          std::to_string(outsider) + ",22,'31415')");
     EXPECT_EQ(lookupAnswer(*dao, "1415", false), QStringList{"Sider Out:8889"});
+
+    // A person built in while the index is held in memory is found as the
+    // table finds him, separators in his number included.
+    AddressBook::createPerson("Late", "", {"12#34"});
+    dao->initBrevinData(nullptr);
+    for (const QString q : {"1234", "12#3", "Late"}) {
+        EXPECT_EQ(lookupAnswer(*dao, q, false), rowsOf(query(tableSql(q, false)))) << q.toStdString();
+        EXPECT_EQ(lookupAnswer(*dao, q, true), rowsOf(query(tableSql(q, true)))) << q.toStdString();
+    }
 }
