@@ -18,6 +18,9 @@ class AdPager : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTurnMs = 5000;
+    // The most pages a strip takes, whatever the server announces: a huge
+    // count would stall the screen and overflow the strip's width.
+    static constexpr int kMaxPages = 100;
 
     // The strip and the dots are made children of `parent`, the strip with
     // room for `pages` pages.

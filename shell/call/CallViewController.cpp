@@ -343,8 +343,6 @@ void CallViewController::requestAdvSuccess(const QString& reply) {
         return;
     }
     if (services::XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) return;
-    // Bounded as the main tab screen bounds it: a huge count would stall the
-    // screen and overflow the strip's width.
     pageNum_ = qBound(0, services::XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or("0").toInt(),
                       kMaxAdPages);
     if (pageNum_ < 1) return;

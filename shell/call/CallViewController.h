@@ -27,8 +27,7 @@ class CallViewController : public platform::ui::ViewControllerBase, public servi
 public:
     static constexpr int kCallDelayMs = 500;
     static constexpr int kAdPageMs = AdPager::kTurnMs;
-    // The most ad pages the strip takes, whatever the server announces.
-    static constexpr int kMaxAdPages = 100;
+    static constexpr int kMaxAdPages = AdPager::kMaxPages;
 
     // Composes the dialled number and presents a new screen from the main
     // tab screen. The second form leaves the call type at 0 (direct).

@@ -24,7 +24,7 @@ class DialPadBanner : public QObject, public services::requestForAgentDelegate {
 public:
     static constexpr int kPagerMs = AdPager::kTurnMs;
     // Beyond this many items a reply is read no further.
-    static constexpr int kMaxPages = 100;
+    static constexpr int kMaxPages = AdPager::kMaxPages;
 
     // Makes the screen a tapped link opens; the application makes the web
     // page screen, and without a maker nothing opens.
