@@ -7,8 +7,6 @@
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/ImageLoader.h"
-#include "platform/ui/PageControl.h"
-#include "platform/ui/PagingScrollView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
 #include "services/net/XmlDictionary.h"
@@ -26,7 +24,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <cmath>
 
 using platform::ui::Screen;
 
@@ -316,7 +313,7 @@ void CallViewController::close(bool animated) {
     closing_ = true;
     ++callGeneration_;
     clearnTimer();
-    pagingRunning_ = false;
+    stopPaging();
     dismissViewController(animated);
 }
 
@@ -331,14 +328,14 @@ void CallViewController::viewDidDisappear(bool) {
     platform::UserDefaults::standard().synchronize();
     // Replies that come later reach nothing; the ad pager stops too.
     closing_ = true;
-    pagingRunning_ = false;
+    stopPaging();
     ++callGeneration_;
     if (http_) http_->cancelAll();
     if (httpAgent_) httpAgent_->setDelegate(nullptr);
 }
 
 void CallViewController::requestAdvSuccess(const QString& reply) {
-    if (closing_) return;
+    if (closing_ || pager_) return;  // one strip per screen
     QString error;
     const auto dictionary = services::XmlDictionary::parse(reply, &error);
     if (!dictionary) {
@@ -346,45 +343,20 @@ void CallViewController::requestAdvSuccess(const QString& reply) {
         return;
     }
     if (services::XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) return;
-    // Bounded as the main tab screen bounds it: a huge count would stall the
-    // screen and overflow the strip's width.
     pageNum_ = qBound(0, services::XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or("0").toInt(),
                       kMaxAdPages);
     if (pageNum_ < 1) return;
 
     const int height = Screen::height - 200;
-    bgScroll_ = new platform::ui::PagingScrollView(bg_);
-    bgScroll_->setGeometry(0, 50, Screen::width, height);
-    bgScroll_->setContentSize(QSize(pageNum_ * Screen::width, height));
-    bgScroll_->show();
-    pgContrl_ = new platform::ui::PageControl(bg_);
-    pgContrl_->setGeometry(243, Screen::height - 210, 50, 30);
-    pgContrl_->setNumberOfPages(pageNum_);
-    pgContrl_->setCurrentPage(0);
-    pgContrl_->setCurrentPageIndicatorTintColor(QColor(128, 0, 128));
-    pgContrl_->setPageIndicatorTintColor(QColor(170, 170, 170));
-    pgContrl_->show();
-    pgContrl_->raise();
-    connect(pgContrl_, &platform::ui::PageControl::valueChanged, this, [this](int) { scrollToNextPage(); });
-    // The indicator follows the strip; a drag holds the pager until it ends.
-    connect(bgScroll_, &platform::ui::PagingScrollView::scrolled, this, [this](int offsetX) {
-        const double w = bgScroll_->width();
-        if (w <= 0) return;
-        pgContrl_->setCurrentPage(static_cast<int>(std::floor((offsetX - w / 2) / w)) + 1);
-    });
-    connect(bgScroll_, &platform::ui::PagingScrollView::willBeginDragging, this, [this] { stopPaging(); });
-    connect(bgScroll_, &platform::ui::PagingScrollView::didEndDragging, this, [this] {
-        currentPage_ = pgContrl_->currentPage();
-        startPaging();
-    });
+    pager_ = new AdPager(bg_, QRect(0, 50, Screen::width, height), QRect(243, Screen::height - 210, 50, 30), pageNum_);
     if (!images_) images_ = new platform::ui::ImageLoader(this);
     const QString base = services::HttpForAgent::pictureBaseAddress();
     for (int i = 0; i < pageNum_; ++i) {
         const auto item = services::XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)});
         if (!item) continue;
         const QString path = item->split(QLatin1Char('@')).value(0);
-        QPointer<QWidget> guard(bgScroll_->content());
-        images_->load(base + path, [this, guard, i, height](const QImage& image) {
+        QPointer<QWidget> guard(pager_->content());
+        images_->load(base + path, [guard, i, height](const QImage& image) {
             if (!guard || image.isNull()) return;
             auto* page = new QLabel(guard);
             page->setGeometry(i * Screen::width, 0, Screen::width, height);
@@ -392,45 +364,19 @@ void CallViewController::requestAdvSuccess(const QString& reply) {
                                                              Qt::SmoothTransformation));
             page->show();
             page->raise();
-            adPages_.append(page);
         });
     }
-    startPaging();
-}
-
-void CallViewController::startPaging() {
-    if (pagingRunning_) return;
-    pagingRunning_ = true;
-    const int generation = ++pagingGeneration_;
-    // Bound to this screen: the pager dies with it.
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [this, generation, weak = std::weak_ptr<std::function<void()>>(next)] {
-        if (!pagingRunning_ || closing_ || generation != pagingGeneration_) return;
-        scrollToNextPage();
-        if (auto again = weak.lock())
-            platform::ui::DelayScheduler::current().after(kAdPageMs, this, [again] { (*again)(); });
-    };
-    platform::ui::DelayScheduler::current().after(kAdPageMs, this, [next] { (*next)(); });
-}
-
-void CallViewController::stopPaging() {
-    pagingRunning_ = false;
-    ++pagingGeneration_;
+    pager_->start();
 }
 
 void CallViewController::scrollToNextPage() {
-    const int pages = static_cast<int>(adPages_.size());
-    if (pages < 2 || !bgScroll_) return;
-    int step;
-    if (currentPage_ >= pages - 1) {
-        directions_ = false;
-        step = -1;
-    } else if (currentPage_ == 0) {
-        directions_ = true;
-        step = 1;
-    } else {
-        step = directions_ ? 1 : -1;
-    }
-    currentPage_ += step;
-    bgScroll_->setContentOffsetX(currentPage_ * bgScroll_->width(), true);
+    if (pager_) pager_->turn();
+}
+
+int CallViewController::currentAdPage() const { return pager_ ? pager_->settledPage() : 0; }
+
+int CallViewController::adPicturesShown() const { return pager_ ? pager_->arrivedPages() : 0; }
+
+void CallViewController::stopPaging() {
+    if (pager_) pager_->stop();
 }

@@ -2,6 +2,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ViewControllerBase.h"
 #include "services/net/HttpForAgent.h"
+#include "shell/call/AdPager.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,8 +17,6 @@ struct HttpResponse;
 }  // namespace platform
 namespace platform::ui {
 class ImageLoader;
-class PageControl;
-class PagingScrollView;
 }
 
 // The screen a call runs in. A direct call goes to the engine after half a
@@ -27,9 +26,8 @@ class CallViewController : public platform::ui::ViewControllerBase, public servi
     Q_OBJECT
 public:
     static constexpr int kCallDelayMs = 500;
-    static constexpr int kAdPageMs = 5000;
-    // The most ad pages the strip takes, whatever the server announces.
-    static constexpr int kMaxAdPages = 100;
+    static constexpr int kAdPageMs = AdPager::kTurnMs;
+    static constexpr int kMaxAdPages = AdPager::kMaxPages;
 
     // Composes the dialled number and presents a new screen from the main
     // tab screen. The second form leaves the call type at 0 (direct).
@@ -49,8 +47,9 @@ public:
     QPushButton* hangUpButton() const { return hangUp_; }
     bool isClockRunning() const { return clockRunning_; }
     int adPageCount() const { return pageNum_; }
-    int currentAdPage() const { return currentPage_; }
-    int adPicturesShown() const { return static_cast<int>(adPages_.size()); }
+    // The page the ad strip settles on.
+    int currentAdPage() const;
+    int adPicturesShown() const;
 
     // The hang-up button's action.
     void callBack();
@@ -83,7 +82,6 @@ private:
     void calculateCallTime();
     void scheduleTick();
     void close(bool animated);
-    void startPaging();
     void stopPaging();
 
     QString number_;
@@ -94,14 +92,8 @@ private:
     QLabel* labStatus_ = nullptr;
     QPushButton* hangUp_ = nullptr;
     QWidget* bg_ = nullptr;
-    platform::ui::PagingScrollView* bgScroll_ = nullptr;
-    platform::ui::PageControl* pgContrl_ = nullptr;
-    QList<QLabel*> adPages_;
+    QPointer<AdPager> pager_;
     int pageNum_ = 0;
-    int currentPage_ = 0;
-    bool directions_ = true;
-    bool pagingRunning_ = false;
-    int pagingGeneration_ = 0;  // a new value stops the running pager
 
     TonePlayer* callPlayer_ = nullptr;
     platform::HttpClient* http_ = nullptr;

@@ -1,9 +1,7 @@
 #include "shell/dialpad/DialPadBanner.h"
 
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/DelayScheduler.h"
 #include "platform/ui/ImageLoader.h"
-#include "platform/ui/PageControl.h"
 #include "platform/ui/PagingScrollView.h"
 #include "platform/ui/Screen.h"
 #include "services/net/XmlDictionary.h"
@@ -12,7 +10,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPushButton>
-#include <cmath>
 
 using platform::ui::Screen;
 
@@ -78,10 +75,7 @@ void DialPadBanner::requestAdvSuccess(const QString& reply) {
         });
     }
     if (!hidden_ && shown_) shown_();
-    if (!pagerMade_) {
-        pagerMade_ = true;
-        if (!hidden_) startPager(kPagerMs);
-    }
+    if (!hidden_) pager_->start();
 }
 
 void DialPadBanner::build(int pages) {
@@ -92,30 +86,17 @@ void DialPadBanner::build(int pages) {
     bgView_->setAttribute(Qt::WA_StyledBackground);
     bgView_->setStyleSheet("#bannerView { background: white; }");
     bgView_->setGeometry(0, 20, w, b);
-    bgScroll_ = new platform::ui::PagingScrollView(bgView_);
-    bgScroll_->setGeometry(0, 0, w, b);
-    bgScroll_->setContentSize(QSize(w * pages, b));
-    connect(bgScroll_, &platform::ui::PagingScrollView::scrolled, this, [this](int x) { scrollViewDidScroll(x); });
-    connect(bgScroll_, &platform::ui::PagingScrollView::willBeginDragging, this,
-            [this] { scrollViewWillBeginDragging(); });
-    connect(bgScroll_, &platform::ui::PagingScrollView::didEndDragging, this, [this] { scrollViewDidEndDragging(); });
-    pgContrl_ = new platform::ui::PageControl(bgView_);
-    pgContrl_->setGeometry(75, b - 27, 150, 30);
-    pgContrl_->setNumberOfPages(pages);
-    pgContrl_->setCurrentPage(0);
-    pgContrl_->setCurrentPageIndicatorTintColor(QColor(128, 0, 128));
-    pgContrl_->setPageIndicatorTintColor(QColor(170, 170, 170));
-    connect(pgContrl_, &platform::ui::PageControl::valueChanged, this, [this](int) { scrollToNextPage(); });
+    pager_ = new AdPager(bgView_, QRect(0, 0, w, b), QRect(75, b - 27, 150, 30), pages);
     bgView_->setVisible(!hidden_);
     bgView_->raise();
 }
 
 void DialPadBanner::addPage(int index, const QImage& picture) {
-    if (!bgScroll_) return;
-    QWidget* content = bgScroll_->content();
-    auto* page = new QLabel(content);
+    if (!pager_) return;
+    const QWidget* strip = pager_->strip();
+    auto* page = new QLabel(pager_->content());
     page->setObjectName(QStringLiteral("bannerPage%1").arg(index));
-    page->setGeometry(bgScroll_->width() * index, 0, bgScroll_->width(), bgScroll_->height());
+    page->setGeometry(strip->width() * index, 0, strip->width(), strip->height());
     page->setScaledContents(true);
     page->setPixmap(QPixmap::fromImage(picture));
     auto* link = new QPushButton(page);
@@ -127,58 +108,16 @@ void DialPadBanner::addPage(int index, const QImage& picture) {
     page->show();
 }
 
-int DialPadBanner::arrivedPages() const {
-    if (!bgScroll_) return 0;
-    return static_cast<int>(bgScroll_->content()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size());
-}
-
 void DialPadBanner::scrollToNextPage() {
-    if (!bgScroll_) return;
-    bgScroll_->finishAnimation();
-    const int p = pgContrl_->currentPage();
-    const int k = arrivedPages();
-    int step;
-    if (p == k - 1) {
-        directions_ = false;
-        step = -1;
-    } else if (p == 0) {
-        directions_ = true;
-        step = 1;
-    } else {
-        step = directions_ ? 1 : -1;
-    }
-    bgScroll_->setContentOffsetX(bgScroll_->width() * (p + step), true);
+    if (pager_) pager_->turn();
 }
 
-void DialPadBanner::scrollViewDidScroll(int offsetX) {
-    const double w = bgScroll_->width();
-    if (w <= 0) return;
-    pgContrl_->setCurrentPage(static_cast<int>(std::floor((offsetX - w / 2) / w)) + 1);
+void DialPadBanner::scrollViewWillBeginDragging() {
+    if (pager_) pager_->stop();
 }
 
-void DialPadBanner::scrollViewWillBeginDragging() { stopPager(); }
-
-void DialPadBanner::scrollViewDidEndDragging() { startPager(kPagerMs); }
-
-void DialPadBanner::startPager(int firstDelayMs) {
-    stopPager();
-    pagerRunning_ = true;
-    schedulePager(firstDelayMs);
-}
-
-void DialPadBanner::schedulePager(int delayMs) {
-    // Stopping bumps the generation, so a step scheduled before it does nothing.
-    const unsigned generation = pagerGeneration_;
-    platform::ui::DelayScheduler::current().after(delayMs, this, [this, generation] {
-        if (generation != pagerGeneration_) return;
-        scrollToNextPage();
-        schedulePager(kPagerMs);
-    });
-}
-
-void DialPadBanner::stopPager() {
-    ++pagerGeneration_;
-    pagerRunning_ = false;
+void DialPadBanner::scrollViewDidEndDragging() {
+    if (pager_) pager_->start();
 }
 
 void DialPadBanner::hideBanner(bool hide) {
@@ -186,9 +125,9 @@ void DialPadBanner::hideBanner(bool hide) {
     if (pageNum_ <= 0 || !bgView_) return;
     if (bgView_->isHidden() != hide) bgView_->setVisible(!hide);
     if (hide) {
-        stopPager();
-    } else if (!pagerRunning_) {
-        startPager(0);  // due at once, then every 5 seconds
+        pager_->stop();
+    } else if (!pager_->isRunning()) {
+        pager_->start(0);  // due at once, then every 5 seconds
     }
 }
 

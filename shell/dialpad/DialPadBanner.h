@@ -1,5 +1,6 @@
 #pragma once
 #include "services/net/HttpForAgent.h"
+#include "shell/call/AdPager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,9 +22,9 @@ class ViewControllerBase;
 class DialPadBanner : public QObject, public services::requestForAgentDelegate {
     Q_OBJECT
 public:
-    static constexpr int kPagerMs = 5000;
+    static constexpr int kPagerMs = AdPager::kTurnMs;
     // Beyond this many items a reply is read no further.
-    static constexpr int kMaxPages = 100;
+    static constexpr int kMaxPages = AdPager::kMaxPages;
 
     // Makes the screen a tapped link opens; the application makes the web
     // page screen, and without a maker nothing opens.
@@ -58,33 +59,24 @@ public:
 
     int pageNum() const { return pageNum_; }
     // Pages whose picture has arrived.
-    int arrivedPages() const;
+    int arrivedPages() const { return pager_ ? pager_->arrivedPages() : 0; }
     QWidget* bgView() const { return bgView_; }
-    platform::ui::PagingScrollView* bgScroll() const { return bgScroll_; }
-    platform::ui::PageControl* pgContrl() const { return pgContrl_; }
-    bool isPagerRunning() const { return pagerRunning_; }
+    platform::ui::PagingScrollView* bgScroll() const { return pager_ ? pager_->strip() : nullptr; }
+    platform::ui::PageControl* pgContrl() const { return pager_ ? pager_->dots() : nullptr; }
+    bool isPagerRunning() const { return pager_ && pager_->isRunning(); }
     services::HttpForAgent* agent() const { return httpAgent_; }
 
 private:
     void build(int pages);
     void addPage(int index, const QImage& picture);
-    void scrollViewDidScroll(int offsetX);
-    void startPager(int firstDelayMs);
-    void schedulePager(int delayMs);
-    void stopPager();
 
     QWidget* screenView_;
     services::HttpForAgent* httpAgent_;
     platform::ui::ImageLoader* images_;
     QPointer<QWidget> bgView_;
-    platform::ui::PagingScrollView* bgScroll_ = nullptr;
-    platform::ui::PageControl* pgContrl_ = nullptr;
+    QPointer<AdPager> pager_;
     int pageNum_ = 0;
-    bool directions_ = true;
     bool hidden_ = false;
-    bool pagerRunning_ = false;
-    bool pagerMade_ = false;
-    unsigned pagerGeneration_ = 0;
     std::function<void(platform::ui::ViewControllerBase*)> present_;
     std::function<void()> shown_;
 };

@@ -130,7 +130,7 @@ TEST(VipTab, AFailedLoadShowsTheOverlayUntilTheTabGoes) {
         WebPlace place;
         setVip(c.url);
         auto* vip = new VisitWebViewController;
-    Finished done(vip->webView());
+        Finished done(vip->webView());
         auto* nav = place.show(vip);
         ASSERT_TRUE(waitFor([&] { return vip->hud() != nullptr; })) << c.name;
         EXPECT_EQ(vip->hud()->labelText(), QStringLiteral("网络异常"));
