@@ -11,6 +11,7 @@
 
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
+#include "engine/sip/sip_msg_reader.h"
 #include "engine/sip/sip_request_check.h"
 
 static const char* THIS_FILE = "sip_endpoint";
@@ -224,18 +225,12 @@ static void stamp_top_via(osip_message_t* msg, const sockaddr_in& src)
 
 void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len, const sockaddr_in& src)
 {
-    SipMsgPtr msg = sip_msg_parse(data, len);
-    // A request whose body, its length or a Contact cannot be read, but whose
-    // other headers can, is answered 400 rather than ignored.
-    bool body_unreadable = false;
+    SipReadResult read = sip_msg_read(data, len);
+    SipMsgPtr& msg = read.msg;
     if (!msg) {
-        msg = sip_msg_parse_head(data, len);
-        body_unreadable = msg && MSG_IS_REQUEST(msg.get());
-        if (!body_unreadable) {
-            PJ_LOG(2, (THIS_FILE, "Dropping %zu bytes from %s:%d: not a valid SIP message", len,
-                       sip_addr_host(src).c_str(), sip_addr_port(src)));
-            return;
-        }
+        PJ_LOG(2, (THIS_FILE, "Dropping %zu bytes from %s:%d: not a valid SIP message (%s)", len,
+                   sip_addr_host(src).c_str(), sip_addr_port(src), read.fault.c_str()));
+        return;
     }
     pj_mutex_guard guard(mutex_);
     pjsip_rx_data rdata;
@@ -246,13 +241,18 @@ void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len,
     rdata.msg = msg.get();
     if (MSG_IS_REQUEST(msg.get())) {
         stamp_top_via(msg.get(), src);
-        const long body_bytes = tp->reliable() ? -1 : sip_datagram_body_length(data, len);
-        SipRequestRefusal refusal = sip_check_request(msg.get(), body_unreadable ? -1 : body_bytes);
-        if (refusal.code == 0 && body_unreadable)
+        // A malformed request that can be addressed is answered 400 naming
+        // its fault (RFC 3261 8.2, 21.4.1); the rest is checked as usual.
+        SipRequestRefusal refusal;
+        if (!read.fault.empty()) {
             refusal.code = 400;
+            refusal.reason = read.fault;
+        } else {
+            refusal = sip_check_request(msg.get(), tp->reliable() ? -1 : read.body_bytes);
+        }
         if (refusal.code != 0) {
-            PJ_LOG(3, (THIS_FILE, "Refusing %s from %s:%d with %d", msg->sip_method, sip_addr_host(src).c_str(),
-                       sip_addr_port(src), refusal.code));
+            PJ_LOG(3, (THIS_FILE, "Refusing %s from %s:%d with %d %s", msg->sip_method, sip_addr_host(src).c_str(),
+                       sip_addr_port(src), refusal.code, refusal.reason.c_str()));
             if (std::strcmp(msg->sip_method, "ACK") != 0) {
                 SipMsgPtr resp = sip_refusal_response(msg.get(), refusal);
                 if (resp)

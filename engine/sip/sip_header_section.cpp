@@ -5,62 +5,117 @@
 
 namespace {
 
-std::string trimmed(const char* begin, const char* end)
+bool blank(char c)
 {
-    while (begin < end && (*begin == ' ' || *begin == '\t'))
-        ++begin;
-    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
-        --end;
-    return std::string(begin, end);
+    return c == ' ' || c == '\t';
 }
 
-const char* line_end(const char* line, const char* end)
+std::string trimmed(const std::string& s)
 {
-    const char* eol = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
-    return eol ? eol : end;
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && blank(s[b]))
+        ++b;
+    while (e > b && blank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// One line from `pos`, without its end; `pos` moves past the end. False at
+// the end of the input.
+bool next_line(const char* data, size_t len, size_t* pos, std::string* line, bool* had_end)
+{
+    if (*pos >= len)
+        return false;
+    size_t i = *pos;
+    while (i < len && data[i] != '\r' && data[i] != '\n')
+        ++i;
+    line->assign(data + *pos, i - *pos);
+    *had_end = i < len;
+    if (i < len && data[i] == '\r' && i + 1 < len && data[i + 1] == '\n')
+        i += 2;
+    else if (i < len)
+        ++i;
+    *pos = i;
+    return true;
 }
 
 }  // namespace
+
+bool sip_is_token_char(char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c != '\0' && std::strchr("-.!%*_+`'~", c) != nullptr;
+}
 
 bool sip_header_is(const std::string& name, const char* long_form, const char* compact_form)
 {
     return strcasecmp(name.c_str(), long_form) == 0 || (compact_form && strcasecmp(name.c_str(), compact_form) == 0);
 }
 
-size_t sip_header_section_without(const char* data, size_t len, const SipHeaderFilter& drop, std::string* out)
+SipHeaderSection::SipHeaderSection(const char* data, size_t len)
 {
-    const char* end = data + len;
-    out->clear();
-    size_t dropped = 0;
-    bool skipping = false;  // inside a dropped header's folded lines
-    for (const char* line = data; line < end;) {
-        const char* eol = line_end(line, end);
-        const char* next = eol < end ? eol + 1 : end;
-        if (line == eol || (*line == '\r' && line + 1 == eol))
-            break;  // the empty line: the body follows
-        const bool start_line = line == data;
-        if (start_line || (*line != ' ' && *line != '\t')) {
-            skipping = false;
-            const char* colon =
-                start_line ? nullptr : static_cast<const char*>(std::memchr(line, ':', static_cast<size_t>(eol - line)));
-            if (colon) {
-                std::string value = trimmed(colon + 1, eol);
-                for (const char* f = next; f < end && (*f == ' ' || *f == '\t');) {
-                    const char* fe = line_end(f, end);
-                    value += ' ' + trimmed(f, fe);
-                    f = fe < end ? fe + 1 : end;
-                }
-                value = trimmed(value.data(), value.data() + value.size());
-                if (drop(trimmed(line, colon), value)) {
-                    skipping = true;
-                    ++dropped;
-                }
-            }
-        }
-        if (!skipping)
-            out->append(line, next);
-        line = next;
+    size_t pos = 0;
+    std::string line;
+    bool had_end = false;
+    // RFC 3261 7.5: empty lines before the start line are ignored.
+    while (next_line(data, len, &pos, &line, &had_end) && line.empty() && had_end) {
     }
-    *out += "\r\n";
-    return dropped;
+    body_offset_ = len;
+    if (line.empty())
+        return;
+    start_line_ = line;
+    bool last_is_field = false;  // whether a fold continues a kept field
+    while (next_line(data, len, &pos, &line, &had_end)) {
+        if (line.empty() && had_end) {
+            ended_ = true;
+            body_offset_ = pos;
+            return;
+        }
+        if (blank(line[0])) {
+            // A folded line continues the header above; the start line
+            // cannot be continued.
+            if (last_is_field) {
+                std::string& value = fields_.back().value;
+                const std::string more = trimmed(line);
+                if (!more.empty())
+                    value += value.empty() ? more : " " + more;
+            } else if (fields_.empty() && fault_.empty()) {
+                fault_ = "Malformed Start Line";
+            }
+            continue;
+        }
+        const size_t colon = line.find(':');
+        size_t name_end = colon == std::string::npos ? 0 : colon;
+        while (name_end > 0 && blank(line[name_end - 1]))
+            --name_end;
+        bool token = name_end > 0;
+        for (size_t i = 0; token && i < name_end; ++i)
+            token = sip_is_token_char(line[i]);
+        if (!token) {
+            if (fault_.empty())
+                fault_ = "Malformed Header Line";
+            last_is_field = false;
+            continue;
+        }
+        fields_.push_back(SipHeaderField{line.substr(0, name_end), trimmed(line.substr(colon + 1))});
+        last_is_field = true;
+    }
+}
+
+const SipHeaderField* SipHeaderSection::find(const char* long_form, const char* compact_form) const
+{
+    for (const auto& f : fields_)
+        if (sip_header_is(f.name, long_form, compact_form))
+            return &f;
+    return nullptr;
+}
+
+size_t SipHeaderSection::count(const char* long_form, const char* compact_form) const
+{
+    size_t n = 0;
+    for (const auto& f : fields_)
+        n += sip_header_is(f.name, long_form, compact_form) ? 1 : 0;
+    return n;
 }

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <random>
 
-#include "engine/sip/sip_header_section.h"
+#include "engine/sip/sip_msg_reader.h"
 
 #include <osipparser2/osip_port.h>
 
@@ -24,90 +24,12 @@ void sip_parser_init_once()
     });
 }
 
-static bool has_mandatory_headers(const osip_message_t* msg)
-{
-    if (msg->from == nullptr || msg->to == nullptr || msg->call_id == nullptr || msg->cseq == nullptr)
-        return false;
-    if (msg->cseq->method == nullptr || msg->cseq->number == nullptr)
-        return false;
-    if (osip_list_size(&msg->vias) < 1)
-        return false;
-    if (MSG_IS_REQUEST(msg)) {
-        if (msg->sip_method == nullptr || msg->req_uri == nullptr)
-            return false;
-        // A request whose CSeq names another method is malformed; ACK and
-        // CANCEL matching relies on this.
-        if (std::strcmp(msg->sip_method, msg->cseq->method) != 0)
-            return false;
-    } else if (msg->status_code < 100 || msg->status_code > 699) {
-        return false;
-    }
-    return true;
-}
-
-static SipMsgPtr parse_checked(const char* data, size_t len)
-{
-    osip_message_t* raw = nullptr;
-    if (osip_message_init(&raw) != OSIP_SUCCESS)
-        return nullptr;
-    SipMsgPtr msg(raw);
-    if (osip_message_parse(raw, data, len) != OSIP_SUCCESS || !has_mandatory_headers(raw))
-        return nullptr;
-    return msg;
-}
-
-// Whether the word appears anywhere in the message, in any case. A message
-// without it has no multipart type to take out, and osip reads it as it came.
-static bool mentions(const char* data, size_t len, const char* word)
-{
-    const size_t n = std::strlen(word);
-    for (size_t i = 0; i + n <= len; ++i)
-        if (std::tolower(static_cast<unsigned char>(data[i])) == word[0] && strncasecmp(data + i, word, n) == 0)
-            return true;
-    return false;
-}
-
 SipMsgPtr sip_msg_parse(const char* data, size_t len)
 {
-    if (data == nullptr || len == 0 || len > SIP_MAX_PKT_LEN)
+    SipReadResult read = sip_msg_read(data, len);
+    if (!read.fault.empty())
         return nullptr;
-    sip_parser_init_once();
-    // The engine takes no multipart body, and osip's MIME part reader leaks on
-    // malformed parts: such a message loses its body and that header before
-    // osip sees it, and gets the type back afterwards so that a request can be
-    // refused for it.
-    if (!mentions(data, len, "multipart"))
-        return parse_checked(data, len);
-    std::string multipart_type;
-    std::string head;
-    const SipHeaderFilter multipart = [&multipart_type](const std::string& name, const std::string& value) {
-        if (!sip_header_is(name, "Content-Type", "c") || strncasecmp(value.c_str(), "multipart", 9) != 0)
-            return false;
-        multipart_type = value;
-        return true;
-    };
-    if (sip_header_section_without(data, len, multipart, &head) == 0)
-        return parse_checked(data, len);
-    SipMsgPtr msg = parse_checked(head.data(), head.size());
-    if (msg && osip_message_set_content_type(msg.get(), multipart_type.c_str()) != OSIP_SUCCESS)
-        osip_message_set_content_type(msg.get(), "multipart/mixed");
-    return msg;
-}
-
-SipMsgPtr sip_msg_parse_head(const char* data, size_t len)
-{
-    if (data == nullptr || len == 0 || len > SIP_MAX_PKT_LEN)
-        return nullptr;
-    sip_parser_init_once();
-    std::string head;
-    sip_header_section_without(
-        data, len,
-        [](const std::string& name, const std::string&) {
-            return sip_header_is(name, "Content-Type", "c") || sip_header_is(name, "Content-Length", "l")
-                || sip_header_is(name, "Contact", "m");
-        },
-        &head);
-    return parse_checked(head.data(), head.size());
+    return std::move(read.msg);
 }
 
 std::string sip_msg_print(osip_message_t* msg)

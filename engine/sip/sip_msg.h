@@ -20,13 +20,11 @@ constexpr size_t SIP_MAX_PKT_LEN = 4000;
 // libosip2's global parser tables, built once for the process.
 void sip_parser_init_once();
 
-// Parses one message; null for anything that is not a complete SIP message
-// with Via, From, To, Call-ID and CSeq (CSeq method matching the request).
-// A multipart body is dropped unread; the message keeps its Content-Type.
+// Parses one message; null for anything that is not a well-formed SIP
+// message with Via, From, To, Call-ID and CSeq (CSeq method matching the
+// request). A multipart body is dropped unread; the message keeps its
+// Content-Type. sip_msg_read (sip_msg_reader.h) also tells what is wrong.
 SipMsgPtr sip_msg_parse(const char* data, size_t len);
-// The header section alone, without body, Content-Type, Content-Length and
-// Contact: enough to refuse a request that sip_msg_parse cannot read.
-SipMsgPtr sip_msg_parse_head(const char* data, size_t len);
 
 // Prints the message; empty text when it cannot be printed.
 std::string sip_msg_print(osip_message_t* msg);

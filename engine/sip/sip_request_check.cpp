@@ -1,5 +1,6 @@
 #include "engine/sip/sip_request_check.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <strings.h>
@@ -71,35 +72,41 @@ bool served_scheme(const osip_uri_t* uri)
     return uri && uri->scheme && (strcasecmp(uri->scheme, "sip") == 0 || strcasecmp(uri->scheme, "sips") == 0);
 }
 
-bool contacts_readable(const osip_message_t* req)
+// Methods whose body the engine reads as a session description.
+bool body_is_offer(const char* method)
 {
-    // osip keeps what it could not read as a Contact without a URI ("*" also
-    // has none, and is only allowed alone).
-    const int count = osip_list_size(&req->contacts);
-    for (int i = 0; i < count; ++i) {
-        auto* c = static_cast<osip_contact_t*>(osip_list_get(&req->contacts, i));
-        if (c == nullptr)
-            return false;
-        if (c->url == nullptr && !(count == 1 && c->displayname && std::strcmp(c->displayname, "*") == 0))
-            return false;
+    return std::strcmp(method, "INVITE") == 0 || std::strcmp(method, "UPDATE") == 0;
+}
+
+bool has_body(const osip_message_t* req)
+{
+    if (osip_list_size(&req->bodies) > 0)
+        return true;
+    return req->content_length && req->content_length->value && std::strtoul(req->content_length->value, nullptr, 10) > 0;
+}
+
+// RFC 3261 8.2.3: a body of a type or coding the engine cannot read is
+// refused before anything reads it.
+bool body_unreadable(const osip_message_t* req)
+{
+    const osip_content_type_t* type = req->content_type;
+    if (type && type->type && strcasecmp(type->type, "multipart") == 0)
+        return true;
+    if (!body_is_offer(req->sip_method))
+        return false;
+    const int codings = osip_list_size(&req->content_encodings);
+    for (int i = 0; i < codings; ++i) {
+        auto* coding = static_cast<const osip_content_length_t*>(osip_list_get(&req->content_encodings, i));
+        if (coding && coding->value && strcasecmp(trim(coding->value).c_str(), "identity") != 0)
+            return true;
     }
-    return true;
+    if (!has_body(req) || type == nullptr)
+        return false;
+    return !(type->type && type->subtype && strcasecmp(type->type, "application") == 0
+             && strcasecmp(type->subtype, "sdp") == 0);
 }
 
 }  // namespace
-
-long sip_datagram_body_length(const char* data, size_t len)
-{
-    for (size_t i = 0; i + 1 < len; ++i) {
-        if (data[i] != '\n')
-            continue;
-        if (data[i + 1] == '\n')
-            return static_cast<long>(len - (i + 2));
-        if (data[i + 1] == '\r' && i + 2 < len && data[i + 2] == '\n')
-            return static_cast<long>(len - (i + 3));
-    }
-    return -1;
-}
 
 SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes)
 {
@@ -111,22 +118,30 @@ SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes)
     unsigned long number = 0;
     if (req->cseq == nullptr || !parse_decimal(req->cseq->number, kMaxCseq, &number)) {
         r.code = 400;
+        r.reason = "Bad CSeq Header";
         return r;
     }
     if (req->content_length != nullptr) {
         unsigned long declared = 0;
-        if (!parse_decimal(req->content_length->value, SIP_MAX_PKT_LEN, &declared)
-            || (body_bytes >= 0 && declared > static_cast<unsigned long>(body_bytes))) {
+        if (!parse_decimal(req->content_length->value, SIP_MAX_PKT_LEN, &declared)) {
             r.code = 400;
+            r.reason = "Bad Content-Length Header";
+            return r;
+        }
+        if (body_bytes >= 0 && declared > static_cast<unsigned long>(body_bytes)) {
+            r.code = 400;
+            r.reason = "Content-Length Beyond the Message";
             return r;
         }
     }
-    const bool is_ack = std::strcmp(req->sip_method, "ACK") == 0;
-    const bool is_cancel = std::strcmp(req->sip_method, "CANCEL") == 0;
-    if (std::strcmp(req->sip_method, "REGISTER") == 0 && !contacts_readable(req)) {
+    // RFC 3261 8.1.1.8: a request that makes a dialog names its target.
+    if (std::strcmp(req->sip_method, "INVITE") == 0 && osip_list_size(&req->contacts) == 0) {
         r.code = 400;
+        r.reason = "Missing Contact Header";
         return r;
     }
+    const bool is_ack = std::strcmp(req->sip_method, "ACK") == 0;
+    const bool is_cancel = std::strcmp(req->sip_method, "CANCEL") == 0;
     if (!served_scheme(req->req_uri)) {
         r.code = 416;
         return r;
@@ -138,7 +153,7 @@ SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes)
             return r;
         }
     }
-    if (req->content_type && req->content_type->type && strcasecmp(req->content_type->type, "multipart") == 0) {
+    if (body_unreadable(req)) {
         r.code = 415;
         return r;
     }
@@ -147,13 +162,15 @@ SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes)
 
 SipMsgPtr sip_refusal_response(const osip_message_t* req, const SipRequestRefusal& refusal)
 {
-    SipMsgPtr resp = sip_msg_create_response(req, refusal.code);
+    SipMsgPtr resp = sip_msg_create_response(req, refusal.code, refusal.reason.empty() ? nullptr : refusal.reason.c_str());
     if (!resp)
         return nullptr;
     if (refusal.code == 420)
         osip_message_set_header(resp.get(), "Unsupported", refusal.unsupported.c_str());
-    if (refusal.code == 415)
+    if (refusal.code == 415) {
         osip_message_set_accept(resp.get(), "application/sdp");
+        osip_message_set_accept_encoding(resp.get(), "identity");
+    }
     osip_message_force_update(resp.get());
     return resp;
 }

@@ -9,19 +9,17 @@
 
 struct SipRequestRefusal {
     int code = 0;             // 0: the request may go on
+    std::string reason;       // reason phrase; the code's own when empty
     std::string unsupported;  // for 420: the extensions named in Unsupported
 };
 
 // Extensions a request may require of the engine.
 extern const char* const SIP_SUPPORTED_EXTENSIONS;
 
-// Bytes after the header section of a datagram (its body as received); -1
-// when the header section has no end.
-long sip_datagram_body_length(const char* data, size_t len);
-
 // `body_bytes` is the body length as received on a datagram transport, or -1
 // on a stream, whose framing has already cut the body by Content-Length.
 SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes);
 
-// The answer to a refused request (Unsupported or Accept added as the code asks).
+// The answer to a refused request (Unsupported, or Accept and Accept-Encoding,
+// added as the code asks).
 SipMsgPtr sip_refusal_response(const osip_message_t* req, const SipRequestRefusal& refusal);

@@ -149,7 +149,8 @@ TEST_F(DefaultHandlerTest, SameBranchFromAnotherSenderIsANewTransaction)
 // A refused INVITE is resent on timer G (500 ms, doubling) until the ACK.
 TEST_F(DefaultHandlerTest, RefusedInviteIsRepeatedUntilAcknowledged)
 {
-    const std::string invite = peerRequest(peer, "INVITE", "z9hG4bKinv");
+    const std::string invite =
+        peerRequest(peer, "INVITE", "z9hG4bKinv", "Contact: <sip:peer@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n");
     peer.sendTo(invite, engineAddr());
     pump();
     auto first = peer.receiveNow();
