@@ -115,6 +115,14 @@ std::string scan_value(const std::string& name, const std::string& value, std::s
     return {};
 }
 
+// Whether a URI carries headers ('?' after the user part, where a '?' is a
+// plain character).
+bool uri_has_headers(const std::string& uri)
+{
+    const size_t at = uri.rfind('@');
+    return uri.find('?', at == std::string::npos ? 0 : at) != std::string::npos;
+}
+
 // An unquoted display name is a run of tokens (RFC 3261 25.1), and the URI
 // inside angle brackets holds no blanks; an addr-spec without brackets holds
 // no '?' (RFC 3261 20.10: such a URI must be enclosed).
@@ -122,7 +130,7 @@ bool name_addr_ok(const std::string& value)
 {
     const size_t lt = value.find('<');
     if (lt == std::string::npos)
-        return value.find('?') == std::string::npos;
+        return !uri_has_headers(value);
     if (value[0] != '"') {
         for (size_t i = 0; i < lt; ++i)
             if (!sip_is_token_char(value[i]) && value[i] != ' ' && value[i] != '\t')
@@ -235,7 +243,7 @@ StartLine read_request_line(const std::string& line)
     } else if (line != w[0] + " " + w[1] + " " + w[2]) {
         s.fault = "Malformed Request-Line";
     } else if ((strncasecmp(uri.c_str(), "sip:", 4) == 0 || strncasecmp(uri.c_str(), "sips:", 5) == 0)
-               && uri.find('?') != std::string::npos) {
+               && uri_has_headers(uri)) {
         s.fault = "Headers in Request-URI";
     }
     for (char c : line) {
@@ -265,15 +273,35 @@ SipMsgPtr osip_start(const std::string& start_line)
     return msg;
 }
 
-// Only the URI and what follows the brackets: enough of a From or To whose
-// display name cannot be read to address an answer.
+// Only the URI, without blanks, and what follows the brackets: enough of a
+// From or To whose display name or addr-spec cannot be read to address an
+// answer.
 std::string without_display_name(const std::string& value)
 {
     const size_t lt = value.rfind('<');
     const size_t gt = lt == std::string::npos ? std::string::npos : value.find('>', lt);
     if (gt == std::string::npos)
         return {};
-    return value.substr(lt, gt + 1 - lt) + value.substr(gt + 1);
+    std::string uri;
+    for (size_t i = lt + 1; i < gt; ++i)
+        if (value[i] != ' ' && value[i] != '\t')
+            uri += value[i];
+    return "<" + uri + ">" + value.substr(gt + 1);
+}
+
+// The first value of a Via without its empty parameters: enough of a top Via
+// with stray separators to address an answer.
+std::string first_via_tidied(const std::string& value)
+{
+    std::string out;
+    for (char c : value.substr(0, value.find(','))) {
+        if (c == ';' && !out.empty() && out.back() == ';')
+            continue;
+        out += c;
+    }
+    while (!out.empty() && (out.back() == ';' || out.back() == ' ' || out.back() == '\t'))
+        out.pop_back();
+    return out;
 }
 
 }  // namespace
@@ -346,10 +374,15 @@ SipReadResult sip_msg_read(const char* data, size_t len)
         if (bad.empty())
             continue;
         note(bad);
+        // The fault is told; what can still be read addresses the answer.
         if (is(f.name, kFrom) || is(f.name, kTo)) {
-            // The fault is told; the URI and tag still address the answer.
             const std::string plain = without_display_name(f.value);
             if (!plain.empty() && scan_value(f.name, plain, &value).empty() && osip_take(msg.get(), f.name, value))
+                continue;
+        }
+        if (is(f.name, kVia) && osip_list_size(&msg->vias) == 0) {
+            const std::string top = first_via_tidied(f.value);
+            if (scan_value(f.name, top, &value).empty() && osip_take(msg.get(), f.name, value))
                 continue;
         }
         // Past the top Via, a Via that cannot be read costs no answer.

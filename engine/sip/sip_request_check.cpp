@@ -123,12 +123,12 @@ SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes)
     }
     if (req->content_length != nullptr) {
         unsigned long declared = 0;
-        if (!parse_decimal(req->content_length->value, SIP_MAX_PKT_LEN, &declared)) {
+        if (!parse_decimal(req->content_length->value, 4294967295UL, &declared)) {
             r.code = 400;
             r.reason = "Bad Content-Length Header";
             return r;
         }
-        if (body_bytes >= 0 && declared > static_cast<unsigned long>(body_bytes)) {
+        if (declared > SIP_MAX_PKT_LEN || (body_bytes >= 0 && declared > static_cast<unsigned long>(body_bytes))) {
             r.code = 400;
             r.reason = "Content-Length Beyond the Message";
             return r;
