@@ -69,6 +69,45 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer)
          request("INVITE sip:engine@127.0.0.1 SIP/2.0", "INVITE",
                  "Contact: <sip:peer@127.0.0.1>\r\nContent-Type: multipart/mixed;boundary=b1\r\n", multipart),
          415, nullptr},
+        // A body the engine would read as a session description but cannot:
+        // refused before anything reads it.
+        {"INVITE with a body of another type (RFC 4475 invut)",
+         request("INVITE sip:engine@127.0.0.1 SIP/2.0", "INVITE",
+                 "Contact: <sip:peer@127.0.0.1>\r\nContent-Type: application/unknownformat\r\n",
+                 "<audio>\r\n <pcmu port=\"443\"/>\r\n</audio>\r\n"),
+         415, nullptr},
+        {"INVITE with a compressed SDP",
+         request("INVITE sip:engine@127.0.0.1 SIP/2.0", "INVITE",
+                 "Contact: <sip:peer@127.0.0.1>\r\nContent-Type: application/sdp\r\ne: gzip\r\n", kSdp),
+         415, nullptr},
+        {"UPDATE with a text body",
+         request("UPDATE sip:engine@127.0.0.1 SIP/2.0", "UPDATE",
+                 "Contact: <sip:peer@127.0.0.1>\r\nc: text/plain\r\n", "hello"),
+         415, nullptr},
+        {"MESSAGE with a text body is not the engine's to read",
+         request("MESSAGE sip:engine@127.0.0.1 SIP/2.0", "MESSAGE", "Content-Type: text/plain\r\n", "hello"), 405,
+         nullptr},
+        {"INVITE with SDP in identity coding",
+         request("INVITE sip:engine@127.0.0.1 SIP/2.0", "INVITE",
+                 "Contact: <sip:peer@127.0.0.1>\r\nContent-Type: Application/SDP\r\nContent-Encoding: identity\r\n",
+                 kSdp),
+         405, nullptr},
+        // RFC 4475 regbadct: a URI with headers must be in angle brackets.
+        {"REGISTER with a Contact URI outside brackets that carries headers",
+         request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER",
+                 "Contact: sip:user@example.com?Route=%3Csip:sip.example.com%3E\r\n"),
+         400, nullptr},
+        // RFC 4475 cparam01, cparam02, regescrt: all valid.
+        {"REGISTER with a Contact parameter outside brackets",
+         request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER", "Contact: sip:+19725552222@gw1.example.net;unknownparam\r\n"),
+         200, nullptr},
+        {"REGISTER with a URI parameter inside brackets",
+         request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER", "Contact: <sip:+19725552222@gw1.example.net;unknownparam>\r\n"),
+         200, nullptr},
+        {"REGISTER with URI headers inside brackets",
+         request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER",
+                 "Contact: <sip:user@example.com?Route=%3Csip:sip.example.com%3E>\r\n"),
+         200, nullptr},
         // What passes every check goes on to the handlers as before.
         {"unhandled method", request("FOOBAR sip:engine@127.0.0.1 SIP/2.0", "FOOBAR", ""), 405, nullptr},
         {"CSeq at 2^31-1, sips URI, known extension",
@@ -90,6 +129,10 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer)
         EXPECT_EQ(hasAccept, c.code == 415);
         if (hasAccept) {
             EXPECT_STREQ(accept->type, "application");
+            EXPECT_STREQ(accept->subtype, "sdp");
+            osip_accept_encoding_t* coding = nullptr;
+            ASSERT_GE(osip_message_get_accept_encoding(resp.get(), 0, &coding), 0);
+            EXPECT_STREQ(coding->element, "identity");
         }
         EXPECT_FALSE(peer.receiveNow()) << "one answer only";
     }
