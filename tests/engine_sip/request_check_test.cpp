@@ -138,6 +138,47 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer)
     }
 }
 
+// However its lines end, a multipart request is refused 415 with its body
+// unread; one whose request line is split by a blank line gets nothing.
+TEST_F(RequestCheckTest, MultipartInAnyLineLayoutIsRefusedUnread)
+{
+    const std::string body = "--b1\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\nhi\r\n--b1--\r\n";
+    auto withEnds = [](std::string text, const std::string& end) {
+        const size_t head = text.find("\r\n\r\n") + 4;
+        std::string out;
+        for (size_t at = 0; at < head;) {
+            const size_t eol = text.find("\r\n", at);
+            out += text.substr(at, eol - at) + end;
+            at = eol + 2;
+        }
+        return out + text.substr(head);
+    };
+    const std::string line = "MESSAGE sip:engine@127.0.0.1 SIP/2.0";
+    const std::string type = "Content-Type: multipart/mixed;boundary=b1\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int code;  // 0: no answer
+    } cases[] = {
+        {"bare CR before the type", request(line, "MESSAGE", "X-A: b\r" + type, body), 415},
+        {"LF only", withEnds(request(line, "MESSAGE", type, body), "\n"), 415},
+        {"CR only", withEnds(request(line, "MESSAGE", type, body), "\r"), 415},
+        {"folded type", request(line, "MESSAGE", "Content-Type:\r\n multipart/mixed;\r\n boundary=b1\r\n", body), 415},
+        {"blank line inside the request line",
+         request("MESSAGE sip:engine@127.0.0.1\n\n SIP/2.0", "MESSAGE", type, body), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SipMsgPtr resp = exchange(c.text);
+        if (c.code == 0) {
+            EXPECT_FALSE(resp);
+            continue;
+        }
+        ASSERT_TRUE(resp);
+        EXPECT_EQ(resp->status_code, c.code);
+    }
+}
+
 TEST_F(RequestCheckTest, RefusedAckGetsNoAnswer)
 {
     peer.sendTo(request("ACK sip:engine@127.0.0.1 SIP/7.0", "ACK", ""), engineAddr());

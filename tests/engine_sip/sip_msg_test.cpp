@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/sip/sip_msg.h"
+#include "engine/sip/sip_msg_reader.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Kept by the sanitizer runtimes (GCC ships no header for it).
@@ -121,6 +123,67 @@ TEST(SipMessage, MultipartBodiesAreDroppedUnreadAndLeakNothing)
     const size_t before = __sanitizer_get_current_allocated_bytes();
     for (int i = 0; i < 2000; ++i)
         sip_msg_parse(text.data(), text.size());
+    EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 16 * 1024);
+#endif
+}
+
+// Where a line ends and where the headers end is decided once, for the
+// engine and libosip2 alike: however a multipart type is written (CR, LF or
+// CRLF line ends in any mix, folded, compact), libosip2's MIME reader never
+// gets the body, and reading a flood of such messages costs no memory.
+TEST(SipMessage, MultipartInAnyLineLayoutNeverReachesTheMimeReader)
+{
+    const std::string body = "--b1\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\nhello\r\n"
+                             "--b1\r\nContent-Type: application/sdp\r\n\r\nv=0\r\n--b1--\r\n";
+    // The header lines of kRegister with the given line ends in turn, the
+    // multipart type inserted as `type`, then the empty line and the body.
+    auto layout = [&body](const std::vector<const char*>& ends, const std::string& type, const char* blank = nullptr) {
+        std::vector<std::string> lines;
+        std::string rest = kRegister.substr(0, kRegister.find("\r\n\r\n"));
+        for (size_t at; (at = rest.find("\r\n")) != std::string::npos; rest.erase(0, at + 2))
+            lines.push_back(rest.substr(0, at));
+        lines.push_back(rest);
+        lines.back() = "Content-Length: " + std::to_string(body.size());
+        lines.insert(lines.end() - 1, type);
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + ends[i % ends.size()];
+        return text + (blank ? blank : ends[0]) + body;
+    };
+    const std::string type = "Content-Type: multipart/mixed;boundary=b1";
+    const std::vector<std::pair<const char*, std::string>> forms = {
+        {"bare CR before the type", layout({"\r\n"}, "X-A: b\r" + type)},
+        {"LF only", layout({"\n"}, type)},
+        {"CR only", layout({"\r"}, type)},
+        {"CR, LF and CRLF mixed", layout({"\r", "\n", "\r\n"}, type)},
+        {"LF, then CRLF ending the headers", layout({"\n"}, type, "\r\n")},
+        {"folded type", layout({"\r\n"}, "Content-Type:\r\n multipart/mixed;\r\n\tboundary=b1")},
+        {"compact name with blanks", layout({"\r\n"}, "c  :  multipart/mixed;boundary=b1")},
+        {"folded type, LF only", layout({"\n"}, "Content-Type:\n multipart/mixed;\n boundary=b1")},
+    };
+    for (const auto& [name, text] : forms) {
+        SCOPED_TRACE(name);
+        SipReadResult read = sip_msg_read(text.data(), text.size());
+        ASSERT_TRUE(read.msg);
+        EXPECT_EQ(read.fault, "");
+        EXPECT_EQ(osip_list_size(&read.msg->bodies), 0);
+        ASSERT_NE(read.msg->content_type, nullptr);
+        EXPECT_STRCASEEQ(read.msg->content_type->type, "multipart");
+        EXPECT_EQ(read.body_bytes, static_cast<long>(body.size()));
+    }
+    // A blank line inside the request line ends the headers there: nothing
+    // to answer, nothing read.
+    const std::string split = "MESSAGE sip:u@127.0.0.1\n\n SIP/2.0\r\n" + layout({"\r\n"}, type).substr(kRegister.find("\r\n") + 2);
+    EXPECT_FALSE(sip_msg_read(split.data(), split.size()).msg);
+#ifdef SIP_MSG_TEST_COUNTS_HEAP
+    for (const auto& [name, text] : forms)
+        sip_msg_parse(text.data(), text.size());
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    for (int i = 0; i < 500; ++i) {
+        for (const auto& [name, text] : forms)
+            sip_msg_parse(text.data(), text.size());
+        sip_msg_parse(split.data(), split.size());
+    }
     EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 16 * 1024);
 #endif
 }
