@@ -247,7 +247,7 @@ StartLine read_request_line(const std::string& line)
         s.fault = "Headers in Request-URI";
     }
     for (char c : line) {
-        if (control(static_cast<unsigned char>(c)) && c != '\t') {
+        if (control(static_cast<unsigned char>(c))) {
             s.fault = "Malformed Request-Line";
             uri = "sip:invalid";
             break;
@@ -310,7 +310,7 @@ SipReadResult sip_msg_read(const char* data, size_t len)
 {
     SipReadResult r;
     if (data == nullptr || len == 0 || len > SIP_MAX_PKT_LEN) {
-        r.fault = "Message Too Long";
+        r.fault = len == 0 ? "Empty Message" : "Message Too Long";
         return r;
     }
     sip_parser_init_once();
@@ -327,7 +327,8 @@ SipReadResult sip_msg_read(const char* data, size_t len)
     SipMsgPtr msg = osip_start(start.text);
     if (!msg && request) {
         // The Request-URI plays no part in addressing the answer.
-        fault = "Bad Request-URI";
+        if (fault.empty())
+            fault = "Bad Request-URI";
         msg = osip_start(start.text.substr(0, start.text.find(' ')) + " sip:invalid "
                          + start.text.substr(start.text.rfind(' ') + 1));
     }
