@@ -1,5 +1,6 @@
 #include "engine/sip/sip_transport_tcp.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "engine/base/pj_log.h"
 #include "engine/sip/sip_endpoint.h"
 #include "engine/sip/sip_errno.h"
+#include "engine/sip/sip_header_section.h"
 #include "engine/sip/sip_msg.h"
 #include "engine/sip/sip_transport_udp.h"
 
@@ -28,52 +30,27 @@ long sip_stream_message_length(const char* data, size_t len, size_t* skip)
     *skip = start;
     const char* head = data + start;
     const size_t avail = len - start;
-    const char* end = nullptr;
-    for (size_t i = 0; i + 3 < avail; ++i) {
-        if (head[i] == '\r' && head[i + 1] == '\n' && head[i + 2] == '\r' && head[i + 3] == '\n') {
-            end = head + i + 4;
-            break;
-        }
-    }
-    if (end == nullptr)
+    // The header section is read as the endpoint reads it, so that the two
+    // agree on where the headers end and on the length they declare.
+    const size_t examined = std::min(avail, kMaxHeaderBytes);
+    const SipHeaderSection section(head, examined);
+    if (!section.ended())
         return avail > kMaxHeaderBytes ? -1 : 0;
-    const size_t header_len = static_cast<size_t>(end - head);
-    if (header_len > kMaxHeaderBytes)
-        return -1;
-    long content_length = 0;
-    const char* line = head;
-    while (line < end) {
-        const char* eol = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
-        if (eol == nullptr)
-            break;
-        const char* colon = static_cast<const char*>(std::memchr(line, ':', static_cast<size_t>(eol - line)));
-        if (colon != nullptr) {
-            size_t name_len = static_cast<size_t>(colon - line);
-            while (name_len > 0 && (line[name_len - 1] == ' ' || line[name_len - 1] == '\t'))
-                --name_len;
-            const bool is_cl = (name_len == 14 && strncasecmp(line, "Content-Length", 14) == 0)
-                || (name_len == 1 && (line[0] == 'l' || line[0] == 'L'));
-            if (is_cl) {
-                const char* p = colon + 1;
-                while (p < eol && (*p == ' ' || *p == '\t'))
-                    ++p;
-                long value = 0;
-                bool digits = false;
-                while (p < eol && *p >= '0' && *p <= '9') {
-                    value = value * 10 + (*p - '0');
-                    digits = true;
-                    if (value > static_cast<long>(SIP_MAX_PKT_LEN))
-                        return -1;
-                    ++p;
-                }
-                if (!digits)
-                    return -1;
-                content_length = value;
-            }
-        }
-        line = eol + 1;
+    // A CR ending what has arrived may be the first half of a CRLF.
+    if (section.body_offset() == avail && head[avail - 1] == '\r')
+        return 0;
+    long content_length = -1;
+    for (const SipHeaderField& f : section.fields()) {
+        if (!sip_header_is(f.name, "Content-Length", "l"))
+            continue;
+        if (f.value.empty() || f.value.size() > 10 || f.value.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        const long value = std::stol(f.value);
+        if (value > static_cast<long>(SIP_MAX_PKT_LEN) || (content_length >= 0 && value != content_length))
+            return -1;
+        content_length = value;
     }
-    const size_t total = header_len + static_cast<size_t>(content_length);
+    const size_t total = section.body_offset() + static_cast<size_t>(std::max(content_length, 0L));
     if (total > SIP_MAX_PKT_LEN)
         return -1;
     return avail >= total ? static_cast<long>(total) : 0;

@@ -25,6 +25,13 @@ TEST(TcpStream, MessagesAreCutByContentLength)
         {"negative length", head + "Content-Length: -5\r\n\r\nhello", -1, 0},
         {"length beyond any message", head + "Content-Length: 99999999999\r\n\r\n", -1, 0},
         {"endless headers", head + std::string(5000, 'x'), -1, 0},
+        // Lines end and headers fold as the endpoint reads them.
+        {"LF line ends", "MESSAGE sip:a@b SIP/2.0\nl: 5\n\nhelloEXTRA", 35, 0},
+        {"a bare CR hides no length", head + "X-A: b\rContent-Length: 5\r\n\r\nhelloEXTRA",
+         static_cast<long>(head.size() + 33), 0},
+        {"folded length", head + "Content-Length:\r\n 5\r\n\r\nhelloEXTRA", static_cast<long>(head.size() + 28), 0},
+        {"CR of the empty line may still get its LF", head + "Content-Length: 0\r\n\r", 0, 0},
+        {"two lengths that differ", head + "Content-Length: 5\r\nl: 6\r\n\r\nhello!", -1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
