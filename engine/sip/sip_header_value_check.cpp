@@ -31,6 +31,12 @@ constexpr HeaderName kSingle[] = {kFrom, kTo, kCallId, kCseq, kContentLength, kC
 // Headers of the name-addr form, whose angle brackets must pair.
 constexpr HeaderName kNameAddr[] = {kFrom, kTo, kContact, {"Route", nullptr}, {"Record-Route", nullptr},
                                     {"Reply-To", nullptr}};
+// Headers whose grammar quotes strings, so that a quote must be closed. In
+// other headers (free text) a lone quote is a plain character.
+constexpr HeaderName kQuoting[] = {kVia, kFrom, kTo, kContact, kContentType, {"Route", nullptr},
+                                   {"Record-Route", nullptr}, {"Reply-To", nullptr}, {"Authorization", nullptr},
+                                   {"Proxy-Authorization", nullptr}, {"WWW-Authenticate", nullptr},
+                                   {"Proxy-Authenticate", nullptr}};
 // Headers whose value is a bare number.
 constexpr HeaderName kNumeric[] = {kContentLength, kMaxForwards, {"Expires", nullptr},
                                    {"Min-Expires", nullptr}};
@@ -105,7 +111,7 @@ std::string scan_value(const std::string& name, const std::string& value, std::s
         else if (!quoted && name_addr && c == '>' && --angles < 0)
             break;
     }
-    if (quoted)
+    if (quoted && is_one_of(name, kQuoting))
         return "Unbalanced Quotes in " + spelled(name);
     if (angles != 0)
         return "Unbalanced Angle Brackets in " + spelled(name);

@@ -123,6 +123,11 @@ TEST_F(TortureMessageTest, EachMessageGetsItsAnswer)
               "Via: SIP/2.0/UNKNOWN t4.example.com;branch=z9hG4bKasd0f3en\r\n"
               "Via: SIP/2.0/TCP t5.example.com;branch=z9hG4bK0a9idfnee\r\nl: 0\r\n\r\n"),
          "SIP/2.0 405"},
+        {"a lone quote in free text",
+         fill("OPTIONS sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKquote\r\n"
+              "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: quote.1\r\n"
+              "CSeq: 1 OPTIONS\r\nSubject: 5\" screen\r\nUser-Agent: phone \"beta\r\nContent-Length: 0\r\n\r\n"),
+         "SIP/2.0 405"},
         {"inv2543: RFC 2543 syntax, no Max-Forwards",
          fill("INVITE sip:UserB@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA\r\n"
               "From: <sip:UserA@example.com>;tag=1234\r\nTo: <sip:UserB@example.com>\r\n"
