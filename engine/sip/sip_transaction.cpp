@@ -62,19 +62,6 @@ void SipTransaction::schedule_timeout(long msec)
     endpt_->schedule_timer(&timeout_timer_, msec);
 }
 
-void SipTransaction::client_timeout(const ResponseHandler& handler)
-{
-    auto keep = shared_from_this();
-    if (state_ == SipTsxState::Completed) {
-        set_state(SipTsxState::Terminated);
-        return;
-    }
-    status_code_ = 408;
-    set_state(SipTsxState::Terminated);
-    if (handler)
-        handler(*this, 408, nullptr);
-}
-
 void SipTransaction::cancel_timers()
 {
     endpt_->cancel_timer(&retransmit_timer_);

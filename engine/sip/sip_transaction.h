@@ -62,9 +62,6 @@ protected:
     void cancel_timers();
     virtual void on_retransmit_timer() {}
     virtual void on_timeout_timer() {}
-    // Client side, the time-out timer: a completed transaction ends (timer
-    // D or K); one still waiting for its final answer timed out (408).
-    void client_timeout(const ResponseHandler& handler);
 
     SipEndpoint* endpt_;
     SipRole role_;
