@@ -53,6 +53,9 @@ public:
     virtual pj_status_t send_response(SipMsgPtr) { return -1; }
     // Ends the transaction at once (e.g. at shutdown), without reporting.
     void terminate();
+    // Server side over TCP: where answers go over a new connection once the
+    // request's connection has closed.
+    void set_reconnect_dest(const sockaddr_in& dst) { reconnect_dst_ = dst; }
 
 protected:
     pj_status_t transmit(const std::string& text);
@@ -73,6 +76,7 @@ protected:
     sockaddr_in dst_{};
     std::string last_text_; // what a retransmission resends
     long retransmit_interval_ = PJSIP_T1_TIMEOUT;
+    sockaddr_in reconnect_dst_{};  // no port: answers only on the request's transport
 
 private:
     static void timer_cb(pj_timer_heap_t*, pj_timer_entry* entry);

@@ -71,6 +71,9 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::create_uas(pjsip_rx_data* r
         tsx = std::make_shared<SipUasInviteTsx>(endpt_, key, rdata->tp, dst);
     else
         tsx = std::make_shared<SipUasTsx>(endpt_, key, method, rdata->tp, dst);
+    sockaddr_in reconnect{};
+    if (SipEndpoint::response_reconnect_dest(rdata, &reconnect))
+        tsx->set_reconnect_dest(reconnect);
     table_[key] = tsx;
     ++server_count_;
     return tsx;
