@@ -35,7 +35,8 @@ std::string make_contact(pjsua_acc_id acc_id, const std::string& identity_uri, c
     const auto& tp = dialog.transport();
     std::string hostport = tp->published_hostport(dialog.first_hop());
     // The address the registrar saw us at, when the account rewrote it.
-    if (acc_id >= 0 && acc_id < PJSUA_MAX_ACC && pjsua_var.acc[acc_id].acc && pjsua_var.acc[acc_id].acc->transport() == tp) {
+    if (acc_id >= 0 && acc_id < PJSUA_MAX_ACC && pjsua_var.acc[acc_id].acc
+        && pjsua_var.acc[acc_id].acc->transport() == tp) {
         const std::string registered = pjsua_var.acc[acc_id].acc->contact_hostport();
         if (!registered.empty())
             hostport = registered;

@@ -141,8 +141,8 @@ TEST_F(EngineFixture, RequestsInsideTheCallAreScreened)
     };
     for (const Case& c : cases) {
         const std::string key = std::to_string(c.cseq) + " " + c.method;
-        peer_->sendRequest(peerRequest(*ack, target, service_.port(), c.method, c.cseq, c.sameDialog ? peerTag : "other"),
-                           engine, kUser, true);
+        const std::string fromTag = c.sameDialog ? peerTag : "other";
+        peer_->sendRequest(peerRequest(*ack, target, service_.port(), c.method, c.cseq, fromTag), engine, kUser, true);
         ASSERT_TRUE(peer_->waitFor([&](const auto& msgs) { return responseTo(msgs, key).has_value(); }, 10s)) << key;
         EXPECT_EQ(responseTo(peer_->messages(), key)->statusCode(), c.code) << key;
     }

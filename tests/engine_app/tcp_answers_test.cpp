@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "EngineFixture.h"
 #include "localservice/sip/SipText.h"
 
@@ -28,7 +30,10 @@ public:
             ::close(fd_);
         fd_ = -1;
     }
-    bool connectTo(const sockaddr_in& to) { return ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0; }
+    bool connectTo(const sockaddr_in& to)
+    {
+        return ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    }
     int localPort() const
     {
         sockaddr_in me{};
@@ -52,7 +57,8 @@ public:
                 if (msg && msg->startLine.rfind(statusLine, 0) == 0 && msg->header("CSeq").value_or("") == cseq)
                     return msg;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return std::nullopt;
             pollfd p{fd_, POLLIN, 0};
@@ -82,12 +88,22 @@ std::string request(const std::string& method, const std::string& via, const std
         "Contact: <sip:peer@127.0.0.1;transport=tcp>\r\nContent-Length: 0\r\n\r\n";
 }
 
+class TcpAnswers : public EngineFixture {
+protected:
+    long callsEnded() const
+    {
+        const auto states = observer_.states();
+        return std::count(states.begin(), states.end(), 6);
+    }
+};
+
 // Over TCP, the top Via's address is not where answers go: here it names
 // the test service's UDP port, which must hear none of them.
-TEST_F(EngineFixture, AnswersGoBackOnTheRequestsConnection)
+TEST_F(TcpAnswers, AnswersGoBackOnTheRequestsConnection)
 {
     startRegistered();
     const sockaddr_in engine = engineAddress();
+    long calls = 0;
     for (const std::string proto : {"TCP", "TLS"}) {
         SCOPED_TRACE(proto);
         const std::string via = "SIP/2.0/" + proto + " 127.0.0.1:" + std::to_string(service_.port());
@@ -113,7 +129,8 @@ TEST_F(EngineFixture, AnswersGoBackOnTheRequestsConnection)
         const auto terminated = conn.answer("SIP/2.0 487", "1 INVITE");
         ASSERT_TRUE(terminated);
         conn.send(request("ACK", via, id, sipservice::paramOf(terminated->header("To").value_or(""), "tag"), 1, id));
-        ASSERT_TRUE(observer_.waitFor([&] { return !observer_.states().empty() && observer_.states().back() == 6; }, 10s));
+        ++calls;
+        ASSERT_TRUE(observer_.waitFor([&] { return callsEnded() == calls; }, 10s));
     }
     for (const auto& d : service_.datagrams())
         EXPECT_EQ(d.text.find("tcp-answers-"), std::string::npos) << d.text;
@@ -122,7 +139,7 @@ TEST_F(EngineFixture, AnswersGoBackOnTheRequestsConnection)
 // The caller's connection closes while its call rings; its CANCEL comes
 // over another. The 487 of the INVITE then comes over a connection the
 // engine opens to the port the INVITE's Via names.
-TEST_F(EngineFixture, AnswerAfterTheConnectionClosedOpensANewOne)
+TEST_F(TcpAnswers, AnswerAfterTheConnectionClosedOpensANewOne)
 {
     startRegistered();
     const sockaddr_in engine = engineAddress();
@@ -157,7 +174,7 @@ TEST_F(EngineFixture, AnswerAfterTheConnectionClosedOpensANewOne)
     ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the engine opened no connection to the Via's port";
     TcpSocket opened(::accept(listener.fd(), nullptr, nullptr));
     EXPECT_TRUE(opened.answer("SIP/2.0 487", "1 INVITE"));
-    EXPECT_TRUE(observer_.waitFor([&] { return !observer_.states().empty() && observer_.states().back() == 6; }, 10s));
+    EXPECT_TRUE(observer_.waitFor([&] { return callsEnded() == 1; }, 10s));
 }
 
 } // namespace
