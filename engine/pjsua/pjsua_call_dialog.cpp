@@ -48,10 +48,17 @@ void answer_in_dialog(CallSlot& call, pjsip_rx_data* rdata)
         call_update_media(call);
 }
 
-// RFC 3261 12.2.2: a request that names a dialog (a To tag) but matches
-// none is refused with 481, whatever its method; one whose CSeq is lower
-// than the peer's last is refused with 500. An ACK is never answered.
-// Returns the call the request may go on to, or null when it was refused.
+// A request names a dialog with its To tag; BYE, UPDATE and INFO live only
+// inside one, so without a tag they name one that cannot exist.
+bool names_dialog(const osip_message_t* msg, const std::string& method)
+{
+    return !sip_msg_to_tag(msg).empty() || method == "BYE" || method == "UPDATE" || method == "INFO";
+}
+
+// RFC 3261 12.2.2: a request that names a dialog but matches none is
+// refused with 481, whatever its method; one whose CSeq is lower than the
+// peer's last is refused with 500. An ACK is never answered. Returns the
+// call the request may go on to, or null when it was refused.
 CallSlot* screen_in_dialog_request(pjsip_rx_data* rdata)
 {
     osip_message_t* msg = rdata->msg;
@@ -134,17 +141,12 @@ bool call_on_rx_request(pjsip_rx_data* rdata)
 {
     osip_message_t* msg = rdata->msg;
     const std::string method = msg->sip_method ? msg->sip_method : "";
-    if (!sip_msg_to_tag(msg).empty())
+    if (names_dialog(msg, method))
         return in_dialog_request(rdata);
     if (method == "INVITE")
         return call_uas_incoming_invite(rdata);
     if (method == "CANCEL")
         return call_uas_incoming_cancel(rdata);
-    // Methods that live only inside a dialog: without a To tag there is none.
-    if (method == "BYE" || method == "UPDATE" || method == "INFO") {
-        pjsua_var.endpt->respond(rdata, sip_msg_create_response(msg, 481, "Call/Transaction Does Not Exist"));
-        return true;
-    }
     return false;
 }
 
