@@ -62,8 +62,9 @@ TEST_F(Dialog, TakesOnlyItsOwnRequestsInOrder)
         SipMsgPtr req = parse(c.request);
         ASSERT_TRUE(req) << c.request;
         EXPECT_EQ(dialog.matches(req.get()), c.matches) << c.request;
-        if (c.matches)
+        if (c.matches) {
             EXPECT_EQ(dialog.take_remote_cseq(req.get()), c.refusal) << c.request;
+        }
     }
 }
 
