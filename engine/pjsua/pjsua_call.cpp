@@ -90,7 +90,7 @@ void call_release(CallSlot& call)
 // media-state handler.
 void call_update_media(CallSlot& call)
 {
-    pj_str_t cid = pj_cstr(call.call_id.c_str());
+    pj_str_t cid = pj_cstr(call.dialog.call_id().c_str());
     const pj_status_t s = pjsua_aud_channel_update(call.index, &cid, pjsua_get_media_scramble());
     if (s != PJ_SUCCESS)
         PJ_LOG(2, (THIS_FILE, "Call %d: unable to start the audio stream: %d", call.index, s));
@@ -102,7 +102,15 @@ void call_update_media(CallSlot& call)
 CallSlot* call_find(const std::string& call_id)
 {
     for (auto& c : pjsua_calls.slots)
-        if (c.in_use && c.call_id == call_id)
+        if (c.in_use && c.dialog.call_id() == call_id)
+            return &c;
+    return nullptr;
+}
+
+CallSlot* call_find_dialog(const osip_message_t* req)
+{
+    for (auto& c : pjsua_calls.slots)
+        if (c.in_use && c.dialog.matches(req))
             return &c;
     return nullptr;
 }
@@ -225,9 +233,9 @@ pj_status_t pjsua_call_get_info(pjsua_call_id call_id, pjsua_call_info* info)
     info->id = call->index;
     info->role = call->role;
     info->acc_id = call->acc_id;
-    info->local_info = put_text(info->buf_[0], sizeof(info->buf_[0]), call->local_uri);
-    info->remote_info = put_text(info->buf_[1], sizeof(info->buf_[1]), call->remote_uri);
-    info->call_id = put_text(info->buf_[2], sizeof(info->buf_[2]), call->call_id);
+    info->local_info = put_text(info->buf_[0], sizeof(info->buf_[0]), call->dialog.local_uri());
+    info->remote_info = put_text(info->buf_[1], sizeof(info->buf_[1]), call->dialog.remote_uri());
+    info->call_id = put_text(info->buf_[2], sizeof(info->buf_[2]), call->dialog.call_id());
     info->last_status_text = put_text(info->buf_[3], sizeof(info->buf_[3]), call->last_status_text);
     info->local_contact = pj_str(nullptr);
     info->remote_contact = pj_str(nullptr);

@@ -1,5 +1,6 @@
-// Requests inside a call (ACK, BYE, re-INVITE, UPDATE, INFO, OPTIONS) and
-// the dispatch of everything the call module receives.
+// Requests inside a call (ACK, BYE, re-INVITE, UPDATE, INFO, OPTIONS,
+// CANCEL), the screening of requests that name a dialog,
+// and the dispatch of everything the call module receives.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/pjsua/pjsua_call_msg.h"
 #include "engine/pjsua/pjsua_internal.h"
 #include "engine/sip/sip_errno.h"
+#include "engine/sip/sip_uri.h"
 
 using namespace call_sip;
 
@@ -46,22 +48,39 @@ void answer_in_dialog(CallSlot& call, pjsip_rx_data* rdata)
         call_update_media(call);
 }
 
+// A request names a dialog with its To tag; BYE, UPDATE and INFO live only
+// inside one, so without a tag they name one that cannot exist.
+bool names_dialog(const osip_message_t* msg, const std::string& method)
+{
+    return !sip_msg_to_tag(msg).empty() || method == "BYE" || method == "UPDATE" || method == "INFO";
+}
+
+// RFC 3261 12.2.2: a request that names a dialog but matches none is
+// refused with 481, whatever its method; one whose CSeq is lower than the
+// peer's last is refused with 500. An ACK is never answered. Returns the
+// call the request may go on to, or null when it was refused.
+CallSlot* screen_in_dialog_request(pjsip_rx_data* rdata)
+{
+    osip_message_t* msg = rdata->msg;
+    const bool ack = std::strcmp(msg->sip_method, "ACK") == 0;
+    CallSlot* call = call_find_dialog(msg);
+    const int refusal = call ? call->dialog.take_remote_cseq(msg) : 481;
+    if (refusal == 0)
+        return call;
+    if (!ack)
+        pjsua_var.endpt->respond(
+            rdata, sip_msg_create_response(msg, refusal, refusal == 481 ? "Call/Transaction Does Not Exist" : nullptr));
+    return nullptr;
+}
+
 bool in_dialog_request(pjsip_rx_data* rdata)
 {
     SipEndpoint* endpt = pjsua_var.endpt.get();
     osip_message_t* msg = rdata->msg;
     const std::string method = msg->sip_method;
-    CallSlot* call = call_find(sip_msg_call_id(msg));
-    if (call && to_tag_of(msg) != call->local_tag)
-        call = nullptr;
-    if (call == nullptr) {
-        if (method == "ACK")
-            return true;
-        if (method == "OPTIONS" || method == "NOTIFY" || method == "REGISTER")
-            return false;
-        endpt->respond(rdata, sip_msg_create_response(msg, 481, "Call/Transaction Does Not Exist"));
+    CallSlot* call = screen_in_dialog_request(rdata);
+    if (call == nullptr)
         return true;
-    }
     if (method == "ACK") {
         if (call->role == PJSIP_ROLE_UAS && call->state == PJSIP_INV_STATE_CONNECTING) {
             const std::string sdp = body_of(msg);
@@ -88,6 +107,8 @@ bool in_dialog_request(pjsip_rx_data* rdata)
         return true;
     }
     if (method == "INFO") {
+        // The handler answers what it knows (DTMF relay); any other INFO is
+        // taken as it is (RFC 2976), since Allow names INFO.
         int answer = 0;
         const std::string type = content_type_of(msg);
         pjsip_event e = call_event_of("INFO", 0, "", true, msg, rdata);
@@ -96,7 +117,7 @@ bool in_dialog_request(pjsip_rx_data* rdata)
         if (pjsua_var.ua_cfg.cb.on_call_tsx_state)
             pjsua_var.ua_cfg.cb.on_call_tsx_state(call->index, nullptr, &e);
         if (answer < 200 || answer > 699)
-            answer = 501;
+            answer = 200;
         endpt->respond(rdata, sip_msg_create_response(msg, answer));
         return true;
     }
@@ -104,6 +125,11 @@ bool in_dialog_request(pjsip_rx_data* rdata)
         SipMsgPtr resp = sip_msg_create_response(msg, 200);
         osip_message_set_allow(resp.get(), endpt->allow.c_str());
         endpt->respond(rdata, std::move(resp));
+        return true;
+    }
+    if (method == "CANCEL") {
+        // Requests inside the dialog are answered at once: none is left to cancel.
+        endpt->respond(rdata, sip_msg_create_response(msg, 481, "Call/Transaction Does Not Exist"));
         return true;
     }
     return false;  // the default handler answers the rest
@@ -115,7 +141,7 @@ bool call_on_rx_request(pjsip_rx_data* rdata)
 {
     osip_message_t* msg = rdata->msg;
     const std::string method = msg->sip_method ? msg->sip_method : "";
-    if (!to_tag_of(msg).empty())
+    if (names_dialog(msg, method))
         return in_dialog_request(rdata);
     if (method == "INVITE")
         return call_uas_incoming_invite(rdata);
@@ -133,6 +159,6 @@ bool call_on_rx_response(pjsip_rx_data* rdata)
     CallSlot* call = call_find(sip_msg_call_id(msg));
     if (call == nullptr || call->role != PJSIP_ROLE_UAC || call->ack_text.empty())
         return false;
-    call->tp->send(call->ack_text.data(), call->ack_text.size(), dialog_hop(*call));
+    call->dialog.transport()->send(call->ack_text.data(), call->ack_text.size(), call->dialog.request_hop());
     return true;
 }

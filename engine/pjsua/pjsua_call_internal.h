@@ -14,6 +14,7 @@
 #include "engine/sip/sip_module.h"
 #include "engine/base/pj_timer.h"
 #include "engine/sip/sip_auth.h"
+#include "engine/sip/sip_dialog.h"
 #include "engine/sip/sip_msg.h"
 #include "engine/sip/sip_request.h"
 #include "engine/sip/sip_transaction.h"
@@ -31,24 +32,12 @@ struct CallSlot {
     pj_time_val start_time{};
     pj_time_val connect_time{};
 
-    // Dialog.
-    std::string call_id;
-    std::string local_uri;     // our URI (From of ours, To of theirs)
-    std::string remote_uri;    // the peer's URI
-    std::string local_tag;
-    std::string remote_tag;
-    std::string remote_target; // Request-URI of requests inside the dialog
+    SipDialog dialog;
     std::string contact;       // our Contact header value
-    unsigned local_cseq = 0;
-    std::vector<std::string> route_set;  // Route values, in the order requests carry them
-    std::shared_ptr<SipTransport> tp;
-    sockaddr_in next_hop{};    // where the INVITE (and its CANCEL) went, or the INVITE came from
 
     // Outgoing side.
     SipRequest uac_invite;     // the INVITE last sent
     std::shared_ptr<SipTransaction> invite_tsx;
-    std::string target_uri;    // Request-URI of the initial INVITE
-    std::string to_uri;        // To of the initial INVITE
     std::string offer;         // our SDP offer
     bool provisional_seen = false;
     bool cancel_pending = false;  // hang-up before any provisional answer
@@ -79,6 +68,8 @@ extern pjsua_call_data pjsua_calls;
 
 CallSlot* call_alloc();
 CallSlot* call_find(const std::string& call_id);
+// The call whose dialog a received request belongs to.
+CallSlot* call_find_dialog(const osip_message_t* req);
 void call_release(CallSlot& call);
 void call_set_state(CallSlot& call, pjsip_inv_state state, const pjsip_event* e);
 void call_disconnect(CallSlot& call, int code, const std::string& reason, const pjsip_event* e);

@@ -20,34 +20,6 @@ void ignore_answer(SipTransaction&, int, pjsip_rx_data*) {}
 
 }  // namespace
 
-std::string osip_text(char* s)
-{
-    std::string out = s ? s : "";
-    osip_free(s);
-    return out;
-}
-
-// A SIP URI with a host, and nothing that could end a header line.
-bool uri_ok(const std::string& uri, std::string* host, int* port)
-{
-    if (uri.empty() || uri.size() > 255)
-        return false;
-    for (unsigned char ch : uri)
-        if (ch <= 0x20 || ch >= 0x7f || ch == '<' || ch == '>' || ch == '"')
-            return false;
-    osip_uri_t* parsed = nullptr;
-    if (osip_uri_init(&parsed) != OSIP_SUCCESS)
-        return false;
-    const bool ok = osip_uri_parse(parsed, uri.c_str()) == OSIP_SUCCESS && parsed->scheme && parsed->host
-                    && parsed->host[0] != '\0' && osip_strcasecmp(parsed->scheme, "sip") == 0;
-    if (ok && host)
-        *host = parsed->host;
-    if (ok && port)
-        *port = parsed->port && parsed->port[0] ? std::atoi(parsed->port) : 5060;
-    osip_uri_free(parsed);
-    return ok;
-}
-
 std::string uri_user(const std::string& uri)
 {
     const size_t colon = uri.find(':');
@@ -57,44 +29,19 @@ std::string uri_user(const std::string& uri)
     return uri.substr(colon + 1, at - colon - 1);
 }
 
-std::string make_contact(const CallSlot& call)
+std::string make_contact(pjsua_acc_id acc_id, const std::string& identity_uri, const SipDialog& dialog)
 {
-    const std::string user = uri_user(call.local_uri);
-    std::string hostport = call.tp->published_hostport(call.next_hop);
+    const std::string user = uri_user(identity_uri);
+    const auto& tp = dialog.transport();
+    std::string hostport = tp->published_hostport(dialog.first_hop());
     // The address the registrar saw us at, when the account rewrote it.
-    if (call.acc_id >= 0 && call.acc_id < PJSUA_MAX_ACC && pjsua_var.acc[call.acc_id].acc
-        && pjsua_var.acc[call.acc_id].acc->transport() == call.tp) {
-        const std::string registered = pjsua_var.acc[call.acc_id].acc->contact_hostport();
+    if (acc_id >= 0 && acc_id < PJSUA_MAX_ACC && pjsua_var.acc[acc_id].acc
+        && pjsua_var.acc[acc_id].acc->transport() == tp) {
+        const std::string registered = pjsua_var.acc[acc_id].acc->contact_hostport();
         if (!registered.empty())
             hostport = registered;
     }
     return "<sip:" + (user.empty() ? std::string() : user + "@") + hostport + ">";
-}
-
-std::string local_hdr(const CallSlot& call)
-{
-    return "<" + call.local_uri + ">;tag=" + call.local_tag;
-}
-
-std::string remote_hdr(const CallSlot& call)
-{
-    std::string h = "<" + (call.role == PJSIP_ROLE_UAC ? call.to_uri : call.remote_uri) + ">";
-    if (!call.remote_tag.empty())
-        h += ";tag=" + call.remote_tag;
-    return h;
-}
-
-SipRequest call_request(const CallSlot& call, const char* method, const std::string& uri, const std::string& to,
-                        unsigned cseq)
-{
-    SipRequest req(method, uri);
-    req.add("Via", call.tp->via_value(call.next_hop, sip_new_branch()));
-    req.add("Max-Forwards", "70");
-    req.add("From", local_hdr(call));
-    req.add("To", to);
-    req.add("Call-ID", call.call_id);
-    req.add("CSeq", std::to_string(cseq) + " " + method);
-    return req;
 }
 
 void finish(SipRequest& req, const std::string& body, const char* type)
@@ -104,62 +51,11 @@ void finish(SipRequest& req, const std::string& body, const char* type)
         req.set_body(type, body);
 }
 
-namespace {
-
-// The URI inside a name-addr ("<sip:...;lr>" with or without a display name).
-std::string addr_uri(const std::string& value)
-{
-    const size_t open = value.find('<');
-    const size_t close = value.find('>', open == std::string::npos ? 0 : open);
-    if (open == std::string::npos || close == std::string::npos)
-        return value.substr(0, value.find(';'));
-    return value.substr(open + 1, close - open - 1);
-}
-
-bool loose_route(const std::string& uri)
-{
-    return uri.find(";lr") != std::string::npos;
-}
-
-}  // namespace
-
 SipRequest dialog_request(const CallSlot& call, const char* method, unsigned cseq)
 {
-    // RFC 3261 12.2.1.1: with a loose first route the Request-URI is the
-    // remote target; a strict one takes the Request-URI's place and the
-    // remote target goes last.
-    const bool strict = !call.route_set.empty() && !loose_route(addr_uri(call.route_set.front()));
-    const std::string uri = strict ? addr_uri(call.route_set.front()) : call.remote_target;
-    SipRequest req = call_request(call, method, uri, remote_hdr(call), cseq);
-    for (size_t i = strict ? 1 : 0; i < call.route_set.size(); ++i)
-        req.add("Route", call.route_set[i]);
-    if (strict)
-        req.add("Route", "<" + call.remote_target + ">");
+    SipRequest req = call.dialog.make_request(method, cseq);
     finish(req, "");
     return req;
-}
-
-sockaddr_in dialog_hop(const CallSlot& call)
-{
-    const std::string uri = call.route_set.empty() ? call.remote_target : addr_uri(call.route_set.front());
-    std::string host;
-    int port = 0;
-    sockaddr_in hop{};
-    if (uri_ok(uri, &host, &port) && sip_resolve(host, port, &hop))
-        return hop;
-    return call.next_hop;
-}
-
-std::vector<std::string> record_routes_of(const osip_message_t* msg)
-{
-    std::vector<std::string> out;
-    osip_record_route_t* rr = nullptr;
-    for (int i = 0; osip_message_get_record_route(msg, i, &rr) >= 0 && rr; ++i) {
-        char* text = nullptr;
-        if (osip_record_route_to_str(rr, &text) == OSIP_SUCCESS && text)
-            out.push_back(osip_text(text));
-    }
-    return out;
 }
 
 namespace {
@@ -195,45 +91,18 @@ pj_status_t send_in_tsx(CallSlot& call, SipRequest req, const sockaddr_in& dst, 
     if (call.acc_id >= 0 && call.acc_id < PJSUA_MAX_ACC && pjsua_var.acc[call.acc_id].acc)
         creds = pjsua_var.acc[call.acc_id].acc->settings().creds;
     pj_status_t status = PJ_SUCCESS;
-    send_with_auth(call.tp, dst, std::move(req), std::move(creds), false, std::move(handler), &status);
+    send_with_auth(call.dialog.transport(), dst, std::move(req), std::move(creds), false, std::move(handler), &status);
     return status;
 }
 
 void send_bye(CallSlot& call, const std::vector<std::pair<std::string, std::string>>& headers)
 {
-    SipRequest bye = dialog_request(call, "BYE", ++call.local_cseq);
+    SipRequest bye = dialog_request(call, "BYE", call.dialog.next_local_cseq());
     for (const auto& h : headers)
         bye.add(h.first, h.second);
-    const pj_status_t s = send_in_tsx(call, std::move(bye), dialog_hop(call), &ignore_answer);
+    const pj_status_t s = send_in_tsx(call, std::move(bye), call.dialog.request_hop(), &ignore_answer);
     if (s != PJ_SUCCESS)
         PJ_LOG(2, (THIS_FILE, "Call %d: unable to send BYE: %d", call.index, s));
-}
-
-std::string to_tag_of(const osip_message_t* msg)
-{
-    osip_generic_param_t* tag = nullptr;
-    if (msg->to && osip_to_get_tag(msg->to, &tag) == OSIP_SUCCESS && tag && tag->gvalue)
-        return tag->gvalue;
-    return {};
-}
-
-std::string from_tag_of(const osip_message_t* msg)
-{
-    osip_generic_param_t* tag = nullptr;
-    if (msg->from && osip_from_get_tag(msg->from, &tag) == OSIP_SUCCESS && tag && tag->gvalue)
-        return tag->gvalue;
-    return {};
-}
-
-std::string contact_uri_of(const osip_message_t* msg)
-{
-    osip_contact_t* c = nullptr;
-    if (osip_message_get_contact(msg, 0, &c) < 0 || c == nullptr || c->url == nullptr)
-        return {};
-    char* s = nullptr;
-    if (osip_uri_to_str(c->url, &s) != 0)
-        return {};
-    return osip_text(s);
 }
 
 std::string body_of(const osip_message_t* msg)

@@ -8,29 +8,14 @@
 
 namespace call_sip {
 
-// Takes and frees a text osip allocated.
-std::string osip_text(char* s);
-// A SIP URI with a host, and nothing that could end a header line; host and
-// port (5060 when absent) when asked for.
-bool uri_ok(const std::string& uri, std::string* host, int* port);
 std::string uri_user(const std::string& uri);
-// Our Contact: the account's user at the transport's address.
-std::string make_contact(const CallSlot& call);
-std::string local_hdr(const CallSlot& call);
-std::string remote_hdr(const CallSlot& call);
-// Via, Max-Forwards, From, To, Call-ID and CSeq of a request of the call.
-SipRequest call_request(const CallSlot& call, const char* method, const std::string& uri, const std::string& to,
-                        unsigned cseq);
+// Our Contact in the call's dialog: the user of `identity_uri` at the
+// transport's address (or the one the account registered).
+std::string make_contact(pjsua_acc_id acc_id, const std::string& identity_uri, const SipDialog& dialog);
 // Adds User-Agent and the body (Content-Type and -Length are printed).
 void finish(SipRequest& req, const std::string& body, const char* type = "application/sdp");
-// A request inside the dialog (BYE, ACK of a 2xx) with a fresh branch: to
-// the remote target, through the route set.
+// A request inside the call's dialog (BYE, ACK of a 2xx), with User-Agent.
 SipRequest dialog_request(const CallSlot& call, const char* method, unsigned cseq);
-// Where requests inside the dialog go: the first route, else the remote
-// target, else where the INVITE went.
-sockaddr_in dialog_hop(const CallSlot& call);
-// The Record-Route values of a message, in the order they stand.
-std::vector<std::string> record_routes_of(const osip_message_t* msg);
 // Sends a request through a new client transaction. A 401/407 answer is
 // answered once with the account's credentials and the request sent again;
 // the handler sees only the last answer. Nothing of the call is kept, so the
@@ -38,9 +23,6 @@ std::vector<std::string> record_routes_of(const osip_message_t* msg);
 pj_status_t send_in_tsx(CallSlot& call, SipRequest req, const sockaddr_in& dst,
                         SipTransaction::ResponseHandler handler);
 void send_bye(CallSlot& call, const std::vector<std::pair<std::string, std::string>>& headers = {});
-std::string to_tag_of(const osip_message_t* msg);
-std::string from_tag_of(const osip_message_t* msg);
-std::string contact_uri_of(const osip_message_t* msg);
 std::string body_of(const osip_message_t* msg);
 std::string content_type_of(const osip_message_t* msg);
 void set_body(osip_message_t* msg, const std::string& body, const char* type = "application/sdp");

@@ -15,6 +15,7 @@
 #include "engine/sip/sip_auth.h"
 #include "engine/sip/sip_request_check.h"
 #include "engine/sip/sip_uac_invite_tsx.h"
+#include "engine/sip/sip_uri.h"
 
 using namespace call_sip;
 
@@ -56,7 +57,8 @@ void send_cancel(CallSlot& call)
     pjsua_var.endpt->cancel_timer(&call.cancel_timer);
     pjsua_var.endpt->schedule_timer(&call.cancel_timer, 64 * PJSIP_T1_TIMEOUT);
     pj_status_t s = PJ_SUCCESS;
-    if (!pjsua_var.endpt->tsx_layer().send_request(cancel, call.tp, call.next_hop, &ignore_answer, &s))
+    if (!pjsua_var.endpt->tsx_layer().send_request(cancel, call.dialog.transport(), call.dialog.first_hop(),
+                                                   &ignore_answer, &s))
         PJ_LOG(2, (THIS_FILE, "Call %d: unable to send CANCEL: %d", call.index, s));
 }
 
@@ -70,7 +72,7 @@ pj_status_t send_invite(CallSlot& call)
     const int index = call.index;
     const unsigned long gen = call.generation;
     call.invite_tsx = pjsua_var.endpt->tsx_layer().send_request(
-        call.uac_invite, call.tp, call.next_hop,
+        call.uac_invite, call.dialog.transport(), call.dialog.first_hop(),
         [index, gen](SipTransaction& t, int code, pjsip_rx_data* rdata) { on_invite_answer(index, gen, t, code, rdata); },
         &status);
     if (!call.invite_tsx && status == PJ_SUCCESS)
@@ -81,7 +83,7 @@ pj_status_t send_invite(CallSlot& call)
 // A new INVITE to the call's target (first one, or after a redirection).
 pj_status_t send_new_invite(CallSlot& call)
 {
-    SipRequest inv = call_request(call, "INVITE", call.target_uri, "<" + call.to_uri + ">", call.local_cseq);
+    SipRequest inv = call.dialog.make_request("INVITE", call.dialog.local_cseq());
     inv.add("Contact", call.contact);
     inv.add("Allow", pjsua_var.endpt->allow);
     // What is advertised is what a Require may name.
@@ -95,19 +97,7 @@ void send_ack_2xx(CallSlot& call, unsigned cseq)
 {
     if (call.ack_text.empty())
         call.ack_text = dialog_request(call, "ACK", cseq).print();
-    call.tp->send(call.ack_text.data(), call.ack_text.size(), dialog_hop(call));
-}
-
-// The dialog's remote side from an answer that carries a To tag: tag,
-// remote target (Contact) and route set (Record-Route, reversed).
-void take_dialog(CallSlot& call, const osip_message_t* msg)
-{
-    call.remote_tag = to_tag_of(msg);
-    const std::string target = contact_uri_of(msg);
-    if (!target.empty() && uri_ok(target, nullptr, nullptr))
-        call.remote_target = target;
-    std::vector<std::string> routes = record_routes_of(msg);
-    call.route_set.assign(routes.rbegin(), routes.rend());
+    call.dialog.transport()->send(call.ack_text.data(), call.ack_text.size(), call.dialog.request_hop());
 }
 
 void on_invite_answer(int index, unsigned long generation, SipTransaction&, int code, pjsip_rx_data* rdata)
@@ -134,8 +124,8 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
         }
         if (code == 100)
             return;
-        if (!to_tag_of(msg).empty() && call.remote_tag.empty())
-            take_dialog(call, msg);
+        if (!sip_msg_to_tag(msg).empty() && call.dialog.remote_tag().empty())
+            call.dialog.take_answer(msg);
         call.last_status = code;
         call.last_status_text = reason;
         const std::string sdp = body_of(msg);
@@ -146,7 +136,7 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
         return;
     }
     if (code < 300) {
-        take_dialog(call, msg);
+        call.dialog.take_answer(msg);
         call.invite_tsx.reset();
         pjsua_var.endpt->cancel_timer(&call.cancel_timer);
         call.last_status = code;
@@ -185,16 +175,16 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
         call.auth_tried = true;
         const auto& creds = pjsua_var.acc[call.acc_id].acc->settings().creds;
         if (sip_auth_answer_challenge(call.uac_invite, msg, creds)) {
-            call.local_cseq = call.uac_invite.cseq();
+            call.dialog.set_local_cseq(call.uac_invite.cseq());
             if (send_invite(call) == PJ_SUCCESS)
                 return;
         }
     }
     if (code >= 300 && code < 400 && !call.cancel_sent && !call.cancel_pending && call.redirects < kMaxRedirects) {
-        const std::string target = contact_uri_of(msg);
+        const std::string target = sip_msg_contact_uri(msg);
         std::string host;
         int port = 0;
-        if (!target.empty() && uri_ok(target, &host, &port)) {
+        if (!target.empty() && sip_uri_ok(target, &host, &port)) {
             pjsip_uri uri{target.c_str()};
             int op = PJSIP_REDIRECT_ACCEPT_REPLACE;
             if (pjsua_var.ua_cfg.cb.on_call_redirected)
@@ -202,15 +192,9 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
             sockaddr_in hop{};
             if ((op == PJSIP_REDIRECT_ACCEPT || op == PJSIP_REDIRECT_ACCEPT_REPLACE) && sip_resolve(host, port, &hop)) {
                 ++call.redirects;
-                call.target_uri = target;
-                call.remote_target = target;
-                if (op == PJSIP_REDIRECT_ACCEPT_REPLACE)
-                    call.to_uri = target;
-                call.remote_uri = call.to_uri;
-                call.remote_tag.clear();
-                call.route_set.clear();
-                call.next_hop = hop;
-                ++call.local_cseq;
+                call.dialog.retarget(target, op == PJSIP_REDIRECT_ACCEPT_REPLACE ? target : call.dialog.remote_uri(),
+                                     hop);
+                call.dialog.next_local_cseq();
                 if (send_new_invite(call) == PJ_SUCCESS)
                     return;
             }
@@ -225,25 +209,20 @@ pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::strin
 {
     std::string host;
     int port = 0;
-    if (!uri_ok(uri, &host, &port))
+    if (!sip_uri_ok(uri, &host, &port))
         return PJSIP_EINVALIDURI;
     const auto& slot = pjsua_var.acc[acc_id];
-    call.tp = slot.acc->transport();
-    if (!call.tp)
+    std::shared_ptr<SipTransport> tp = slot.acc->transport();
+    if (!tp)
         return PJSIP_ETPNOTAVAIL;
-    if (!sip_resolve(host, port, &call.next_hop))
+    sockaddr_in hop{};
+    if (!sip_resolve(host, port, &hop))
         return PJSIP_EINVALIDURI;
     call.role = PJSIP_ROLE_UAC;
     call.acc_id = acc_id;
-    call.call_id = sip_random_token(32);
-    call.local_tag = sip_random_token(16);
-    call.local_uri.assign(slot.cfg.id.ptr ? slot.cfg.id.ptr : "", slot.cfg.id.ptr ? slot.cfg.id.slen : 0);
-    call.remote_uri = uri;
-    call.target_uri = uri;
-    call.to_uri = uri;
-    call.remote_target = uri;
-    call.contact = make_contact(call);
-    call.local_cseq = 1;
+    const std::string identity(slot.cfg.id.ptr ? slot.cfg.id.ptr : "", slot.cfg.id.ptr ? slot.cfg.id.slen : 0);
+    call.dialog = SipDialog::outgoing(sip_random_token(32), identity, sip_random_token(16), uri, std::move(tp), hop);
+    call.contact = make_contact(acc_id, identity, call.dialog);
     pj_status_t status = pjsua_media_channel_init(call.index);
     if (status == PJ_SUCCESS)
         status = pjsua_media_create_offer(call.index, &call.offer);

@@ -36,35 +36,20 @@ bool call_uas_incoming_invite(pjsip_rx_data* rdata)
     CallSlot& call = *slot;
     call.role = PJSIP_ROLE_UAS;
     call.acc_id = acc_id;
-    call.call_id = sip_msg_call_id(msg);
-    call.local_tag = sip_random_token(16);
-    call.remote_tag = from_tag_of(msg);
-    char* s = nullptr;
-    call.local_uri = (msg->to && msg->to->url && osip_uri_to_str(msg->to->url, &s) == 0) ? osip_text(s) : "";
-    s = nullptr;
-    call.remote_uri = (msg->from && msg->from->url && osip_uri_to_str(msg->from->url, &s) == 0) ? osip_text(s) : "";
-    call.remote_target = contact_uri_of(msg);
-    if (call.remote_target.empty() || !uri_ok(call.remote_target, nullptr, nullptr))
-        call.remote_target = call.remote_uri;
-    call.route_set = record_routes_of(msg);
-    call.tp = rdata->tp;
-    SipEndpoint::response_dest(rdata, &call.next_hop);
+    sockaddr_in from{};
+    SipEndpoint::response_dest(rdata, &from);
+    call.dialog = SipDialog::incoming(msg, sip_random_token(16), rdata->tp, from);
     // Our identity in the Contact comes from the account, not the request.
     const std::string acc_uri(pjsua_var.acc[acc_id].cfg.id.ptr ? pjsua_var.acc[acc_id].cfg.id.ptr : "",
                               pjsua_var.acc[acc_id].cfg.id.ptr ? pjsua_var.acc[acc_id].cfg.id.slen : 0);
-    {
-        const std::string saved = call.local_uri;
-        call.local_uri = acc_uri;
-        call.contact = make_contact(call);
-        call.local_uri = saved;
-    }
+    call.contact = make_contact(acc_id, acc_uri, call.dialog);
     call.uas_tsx = endpt->tsx_layer().create_uas(rdata);
     call.invite = sip_msg_clone(msg);
     if (!call.uas_tsx || !call.invite) {
         call_release(call);
         return true;
     }
-    osip_to_set_tag(call.invite->to, osip_strdup(call.local_tag.c_str()));
+    osip_to_set_tag(call.invite->to, osip_strdup(call.dialog.local_tag().c_str()));
     call.uas_tsx->send_response(sip_msg_create_response(msg, 100));
     call.state = PJSIP_INV_STATE_INCOMING;
     call.last_status = 100;
@@ -83,7 +68,7 @@ bool call_uas_incoming_invite(pjsip_rx_data* rdata)
             return true;
         }
     }
-    PJ_LOG(4, (THIS_FILE, "Incoming call %d from %s", call.index, call.remote_uri.c_str()));
+    PJ_LOG(4, (THIS_FILE, "Incoming call %d from %s", call.index, call.dialog.remote_uri().c_str()));
     if (pjsua_var.ua_cfg.cb.on_incoming_call)
         pjsua_var.ua_cfg.cb.on_incoming_call(acc_id, call.index, rdata);
     return true;
@@ -104,7 +89,7 @@ bool call_uas_incoming_cancel(pjsip_rx_data* rdata)
         osip_generic_param_t* tag = nullptr;
         if (osip_to_get_tag(ok->to, &tag) == OSIP_SUCCESS && tag) {
             osip_free(tag->gvalue);
-            tag->gvalue = osip_strdup(call->local_tag.c_str());
+            tag->gvalue = osip_strdup(call->dialog.local_tag().c_str());
         }
     }
     endpt->respond(rdata, std::move(ok));

@@ -11,8 +11,10 @@
 
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
+#include "engine/sip/sip_errno.h"
 #include "engine/sip/sip_msg_reader.h"
 #include "engine/sip/sip_request_check.h"
+#include "engine/sip/sip_transport_tcp.h"
 
 static const char* THIS_FILE = "sip_endpoint";
 
@@ -334,6 +336,60 @@ bool SipEndpoint::response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst)
     if (!numeric || !sip_resolve(host, port, dst))
         *dst = rdata->src;
     return true;
+}
+
+bool SipEndpoint::response_reconnect_dest(const pjsip_rx_data* rdata, sockaddr_in* dst)
+{
+    if (!rdata->tp || rdata->tp->type() != SipTransportType::TCP)
+        return false;
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(rdata->msg, 0, &via) < 0 || via == nullptr || via->protocol == nullptr
+        || osip_strcasecmp(via->protocol, "TCP") != 0)
+        return false;
+    int port = 5060;
+    if (via->port != nullptr) {
+        char* end = nullptr;
+        const long p = std::strtol(via->port, &end, 10);
+        if (end == via->port || *end != '\0' || p <= 0 || p > 65535)
+            return false;
+        port = static_cast<int>(p);
+    }
+    // The received address is where the request came from.
+    *dst = rdata->src;
+    dst->sin_port = htons(static_cast<uint16_t>(port));
+    return true;
+}
+
+static bool same_address(const sockaddr_in& a, const sockaddr_in& b)
+{
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+pj_status_t SipEndpoint::send_over_connection(const sockaddr_in& dst, const std::string& text,
+                                              std::shared_ptr<SipTransport>* used)
+{
+    pj_mutex_guard guard(mutex_);
+    std::shared_ptr<SipTransport> listener;
+    for (const auto& t : transports_) {
+        if (t->type() != SipTransportType::TCP || t->closing())
+            continue;
+        if (same_address(t->remote_addr(), dst)) {
+            *used = t;
+            return t->send(text.data(), text.size(), dst);
+        }
+        if (dynamic_cast<SipTcpListener*>(t.get()) != nullptr)
+            listener = t;
+    }
+    if (!listener)
+        return PJSIP_ETPNOTAVAIL;
+    // The listener connects and keeps the new connection among ours.
+    const pj_status_t status = listener->send(text.data(), text.size(), dst);
+    if (status != PJ_SUCCESS)
+        return status;
+    for (const auto& t : transports_)
+        if (t->type() == SipTransportType::TCP && !t->closing() && same_address(t->remote_addr(), dst))
+            *used = t;
+    return PJ_SUCCESS;
 }
 
 pj_status_t SipEndpoint::send_response_stateless(pjsip_rx_data* rdata, osip_message_t* resp)

@@ -69,6 +69,15 @@ public:
     pj_status_t respond(pjsip_rx_data* rdata, SipMsgPtr resp);
     // Where responses to this request go.
     static bool response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst);
+    // Where responses to a request that came over TCP go once its connection
+    // has closed (RFC 3261 18.2.2): a new connection to the address it came
+    // from, at the port its top Via names (5060 when none). False when there
+    // is no such place: not over TCP, or a Via of another transport (TLS).
+    static bool response_reconnect_dest(const pjsip_rx_data* rdata, sockaddr_in* dst);
+    // Sends over an open TCP connection to `dst`, or opens one; the
+    // connection used goes to `used`.
+    pj_status_t send_over_connection(const sockaddr_in& dst, const std::string& text,
+                                     std::shared_ptr<SipTransport>* used);
 
     // Runs one round of polling and timers; `max_msec` bounds the wait.
     void handle_events(long max_msec);

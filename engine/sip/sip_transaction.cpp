@@ -31,6 +31,17 @@ pj_status_t SipTransaction::transmit(const std::string& text)
 {
     if (!tp_)
         return PJ_EINVALIDOP;
+    // The request's connection is gone: the answer opens another (RFC 3261
+    // 18.2.2), which later answers of this transaction use too.
+    if (tp_->closing() && reconnect_dst_.sin_port != 0) {
+        std::shared_ptr<SipTransport> used;
+        const pj_status_t status = endpt_->send_over_connection(reconnect_dst_, text, &used);
+        if (used) {
+            tp_ = std::move(used);
+            dst_ = reconnect_dst_;
+        }
+        return status;
+    }
     return tp_->send(text.data(), text.size(), dst_);
 }
 
@@ -60,19 +71,6 @@ void SipTransaction::schedule_timeout(long msec)
 {
     endpt_->cancel_timer(&timeout_timer_);
     endpt_->schedule_timer(&timeout_timer_, msec);
-}
-
-void SipTransaction::client_timeout(const ResponseHandler& handler)
-{
-    auto keep = shared_from_this();
-    if (state_ == SipTsxState::Completed) {
-        set_state(SipTsxState::Terminated);
-        return;
-    }
-    status_code_ = 408;
-    set_state(SipTsxState::Terminated);
-    if (handler)
-        handler(*this, 408, nullptr);
 }
 
 void SipTransaction::cancel_timers()

@@ -53,6 +53,9 @@ public:
     virtual pj_status_t send_response(SipMsgPtr) { return -1; }
     // Ends the transaction at once (e.g. at shutdown), without reporting.
     void terminate();
+    // Server side over TCP: where answers go over a new connection once the
+    // request's connection has closed.
+    void set_reconnect_dest(const sockaddr_in& dst) { reconnect_dst_ = dst; }
 
 protected:
     pj_status_t transmit(const std::string& text);
@@ -62,9 +65,6 @@ protected:
     void cancel_timers();
     virtual void on_retransmit_timer() {}
     virtual void on_timeout_timer() {}
-    // Client side, the time-out timer: a completed transaction ends (timer
-    // D or K); one still waiting for its final answer timed out (408).
-    void client_timeout(const ResponseHandler& handler);
 
     SipEndpoint* endpt_;
     SipRole role_;
@@ -76,6 +76,7 @@ protected:
     sockaddr_in dst_{};
     std::string last_text_; // what a retransmission resends
     long retransmit_interval_ = PJSIP_T1_TIMEOUT;
+    sockaddr_in reconnect_dst_{};  // no port: answers only on the request's transport
 
 private:
     static void timer_cb(pj_timer_heap_t*, pj_timer_entry* entry);

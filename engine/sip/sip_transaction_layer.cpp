@@ -31,18 +31,11 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::send_request(const SipReque
         return nullptr;
     }
     std::string text = req.print();
-    if (method == "INVITE") {
-        auto tsx = std::make_shared<SipUacInviteTsx>(endpt_, key, req, tp, dst, std::move(text),
-                                                     std::move(handler));
-        table_[key] = tsx;
-        rc = tsx->start();
-        if (rc != PJ_SUCCESS) {
-            tsx->terminate();
-            return nullptr;
-        }
-        return tsx;
-    }
-    auto tsx = std::make_shared<SipUacTsx>(endpt_, key, method, tp, dst, std::move(text), std::move(handler));
+    std::shared_ptr<SipUacTsxBase> tsx;
+    if (method == "INVITE")
+        tsx = std::make_shared<SipUacInviteTsx>(endpt_, key, req, tp, dst, std::move(text), std::move(handler));
+    else
+        tsx = std::make_shared<SipUacTsx>(endpt_, key, method, tp, dst, std::move(text), std::move(handler));
     table_[key] = tsx;
     rc = tsx->start();
     if (rc != PJ_SUCCESS) {
@@ -78,6 +71,9 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::create_uas(pjsip_rx_data* r
         tsx = std::make_shared<SipUasInviteTsx>(endpt_, key, rdata->tp, dst);
     else
         tsx = std::make_shared<SipUasTsx>(endpt_, key, method, rdata->tp, dst);
+    sockaddr_in reconnect{};
+    if (SipEndpoint::response_reconnect_dest(rdata, &reconnect))
+        tsx->set_reconnect_dest(reconnect);
     table_[key] = tsx;
     ++server_count_;
     return tsx;

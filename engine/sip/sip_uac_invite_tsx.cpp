@@ -7,24 +7,10 @@
 SipUacInviteTsx::SipUacInviteTsx(SipEndpoint* endpt, std::string key, SipRequest invite,
                                  std::shared_ptr<SipTransport> tp, const sockaddr_in& dst, std::string text,
                                  ResponseHandler handler)
-    : SipTransaction(endpt, SipRole::Uac, std::move(key), "INVITE"), invite_(std::move(invite)),
-      handler_(std::move(handler))
+    : SipUacTsxBase(endpt, std::move(key), "INVITE", SipTsxState::Calling, std::move(tp), dst, std::move(text),
+                    std::move(handler)),
+      invite_(std::move(invite))
 {
-    tp_ = std::move(tp);
-    dst_ = dst;
-    last_text_ = std::move(text);
-}
-
-pj_status_t SipUacInviteTsx::start()
-{
-    set_state(SipTsxState::Calling);
-    const pj_status_t status = transmit(last_text_);
-    if (status != PJ_SUCCESS)
-        return status;
-    if (!tp_->reliable())
-        schedule_retransmit(retransmit_interval_); // timer A
-    schedule_timeout(64 * PJSIP_T1_TIMEOUT);       // timer B
-    return PJ_SUCCESS;
 }
 
 namespace {
@@ -96,22 +82,19 @@ void SipUacInviteTsx::on_rx_response(pjsip_rx_data* rdata)
     if (code < 200) {
         cancel_timers();
         set_state(SipTsxState::Proceeding);
-        if (handler_)
-            handler_(*this, code, rdata);
+        report(code, rdata);
         return;
     }
     cancel_timers();
     if (code < 300) {
         // The dialog acknowledges a 2xx itself.
         set_state(SipTsxState::Terminated);
-        if (handler_)
-            handler_(*this, code, rdata);
+        report(code, rdata);
         return;
     }
     send_ack(rdata->msg);
     set_state(SipTsxState::Completed);
-    if (handler_)
-        handler_(*this, code, rdata);
+    report(code, rdata);
     if (state_ != SipTsxState::Completed)
         return;
     if (tp_->reliable())
@@ -127,9 +110,4 @@ void SipUacInviteTsx::on_retransmit_timer()
     retransmit_interval_ *= 2;
     transmit(last_text_);
     schedule_retransmit(retransmit_interval_);
-}
-
-void SipUacInviteTsx::on_timeout_timer()
-{
-    client_timeout(handler_);
 }

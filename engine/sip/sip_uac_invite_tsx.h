@@ -3,24 +3,21 @@
 #pragma once
 
 #include "engine/sip/sip_request.h"
-#include "engine/sip/sip_transaction.h"
+#include "engine/sip/sip_uac_tsx_base.h"
 
-class SipUacInviteTsx : public SipTransaction {
+class SipUacInviteTsx : public SipUacTsxBase {
 public:
     SipUacInviteTsx(SipEndpoint* endpt, std::string key, SipRequest invite, std::shared_ptr<SipTransport> tp,
                     const sockaddr_in& dst, std::string text, ResponseHandler handler);
-    pj_status_t start();
     void on_rx_response(pjsip_rx_data* rdata) override;
 
 protected:
     void on_retransmit_timer() override;
-    void on_timeout_timer() override;
 
 private:
     void send_ack(const osip_message_t* resp);
     SipRequest invite_;
     std::string ack_text_;
-    ResponseHandler handler_;
 };
 
 // CANCEL of `invite`, per RFC 3261 9.1.

@@ -6,23 +6,9 @@
 
 SipUacTsx::SipUacTsx(SipEndpoint* endpt, std::string key, std::string method, std::shared_ptr<SipTransport> tp,
                      const sockaddr_in& dst, std::string text, ResponseHandler handler)
-    : SipTransaction(endpt, SipRole::Uac, std::move(key), std::move(method)), handler_(std::move(handler))
+    : SipUacTsxBase(endpt, std::move(key), std::move(method), SipTsxState::Trying, std::move(tp), dst, std::move(text),
+                    std::move(handler))
 {
-    tp_ = std::move(tp);
-    dst_ = dst;
-    last_text_ = std::move(text);
-}
-
-pj_status_t SipUacTsx::start()
-{
-    set_state(SipTsxState::Trying);
-    const pj_status_t status = transmit(last_text_);
-    if (status != PJ_SUCCESS)
-        return status;
-    if (!tp_->reliable())
-        schedule_retransmit(retransmit_interval_);
-    schedule_timeout(64 * PJSIP_T1_TIMEOUT); // timer F
-    return PJ_SUCCESS;
 }
 
 void SipUacTsx::on_rx_response(pjsip_rx_data* rdata)
@@ -34,14 +20,12 @@ void SipUacTsx::on_rx_response(pjsip_rx_data* rdata)
     status_code_ = code;
     if (code < 200) {
         set_state(SipTsxState::Proceeding);
-        if (handler_)
-            handler_(*this, code, rdata);
+        report(code, rdata);
         return;
     }
     cancel_timers();
     set_state(SipTsxState::Completed);
-    if (handler_)
-        handler_(*this, code, rdata);
+    report(code, rdata);
     if (state_ != SipTsxState::Completed)
         return;
     if (tp_->reliable())
@@ -60,9 +44,4 @@ void SipUacTsx::on_retransmit_timer()
         return;
     transmit(last_text_);
     schedule_retransmit(retransmit_interval_);
-}
-
-void SipUacTsx::on_timeout_timer()
-{
-    client_timeout(handler_);
 }

@@ -266,11 +266,17 @@ TEST_F(EngineFixture, RequestsOutsideACallGetTheDefaultAnswers)
         const char* expect;
         bool inDialog;  // carries a To tag of a dialog the engine never had
     };
+    // A To tag that names no dialog gets 481 whatever the method; so do the
+    // methods that only live inside a dialog.
     for (const Case& c : {Case{"OPTIONS", "SIP/2.0 200", false}, Case{"NOTIFY", "SIP/2.0 400", false},
                           Case{"FROBNICATE", "SIP/2.0 405", false}, Case{"REGISTER", "SIP/2.0 200", false},
+                          Case{"CANCEL", "SIP/2.0 481", false}, Case{"BYE", "SIP/2.0 481", false},
+                          Case{"UPDATE", "SIP/2.0 481", false}, Case{"INFO", "SIP/2.0 481", false},
                           Case{"BYE", "SIP/2.0 481", true}, Case{"INFO", "SIP/2.0 481", true},
-                          Case{"CANCEL", "SIP/2.0 481", false}}) {
-        const std::string callId = std::string("dflt-") + c.method;
+                          Case{"OPTIONS", "SIP/2.0 481", true}, Case{"NOTIFY", "SIP/2.0 481", true},
+                          Case{"REGISTER", "SIP/2.0 481", true}, Case{"FROBNICATE", "SIP/2.0 481", true},
+                          Case{"UPDATE", "SIP/2.0 481", true}, Case{"INVITE", "SIP/2.0 481", true}}) {
+        const std::string callId = std::string("dflt-") + c.method + (c.inDialog ? "-tagged" : "");
         std::string t = std::string(c.method) + " sip:" + kUser + "@127.0.0.1 SIP/2.0\r\n";
         t += "Via: SIP/2.0/UDP " + host + ";branch=z9hG4bK" + callId + "\r\n";
         t += "Max-Forwards: 70\r\nFrom: <sip:peer@" + host + ">;tag=1\r\nTo: <sip:" + kUser + "@127.0.0.1>"
@@ -286,8 +292,8 @@ TEST_F(EngineFixture, RequestsOutsideACallGetTheDefaultAnswers)
                 return false;
             },
             5s);
-        EXPECT_TRUE(answered) << c.method;
-        if (std::string(c.method) == "REGISTER") {
+        EXPECT_TRUE(answered) << c.method << (c.inDialog ? " with a To tag" : "");
+        if (std::string(c.method) == "REGISTER" && !c.inDialog) {
             for (const auto& d : service_.datagrams())
                 if (d.text.find(callId) != std::string::npos && d.text.rfind("SIP/2.0", 0) == 0) {
                     EXPECT_NE(d.text.find("pjsua simple registrar"), std::string::npos);

@@ -73,7 +73,7 @@ TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered)
     };
     const Case cases[] = {
         {"INFO", "application/dtmf-relay", "Signal=5\r\nDuration=160\r\n", 200, false},
-        {"INFO", "text/plain", "hello", 501, false},
+        {"INFO", "text/plain", "hello", 200, false},
         {"INVITE", "application/sdp", peer_->sdp(), 200, true},
         {"UPDATE", "", "", 200, false},
     };
@@ -94,6 +94,95 @@ TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered)
     EXPECT_TRUE(peer_->waitFor(
         [&](const auto& msgs) { return responseTo(msgs, std::to_string(cseq + 1) + " BYE").has_value(); }, 5s));
     EXPECT_EQ(current_call.load(), -1);
+}
+
+// A request of the peer inside the call, made from the engine's ACK (whose
+// From and To are the dialog's two ends), with the tag of its From as given.
+std::string peerRequest(const sipservice::SipText& ack, const std::string& target, int servicePort,
+                        const std::string& method, int cseq, const std::string& fromTag)
+{
+    std::string from = ack.header("To").value_or("");
+    from = from.substr(0, from.find(";tag=")) + ";tag=" + fromTag;
+    const std::string host = "127.0.0.1:" + std::to_string(servicePort);
+    return method + " " + target + " SIP/2.0\r\n"
+        "Via: SIP/2.0/UDP " + host + ";rport;branch=z9hG4bKscreen" + method + std::to_string(cseq) + fromTag + "\r\n"
+        "Max-Forwards: 70\r\nFrom: " + from + "\r\nTo: " + ack.header("From").value_or("") + "\r\n"
+        "Call-ID: " + ack.header("Call-ID").value_or("") + "\r\nCSeq: " + std::to_string(cseq) + " " + method + "\r\n"
+        "Contact: <sip:peer@" + host + ">\r\nContent-Length: 0\r\n\r\n";
+}
+
+// RFC 3261 12.2.2: inside the call a CSeq lower than the peer's last is
+// refused with 500 (an equal one is not), a request whose tags name another
+// dialog gets 481, a CANCEL finds nothing to cancel, and an ACK out of order
+// gets no answer. None of it touches the call.
+TEST_F(EngineFixture, RequestsInsideTheCallAreScreened)
+{
+    startRegistered();
+    app_make_call("13800000017");
+    ASSERT_TRUE(observer_.waitForState(5));
+    ASSERT_TRUE(peer_->waitFor([](const auto& msgs) { return sawStart(msgs, "ACK "); }, 10s));
+    const auto ack = sipservice::parseSipText(lastText(peer_->messages(), "ACK "));
+    const auto invite = sipservice::parseSipText(lastText(peer_->messages(), "INVITE "));
+    ASSERT_TRUE(ack && invite);
+    const std::string peerTag = sipservice::paramOf(ack->header("To").value_or(""), "tag");
+    std::string target = invite->header("Contact").value_or("");
+    target = target.substr(target.find('<') + 1, target.find('>') - target.find('<') - 1);
+    const sockaddr_in engine = engineAddress();
+    struct Case {
+        const char* method;
+        int cseq;
+        bool sameDialog;
+        int code;
+    };
+    const Case cases[] = {
+        {"INFO", 10, true, 200},    {"INFO", 9, true, 500},     {"OPTIONS", 10, true, 200},
+        {"OPTIONS", 11, false, 481}, {"INFO", 3, false, 481},   {"CANCEL", 11, true, 481},
+        {"OPTIONS", 12, true, 200},
+    };
+    for (const Case& c : cases) {
+        const std::string key = std::to_string(c.cseq) + " " + c.method;
+        const std::string fromTag = c.sameDialog ? peerTag : "other";
+        peer_->sendRequest(peerRequest(*ack, target, service_.port(), c.method, c.cseq, fromTag), engine, kUser, true);
+        ASSERT_TRUE(peer_->waitFor([&](const auto& msgs) { return responseTo(msgs, key).has_value(); }, 10s)) << key;
+        EXPECT_EQ(responseTo(peer_->messages(), key)->statusCode(), c.code) << key;
+    }
+    // The stale ACK goes before a request whose answer is awaited: by then
+    // the ACK would have had its answer.
+    peer_->sendRequest(peerRequest(*ack, target, service_.port(), "ACK", 5, peerTag), engine, kUser, true);
+    peer_->sendRequest(peerRequest(*ack, target, service_.port(), "OPTIONS", 13, peerTag), engine, kUser, true);
+    ASSERT_TRUE(peer_->waitFor([&](const auto& msgs) { return responseTo(msgs, "13 OPTIONS").has_value(); }, 10s));
+    EXPECT_FALSE(responseTo(peer_->messages(), "5 ACK").has_value());
+    EXPECT_EQ(observer_.states(), (std::vector<int>{1, 3, 4, 5}));
+    app_hangup_call(1);
+    EXPECT_TRUE(observer_.waitForState(6));
+}
+
+// The called side takes the caller's INVITE CSeq as its last one.
+TEST_F(EngineFixture, CallersRequestBelowItsInviteCSeqIsRefused)
+{
+    startRegistered();
+    const std::string callId = peer_->callPhone(engineAddress(), kUser, true);
+    ASSERT_TRUE(observer_.waitForState(3));
+    ASSERT_TRUE(peer_->waitFor([](const auto& msgs) { return sawStart(msgs, "SIP/2.0 180"); }, 10s));
+    const auto ringing = sipservice::parseSipText(lastText(peer_->messages(), "SIP/2.0 180"));
+    ASSERT_TRUE(ringing);
+    const int inviteCSeq = std::stoi(ringing->header("CSeq").value_or("0"));
+    std::string contact = ringing->header("Contact").value_or("");
+    contact = contact.substr(contact.find('<') + 1, contact.find('>') - contact.find('<') - 1);
+    // The 180's From and To are the dialog's two ends as the engine's ACK
+    // would carry them, the other way round.
+    sipservice::SipText ends = *ringing;
+    ends.headers = {{"From", ringing->header("To").value_or("")}, {"To", ringing->header("From").value_or("")},
+                    {"Call-ID", callId}};
+    const std::string peerTag = sipservice::paramOf(ringing->header("From").value_or(""), "tag");
+    for (const auto& [cseq, code] : {std::pair{inviteCSeq - 1, 500}, std::pair{inviteCSeq + 1, 200}}) {
+        const std::string key = std::to_string(cseq) + " OPTIONS";
+        peer_->sendRequest(peerRequest(ends, contact, service_.port(), "OPTIONS", cseq, peerTag), engineAddress(),
+                           kUser, true);
+        ASSERT_TRUE(peer_->waitFor([&](const auto& msgs) { return responseTo(msgs, key).has_value(); }, 10s)) << key;
+        EXPECT_EQ(responseTo(peer_->messages(), key)->statusCode(), code) << key;
+    }
+    EXPECT_EQ(observer_.states(), (std::vector<int>{3}));
 }
 
 TEST_F(EngineFixture, PeerHangsUpAfterItsTime)

@@ -1,0 +1,24 @@
+// What the two client transactions (RFC 3261 17.1) share: the request is
+// printed once and kept for retransmissions, start sends it and arms the
+// retransmission timer (A or E, not over a reliable transport) and the
+// time-out timer (B or F), and the time-out reaches the handler as a 408.
+#pragma once
+
+#include "engine/sip/sip_transaction.h"
+
+class SipUacTsxBase : public SipTransaction {
+public:
+    pj_status_t start();
+
+protected:
+    SipUacTsxBase(SipEndpoint* endpt, std::string key, std::string method, SipTsxState first_state,
+                  std::shared_ptr<SipTransport> tp, const sockaddr_in& dst, std::string text, ResponseHandler handler);
+    // A completed transaction ends (timer D or K); one still waiting for its
+    // final answer timed out (timer B or F).
+    void on_timeout_timer() override;
+    void report(int code, pjsip_rx_data* rdata);
+
+private:
+    SipTsxState first_state_;
+    ResponseHandler handler_;
+};
