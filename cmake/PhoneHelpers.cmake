@@ -3,6 +3,10 @@
 # With no sources yet the target is an INTERFACE library so dependants link.
 function(phone_add_library name dir)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    # Kept for the layer check of the links (PhoneLayers.cmake).
+    set_property(GLOBAL APPEND PROPERTY PHONE_LIBRARIES ${name})
+    set_property(GLOBAL PROPERTY PHONE_LIBRARY_DIR_${name} ${dir})
+    set_property(GLOBAL PROPERTY PHONE_LIBRARY_DEPS_${name} "${ARG_DEPS}")
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
     if(srcs)

@@ -121,9 +121,9 @@ fi
 export QT_LOGGING_RULES="${QT_LOGGING_RULES:-*.debug=false}"
 status=0
 if [ -n "${PHONE_RUN_SECONDS:-}" ]; then
-    timeout -s TERM "$PHONE_RUN_SECONDS" "$build/shell/main/phone" "$@" >"$work/phone.log" 2>&1 &
+    timeout -s TERM "$PHONE_RUN_SECONDS" "$build/program/main/phone" "$@" >"$work/phone.log" 2>&1 &
 else
-    "$build/shell/main/phone" "$@" >"$work/phone.log" 2>&1 &
+    "$build/program/main/phone" "$@" >"$work/phone.log" 2>&1 &
 fi
 phone=$!
 # The walk's lines, and anything the program reports as failed, on the terminal.

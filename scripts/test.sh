@@ -3,6 +3,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+# The layer rules first: a file that includes across them fails the run here.
+./scripts/check-layers.sh
 build=${PHONE_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPHONE_SANITIZE=ON -DPHONE_BUILD_BENCH=ON
 cmake --build "$build"
@@ -10,7 +12,7 @@ cmake --build "$build"
 # (no Qt in them, which is not built for ThreadSanitizer).
 tsan=${PHONE_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPHONE_TSAN=ON -DPHONE_BUILD_BENCH=OFF
-engine_tests=$(ninja -C "$tsan" -t targets all | sed -n 's/^\(engine_[a-z_]*_tests\): .*/\1/p' | grep -v -e observer | sort -u)
+engine_tests=$(ninja -C "$tsan" -t targets all | sed -n 's/^\(engine_[a-z_]*_tests\): .*/\1/p' | sort -u)
 ninja -C "$tsan" $engine_tests
 for t in $engine_tests; do
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$tsan/tests/${t%_tests}/$t"

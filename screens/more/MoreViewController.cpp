@@ -17,7 +17,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/RequestSigner.h"
-#include "shell/tabs/ServerNotice.h"
+#include "services/net/ServerNotice.h"
 
 #include <QDebug>
 #include <QMouseEvent>

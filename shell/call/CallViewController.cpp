@@ -1,6 +1,6 @@
 #include "shell/call/CallViewController.h"
 
-#include "engine/observer/CallStateNotification.h"
+#include "program/engine/CallStateNotification.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
@@ -14,7 +14,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/RequestSigner.h"
-#include "shell/call/CallEngine.h"
+#include "program/engine/CallEngine.h"
 #include "shell/call/DialledNumber.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/call/TonePlayer.h"

@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/UrlOpener.h"
+#include "services/search/NewestTextWorker.h"
 #include "services/search/SearchCoreManager.h"
 #include "services/state/DefaultsKeys.h"
 #include "shell/contacts/AddressBookDetailViewController.h"
@@ -60,6 +61,13 @@ AddressBookViewController::AddressBookViewController(QObject* parent)
     : ViewControllerBase(parent), contents_(std::make_shared<const AddressBookContents>()) {
     tabBarItem().title = QStringLiteral("联系人");
     tabBarItem().imagePath = QStringLiteral("adb");
+    searchWorker_ = new NewestTextWorker(
+        [this](const QString& text) -> NewestTextWorker::Deliver {
+            QList<int> byName, byPhone;
+            SearchCoreManager::share().Search(text, nullptr, &byName, &byPhone);
+            return [this, text, byName, byPhone] { showResults(text, byName, byPhone); };
+        },
+        this);
 }
 
 AddressBookViewController::~AddressBookViewController() {
@@ -270,17 +278,28 @@ bool AddressBookViewController::shouldReloadTableForSearchString(const QString& 
 void AddressBookViewController::searchBarTextDidChange(const QString& text) {
     searchText_ = text;
     if (text.isEmpty()) {
+        searchWorker_->cancel();
         searchByName_.clear();
         searchByPhone_.clear();
+        resultsText_.clear();
         if (resultsModel_) resultsModel_->clear();
         if (searchResultsView_) searchResultsView_->hide();
         layoutViews();
         return;
     }
-    SearchCoreManager::share().Search(text, nullptr, &searchByName_, &searchByPhone_);
+    searchWorker_->post(text);
+    layoutViews();  // the cancel button comes with the text
+}
+
+void AddressBookViewController::showResults(const QString& text, const QList<int>& byName,
+                                            const QList<int>& byPhone) {
+    if (text != searchText_) return;  // typed over meanwhile: the newer text's answer follows
+    searchByName_ = byName;
+    searchByPhone_ = byPhone;
     qDebug().noquote() << QStringLiteral("searchByName=====%1").arg(searchByName_.size());
     qDebug().noquote() << QStringLiteral("searchByName=====%1").arg(searchByPhone_.size());
     if (!resultsModel_) return;  // nothing loaded yet to show them in
+    resultsText_ = text;
     resultsModel_->setResults(contents_, searchByName_, searchByPhone_);
     searchResultsView_->show();
     searchResultsView_->raise();

@@ -14,12 +14,15 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class NewestTextWorker;
 class SearchResultsModel;
 class SectionIndexStrip;
 
 // The contacts tab: the address book in 27 sections by the pinyin initial
 // of each name, a section index, the customer-service button on top of the
-// list, and a search over the contact search engine. The address book is
+// list, and a search over the contact search engine, run on a worker of its
+// own so that typing never waits for it (only the newest text is searched,
+// and results show only while their text is the one typed). The address book is
 // loaded under a busy overlay on the overlay's worker thread, into fresh
 // contents that replace the shown ones on the main thread when it is done;
 // "RELOADCONTACTS" loads it again.
@@ -49,6 +52,8 @@ public:
     const AddressBookContents& contents() const { return *contents_; }
     const QList<int>& searchByName() const { return searchByName_; }
     const QList<int>& searchByPhone() const { return searchByPhone_; }
+    // The text the shown results answer (empty: none shown).
+    const QString& resultsText() const { return resultsText_; }
     // The parts of the screen; the list exists once the first load is done.
     QListView* dataTableView() const { return dataTableView_; }
     QListView* searchResultsView() const { return searchResultsView_; }
@@ -72,12 +77,15 @@ private:
     void updateFloatingHeader();
     void layoutViews();
     void endSearch();
+    void showResults(const QString& text, const QList<int>& byName, const QList<int>& byPhone);
     void openDetails(const platform::Person& person);
 
     std::shared_ptr<const AddressBookContents> contents_;
     QList<int> searchByName_;
     QList<int> searchByPhone_;
     QString searchText_;
+    QString resultsText_;
+    NewestTextWorker* searchWorker_ = nullptr;
     QWidget* searchArea_ = nullptr;
     QLineEdit* searchBar_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

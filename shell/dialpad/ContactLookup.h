@@ -1,14 +1,13 @@
 #pragma once
 #include "services/db/Contact.h"
+#include "services/search/NewestTextWorker.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
-#include <thread>
 
 // Looks the dial pad's typed text up in the contact index on a thread of its
 // own, so that a keystroke never waits for the index. Only the newest text
@@ -20,8 +19,6 @@ public:
     using Search = std::function<std::optional<QList<Contact>>(const QString& text)>;
 
     explicit ContactLookup(QObject* parent = nullptr);
-    // Waits for a search under way, whose rows are then dropped.
-    ~ContactLookup() override;
 
     void lookUp(const QString& text);
     // Drops the waiting text; a search under way still answers.
@@ -38,10 +35,5 @@ signals:
     void found(const QString& text, const QList<Contact>& rows);
 
 private:
-    struct Queue;
-    void stop();
-    void run(const Search& search);
-
-    std::unique_ptr<Queue> queue_;
-    std::thread worker_;
+    NewestTextWorker worker_;
 };

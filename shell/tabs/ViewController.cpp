@@ -18,10 +18,10 @@
 #include "services/state/GlobalVar.h"
 #include "services/state/NumberText.h"
 #include "services/state/RequestSigner.h"
-#include "shell/call/CallEngine.h"
+#include "program/engine/CallEngine.h"
 #include "shell/call/Common.h"
 #include "shell/tabs/DirectDialReply.h"
-#include "shell/tabs/ServerNotice.h"
+#include "services/net/ServerNotice.h"
 #include "shell/tabs/TabScreens.h"
 
 #include <QCoreApplication>

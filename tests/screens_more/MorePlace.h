@@ -17,8 +17,8 @@
 #include "platform/ui/Window.h"
 #include "screens/more/MoreViewController.h"
 #include "services/state/GlobalVar.h"
-#include "shell/assembly/MainTabsAssembly.h"
-#include "shell/call/CallEngine.h"
+#include "program/assembly/MainTabsAssembly.h"
+#include "program/engine/CallEngine.h"
 
 #include "tests/support/ProcessAddress.h"
 #include "tests/support/TestBundle.h"

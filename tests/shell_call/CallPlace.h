@@ -16,7 +16,7 @@
 #include "services/db/BrevinDAO.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
-#include "shell/call/CallEngine.h"
+#include "program/engine/CallEngine.h"
 #include "shell/call/CallViewController.h"
 #include "shell/call/TonePlayer.h"
 

@@ -5,12 +5,12 @@
 
 #include "engine/app/pjsua_app_callback.h"
 #include "engine/media/test_sound_device.h"
-#include "engine/observer/PjsuaAppObserver.h"
+#include "program/observer/PjsuaAppObserver.h"
 #include "engine/pjsua/pjsua_call.h"
 #include "localservice/sip/SipCallPeer.h"
 #include "localservice/sip/SipTestService.h"
 #include "platform/ui/ActionSheet.h"
-#include "shell/assembly/MainTabsAssembly.h"
+#include "program/assembly/MainTabsAssembly.h"
 #include "shell/call/Common.h"
 
 #include <QPushButton>

@@ -12,6 +12,7 @@
 #include "shell/contacts/ContactListModel.h"
 #include "shell/contacts/ContactSectionKey.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QStringList>
 
@@ -68,6 +69,14 @@ public:
         const int section = ContactSectionKey::sectionIndex(key);
         for (const auto& person : screen->contents().section(section)) names << person.compositeName();
         return names;
+    }
+
+    // Types a search text as the user does and waits for its results to show.
+    void type(const QString& text) {
+        screen->searchBar()->setText(text);
+        if (text.isEmpty()) return;
+        EXPECT_TRUE(waitFor([&] { return screen->resultsText() == text; }))
+            << "no results shown for \"" << text.toStdString() << "\"";
     }
 
     QStringList resultNames() const {

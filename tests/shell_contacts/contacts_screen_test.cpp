@@ -114,7 +114,7 @@ TEST(ContactsTab, TheTopSectionsHeaderStaysInSightUntilTheNextPushesItUp) {
 TEST(ContactsTab, SearchListsNameMatchesBeforePhoneMatches) {
     ContactsPlace place(kBook);
     auto* screen = place.open();
-    screen->searchBar()->setText("101");
+    place.type("101");
     settle();
     ASSERT_TRUE(screen->searchResultsView()->isVisible());
     // "Room 101" by its name; "陈晨" (010 1111) and "Agent" (0101 777) by number.
@@ -123,9 +123,9 @@ TEST(ContactsTab, SearchListsNameMatchesBeforePhoneMatches) {
     EXPECT_EQ(place.resultNames().size(), 1 + screen->searchByPhone().size());
     EXPECT_TRUE(place.resultNames().contains("Agent"));
 
-    screen->searchBar()->setText("zhang");
+    place.type("zhang");
     EXPECT_EQ(place.resultNames(), QStringList{"张三"});
-    screen->searchBar()->setText("qqqq");
+    place.type("qqqq");
     EXPECT_TRUE(place.resultNames().isEmpty());
     EXPECT_TRUE(screen->searchResultsView()->isVisible());
     screen->searchBar()->setText("");
@@ -135,7 +135,7 @@ TEST(ContactsTab, SearchListsNameMatchesBeforePhoneMatches) {
     auto* cancel = screen->view()->findChild<QPushButton*>("searchCancel");
     ASSERT_NE(cancel, nullptr);
     EXPECT_FALSE(cancel->isVisible());
-    screen->searchBar()->setText("zhang");
+    place.type("zhang");
     ASSERT_TRUE(cancel->isVisible());
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_EQ(screen->searchBar()->text(), "");
@@ -167,7 +167,7 @@ TEST(ContactsTab, ChoosingAContactStoresItsNameAndOpensItsDetails) {
     settle();
 
     // From the search results.
-    screen->searchBar()->setText("li");
+    place.type("li");
     ASSERT_EQ(place.resultNames(), QStringList{"李四"});
     screen->selectSearchRow(0);
     EXPECT_EQ(defaults.string(keys::PhoneName), "李四");
@@ -235,9 +235,9 @@ TEST(ContactsTab, AReloadAddsOnlyNewPersonsToTheSearch) {
     EXPECT_EQ(place.sectionNames("B"), QStringList{"Bea"});
     EXPECT_EQ(place.sectionNames("W"), QStringList{"王五"});
     EXPECT_EQ(SearchCoreManager::share().contactCount(), 9);
-    screen->searchBar()->setText("bea");
+    place.type("bea");
     EXPECT_EQ(place.resultNames(), QStringList{"Bea"});
-    screen->searchBar()->setText("zhang");
+    place.type("zhang");
     EXPECT_EQ(screen->searchByName(), QList<int>{place.ids[0]});
     (void)added;
 }
@@ -260,7 +260,7 @@ TEST(ContactsTab, ComingBackAfterTheBookChangedLoadsItAgain) {
     ASSERT_TRUE(waitFor([&] { return place.sectionNames("B") == QStringList{"Bea"}; }));
     EXPECT_TRUE(place.sectionNames("L").isEmpty());
     // The search engine still knows the removed person; the results do not show it.
-    screen->searchBar()->setText("li");
+    place.type("li");
     EXPECT_EQ(screen->searchByName(), QList<int>{place.ids[1]});
     EXPECT_TRUE(place.resultNames().isEmpty());
 }
@@ -302,7 +302,7 @@ TEST(ContactsTab, SearchingAndScrollingWhileReloadsRun) {
     settle();
     EXPECT_EQ(screen->contents().personCount(), many.size() + 10);
     EXPECT_EQ(SearchCoreManager::share().contactCount(), many.size() + 10);
-    screen->searchBar()->setText("new");
+    place.type("new");
     EXPECT_EQ(place.resultNames().size(), 10);
 }
 

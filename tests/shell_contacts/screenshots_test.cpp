@@ -49,6 +49,7 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
     auto* screen =
         qobject_cast<AddressBookViewController*>(TabScreens::make(TabScreens::Tab::Contacts, "联系人", "adb"));
     ASSERT_NE(screen, nullptr);
+    place.screen = screen;  // for typing into its search bar
     auto* nav = inNavigation(screen);
     auto* tabs = new platform::ui::TabBarController;
     tabs->setViewControllers({inNavigation(TabScreens::make(TabScreens::Tab::DialPad, "拨号", "keyboard")), nav,
@@ -74,10 +75,10 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
     screen->showSection(-1);
 
     screen->searchBar()->setFocus();
-    screen->searchBar()->setText("z");
+    place.type("z");
     EXPECT_GT(screen->searchResultsView()->model()->rowCount(), 0);
     save("4-search-z");
-    screen->searchBar()->setText("138");
+    place.type("138");
     EXPECT_GT(screen->searchResultsView()->model()->rowCount(), 0);
     save("5-search-138");
     screen->searchBar()->setText("");

@@ -14,7 +14,7 @@
 #include "services/state/GlobalVar.h"
 #include "shell/account/BangDing_ViewControl.h"
 #include "shell/app/AppDelegate.h"
-#include "shell/assembly/MainTabsAssembly.h"
+#include "program/assembly/MainTabsAssembly.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordListViewController.h"

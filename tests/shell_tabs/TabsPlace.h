@@ -13,7 +13,7 @@
 #include "services/state/Clock.h"
 #include "services/state/GlobalVar.h"
 #include "engine/app/pjsua_app_callback.h"
-#include "shell/call/CallEngine.h"
+#include "program/engine/CallEngine.h"
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 

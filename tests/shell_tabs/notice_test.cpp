@@ -1,6 +1,6 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/UrlOpener.h"
-#include "shell/tabs/ServerNotice.h"
+#include "services/net/ServerNotice.h"
 #include "shell/tabs/ViewController.h"
 
 #include "TabsPlace.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <thread>
 
-#include "engine/observer/PjsuaAppObserver.h"
+#include "program/observer/PjsuaAppObserver.h"
 #include "platform/core/NotificationCenter.h"
 #include "services/state/GlobalVar.h"
 

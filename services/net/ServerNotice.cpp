@@ -1,4 +1,4 @@
-#include "shell/tabs/ServerNotice.h"
+#include "services/net/ServerNotice.h"
 
 QString ServerNotice::NSScanner(const QString& text) {
     static const QString marker = QStringLiteral("\\n");

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/media/null_sound_device.h"
-#include "engine/observer/PjsuaAppObserver.h"
+#include "program/observer/PjsuaAppObserver.h"
 #include "engine/pjsua/pjsua_call.h"
 #include "localservice/sip/SipTestService.h"
 #include "services/state/GlobalVar.h"

@@ -1,7 +1,7 @@
-#include "shell/assembly/MainTabsAssembly.h"
+#include "program/assembly/MainTabsAssembly.h"
 
 #include "engine/app/pjsua_app_callback.h"
-#include "engine/observer/PjsuaAppObserver.h"
+#include "program/observer/PjsuaAppObserver.h"
 #include "screens/recharge/DisPayViewController.h"
 #include "screens/web/BaifangViewController.h"
 #include "screens/web/VisitWebViewController.h"
@@ -9,7 +9,7 @@
 #include "screens/more/MoreViewController.h"
 #include "shell/account/ModiPwdViewController.h"
 #include "shell/app/AppDelegate.h"
-#include "shell/call/CallEngine.h"
+#include "program/engine/CallEngine.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/contacts/AddressBookViewController.h"
 #include "shell/dialpad/DialPadBanner.h"

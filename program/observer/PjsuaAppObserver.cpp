@@ -1,4 +1,4 @@
-#include "engine/observer/PjsuaAppObserver.h"
+#include "program/observer/PjsuaAppObserver.h"
 
 #include <atomic>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/app/pjsua_app_callback.h"
-#include "engine/observer/CallStateNotification.h"
+#include "program/engine/CallStateNotification.h"
 
 class PjsuaAppObserver : public PjsuaAppCallback {
 public:

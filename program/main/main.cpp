@@ -15,8 +15,8 @@
 #include "services/net/IPDetector.h"
 #include "services/state/GlobalVar.h"
 #include "shell/app/AppDelegate.h"
-#include "shell/assembly/MainTabsAssembly.h"
-#include "shell/walk/ScriptedWalk.h"
+#include "program/assembly/MainTabsAssembly.h"
+#include "program/walk/ScriptedWalk.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "shell/call/CallEngine.h"
+#include "program/engine/CallEngine.h"
 
 #include "engine/app/pjsua_app_callback.h"
 

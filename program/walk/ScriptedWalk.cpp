@@ -1,6 +1,6 @@
-#include "shell/walk/ScriptedWalk.h"
+#include "program/walk/ScriptedWalk.h"
 
-#include "engine/observer/PjsuaAppObserver.h"
+#include "program/observer/PjsuaAppObserver.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
