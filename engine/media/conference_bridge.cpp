@@ -131,13 +131,6 @@ void ConferenceBridge::set_device_event_handler(DeviceEventHandler handler)
     device_event_ = std::move(handler);
 }
 
-void ConferenceBridge::set_device_ids(int capture_dev, int playback_dev)
-{
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    config_.device.capture_dev = capture_dev;
-    config_.device.playback_dev = playback_dev;
-}
-
 bool ConferenceBridge::device_running() const
 {
     std::lock_guard<std::recursive_mutex> g(lock_);

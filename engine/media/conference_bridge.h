@@ -41,11 +41,9 @@ public:
     unsigned slot_count() const { return static_cast<unsigned>(slots_.size()); }
 
     void set_device_event_handler(DeviceEventHandler handler);
-    // The sound card's capture and playback devices (-1: the system's
-    // default); taken when the device opens next.
-    void set_device_ids(int capture_dev, int playback_dev);
     enum class DeviceSelection { Selected, NoSuchDevice, OpenFailed };
-    // Takes these devices and opens them now (reopens a running device), so
+    // Takes the sound card's capture and playback devices (-1: the system's
+    // default) and opens them now (reopens a running device), so
     // that a device that is missing or will not open shows at once. Without
     // a connection to slot 0 the device closes after the quiet time as usual.
     DeviceSelection select_devices(int capture_dev, int playback_dev);
