@@ -1,9 +1,11 @@
 // Receive path of scrambled requests, a REGISTER round trip to the test SIP
-// service on loopback, the send path of a request, and how long the main
-// thread waits to place and end a call while a flood of OPTIONS comes in.
+// service on loopback, the send path of a request, and a flood of OPTIONS:
+// how many are answered, what it costs in memory, and how long the main
+// thread waits to place and end a call meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "bench/engine_app/EngineStateWaiter.h"
@@ -233,29 +236,99 @@ long rss_kib()
     return 0;
 }
 
-// Framed out-of-dialog OPTIONS from another socket at `rate` per second,
-// each with its own branch, until stopped.
+// Datagrams the kernel dropped at the UDP socket bound to `port` for want of
+// room in its receive buffer (the last column of /proc/net/udp); -1 when the
+// socket is not listed.
+long udp_socket_drops(int port)
+{
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", static_cast<unsigned>(port));
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        if (local.size() < 5 || local.compare(local.size() - 5, 5, wanted) != 0)
+            continue;
+        std::string field, last;
+        while (fields >> field)
+            last = field;
+        return std::atol(last.c_str());
+    }
+    return -1;
+}
+
+// The receive buffer the kernel granted the UDP socket of this process that
+// is bound to `port` (0 when there is none).
+int udp_receive_buffer(int port)
+{
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        int type = 0;
+        socklen_t tlen = sizeof type;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET
+            || ntohs(a.sin_port) != port || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) != 0
+            || type != SOCK_DGRAM)
+            continue;
+        int size = 0;
+        len = sizeof size;
+        ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &len);
+        return size;
+    }
+    return 0;
+}
+
+// Framed out-of-dialog OPTIONS from one socket at `rate` per second, each
+// with its own branch, until stopped; a second thread counts the answers
+// that come back to that socket. The socket's own buffer is made large so
+// that what it reports lost is lost at the engine, not here.
 class OptionsFlood {
 public:
     OptionsFlood(const sockaddr_in& target, int rate) : target_(target), rate_(rate)
     {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        thread_ = std::thread([this] { run(); });
+        const int big = 32 << 20;
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof big) != 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<const sockaddr*>(&any), sizeof any);
+        socklen_t len = sizeof any;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&any), &len);
+        port_ = ntohs(any.sin_port);
+        receiver_ = std::thread([this] { receive(); });
+        sender_ = std::thread([this] { send(); });
     }
     ~OptionsFlood()
     {
+        stop_sending();
         quit_ = true;
-        thread_.join();
+        receiver_.join();
         ::close(fd_);
     }
+    void stop_sending()
+    {
+        stop_ = true;
+        if (sender_.joinable())
+            sender_.join();
+    }
     long sent() const { return sent_.load(); }
+    long answered() const { return answered_.load(); }
+    int port() const { return port_; }
+
+    static constexpr const char* kEngineUser = "8613800138000";
+    static constexpr const char* kEnginePassword = "pw";
 
 private:
-    void run()
+    void send()
     {
         const auto start = std::chrono::steady_clock::now();
         long n = 0;
-        while (!quit_) {
+        while (!stop_) {
             const auto due = start + std::chrono::microseconds(n * 1000000L / rate_);
             if (std::chrono::steady_clock::now() < due) {
                 std::this_thread::sleep_until(due);
@@ -272,35 +345,49 @@ private:
             sent_ = n;
         }
     }
+    void receive()
+    {
+        std::vector<std::uint8_t> buf(65536);
+        while (!quit_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            while (::recv(fd_, buf.data(), buf.size(), MSG_DONTWAIT) > 0)
+                ++answered_;
+        }
+    }
 
-public:
-    static constexpr const char* kEngineUser = "8613800138000";
-    static constexpr const char* kEnginePassword = "pw";
-
-private:
     sockaddr_in target_;
     int rate_;
     int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
     std::atomic<bool> quit_{false};
     std::atomic<long> sent_{0};
-    std::thread thread_;
+    std::atomic<long> answered_{0};
+    std::thread sender_;
+    std::thread receiver_;
 };
 
-// The engine registered against the service, a 20k/s flood of framed
-// OPTIONS running; each iteration places a call and ends it. Reported: the
-// worst time app_make_call and app_hangup_call kept the calling thread, and
-// the process's resident memory after the flood (its growth too).
-// Measured (Release, 8-core machine at load 40-50, 862k OPTIONS in 43 s,
-// the same program run on the engine before and after the change):
-//   worst app_make_call   10.1 ms before, 1.9 ms now (goal: under 20 ms);
-//   worst app_hangup_call  6.8 ms before, 4.0 ms now;
-//   resident memory after the flood (engine, test service and call peer in
-//   one process) 554 MB before (547 MB grown: a server transaction kept
-//   32 s per OPTIONS), 8.3 MB now (0.6 MB grown; goal: under 32 MB).
-// Calls confirmed under the flood: 16 of 20 both times (datagrams the
-// loaded machine drops; a call that is not confirmed within 5 s is ended).
-void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
+// The engine registered against the service while framed OPTIONS come in at
+// the first argument's rate for the second argument's seconds. Meanwhile the
+// main thread places a call, waits for it, ends it, and again, as the in-call
+// screen would. Reported: how many OPTIONS were answered (the peer counts
+// the answers) and how many datagrams the kernel dropped at the engine's SIP
+// socket, the worst time app_make_call and app_hangup_call kept the calling
+// thread, and the process's resident memory (engine, test service and call
+// peer in one process) a second into the flood, at its peak and after it.
+//
+// Measured (Release, 8-core machine shared with other builds at a load of
+// 10 to 20, 40k/s for 30 s):
+//   default receive buffer (208 KiB):   FIGURES_DEFAULT
+//   4 MiB asked for (8 MiB granted):    FIGURES_SIZED
+// Goals: at least 99 % answered on a quiet machine, memory flat, no wait of
+// app_make_call above 20 ms.
+void BM_OptionsFloodWhileCalling(benchmark::State& state)
 {
+    const int rate = static_cast<int>(state.range(0));
+    const auto duration = std::chrono::seconds(state.range(1));
     sipservice::SipTestService sip{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     sip.addAccount(OptionsFlood::kEngineUser, OptionsFlood::kEnginePassword);
     sip.start();
@@ -317,43 +404,72 @@ void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
         app_stop_pjsua();
         return;
     }
-    sockaddr_in engine = sip.datagrams().front().from;
-    const long rss_before = rss_kib();
+    const sockaddr_in engine = sip.datagrams().front().from;
+    const long engine_drops_before = std::max(0L, udp_socket_drops(ntohs(engine.sin_port)));
     double worst_make = 0;
     double worst_hangup = 0;
-    long sent = 0;
-    int confirmed = 0;
-    {
-        OptionsFlood flood(engine, static_cast<int>(state.range(0)));
+    long sent = 0, answered = 0, flood_drops = 0;
+    long rss_start = 0, rss_peak = 0, rss_end = 0;
+    int calls = 0, confirmed = 0;
+    for (auto _ : state) {
+        OptionsFlood flood(engine, rate);
         std::this_thread::sleep_for(std::chrono::seconds(1));  // the flood is under way
-        for (auto _ : state) {
+        rss_start = rss_kib();
+        const auto end = std::chrono::steady_clock::now() + duration - std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end) {
             auto t0 = std::chrono::steady_clock::now();
             app_make_call("13800000000");
             auto t1 = std::chrono::steady_clock::now();
             worst_make = std::max(worst_make, std::chrono::duration<double, std::milli>(t1 - t0).count());
+            ++calls;
             confirmed += states.wait(5, std::chrono::seconds(5)) ? 1 : 0;
             t0 = std::chrono::steady_clock::now();
             app_hangup_call(1);
             t1 = std::chrono::steady_clock::now();
             worst_hangup = std::max(worst_hangup, std::chrono::duration<double, std::milli>(t1 - t0).count());
             states.wait(6, std::chrono::seconds(5));
+            rss_peak = std::max(rss_peak, rss_kib());
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        flood.stop_sending();
+        // The last answers: until none has come for half a second (3 s at most).
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        long last = -1;
+        while (flood.answered() != last && std::chrono::steady_clock::now() < give_up) {
+            last = flood.answered();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
         sent = flood.sent();
+        answered = flood.answered();
+        flood_drops = udp_socket_drops(flood.port());
+        rss_end = rss_kib();
     }
-    const long rss_after = rss_kib();
+    const long engine_drops = udp_socket_drops(ntohs(engine.sin_port)) - engine_drops_before;
+    const int granted = udp_receive_buffer(ntohs(engine.sin_port));
+    state.counters["options_sent"] = static_cast<double>(sent);
+    state.counters["sent_per_s"] = static_cast<double>(sent) / static_cast<double>(duration.count());
+    state.counters["answered_pct"] = sent ? 100.0 * static_cast<double>(answered) / static_cast<double>(sent) : 0;
+    state.counters["engine_socket_drops"] = static_cast<double>(engine_drops);
+    state.counters["peer_socket_drops"] = static_cast<double>(flood_drops);
+    state.counters["rcvbuf_kib"] = granted / 1024.0;
     state.counters["worst_make_call_ms"] = worst_make;
     state.counters["worst_hangup_ms"] = worst_hangup;
-    state.counters["options_sent"] = static_cast<double>(sent);
+    state.counters["calls"] = calls;
     state.counters["calls_confirmed"] = confirmed;
-    state.counters["rss_after_mb"] = static_cast<double>(rss_after) / 1024.0;
-    state.counters["rss_growth_mb"] = static_cast<double>(rss_after - rss_before) / 1024.0;
+    state.counters["rss_start_mb"] = static_cast<double>(rss_start) / 1024.0;
+    state.counters["rss_peak_mb"] = static_cast<double>(rss_peak) / 1024.0;
+    state.counters["rss_end_mb"] = static_cast<double>(rss_end) / 1024.0;
+    std::printf("OPTIONS flood at %d/s for %lld s: %ld sent, %ld answered (%.2f %%), %ld dropped at the engine's "
+                "socket; worst app_make_call %.1f ms; resident memory %.1f MB after 1 s, %.1f MB at most, %.1f MB "
+                "at the end\n",
+                rate, static_cast<long long>(duration.count()), sent, answered,
+                sent ? 100.0 * static_cast<double>(answered) / static_cast<double>(sent) : 0.0, engine_drops,
+                worst_make, rss_start / 1024.0, rss_peak / 1024.0, rss_end / 1024.0);
     app_stop_pjsua();
     app_set_callback(nullptr);
     pjsua_set_sound_device_factory({});
 }
-BENCHMARK(BM_MakeCallUnderOptionsFlood)->Arg(20000)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionsFloodWhileCalling)->Args({40000, 30})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
