@@ -260,9 +260,8 @@ long udp_socket_drops(int port)
     return -1;
 }
 
-// The receive buffer the kernel granted the UDP socket of this process that
-// is bound to `port` (0 when there is none).
-int udp_receive_buffer(int port)
+// The UDP socket of this process bound to `port`, or -1.
+int udp_socket_of_port(int port)
 {
     for (int fd = 0; fd < 4096; ++fd) {
         sockaddr_in a{};
@@ -273,12 +272,9 @@ int udp_receive_buffer(int port)
             || ntohs(a.sin_port) != port || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) != 0
             || type != SOCK_DGRAM)
             continue;
-        int size = 0;
-        len = sizeof size;
-        ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &len);
-        return size;
+        return fd;
     }
-    return 0;
+    return -1;
 }
 
 // Framed out-of-dialog OPTIONS from one socket at `rate` per second, each
@@ -317,6 +313,8 @@ public:
             sender_.join();
     }
     long sent() const { return sent_.load(); }
+    // Seconds from the first request to the last.
+    double seconds() const { return seconds_.load(); }
     long answered() const { return answered_.load(); }
     int port() const { return port_; }
 
@@ -343,6 +341,7 @@ private:
             ::sendto(fd_, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&target_), sizeof target_);
             ++n;
             sent_ = n;
+            seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     }
     void receive()
@@ -365,12 +364,15 @@ private:
     std::atomic<bool> quit_{false};
     std::atomic<long> sent_{0};
     std::atomic<long> answered_{0};
+    std::atomic<double> seconds_{0};
     std::thread sender_;
     std::thread receiver_;
 };
 
 // The engine registered against the service while framed OPTIONS come in at
-// the first argument's rate for the second argument's seconds. Meanwhile the
+// the first argument's rate for the second argument's seconds; a third
+// argument above 0 puts that receive buffer (KiB, as the kernel reports it)
+// on the engine's SIP socket in place of its own, to compare. Meanwhile the
 // main thread places a call, waits for it, ends it, and again, as the in-call
 // screen would. Reported: how many OPTIONS were answered (the peer counts
 // the answers) and how many datagrams the kernel dropped at the engine's SIP
@@ -405,10 +407,19 @@ void BM_OptionsFloodWhileCalling(benchmark::State& state)
         return;
     }
     const sockaddr_in engine = sip.datagrams().front().from;
+    const int engine_fd = udp_socket_of_port(ntohs(engine.sin_port));
+    if (state.range(2) > 0) {
+        const int forced = static_cast<int>(state.range(2)) * 1024 / 2;  // the kernel doubles it
+        ::setsockopt(engine_fd, SOL_SOCKET, SO_RCVBUF, &forced, sizeof forced);
+    }
+    int granted = 0;
+    socklen_t granted_len = sizeof granted;
+    ::getsockopt(engine_fd, SOL_SOCKET, SO_RCVBUF, &granted, &granted_len);
     const long engine_drops_before = std::max(0L, udp_socket_drops(ntohs(engine.sin_port)));
     double worst_make = 0;
     double worst_hangup = 0;
     long sent = 0, answered = 0, flood_drops = 0;
+    double flood_seconds = 0;
     long rss_start = 0, rss_peak = 0, rss_end = 0;
     int calls = 0, confirmed = 0;
     for (auto _ : state) {
@@ -440,14 +451,14 @@ void BM_OptionsFloodWhileCalling(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         sent = flood.sent();
+        flood_seconds = flood.seconds();
         answered = flood.answered();
         flood_drops = udp_socket_drops(flood.port());
         rss_end = rss_kib();
     }
     const long engine_drops = udp_socket_drops(ntohs(engine.sin_port)) - engine_drops_before;
-    const int granted = udp_receive_buffer(ntohs(engine.sin_port));
     state.counters["options_sent"] = static_cast<double>(sent);
-    state.counters["sent_per_s"] = static_cast<double>(sent) / static_cast<double>(duration.count());
+    state.counters["sent_per_s"] = flood_seconds > 0 ? static_cast<double>(sent) / flood_seconds : 0;
     state.counters["answered_pct"] = sent ? 100.0 * static_cast<double>(answered) / static_cast<double>(sent) : 0;
     state.counters["engine_socket_drops"] = static_cast<double>(engine_drops);
     state.counters["peer_socket_drops"] = static_cast<double>(flood_drops);
@@ -459,17 +470,25 @@ void BM_OptionsFloodWhileCalling(benchmark::State& state)
     state.counters["rss_start_mb"] = static_cast<double>(rss_start) / 1024.0;
     state.counters["rss_peak_mb"] = static_cast<double>(rss_peak) / 1024.0;
     state.counters["rss_end_mb"] = static_cast<double>(rss_end) / 1024.0;
-    std::printf("OPTIONS flood at %d/s for %lld s: %ld sent, %ld answered (%.2f %%), %ld dropped at the engine's "
-                "socket; worst app_make_call %.1f ms; resident memory %.1f MB after 1 s, %.1f MB at most, %.1f MB "
-                "at the end\n",
-                rate, static_cast<long long>(duration.count()), sent, answered,
+    std::printf("OPTIONS flood at %d/s (%.0f/s sent for %.1f s), receive buffer %d KiB: %ld sent, %ld answered "
+                "(%.2f %%), %ld dropped at the engine's socket; worst app_make_call %.1f ms; resident memory "
+                "%.1f MB after 1 s, %.1f MB at most, %.1f MB at the end\n",
+                rate, flood_seconds > 0 ? static_cast<double>(sent) / flood_seconds : 0.0, flood_seconds,
+                granted / 1024, sent, answered,
                 sent ? 100.0 * static_cast<double>(answered) / static_cast<double>(sent) : 0.0, engine_drops,
                 worst_make, rss_start / 1024.0, rss_peak / 1024.0, rss_end / 1024.0);
     app_stop_pjsua();
     app_set_callback(nullptr);
     pjsua_set_sound_device_factory({});
 }
-BENCHMARK(BM_OptionsFloodWhileCalling)->Args({40000, 30})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_OptionsFloodWhileCalling)
+    ->Args({40000, 30, 0})
+    ->Args({40000, 30, 208})
+    ->Args({20000, 30, 0})
+    ->Args({20000, 30, 208})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 
