@@ -381,9 +381,15 @@ private:
 // peer in one process) a second into the flood, at its peak and after it.
 //
 // Measured (Release, 8-core machine shared with other builds at a load of
-// 10 to 20, 40k/s for 30 s):
-//   default receive buffer (208 KiB):   FIGURES_DEFAULT
-//   4 MiB asked for (8 MiB granted):    FIGURES_SIZED
+// 60 to 75, so the worker got a small share of a core):
+//                        answered   kernel drops   calls confirmed   worst make_call
+//   40k/s, 8 MiB buffer   65.1 %      447k          1 of 4            15.4 ms
+//   40k/s, 208 KiB        49.5 %      639k          0 of 3             2.9 ms
+//   20k/s, 8 MiB buffer   94.3 %       45k         29 of 32           13.8 ms
+//   20k/s, 208 KiB        85.2 %       94k          0 of 3             1.3 ms
+// Every unanswered request was dropped by the kernel at the engine's socket;
+// resident memory stayed between 7.8 and 8.8 MB in every run. With the small
+// buffer the answers to the calls' INVITEs were lost in the flood as well.
 // Goals: at least 99 % answered on a quiet machine, memory flat, no wait of
 // app_make_call above 20 ms.
 void BM_OptionsFloodWhileCalling(benchmark::State& state)
