@@ -300,8 +300,10 @@ void SipRegClient::on_removal_response(int code, pjsip_rx_data* rdata)
         return;
     }
     // What was named is gone; a rewrite meanwhile may have added another.
-    for (const auto& hostport : removal_request_.all("Contact"))
-        std::erase_if(stale_contacts_, [&](const std::string& s) { return hostport.find("@" + s + ">") != std::string::npos; });
+    for (const auto& contact : removal_request_.all("Contact"))
+        std::erase_if(stale_contacts_, [&](const std::string& hostport) {
+            return contact.find("@" + hostport + ">") != std::string::npos;
+        });
     PJ_LOG(4, (THIS_FILE, "Old Contact removed from the registrar"));
 }
 
