@@ -381,15 +381,17 @@ private:
 // peer in one process) a second into the flood, at its peak and after it.
 //
 // Measured (Release, 8-core machine shared with other builds at a load of
-// 60 to 75, so the worker got a small share of a core):
-//                        answered   kernel drops   calls confirmed   worst make_call
-//   40k/s, 8 MiB buffer   65.1 %      447k          1 of 4            15.4 ms
-//   40k/s, 208 KiB        49.5 %      639k          0 of 3             2.9 ms
-//   20k/s, 8 MiB buffer   94.3 %       45k         29 of 32           13.8 ms
-//   20k/s, 208 KiB        85.2 %       94k          0 of 3             1.3 ms
-// Every unanswered request was dropped by the kernel at the engine's socket;
-// resident memory stayed between 7.8 and 8.8 MB in every run. With the small
-// buffer the answers to the calls' INVITEs were lost in the flood as well.
+// 40 to 75, so the worker got a small share of a core), two runs each:
+//                        answered          worst make_call   calls confirmed (first run)
+//   40k/s, 8 MiB buffer   65.1 %, 76.4 %    15.4, 1.2 ms       1 of 4
+//   40k/s, 208 KiB        49.5 %, 60.1 %     2.9, 5.8 ms       0 of 3
+//   20k/s, 8 MiB buffer   94.3 %, 100 %     13.8, 7.5 ms      29 of 32
+//   20k/s, 208 KiB        85.2 %, 95.9 %     1.3, 7.1 ms       0 of 3
+// Every unanswered request was dropped by the kernel at the engine's socket.
+// Resident memory grew by at most 1.1 MB in a run (7.8 MB at the first
+// start, 10.3 MB after the fourth run in the same process), with 600k to
+// 1.3M requests a run. With the small buffer the answers to the calls'
+// INVITEs were lost in the flood as well.
 // Goals: at least 99 % answered on a quiet machine, memory flat, no wait of
 // app_make_call above 20 ms.
 void BM_OptionsFloodWhileCalling(benchmark::State& state)
@@ -477,12 +479,12 @@ void BM_OptionsFloodWhileCalling(benchmark::State& state)
     state.counters["rss_peak_mb"] = static_cast<double>(rss_peak) / 1024.0;
     state.counters["rss_end_mb"] = static_cast<double>(rss_end) / 1024.0;
     std::printf("OPTIONS flood at %d/s (%.0f/s sent for %.1f s), receive buffer %d KiB: %ld sent, %ld answered "
-                "(%.2f %%), %ld dropped at the engine's socket; worst app_make_call %.1f ms; resident memory "
-                "%.1f MB after 1 s, %.1f MB at most, %.1f MB at the end\n",
+                "(%.2f %%), %ld dropped at the engine's socket; worst app_make_call %.1f ms; %d of %d calls "
+                "confirmed; resident memory %.1f MB after 1 s, %.1f MB at most, %.1f MB at the end\n",
                 rate, flood_seconds > 0 ? static_cast<double>(sent) / flood_seconds : 0.0, flood_seconds,
                 granted / 1024, sent, answered,
                 sent ? 100.0 * static_cast<double>(answered) / static_cast<double>(sent) : 0.0, engine_drops,
-                worst_make, rss_start / 1024.0, rss_peak / 1024.0, rss_end / 1024.0);
+                worst_make, confirmed, calls, rss_start / 1024.0, rss_peak / 1024.0, rss_end / 1024.0);
     app_stop_pjsua();
     app_set_callback(nullptr);
     pjsua_set_sound_device_factory({});
