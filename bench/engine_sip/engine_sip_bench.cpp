@@ -1,9 +1,11 @@
 // Receive path of scrambled requests, a REGISTER round trip to the test SIP
-// service on loopback, the send path of a request, and how long the main
-// thread waits to place and end a call while a flood of OPTIONS comes in.
+// service on loopback, the send path of a request, and a flood of OPTIONS:
+// how many are answered, what it costs in memory, and how long the main
+// thread waits to place and end a call meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "bench/engine_app/EngineStateWaiter.h"
@@ -233,29 +236,97 @@ long rss_kib()
     return 0;
 }
 
-// Framed out-of-dialog OPTIONS from another socket at `rate` per second,
-// each with its own branch, until stopped.
+// Datagrams the kernel dropped at the UDP socket bound to `port` for want of
+// room in its receive buffer (the last column of /proc/net/udp); -1 when the
+// socket is not listed.
+long udp_socket_drops(int port)
+{
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", static_cast<unsigned>(port));
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        if (local.size() < 5 || local.compare(local.size() - 5, 5, wanted) != 0)
+            continue;
+        std::string field, last;
+        while (fields >> field)
+            last = field;
+        return std::atol(last.c_str());
+    }
+    return -1;
+}
+
+// The UDP socket of this process bound to `port`, or -1.
+int udp_socket_of_port(int port)
+{
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        int type = 0;
+        socklen_t tlen = sizeof type;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET
+            || ntohs(a.sin_port) != port || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) != 0
+            || type != SOCK_DGRAM)
+            continue;
+        return fd;
+    }
+    return -1;
+}
+
+// Framed out-of-dialog OPTIONS from one socket at `rate` per second, each
+// with its own branch, until stopped; a second thread counts the answers
+// that come back to that socket. The socket's own buffer is made large so
+// that what it reports lost is lost at the engine, not here.
 class OptionsFlood {
 public:
     OptionsFlood(const sockaddr_in& target, int rate) : target_(target), rate_(rate)
     {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        thread_ = std::thread([this] { run(); });
+        const int big = 32 << 20;
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof big) != 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<const sockaddr*>(&any), sizeof any);
+        socklen_t len = sizeof any;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&any), &len);
+        port_ = ntohs(any.sin_port);
+        receiver_ = std::thread([this] { receive(); });
+        sender_ = std::thread([this] { send(); });
     }
     ~OptionsFlood()
     {
+        stop_sending();
         quit_ = true;
-        thread_.join();
+        receiver_.join();
         ::close(fd_);
     }
+    void stop_sending()
+    {
+        stop_ = true;
+        if (sender_.joinable())
+            sender_.join();
+    }
     long sent() const { return sent_.load(); }
+    // Seconds from the first request to the last.
+    double seconds() const { return seconds_.load(); }
+    long answered() const { return answered_.load(); }
+    int port() const { return port_; }
+
+    static constexpr const char* kEngineUser = "8613800138000";
+    static constexpr const char* kEnginePassword = "pw";
 
 private:
-    void run()
+    void send()
     {
         const auto start = std::chrono::steady_clock::now();
         long n = 0;
-        while (!quit_) {
+        while (!stop_) {
             const auto due = start + std::chrono::microseconds(n * 1000000L / rate_);
             if (std::chrono::steady_clock::now() < due) {
                 std::this_thread::sleep_until(due);
@@ -270,37 +341,63 @@ private:
             ::sendto(fd_, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&target_), sizeof target_);
             ++n;
             sent_ = n;
+            seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    void receive()
+    {
+        std::vector<std::uint8_t> buf(65536);
+        while (!quit_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            while (::recv(fd_, buf.data(), buf.size(), MSG_DONTWAIT) > 0)
+                ++answered_;
         }
     }
 
-public:
-    static constexpr const char* kEngineUser = "8613800138000";
-    static constexpr const char* kEnginePassword = "pw";
-
-private:
     sockaddr_in target_;
     int rate_;
     int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
     std::atomic<bool> quit_{false};
     std::atomic<long> sent_{0};
-    std::thread thread_;
+    std::atomic<long> answered_{0};
+    std::atomic<double> seconds_{0};
+    std::thread sender_;
+    std::thread receiver_;
 };
 
-// The engine registered against the service, a 20k/s flood of framed
-// OPTIONS running; each iteration places a call and ends it. Reported: the
-// worst time app_make_call and app_hangup_call kept the calling thread, and
-// the process's resident memory after the flood (its growth too).
-// Measured (Release, 8-core machine at load 40-50, 862k OPTIONS in 43 s,
-// the same program run on the engine before and after the change):
-//   worst app_make_call   10.1 ms before, 1.9 ms now (goal: under 20 ms);
-//   worst app_hangup_call  6.8 ms before, 4.0 ms now;
-//   resident memory after the flood (engine, test service and call peer in
-//   one process) 554 MB before (547 MB grown: a server transaction kept
-//   32 s per OPTIONS), 8.3 MB now (0.6 MB grown; goal: under 32 MB).
-// Calls confirmed under the flood: 16 of 20 both times (datagrams the
-// loaded machine drops; a call that is not confirmed within 5 s is ended).
-void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
+// The engine registered against the service while framed OPTIONS come in at
+// the first argument's rate for the second argument's seconds; a third
+// argument above 0 puts that receive buffer (KiB, as the kernel reports it)
+// on the engine's SIP socket in place of its own, to compare. Meanwhile the
+// main thread places a call, waits for it, ends it, and again, as the in-call
+// screen would. Reported: how many OPTIONS were answered (the peer counts
+// the answers) and how many datagrams the kernel dropped at the engine's SIP
+// socket, the worst time app_make_call and app_hangup_call kept the calling
+// thread, and the process's resident memory (engine, test service and call
+// peer in one process) a second into the flood, at its peak and after it.
+//
+// Measured (Release, 8-core machine shared with other builds at a load of
+// 40 to 75, so the worker got a small share of a core), two runs each:
+//                        answered          worst make_call   calls confirmed (first run)
+//   40k/s, 8 MiB buffer   65.1 %, 76.4 %    15.4, 1.2 ms       1 of 4
+//   40k/s, 208 KiB        49.5 %, 60.1 %     2.9, 5.8 ms       0 of 3
+//   20k/s, 8 MiB buffer   94.3 %, 100 %     13.8, 7.5 ms      29 of 32
+//   20k/s, 208 KiB        85.2 %, 95.9 %     1.3, 7.1 ms       0 of 3
+// Every unanswered request was dropped by the kernel at the engine's socket.
+// Resident memory grew by at most 1.1 MB in a run (7.8 MB at the first
+// start, 10.3 MB after the fourth run in the same process), with 600k to
+// 1.3M requests a run. With the small buffer the answers to the calls'
+// INVITEs were lost in the flood as well.
+// Goals: at least 99 % answered on a quiet machine, memory flat, no wait of
+// app_make_call above 20 ms.
+void BM_OptionsFloodWhileCalling(benchmark::State& state)
 {
+    const int rate = static_cast<int>(state.range(0));
+    const auto duration = std::chrono::seconds(state.range(1));
     sipservice::SipTestService sip{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     sip.addAccount(OptionsFlood::kEngineUser, OptionsFlood::kEnginePassword);
     sip.start();
@@ -317,43 +414,89 @@ void BM_MakeCallUnderOptionsFlood(benchmark::State& state)
         app_stop_pjsua();
         return;
     }
-    sockaddr_in engine = sip.datagrams().front().from;
-    const long rss_before = rss_kib();
+    const sockaddr_in engine = sip.datagrams().front().from;
+    const int engine_fd = udp_socket_of_port(ntohs(engine.sin_port));
+    if (state.range(2) > 0) {
+        const int forced = static_cast<int>(state.range(2)) * 1024 / 2;  // the kernel doubles it
+        ::setsockopt(engine_fd, SOL_SOCKET, SO_RCVBUF, &forced, sizeof forced);
+    }
+    int granted = 0;
+    socklen_t granted_len = sizeof granted;
+    ::getsockopt(engine_fd, SOL_SOCKET, SO_RCVBUF, &granted, &granted_len);
+    const long engine_drops_before = std::max(0L, udp_socket_drops(ntohs(engine.sin_port)));
     double worst_make = 0;
     double worst_hangup = 0;
-    long sent = 0;
-    int confirmed = 0;
-    {
-        OptionsFlood flood(engine, static_cast<int>(state.range(0)));
+    long sent = 0, answered = 0, flood_drops = 0;
+    double flood_seconds = 0;
+    long rss_start = 0, rss_peak = 0, rss_end = 0;
+    int calls = 0, confirmed = 0;
+    for (auto _ : state) {
+        OptionsFlood flood(engine, rate);
         std::this_thread::sleep_for(std::chrono::seconds(1));  // the flood is under way
-        for (auto _ : state) {
+        rss_start = rss_kib();
+        const auto end = std::chrono::steady_clock::now() + duration - std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end) {
             auto t0 = std::chrono::steady_clock::now();
             app_make_call("13800000000");
             auto t1 = std::chrono::steady_clock::now();
             worst_make = std::max(worst_make, std::chrono::duration<double, std::milli>(t1 - t0).count());
+            ++calls;
             confirmed += states.wait(5, std::chrono::seconds(5)) ? 1 : 0;
             t0 = std::chrono::steady_clock::now();
             app_hangup_call(1);
             t1 = std::chrono::steady_clock::now();
             worst_hangup = std::max(worst_hangup, std::chrono::duration<double, std::milli>(t1 - t0).count());
             states.wait(6, std::chrono::seconds(5));
+            rss_peak = std::max(rss_peak, rss_kib());
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        flood.stop_sending();
+        // The last answers: until none has come for half a second (3 s at most).
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        long last = -1;
+        while (flood.answered() != last && std::chrono::steady_clock::now() < give_up) {
+            last = flood.answered();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
         sent = flood.sent();
+        flood_seconds = flood.seconds();
+        answered = flood.answered();
+        flood_drops = udp_socket_drops(flood.port());
+        rss_end = rss_kib();
     }
-    const long rss_after = rss_kib();
+    const long engine_drops = udp_socket_drops(ntohs(engine.sin_port)) - engine_drops_before;
+    state.counters["options_sent"] = static_cast<double>(sent);
+    state.counters["sent_per_s"] = flood_seconds > 0 ? static_cast<double>(sent) / flood_seconds : 0;
+    state.counters["answered_pct"] = sent ? 100.0 * static_cast<double>(answered) / static_cast<double>(sent) : 0;
+    state.counters["engine_socket_drops"] = static_cast<double>(engine_drops);
+    state.counters["peer_socket_drops"] = static_cast<double>(flood_drops);
+    state.counters["rcvbuf_kib"] = granted / 1024.0;
     state.counters["worst_make_call_ms"] = worst_make;
     state.counters["worst_hangup_ms"] = worst_hangup;
-    state.counters["options_sent"] = static_cast<double>(sent);
+    state.counters["calls"] = calls;
     state.counters["calls_confirmed"] = confirmed;
-    state.counters["rss_after_mb"] = static_cast<double>(rss_after) / 1024.0;
-    state.counters["rss_growth_mb"] = static_cast<double>(rss_after - rss_before) / 1024.0;
+    state.counters["rss_start_mb"] = static_cast<double>(rss_start) / 1024.0;
+    state.counters["rss_peak_mb"] = static_cast<double>(rss_peak) / 1024.0;
+    state.counters["rss_end_mb"] = static_cast<double>(rss_end) / 1024.0;
+    std::printf("OPTIONS flood at %d/s (%.0f/s sent for %.1f s), receive buffer %d KiB: %ld sent, %ld answered "
+                "(%.2f %%), %ld dropped at the engine's socket; worst app_make_call %.1f ms; %d of %d calls "
+                "confirmed; resident memory %.1f MB after 1 s, %.1f MB at most, %.1f MB at the end\n",
+                rate, flood_seconds > 0 ? static_cast<double>(sent) / flood_seconds : 0.0, flood_seconds,
+                granted / 1024, sent, answered,
+                sent ? 100.0 * static_cast<double>(answered) / static_cast<double>(sent) : 0.0, engine_drops,
+                worst_make, confirmed, calls, rss_start / 1024.0, rss_peak / 1024.0, rss_end / 1024.0);
     app_stop_pjsua();
     app_set_callback(nullptr);
     pjsua_set_sound_device_factory({});
 }
-BENCHMARK(BM_MakeCallUnderOptionsFlood)->Arg(20000)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionsFloodWhileCalling)
+    ->Args({40000, 30, 0})
+    ->Args({40000, 30, 208})
+    ->Args({20000, 30, 0})
+    ->Args({20000, 30, 208})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

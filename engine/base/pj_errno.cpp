@@ -40,6 +40,8 @@ const ErrorText kErrorTexts[] = {
     {PJMEDIA_CODEC_EFRMINLEN, "Invalid codec frame length (PJMEDIA_CODEC_EFRMINLEN)"},
     {PJMEDIA_CODEC_EPCMFRMINLEN, "Invalid PCM frame length (PJMEDIA_CODEC_EPCMFRMINLEN)"},
     {PJMEDIA_CODEC_EINMODE, "Invalid codec mode (PJMEDIA_CODEC_EINMODE)"},
+    {PJMEDIA_EAUD_SYSERR, "Sound device cannot be opened (PJMEDIA_EAUD_SYSERR)"},
+    {PJMEDIA_EAUD_INVDEV, "No such sound device (PJMEDIA_EAUD_INVDEV)"},
 };
 
 } // namespace
@@ -52,7 +54,8 @@ pj_str_t pj_strerror(pj_status_t status, char* buf, pj_size_t size)
     int n = 0;
     if (status == PJ_SUCCESS) {
         n = std::snprintf(buf, size, "Success");
-    } else if (status >= PJ_ERRNO_START_SYS) {
+    } else if (status >= PJ_ERRNO_START_SYS && status < PJ_ERRNO_START_SYS + 50000) {
+        // The operating system's errno values; the library's own spaces lie above.
         n = std::snprintf(buf, size, "%s", std::strerror(PJ_STATUS_TO_OS(status)));
     } else {
         const char* text = nullptr;

@@ -45,6 +45,11 @@
 #define PJMEDIA_CODEC_EPCMFRMINLEN (PJMEDIA_ERRNO_START + 85)  // 220085
 #define PJMEDIA_CODEC_EINMODE (PJMEDIA_ERRNO_START + 86)       // 220086
 
+// Sound devices.
+#define PJMEDIA_AUDIODEV_ERRNO_START (PJ_ERRNO_START + 400000) // 420000
+#define PJMEDIA_EAUD_SYSERR (PJMEDIA_AUDIODEV_ERRNO_START + 2)  // 420002: the sound system would not open it
+#define PJMEDIA_EAUD_INVDEV (PJMEDIA_AUDIODEV_ERRNO_START + 4)  // 420004: no such device
+
 // Writes a short description of the status into buf (always terminated) and
 // returns it as text.
 pj_str_t pj_strerror(pj_status_t status, char* buf, pj_size_t size);

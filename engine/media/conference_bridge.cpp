@@ -131,13 +131,6 @@ void ConferenceBridge::set_device_event_handler(DeviceEventHandler handler)
     device_event_ = std::move(handler);
 }
 
-void ConferenceBridge::set_device_ids(int capture_dev, int playback_dev)
-{
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    config_.device.capture_dev = capture_dev;
-    config_.device.playback_dev = playback_dev;
-}
-
 bool ConferenceBridge::device_running() const
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
@@ -164,6 +157,24 @@ void ConferenceBridge::after_connection_change()
         ensure_device_open();
 }
 
+ConferenceBridge::DeviceSelection ConferenceBridge::select_devices(int capture_dev, int playback_dev)
+{
+    std::lock_guard<std::mutex> dev(device_lock_);
+    if (!device_ && factory_)
+        device_ = factory_();
+    if (!device_)
+        return DeviceSelection::OpenFailed;
+    if (!device_->has_capture_device(capture_dev) || !device_->has_playback_device(playback_dev))
+        return DeviceSelection::NoSuchDevice;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        config_.device.capture_dev = capture_dev;
+        config_.device.playback_dev = playback_dev;
+        device_on_ = false;
+    }
+    return open_device() ? DeviceSelection::Selected : DeviceSelection::OpenFailed;
+}
+
 void ConferenceBridge::ensure_device_open()
 {
     std::lock_guard<std::mutex> dev(device_lock_);
@@ -172,12 +183,17 @@ void ConferenceBridge::ensure_device_open()
         if (device_on_)
             return;
     }
+    open_device();
+}
+
+bool ConferenceBridge::open_device()
+{
     if (device_)
         device_->close();  // one that stopped itself still needs its close
     else if (factory_)
         device_ = factory_();
     if (!device_)
-        return;
+        return false;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_on_ = true;
@@ -193,7 +209,9 @@ void ConferenceBridge::ensure_device_open()
     if (!device_->open(config_.device, [this](const std::int16_t* c, std::int16_t* p) { return tick(c, p); })) {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_on_ = false;
+        return false;
     }
+    return true;
 }
 
 bool ConferenceBridge::tick(const std::int16_t* captured, std::int16_t* playback)

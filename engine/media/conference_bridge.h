@@ -41,9 +41,12 @@ public:
     unsigned slot_count() const { return static_cast<unsigned>(slots_.size()); }
 
     void set_device_event_handler(DeviceEventHandler handler);
-    // The sound card's capture and playback devices (-1: the system's
-    // default); taken when the device opens next.
-    void set_device_ids(int capture_dev, int playback_dev);
+    enum class DeviceSelection { Selected, NoSuchDevice, OpenFailed };
+    // Takes the sound card's capture and playback devices (-1: the system's
+    // default) and opens them now (reopens a running device), so
+    // that a device that is missing or will not open shows at once. Without
+    // a connection to slot 0 the device closes after the quiet time as usual.
+    DeviceSelection select_devices(int capture_dev, int playback_dev);
     bool device_running() const;
     // The device in use (for tests that tick a test device).
     SoundDevice* device() { return device_.get(); }
@@ -71,6 +74,7 @@ private:
     bool slot0_has_connection() const;
     void after_connection_change();
     void ensure_device_open();
+    bool open_device();  // with device_lock_ held
 
     Config config_;
     unsigned spf_;

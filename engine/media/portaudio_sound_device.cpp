@@ -83,6 +83,24 @@ bool PortAudioSoundDevice::sound_card_present()
     return present;
 }
 
+bool PortAudioSoundDevice::has_capture_device(int index) const
+{
+    if (index == -1)
+        return true;
+    const PaDeviceInfo* info = initialized_ && index >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index)
+                                                                                          : nullptr;
+    return info && info->maxInputChannels > 0;
+}
+
+bool PortAudioSoundDevice::has_playback_device(int index) const
+{
+    if (index == -1)
+        return true;
+    const PaDeviceInfo* info = initialized_ && index >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index)
+                                                                                          : nullptr;
+    return info && info->maxOutputChannels > 0;
+}
+
 int PortAudioSoundDevice::pa_callback(const void* in, void* out, unsigned long frames, const void*,
                                       unsigned long, void* user)
 {

@@ -16,6 +16,8 @@ public:
     bool open(const SoundDeviceParams& params, SoundFrameCallback callback) override;
     void close() override;
     bool is_running() const override { return running_; }
+    bool has_capture_device(int index) const override;
+    bool has_playback_device(int index) const override;
 
     // True when PortAudio sees a default input and output device.
     static bool sound_card_present();

@@ -30,6 +30,11 @@ public:
     // Must not be called from inside the callback.
     virtual void close() = 0;
     virtual bool is_running() const = 0;
+    // Whether the sound system has a capture (playback) device of that index.
+    // -1, the system's default, is always accepted; whether it opens is
+    // open()'s answer.
+    virtual bool has_capture_device(int index) const { return index == -1; }
+    virtual bool has_playback_device(int index) const { return index == -1; }
 };
 
 using SoundDeviceFactory = std::function<std::unique_ptr<SoundDevice>()>;

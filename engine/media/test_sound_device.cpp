@@ -7,6 +7,8 @@ namespace media {
 bool TestSoundDevice::open(const SoundDeviceParams& params, SoundFrameCallback callback)
 {
     std::lock_guard<std::mutex> g(lock_);
+    if (open_fails_)
+        return false;
     params_ = params;
     callback_ = std::move(callback);
     capture_frame_.assign(params.samples_per_frame, 0);
@@ -26,6 +28,29 @@ bool TestSoundDevice::is_running() const
 {
     std::lock_guard<std::mutex> g(lock_);
     return running_;
+}
+
+bool TestSoundDevice::has_capture_device(int index) const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return index >= -1 && index < device_count_;
+}
+
+bool TestSoundDevice::has_playback_device(int index) const
+{
+    return has_capture_device(index);
+}
+
+void TestSoundDevice::set_device_count(int count)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    device_count_ = count;
+}
+
+void TestSoundDevice::set_open_fails(bool fails)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    open_fails_ = fails;
 }
 
 void TestSoundDevice::set_capture_signal(SignalSource source)

@@ -1,6 +1,8 @@
 #pragma once
 // A sound device for tests: nothing runs by itself; each tick() is one
 // frame time. It feeds a chosen capture signal and records what is played.
+// It plays a sound system of four capture and four playback devices
+// (indexes 0 to 3) unless told otherwise.
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -20,6 +22,13 @@ public:
     bool open(const SoundDeviceParams& params, SoundFrameCallback callback) override;
     void close() override;
     bool is_running() const override;
+    bool has_capture_device(int index) const override;
+    bool has_playback_device(int index) const override;
+
+    // How many devices of each kind the sound system has.
+    void set_device_count(int count);
+    // Every open() fails from now on (a device that is there but busy).
+    void set_open_fails(bool fails);
 
     void set_capture_signal(SignalSource source);
     // Runs n frame times; returns how many ran (fewer when the device stops).
@@ -36,6 +45,8 @@ private:
     SoundFrameCallback callback_;
     SignalSource source_;
     bool running_ = false;
+    int device_count_ = 4;
+    bool open_fails_ = false;
     unsigned open_count_ = 0;
     std::uint64_t captured_samples_ = 0;
     std::vector<std::int16_t> capture_frame_;

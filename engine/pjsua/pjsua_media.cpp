@@ -250,12 +250,18 @@ void pjsua_media_set_snd_dev_callback(void (*cb)(int on)) { g_snd_cb = cb; }
 
 pj_status_t pjsua_set_snd_dev(int capture_dev, int playback_dev)
 {
-    PJ_ASSERT_RETURN(capture_dev >= -1 && playback_dev >= -1, PJ_EINVAL);
     media::ConferenceBridge* conf = state().conf.get();
     if (conf == nullptr)
         return PJ_EINVALIDOP;
-    conf->set_device_ids(capture_dev, playback_dev);
-    return PJ_SUCCESS;
+    switch (conf->select_devices(capture_dev, playback_dev)) {
+    case media::ConferenceBridge::DeviceSelection::Selected:
+        return PJ_SUCCESS;
+    case media::ConferenceBridge::DeviceSelection::NoSuchDevice:
+        return PJMEDIA_EAUD_INVDEV;
+    case media::ConferenceBridge::DeviceSelection::OpenFailed:
+        break;
+    }
+    return PJMEDIA_EAUD_SYSERR;
 }
 
 pj_status_t pjsua_conf_add_port(media::MediaPort* port, int* p_slot)

@@ -48,7 +48,10 @@ media::ConferenceBridge* pjsua_media_get_conf(void);
 // glue logs "Turning sound device ON"/"OFF" at level 3.
 void pjsua_media_set_snd_dev_callback(void (*cb)(int on));
 // Selects the sound card's capture and playback devices by index (-1: the
-// system's default), used from the next time the device opens.
+// system's default) and opens them at once; they close again after the quiet
+// time until a call needs them. PJMEDIA_EAUD_INVDEV when the sound system
+// has no such device (the null device has none), PJMEDIA_EAUD_SYSERR when it
+// will not open them, PJ_EINVALIDOP before the media subsystem started.
 pj_status_t pjsua_set_snd_dev(int capture_dev, int playback_dev);
 
 // Conference slots.

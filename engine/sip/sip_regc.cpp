@@ -1,8 +1,10 @@
 #include "engine/sip/sip_regc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include <osipparser2/osip_port.h>
 
@@ -54,7 +56,7 @@ std::string SipRegClient::contact_hostport() const
     return tp_ ? tp_->published_hostport(registrar_) : std::string();
 }
 
-SipRequest SipRegClient::build_request(int expires)
+SipRequest SipRegClient::build_request(int expires, const std::vector<std::string>& contact_hostports)
 {
     SipRequest req("REGISTER", params_.registrar_uri);
     req.add("Via", tp_->via_value(registrar_, sip_new_branch()));
@@ -65,7 +67,8 @@ SipRequest SipRegClient::build_request(int expires)
     req.add("CSeq", std::to_string(++cseq_) + " REGISTER");
     if (!params_.user_agent.empty())
         req.add("User-Agent", params_.user_agent);
-    req.add("Contact", "<sip:" + params_.contact_user + "@" + contact_hostport() + ">");
+    for (const auto& hostport : contact_hostports)
+        req.add("Contact", "<sip:" + params_.contact_user + "@" + hostport + ">");
     req.add("Expires", std::to_string(expires));
     // The last challenge's credentials go along, so a refresh or the
     // unregistration is not turned away first.
@@ -91,7 +94,11 @@ pj_status_t SipRegClient::send_fresh()
 {
     auth_tried_ = false;
     stale_tried_ = false;
-    return send_request(build_request(current_expires_));
+    std::vector<std::string> contacts{contact_hostport()};
+    // Unregistering takes along the bindings a rewrite left behind.
+    if (current_expires_ == 0)
+        contacts.insert(contacts.end(), stale_contacts_.begin(), stale_contacts_.end());
+    return send_request(build_request(current_expires_, contacts));
 }
 
 pj_status_t SipRegClient::send_request(const SipRequest& req)
@@ -111,17 +118,21 @@ pj_status_t SipRegClient::send_request(const SipRequest& req)
 
 void SipRegClient::abandon()
 {
-    if (tsx_) {
-        auto tsx = std::move(tsx_);
-        if (tsx->state() != SipTsxState::Terminated)
-            tsx->terminate();
+    for (auto* slot : {&tsx_, &removal_tsx_}) {
+        if (*slot) {
+            auto tsx = std::move(*slot);
+            if (tsx->state() != SipTsxState::Terminated)
+                tsx->terminate();
+        }
     }
 }
 
 int SipRegClient::granted_expiry(const osip_message_t* resp) const
 {
     // Our own contact's expiry, else the Expires header, else what we asked.
+    // The answer may list other bindings of ours (one a rewrite replaced).
     const std::string hostport = contact_hostport();
+    const std::string host = hostport.substr(0, hostport.rfind(':'));
     const std::string port = hostport.substr(hostport.rfind(':') + 1);
     osip_contact_t* contact = nullptr;
     for (int i = 0; osip_message_get_contact(resp, i, &contact) >= 0 && contact; ++i) {
@@ -129,6 +140,8 @@ int SipRegClient::granted_expiry(const osip_message_t* resp) const
             || params_.contact_user != contact->url->username)
             continue;
         if (contact->url->port && port != contact->url->port)
+            continue;
+        if (contact->url->host && strcasecmp(host.c_str(), contact->url->host) != 0)
             continue;
         osip_generic_param_t* param = nullptr;
         osip_contact_param_get_byname(contact, const_cast<char*>("expires"), &param);
@@ -183,9 +196,15 @@ bool SipRegClient::rewrite_contact(const osip_message_t* resp)
         if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-' && ch != ':')
             return false;
     const std::string seen = host + ":" + port;
-    if (seen == contact_hostport())
+    const std::string registered = contact_hostport();
+    if (seen == registered)
         return false;
     PJ_LOG(3, (THIS_FILE, "Contact address changes to %s as the registrar sees it", seen.c_str()));
+    // The registrar now holds a binding for the address we named; it would
+    // stay until it expires, and calls sent there would go nowhere.
+    if (std::find(stale_contacts_.begin(), stale_contacts_.end(), registered) == stale_contacts_.end())
+        stale_contacts_.push_back(registered);
+    std::erase(stale_contacts_, seen);
     rewritten_contact_ = seen;
     return send_fresh() == PJ_SUCCESS;
 }
@@ -227,8 +246,65 @@ void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
             endpt_->schedule_timer(&refresh_timer_, delay * 1000L);
         }
     }
+    if (code / 100 == 2 && current_expires_ == 0)
+        stale_contacts_.clear();
+    if (code / 100 == 2 && current_expires_ > 0)
+        remove_stale_bindings();
     if (cb_)
         cb_(result);
+}
+
+// One REGISTER with Expires 0 that names every stale Contact, in the
+// registration's own Call-ID and CSeq space.
+void SipRegClient::remove_stale_bindings()
+{
+    if (stale_contacts_.empty() || removal_tsx_)
+        return;
+    removal_auth_tried_ = false;
+    if (send_removal(build_request(0, stale_contacts_)) != PJ_SUCCESS)
+        PJ_LOG(2, (THIS_FILE, "Unable to send the removal of the old Contact"));
+}
+
+pj_status_t SipRegClient::send_removal(const SipRequest& req)
+{
+    removal_request_ = req;
+    std::weak_ptr<bool> alive = alive_;
+    pj_status_t status = PJ_SUCCESS;
+    removal_tsx_ = endpt_->tsx_layer().send_request(
+        req, tp_, registrar_,
+        [this, alive](SipTransaction&, int code, pjsip_rx_data* rdata) {
+            if (auto a = alive.lock(); a && *a)
+                on_removal_response(code, rdata);
+        },
+        &status);
+    return status;
+}
+
+void SipRegClient::on_removal_response(int code, pjsip_rx_data* rdata)
+{
+    if (code < 200)
+        return;
+    removal_tsx_.reset();
+    if ((code == 401 || code == 407) && rdata && !removal_auth_tried_) {
+        SipRequest retry = removal_request_;
+        if (auth_.answer(retry, rdata->msg)) {
+            removal_auth_tried_ = true;
+            cseq_ = std::max(cseq_, retry.cseq());
+            if (send_removal(retry) == PJ_SUCCESS)
+                return;
+        }
+    }
+    if (code / 100 != 2) {
+        PJ_LOG(2, (THIS_FILE, "Removing the old Contact failed, status=%d; tried again after the next registration",
+                   code));
+        return;
+    }
+    // What was named is gone; a rewrite meanwhile may have added another.
+    for (const auto& contact : removal_request_.all("Contact"))
+        std::erase_if(stale_contacts_, [&](const std::string& hostport) {
+            return contact.find("@" + hostport + ">") != std::string::npos;
+        });
+    PJ_LOG(4, (THIS_FILE, "Old Contact removed from the registrar"));
 }
 
 void SipRegClient::cancel_refresh()

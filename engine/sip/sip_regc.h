@@ -29,7 +29,8 @@ struct SipRegParams {
     int refresh_margin = SIP_REGC_REFRESH_MARGIN; // seconds before expiry
     std::string user_agent;
     // Register again with the address the registrar saw ("received" and
-    // "rport" of its answer) when that differs from ours.
+    // "rport" of its answer) when that differs from ours; once the new
+    // Contact is registered, the one it replaced is removed (Expires 0).
     bool contact_rewrite = false;
 };
 
@@ -66,13 +67,18 @@ public:
     std::string contact_hostport() const;
     // Only the rewritten one; empty while no rewrite took place.
     const std::string& rewritten_contact() const { return rewritten_contact_; }
+    // "host:port" of bindings a rewrite replaced and that are not removed yet.
+    const std::vector<std::string>& stale_contacts() const { return stale_contacts_; }
     void set_transport(std::shared_ptr<SipTransport> tp) { tp_ = std::move(tp); }
 
 private:
-    SipRequest build_request(int expires);
+    SipRequest build_request(int expires, const std::vector<std::string>& contact_hostports);
     pj_status_t send_fresh();
     pj_status_t send_request(const SipRequest& req);
     void on_response(int code, pjsip_rx_data* rdata);
+    void remove_stale_bindings();
+    pj_status_t send_removal(const SipRequest& req);
+    void on_removal_response(int code, pjsip_rx_data* rdata);
     bool answer_challenge(pjsip_rx_data* rdata);
     bool rewrite_contact(const osip_message_t* resp);
     int granted_expiry(const osip_message_t* resp) const;
@@ -93,8 +99,14 @@ private:
     int interval_retries_ = 0; // sent again after 423 for this registration
     SipAuthSession auth_;
     std::string rewritten_contact_;  // "host:port", empty until a rewrite
+    std::vector<std::string> stale_contacts_;
     std::shared_ptr<SipTransaction> tsx_;
     SipRequest last_request_;
+    // The removal of stale bindings runs beside the registration proper and
+    // reports nothing; a failed one is tried again after the next success.
+    std::shared_ptr<SipTransaction> removal_tsx_;
+    SipRequest removal_request_;
+    bool removal_auth_tried_ = false;
     pj_timer_entry refresh_timer_{};
     std::shared_ptr<bool> alive_;
 };

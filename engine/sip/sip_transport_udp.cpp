@@ -34,6 +34,14 @@ pj_status_t SipUdpTransport::create(SipEndpoint* endpt, const char* addr, int po
         bind_addr.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(tp->sock_, reinterpret_cast<sockaddr*>(&bind_addr), sizeof(bind_addr)) != 0)
         return PJ_STATUS_FROM_OS(errno);
+    // Capped by the system (net.core.rmem_max) without an error; what we
+    // got is logged so a short buffer can be told from a slow worker.
+    const int wanted = SIP_UDP_RCVBUF_SIZE;
+    int granted = 0;
+    socklen_t granted_len = sizeof(granted);
+    ::setsockopt(tp->sock_, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof(wanted));
+    ::getsockopt(tp->sock_, SOL_SOCKET, SO_RCVBUF, &granted, &granted_len);
+    PJ_LOG(4, (THIS_FILE, "SIP UDP receive buffer %d KiB (%d KiB asked)", granted / 1024, wanted / 1024));
     socklen_t len = sizeof(tp->local_);
     getsockname(tp->sock_, reinterpret_cast<sockaddr*>(&tp->local_), &len);
     fcntl(tp->sock_, F_SETFL, fcntl(tp->sock_, F_GETFL) | O_NONBLOCK);

@@ -11,6 +11,14 @@
 #include "engine/scramble/ks_frame.h"
 #include "engine/sip/sip_transport.h"
 
+// Receive buffer asked for the SIP socket. A burst of requests (a flood of
+// OPTIONS, a server retransmitting a batch) arrives while the worker is busy
+// with a call or not scheduled; what does not fit is dropped by the kernel
+// unseen. A small datagram costs about 1.3 KB of buffer, so 4 MiB (Linux
+// grants twice what is asked, up to net.core.rmem_max) holds some 6,500:
+// 160 ms at 40,000 a second. The default (208 KiB) holds 166, 4 ms.
+constexpr int SIP_UDP_RCVBUF_SIZE = 4 * 1024 * 1024;
+
 class SipUdpTransport : public SipTransport {
 public:
     // Binds to addr:port (port 0 = any free port) and starts polling.

@@ -248,6 +248,15 @@ void SipTestService::setRegisterAnswer(int code, std::string extraHeaders, int t
     registerExtra_ = std::move(extraHeaders);
 }
 
+std::vector<std::string> SipTestService::bindings(const std::string& user) const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<std::string> out;
+    for (const auto& b : bindings_.of(user))
+        out.push_back(b.uri);
+    return out;
+}
+
 void SipTestService::setSeenAddress(std::string host, int port)
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -365,24 +374,25 @@ void SipTestService::handleRegisterAnswered(const std::string& text, bool framed
               framed, phone, from);
         return;
     }
-    int expires = 3600;
-    if (auto e = req->header("Expires"))
-        expires = std::atoi(e->c_str());
+    const auto expiresHeader = req->header("Expires");
+    const int requestExpires = expiresHeader ? std::atoi(expiresHeader->c_str()) : -1;
+    int expires = requestExpires >= 0 ? requestExpires : 3600;
     const std::string contact = req->header("Contact").value_or("");
     const std::string contactExpires = paramOf(contact, "expires");
     if (!contactExpires.empty())
         expires = std::atoi(contactExpires.c_str());
     const int granted = (expires > 0 && options_.grantedExpires > 0) ? std::min(expires, options_.grantedExpires)
                                                                       : expires;
+    // The answer lists every binding the address of record holds now.
     std::string extra;
-    if (granted > 0 && !contact.empty())
-        extra += "Contact: " + contact.substr(0, contact.find(";expires")) + ";expires=" + std::to_string(granted)
-            + "\r\n";
-    extra += "Expires: " + std::to_string(granted) + "\r\n";
     {
         std::lock_guard<std::mutex> guard(mutex_);
         registered_[user] = granted > 0;
+        bindings_.apply(user, req->all("Contact"), requestExpires, options_.grantedExpires);
+        for (const auto& b : bindings_.of(user))
+            extra += "Contact: " + b.value + ";expires=" + std::to_string(b.expires) + "\r\n";
     }
+    extra += "Expires: " + std::to_string(granted) + "\r\n";
     reply(edit(buildResponse(text, 200, "OK", extra)), framed, phone, from);
 }
 

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "localservice/sip/RegistrarBindings.h"
+
 namespace sipservice {
 
 enum class RegistrarBehaviour {
@@ -76,6 +78,8 @@ public:
     // Counts of recorded requests of a method, and of REGISTERs answered 200.
     int countRequests(const std::string& method) const;
     bool isRegistered(const std::string& user) const;
+    // The contact URIs the registrar holds for a user, oldest first.
+    std::vector<std::string> bindings(const std::string& user) const;
 
     // Everything but REGISTER goes first to the hook (the call side); it
     // returns true when it took the message. May be replaced while running.
@@ -116,6 +120,7 @@ private:
     std::vector<ReceivedDatagram> datagrams_;
     std::map<std::string, std::string> accounts_;
     std::map<std::string, bool> registered_;
+    RegistrarBindings bindings_;
     std::vector<std::string> nonces_;
     RegistrarBehaviour behaviour_ = RegistrarBehaviour::Normal;
     bool answerPlain_ = false;

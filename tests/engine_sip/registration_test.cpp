@@ -185,18 +185,27 @@ TEST_F(RegistrationTest, RefreshCarriesCredentialsAndNeedsNoNewChallenge)
     EXPECT_FALSE(service.isRegistered(kUser));
 }
 
-// The registrar sees us elsewhere (a NAT): we register that address.
-TEST_F(RegistrationTest, ReceivedAndRportRewriteTheContact)
+// The registrar sees us elsewhere (a NAT): we register that address and
+// remove the binding of the one we named first, so the registrar holds only
+// the address it can reach us at.
+TEST_F(RegistrationTest, ReceivedAndRportRewriteTheContactAndRemoveTheOldBinding)
 {
+    const std::string local = std::string("sip:") + kUser + "@127.0.0.1:" + std::to_string(udp->local_port());
+    const std::string seen = std::string("sip:") + kUser + "@192.0.2.7:40000";
     service.setSeenAddress("192.0.2.7", 40000);
     makeAccount();
     account->set_registration(true);
-    ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !reports.empty() && registers() == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return service.bindings(kUser).size() == 1; }))
+        << "the registrar still holds " << service.bindings(kUser).size() << " bindings";
     EXPECT_EQ(reports, std::vector<int>{200});
+    EXPECT_EQ(service.bindings(kUser), std::vector<std::string>{seen});
     const auto all = service.datagrams();
-    ASSERT_EQ(all.size(), 3u);  // challenged, registered, registered again with the address seen
-    EXPECT_NE(all[1].text.find("Contact: <sip:" + std::string(kUser) + "@127.0.0.1:"), std::string::npos);
-    EXPECT_NE(all[2].text.find("Contact: <sip:" + std::string(kUser) + "@192.0.2.7:40000>"), std::string::npos);
+    ASSERT_EQ(all.size(), 4u);  // challenged, registered, registered with the address seen, old one removed
+    EXPECT_NE(all[1].text.find("\r\nContact: <" + local + ">\r\n"), std::string::npos);
+    EXPECT_NE(all[2].text.find("\r\nContact: <" + seen + ">\r\n"), std::string::npos);
+    EXPECT_NE(all[3].text.find("\r\nContact: <" + local + ">\r\nExpires: 0\r\n"), std::string::npos)
+        << all[3].text;
     EXPECT_EQ(account->contact_hostport(), "192.0.2.7:40000");
     EXPECT_EQ(account->state().expires, 300);
 
@@ -205,6 +214,22 @@ TEST_F(RegistrationTest, ReceivedAndRportRewriteTheContact)
     advanceSeconds(295);
     ASSERT_TRUE(pumpUntil([&] { return reports.size() == 2; }));
     EXPECT_EQ(registers(), 1);
+    EXPECT_EQ(service.bindings(kUser), std::vector<std::string>{seen});
+
+    // The NAT maps us anew: the next refresh moves the binding along.
+    const std::string moved = std::string("sip:") + kUser + "@192.0.2.8:40002";
+    service.setSeenAddress("192.0.2.8", 40002);
+    service.clearDatagrams();
+    advanceSeconds(295);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 3 && registers() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return service.bindings(kUser).size() == 1; }));
+    EXPECT_EQ(service.bindings(kUser), std::vector<std::string>{moved});
+
+    // Unregistering leaves nothing behind.
+    account->set_registration(false);
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() == 4; }));
+    EXPECT_EQ(reports.back(), 200);
+    EXPECT_TRUE(service.bindings(kUser).empty());
 }
 
 // The REGISTER as peers expect it, line by line.

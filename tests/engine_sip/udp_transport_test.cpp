@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -204,6 +205,52 @@ TEST(UdpTransportThreads, SendingAndReceivingNeverMixTheirFrames)
     EXPECT_EQ(answers, kEach);
     endpt.stop_worker();
     endpt.unregister_module(handler.get());
+}
+
+} // namespace
+
+namespace {
+
+long systemReceiveBufferCap()
+{
+    std::FILE* f = std::fopen("/proc/sys/net/core/rmem_max", "r");
+    long cap = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld", &cap) != 1)
+            cap = 0;
+        std::fclose(f);
+    }
+    return cap;
+}
+
+// A burst that arrives while the worker is busy elsewhere waits in the
+// socket's receive buffer; with the default buffer only the first 166 of
+// these would be there when the worker comes back.
+TEST_F(UdpTransportTest, BurstWhileTheWorkerIsBusyIsKeptWhole)
+{
+    const long cap = systemReceiveBufferCap();
+    if (cap < SIP_UDP_RCVBUF_SIZE)
+        GTEST_SKIP() << "this system caps socket receive buffers at " << cap << " bytes (net.core.rmem_max)";
+    scrambleOn();
+    long taken = 0;
+    pjsip_module sink;
+    sink.name = "burst-sink";
+    sink.priority = PJSIP_MOD_PRIORITY_UA_PROXY_LAYER;
+    sink.on_rx_request = [&](pjsip_rx_data*) {
+        ++taken;
+        return true;
+    };
+    endpt->register_module(&sink);
+    constexpr int kBurst = 1000;
+    for (int i = 0; i < kBurst; ++i) {
+        const auto bytes = framed(peerRequest(peer, "OPTIONS", "z9hG4bKburst" + std::to_string(i)));
+        peer.sendTo(bytes.data(), bytes.size(), engineAddr());
+    }
+    // Everything sent is queued by now (loopback delivers at once).
+    for (int round = 0; round < kBurst && taken < kBurst; ++round)
+        pump(1);
+    EXPECT_EQ(taken, kBurst);
+    endpt->unregister_module(&sink);
 }
 
 } // namespace

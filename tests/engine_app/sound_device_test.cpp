@@ -1,0 +1,162 @@
+// The sound devices the command line names are opened at start: a device the
+// sound system does not have, or one that will not open, fails the start
+// with its status and one log line; without a sound card the null device
+// serves, and naming none keeps it.
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "EngineFixture.h"
+#include "engine/app/pjsua_app.h"
+#include "engine/base/pj_errno.h"
+#include "engine/base/pj_log.h"
+#include "engine/media/null_sound_device.h"
+
+namespace engine_test {
+namespace {
+
+// Collects the log lines written while it lives.
+class LogLines {
+public:
+    LogLines() : level_(pj_log_get_level()), func_(pj_log_get_log_func())
+    {
+        std::lock_guard<std::mutex> g(mutex());
+        lines().clear();
+        pj_log_set_log_func([](int, const char* line, int len) {
+            std::lock_guard<std::mutex> g(mutex());
+            lines().emplace_back(line, static_cast<size_t>(len));
+        });
+    }
+    ~LogLines()
+    {
+        pj_log_set_level(level_);
+        pj_log_set_log_func(func_);
+    }
+    std::string containing(const std::string& text) const
+    {
+        std::lock_guard<std::mutex> g(mutex());
+        for (const auto& l : lines())
+            if (l.find(text) != std::string::npos)
+                return l;
+        return {};
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& lines()
+    {
+        static std::vector<std::string> l;
+        return l;
+    }
+    int level_;
+    pj_log_func* func_;
+};
+
+int freeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+enum class SoundSystem { FourDevices, FourDevicesThatWillNotOpen, NoSoundCard };
+
+struct Case {
+    const char* name;
+    SoundSystem system;
+    std::vector<std::string> options;
+    pj_status_t status;
+    const char* logged;  // the start's error line, null when it starts
+};
+
+class SoundDeviceStart : public EngineFixture {
+protected:
+    // app_init with the case's options on free ports, no account.
+    pj_status_t init(const std::vector<std::string>& options)
+    {
+        std::vector<std::string> args = {"pjsua", "--log-level=1", "--local-port=0",
+                                         "--rtp-port=" + std::to_string(freeUdpPort()), "--no-tcp"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pjsua_app_cfg_t cfg{};
+        cfg.argc = static_cast<int>(args.size());
+        cfg.argv = argv.data();
+        return app_init(&cfg);
+    }
+    void useSoundSystem(SoundSystem system)
+    {
+        pjsua_set_sound_device_factory([this, system]() -> std::unique_ptr<media::SoundDevice> {
+            if (system == SoundSystem::NoSoundCard)
+                return std::make_unique<media::NullSoundDevice>();
+            auto dev = std::make_unique<media::TestSoundDevice>();
+            dev->set_open_fails(system == SoundSystem::FourDevicesThatWillNotOpen);
+            std::lock_guard<std::mutex> g(deviceMutex_);
+            device_ = dev.get();
+            return dev;
+        });
+    }
+};
+
+TEST_F(SoundDeviceStart, NamedDevicesAreOpenedAtStartOrTheStartFails)
+{
+    const Case cases[] = {
+        {"capture index beyond the devices", SoundSystem::FourDevices, {"--capture-dev=4"}, PJMEDIA_EAUD_INVDEV,
+         "unable to open sound device (capture 4, playback -1): No such sound device"},
+        {"playback index beyond the devices", SoundSystem::FourDevices, {"--capture-dev=0", "--playback-dev=9"},
+         PJMEDIA_EAUD_INVDEV, "unable to open sound device (capture 0, playback 9): No such sound device"},
+        {"negative index", SoundSystem::FourDevices, {"--playback-dev=-3"}, PJMEDIA_EAUD_INVDEV,
+         "unable to open sound device (capture -1, playback -3)"},
+        {"devices that will not open", SoundSystem::FourDevicesThatWillNotOpen,
+         {"--capture-dev=1", "--playback-dev=2"}, PJMEDIA_EAUD_SYSERR,
+         "unable to open sound device (capture 1, playback 2): Sound device cannot be opened"},
+        {"an index without a sound card", SoundSystem::NoSoundCard, {"--capture-dev=0"}, PJMEDIA_EAUD_INVDEV,
+         "unable to open sound device (capture 0, playback -1): No such sound device"},
+        {"devices there", SoundSystem::FourDevices, {"--capture-dev=1", "--playback-dev=3"}, PJ_SUCCESS, nullptr},
+        {"none named without a sound card", SoundSystem::NoSoundCard, {}, PJ_SUCCESS, nullptr},
+        {"null audio whatever is named", SoundSystem::NoSoundCard, {"--null-audio", "--capture-dev=5"}, PJ_SUCCESS,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> g(deviceMutex_);
+            device_ = nullptr;
+        }
+        useSoundSystem(c.system);
+        LogLines log;
+        EXPECT_EQ(init(c.options), c.status);
+        const std::string line = log.containing("unable to open sound device");
+        if (c.logged) {
+            EXPECT_NE(line.find(c.logged), std::string::npos) << "logged: " << line;
+            EXPECT_EQ(pjsua_get_state(), PJSUA_STATE_NULL);  // the failed start left nothing running
+        } else {
+            EXPECT_EQ(line, "");
+        }
+        if (c.status == PJ_SUCCESS && c.system == SoundSystem::FourDevices) {
+            // Opened at start, before any call, with the devices named.
+            std::lock_guard<std::mutex> g(deviceMutex_);
+            ASSERT_NE(device_, nullptr);
+            EXPECT_TRUE(device_->is_running());
+            EXPECT_EQ(device_->params().capture_dev, 1);
+            EXPECT_EQ(device_->params().playback_dev, 3);
+        }
+        EXPECT_EQ(app_destroy(), PJ_SUCCESS);
+    }
+}
+
+} // namespace
+} // namespace engine_test
