@@ -1,0 +1,28 @@
+// Many TCP connections held open against one address by a child process, so
+// that they cost the test program no descriptor: each sends half a request
+// and then nothing. The connections close when the object goes.
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/types.h>
+
+#include <chrono>
+
+class HeldConnections {
+public:
+    HeldConnections();
+    ~HeldConnections();
+    HeldConnections(const HeldConnections&) = delete;
+    HeldConnections& operator=(const HeldConnections&) = delete;
+
+    // Forks the child that opens `count` connections to `to`.
+    bool start(const sockaddr_in& to, int count);
+    // Waits until the child has tried every connection (each one connected,
+    // refused or given up on); false when the wait ran out first.
+    bool waitUntilTried(std::chrono::milliseconds timeout);
+
+private:
+    int ready_[2] = {-1, -1};  // child -> test: every connection tried
+    int hold_[2] = {-1, -1};   // test -> child: its end closing lets the child go
+    pid_t child_ = -1;
+};
