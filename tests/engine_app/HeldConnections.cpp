@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -22,7 +23,16 @@ namespace {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
     static const char half[] = "OPTIONS sip:held@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/TCP 127.0.0.1:1;bra";
+    char byte = 0;
+    while (::read(hold, &byte, 1) < 0 && errno == EINTR) {
+    }
     for (int i = 0; i < count; ++i) {
+        // A few at a time, so that the listener's backlog takes each one at
+        // once rather than leaving it to SYN retries seconds later.
+        if (i % 8 == 7) {
+            const timespec pause{0, 40 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
         fds[i].fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         fds[i].events = POLLOUT;
         if (fds[i].fd >= 0 && ::connect(fds[i].fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0
@@ -52,8 +62,11 @@ namespace {
         if (pending == 0)
             break;
     }
-    [[maybe_unused]] ssize_t n = ::write(ready, "x", 1);
-    char byte = 0;
+    int connected = 0;
+    for (int i = 0; i < count; ++i)
+        if (fds[i].fd >= 0 && fds[i].events == 0 && !(fds[i].revents & (POLLERR | POLLHUP)))
+            ++connected;
+    [[maybe_unused]] ssize_t n = ::write(ready, &connected, sizeof connected);
     while (::read(hold, &byte, 1) < 0 && errno == EINTR) {
     }
     ::_exit(0);
@@ -98,8 +111,17 @@ bool HeldConnections::start(const sockaddr_in& to, int count)
     return true;
 }
 
-bool HeldConnections::waitUntilTried(std::chrono::milliseconds timeout)
+void HeldConnections::go()
+{
+    [[maybe_unused]] const ssize_t n = ::write(hold_[1], "g", 1);
+}
+
+int HeldConnections::waitUntilTried(std::chrono::milliseconds timeout)
 {
     pollfd p{ready_[0], POLLIN, 0};
-    return ::poll(&p, 1, static_cast<int>(timeout.count())) == 1;
+    int connected = -1;
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1
+        || ::read(ready_[0], &connected, sizeof connected) != static_cast<ssize_t>(sizeof connected))
+        return -1;
+    return connected;
 }

@@ -15,14 +15,18 @@ public:
     HeldConnections(const HeldConnections&) = delete;
     HeldConnections& operator=(const HeldConnections&) = delete;
 
-    // Forks the child that opens `count` connections to `to`.
+    // Forks the child that will open `count` connections to `to`; it waits
+    // for go(), which takes no descriptor, so the test can use them all up
+    // first.
     bool start(const sockaddr_in& to, int count);
+    void go();
     // Waits until the child has tried every connection (each one connected,
-    // refused or given up on); false when the wait ran out first.
-    bool waitUntilTried(std::chrono::milliseconds timeout);
+    // refused or given up on); how many connected and took their half
+    // request, or -1 when the wait ran out (or the child died) first.
+    int waitUntilTried(std::chrono::milliseconds timeout);
 
 private:
     int ready_[2] = {-1, -1};  // child -> test: every connection tried
-    int hold_[2] = {-1, -1};   // test -> child: its end closing lets the child go
+    int hold_[2] = {-1, -1};   // test -> child: a byte starts it, the end closing lets it go
     pid_t child_ = -1;
 };

@@ -23,24 +23,24 @@ using namespace std::chrono_literals;
 namespace engine_test {
 namespace {
 
-int highestOpenFd()
+rlim_t openDescriptors()
 {
-    int highest = 0;
+    rlim_t open = 0;
     for (int fd = 0; fd < 4096; ++fd)
         if (::fcntl(fd, F_GETFD) != -1)
-            highest = fd;
-    return highest;
+            ++open;
+    return open;
 }
 
-// Lowers the soft file limit to what is open now plus `headroom`, and puts
-// it back.
+// Lowers the soft file limit so that `headroom` descriptors are left (new
+// ones take the lowest free numbers), and puts it back.
 class LoweredFileLimit {
 public:
     explicit LoweredFileLimit(rlim_t headroom)
     {
         getrlimit(RLIMIT_NOFILE, &saved_);
         rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(highestOpenFd() + 1) + headroom;
+        lowered.rlim_cur = openDescriptors() + headroom;
         setrlimit(RLIMIT_NOFILE, &lowered);
     }
     ~LoweredFileLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
@@ -178,8 +178,14 @@ TEST_F(EngineFixture, HeldTcpConnectionsLeaveTheEngineAnsweringAndIdle)
     {
         const int level = pj_log_get_level();
         pj_log_set_level(1);  // one line per connection closed to make room
-        ASSERT_TRUE(held.start(engine, 400));
-        ASSERT_TRUE(held.waitUntilTried(60s)) << "the child never finished connecting";
+        ASSERT_TRUE(held.start(engine, 300));
+        held.go();
+        const int connected = held.waitUntilTried(60s);
+        ASSERT_GT(connected, 160) << "the child could not hold more connections than the engine has descriptors";
+        // Every one is taken (and most closed again to make room).
+        EXPECT_TRUE(observer_.waitFor(
+            [&] { return observer_.transports().size() >= static_cast<size_t>(connected); }, 30s))
+            << observer_.transports().size() << " of " << connected << " connections taken";
         pj_log_set_level(level);
     }
 
@@ -200,13 +206,19 @@ TEST_F(EngineFixture, NoDescriptorLeftDoesNotSpinTheEngine)
     const sockaddr_in engine = engineAddress();
     ASSERT_NE(engine.sin_port, 0);
     HeldConnections held;
+    ASSERT_TRUE(held.start(engine, 8));
+    int connected = 0;
+    double share = 0;
     {
         LoweredFileLimit limit(32);
         AllDescriptorsTaken full;
-        ASSERT_TRUE(held.start(engine, 8));
-        ASSERT_TRUE(held.waitUntilTried(60s)) << "the child never finished connecting";
-        EXPECT_LT(cpuShareOver(2s), kIdleCpuShare);
+        held.go();
+        connected = held.waitUntilTried(60s);
+        share = cpuShareOver(2s);
     }
+    // Checked once descriptors are back: a failure report needs some too.
+    ASSERT_GT(connected, 0) << "the child never finished connecting";
+    EXPECT_LT(share, kIdleCpuShare);
     // Descriptors free again: the engine takes connections and answers.
     EXPECT_TRUE(answersOverTcp(engine, "tcp2"));
     EXPECT_TRUE(answersOverUdp(engine, "udp2"));
