@@ -9,13 +9,14 @@
 
 #include <cerrno>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
 
 // Runs in the forked child of a threaded program: system calls only, no
 // allocation, no locks.
-[[noreturn]] void holdConnections(const sockaddr_in& to, pollfd* fds, int count, int ready, int hold)
+[[noreturn]] void holdConnections(const sockaddr_in& to, pollfd* fds, bool* taken, int count, int ready, int hold)
 {
     // The test program may have lowered its file limit; the child needs room.
     rlimit files{};
@@ -51,9 +52,16 @@ namespace {
             if (fds[i].fd < 0 || fds[i].events == 0)
                 continue;
             if (fds[i].revents & (POLLERR | POLLHUP)) {
+                // Reset after it was taken (the listener made room), or never
+                // connected at all.
+                int error = 0;
+                socklen_t len = sizeof error;
+                ::getsockopt(fds[i].fd, SOL_SOCKET, SO_ERROR, &error, &len);
+                taken[i] = error != ECONNREFUSED && error != ETIMEDOUT && error != EHOSTUNREACH;
                 fds[i].events = 0;
             } else if (fds[i].revents & POLLOUT) {
                 ::send(fds[i].fd, half, sizeof half - 1, MSG_NOSIGNAL);
+                taken[i] = true;
                 fds[i].events = 0;
             } else {
                 ++pending;
@@ -64,8 +72,7 @@ namespace {
     }
     int connected = 0;
     for (int i = 0; i < count; ++i)
-        if (fds[i].fd >= 0 && fds[i].events == 0 && !(fds[i].revents & (POLLERR | POLLHUP)))
-            ++connected;
+        connected += taken[i] ? 1 : 0;
     [[maybe_unused]] ssize_t n = ::write(ready, &connected, sizeof connected);
     while (::read(hold, &byte, 1) < 0 && errno == EINTR) {
     }
@@ -97,12 +104,13 @@ bool HeldConnections::start(const sockaddr_in& to, int count)
     if (ready_[0] < 0 || count <= 0)
         return false;
     std::vector<pollfd> fds(static_cast<size_t>(count));
+    std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(count)]());
     child_ = ::fork();
     if (child_ < 0)
         return false;
     if (child_ == 0) {
         ::close(hold_[1]);
-        holdConnections(to, fds.data(), count, ready_[1], hold_[0]);
+        holdConnections(to, fds.data(), taken.get(), count, ready_[1], hold_[0]);
     }
     ::close(ready_[1]);
     ready_[1] = -1;

@@ -21,8 +21,9 @@ public:
     bool start(const sockaddr_in& to, int count);
     void go();
     // Waits until the child has tried every connection (each one connected,
-    // refused or given up on); how many connected and took their half
-    // request, or -1 when the wait ran out (or the child died) first.
+    // refused or given up on); how many the listener took (some may have
+    // been closed again since), or -1 when the wait ran out (or the child
+    // died) first.
     int waitUntilTried(std::chrono::milliseconds timeout);
 
 private:
