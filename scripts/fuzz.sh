@@ -2,7 +2,8 @@
 # Fuzzes one target with libFuzzer for a number of seconds:
 #   scripts/fuzz.sh TARGET SECONDS
 # TARGET is one of the names in fuzz/CMakeLists.txt (sip_udp, sip_tcp, sdp,
-# rtp, xml_dictionary, property_list, configuration_reply, reply_split).
+# rtp, xml_dictionary, property_list, configuration_reply, reply_split,
+# http_response, json_reply).
 # Builds with clang (installed when missing) in build-fuzz, starts from the
 # committed corpus in fuzz/corpus/TARGET and keeps what it finds new in
 # build-fuzz/corpus/TARGET; a crash is written to build-fuzz/artifacts/TARGET

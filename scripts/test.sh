@@ -19,9 +19,12 @@ for t in $engine_tests; do
 done
 
 # Every test under AddressSanitizer (leak detection on) and UBSan, and every
-# fuzz corpus replayed; CTest's summary closes the run. The suppressions name
-# only Qt's and the system's libraries, so a leak in our own code (the engine's
-# programs load neither) fails its test.
+# fuzz corpus replayed; CTest's summary closes the run. LeakSanitizer matches a
+# suppression against every frame of a leak's stack, so the file names the
+# functions of Qt and the system libraries that leak their own objects, never
+# a whole library: a leak of ours made in a slot, a timer or any other
+# callback under Qt's event loop still fails its test (the leak_probe tests
+# show it).
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan-qt.supp:print_suppressions=0"

@@ -56,7 +56,21 @@ long sip_stream_message_length(const char* data, size_t len, size_t* skip)
     return avail >= total ? static_cast<long>(total) : 0;
 }
 
-SipTcpListener::SipTcpListener(SipEndpoint* endpt) : SipTransport(endpt, SipTransportType::TCP) {}
+namespace {
+
+pj_time_val now_tick()
+{
+    pj_time_val now{};
+    pj_gettickcount(&now);
+    return now;
+}
+
+} // namespace
+
+SipTcpListener::SipTcpListener(SipEndpoint* endpt) : SipTransport(endpt, SipTransportType::TCP), connections_(endpt)
+{
+    pj_timer_entry_init(&accept_pause_, 0, this, &SipTcpListener::on_accept_pause_end);
+}
 
 pj_status_t SipTcpListener::create(SipEndpoint* endpt, const char* addr, int port,
                                    std::shared_ptr<SipTcpListener>* out)
@@ -81,12 +95,7 @@ pj_status_t SipTcpListener::create(SipEndpoint* endpt, const char* addr, int por
     getsockname(tp->sock_, reinterpret_cast<sockaddr*>(&tp->local_), &len);
     fcntl(tp->sock_, F_SETFL, fcntl(tp->sock_, F_GETFL) | O_NONBLOCK);
     endpt->add_transport(tp);
-    std::weak_ptr<SipTcpListener> weak = tp;
-    endpt->add_poll(tp->sock_, [weak, endpt] {
-        pj_mutex_guard guard(endpt->mutex());
-        if (auto self = weak.lock())
-            self->on_accept();
-    });
+    tp->watch_listening_socket();
     PJ_LOG(4, (THIS_FILE, "SIP TCP listener started on %s:%d", sip_addr_host(tp->local_).c_str(), tp->local_port()));
     *out = tp;
     return PJ_SUCCESS;
@@ -97,10 +106,44 @@ SipTcpListener::~SipTcpListener()
     shutdown();
 }
 
+void SipTcpListener::watch_listening_socket()
+{
+    std::weak_ptr<SipTcpListener> weak = weak_from_this();
+    SipEndpoint* endpt = endpt_;
+    endpt_->add_poll(sock_, [weak, endpt] {
+        pj_mutex_guard guard(endpt->mutex());
+        if (auto self = weak.lock())
+            self->on_accept();
+    });
+}
+
+void SipTcpListener::pause_accepting()
+{
+    // The listening socket stays readable while the backlog holds a
+    // connection nobody can take: polling it now would only spin.
+    PJ_LOG(2, (THIS_FILE, "No descriptor left for a TCP connection (%s): not accepting for %ld ms",
+               std::strerror(errno), kAcceptPauseMsec));
+    endpt_->remove_poll(sock_);
+    if (!pj_timer_entry_running(&accept_pause_))
+        endpt_->schedule_timer(&accept_pause_, kAcceptPauseMsec);
+}
+
+void SipTcpListener::on_accept_pause_end(pj_timer_heap_t*, pj_timer_entry* entry)
+{
+    auto* self = static_cast<SipTcpListener*>(entry->user_data);
+    if (!self->closing() && self->sock_ >= 0)
+        self->watch_listening_socket();
+}
+
 void SipTcpListener::shutdown()
 {
     set_closing();
     if (sock_ >= 0) {
+        {
+            pj_mutex_guard guard(endpt_->mutex());
+            endpt_->cancel_timer(&accept_pause_);
+            connections_.stop();
+        }
         endpt_->remove_poll(sock_);
         ::close(sock_);
         sock_ = -1;
@@ -113,9 +156,12 @@ void SipTcpListener::on_accept()
         sockaddr_in remote{};
         socklen_t len = sizeof(remote);
         const int fd = ::accept4(sock_, reinterpret_cast<sockaddr*>(&remote), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                pause_accepting();
             return;
-        SipTcpConnection::adopt(endpt_, fd, remote);
+        }
+        connections_.admit(SipTcpConnection::adopt(endpt_, fd, remote));
     }
 }
 
@@ -134,6 +180,7 @@ pj_status_t SipTcpListener::send(const char* data, size_t len, const sockaddr_in
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     auto conn = SipTcpConnection::adopt(endpt_, fd, dst);
+    connections_.admit(conn);
     return conn->send(data, len, dst);
 }
 
@@ -145,6 +192,7 @@ std::shared_ptr<SipTcpConnection> SipTcpConnection::adopt(SipEndpoint* endpt, in
 {
     std::shared_ptr<SipTcpConnection> conn(new SipTcpConnection(endpt, fd));
     conn->remote_ = remote;
+    conn->message_since_ = conn->active_since_ = now_tick();
     socklen_t len = sizeof(conn->local_);
     getsockname(fd, reinterpret_cast<sockaddr*>(&conn->local_), &len);
     int one = 1;
@@ -196,7 +244,32 @@ pj_status_t SipTcpConnection::send(const char* data, size_t len, const sockaddr_
         }
         done += static_cast<size_t>(n);
     }
+    // Our own message out counts as life, unless the peer's is half in.
+    if (inbuf_.empty())
+        waiting_ = false;
+    active_since_ = now_tick();
     return PJ_SUCCESS;
+}
+
+pj_time_val SipTcpConnection::deadline() const
+{
+    const long msec = waiting_ ? SipTcpConnectionTable::kMessageTimeoutMsec : SipTcpConnectionTable::kIdleTimeoutMsec;
+    pj_time_val due = waiting_ ? message_since_ : active_since_;
+    const pj_time_val span{msec / 1000, msec % 1000};
+    PJ_TIME_VAL_ADD(due, span);
+    return due;
+}
+
+void SipTcpConnection::note_read(bool delivered_any)
+{
+    const pj_time_val now = now_tick();
+    if (inbuf_.empty()) {
+        waiting_ = false;
+        active_since_ = now;
+    } else if (delivered_any || !waiting_) {
+        waiting_ = true;
+        message_since_ = now;
+    }
 }
 
 void SipTcpConnection::close_now(pj_status_t reason)
@@ -229,6 +302,7 @@ bool sip_stream_take_messages(std::string* stream, const SipStreamMessageHandler
 bool SipTcpConnection::deliver_complete_messages()
 {
     return sip_stream_take_messages(&inbuf_, [this](const char* data, size_t len) {
+        ++delivered_;
         pjsip_tpmgr_receive_packet(endpt_, this, data, len, remote_);
         return !closing();
     });
@@ -247,7 +321,10 @@ void SipTcpConnection::on_readable()
         if (n < 0)
             break;
         inbuf_.append(buf, static_cast<size_t>(n));
-        if (!deliver_complete_messages()) {
+        const unsigned long delivered_before = delivered_;
+        const bool usable = deliver_complete_messages();
+        note_read(delivered_ != delivered_before);
+        if (!usable) {
             PJ_LOG(2, (THIS_FILE, "Closing TCP connection from %s:%d: unusable stream",
                        sip_addr_host(remote_).c_str(), sip_addr_port(remote_)));
             close_now(PJSIP_EINVALIDMSG);

@@ -1,15 +1,17 @@
 // A SIP TCP byte stream: the input arrives in reads whose sizes it names
 // itself, is cut into messages by Content-Length as the connection does, and
-// each message goes to the endpoint; a length that cannot be met ends it.
+// each message goes to the stack the application runs; a length that cannot
+// be met ends it. The messages of one input meet the same calls and
+// transactions (an INVITE, then its CANCEL); the timers run out after it.
 #include <string>
 
 #include "engine/sip/sip_transport_tcp.h"
 #include "fuzz/FuzzTarget.h"
-#include "fuzz/sip/SinkEndpoint.h"
+#include "fuzz/sip/ApplicationEndpoint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static SinkEndpoint sink(SipTransportType::TCP);
+    static ApplicationEndpoint app(SipTransportType::TCP);
     std::string inbuf;
     std::size_t pos = 0;
     while (pos < size) {
@@ -18,11 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         inbuf.append(reinterpret_cast<const char*>(data + pos + 1), chunk);
         pos += 1 + chunk;
         const bool usable = sip_stream_take_messages(&inbuf, [](const char* message, std::size_t len) {
-            sink.receive(message, len);
+            app.receive(message, len);
             return true;
         });
         if (!usable)
-            return 0;  // the connection would close here
+            break;  // the connection would close here
     }
+    app.settle();
     return 0;
 }

@@ -17,14 +17,15 @@ bool HttpResponseReader::feed(const QByteArray& bytes) {
 
 bool HttpResponseReader::closed() {
     if (state_ == State::UntilClose) {
-        body_ += buffer_;
-        buffer_.clear();
-        state_ = State::Done;
+        step();
+        if (state_ == State::UntilClose) state_ = State::Done;
     }
     return complete();
 }
 
 bool HttpResponseReader::parseHead(qsizetype end) {
+    headBytes_ += end + 4;
+    if (headBytes_ > kMaxHeadBytes) return false;
     const QList<QByteArray> lines = buffer_.left(end).split('\n');
     buffer_.remove(0, end + 4);
     const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
@@ -55,7 +56,10 @@ void HttpResponseReader::step() {
         switch (state_) {
         case State::Head: {
             const qsizetype end = buffer_.indexOf("\r\n\r\n");
-            if (end < 0) return;
+            if (end < 0) {
+                if (headBytes_ + buffer_.size() > kMaxHeadBytes) fail();
+                return;
+            }
             if (!parseHead(end)) { fail(); return; }
             if (status_ < 200) continue;  // an interim answer; the real one follows
             const QByteArray length = header("Content-Length");
@@ -66,7 +70,7 @@ void HttpResponseReader::step() {
             } else if (!length.isEmpty()) {
                 bool ok = false;
                 remaining_ = length.toLongLong(&ok);
-                if (!ok || remaining_ < 0) { fail(); return; }
+                if (!ok || remaining_ < 0 || remaining_ > kMaxBodyBytes) { fail(); return; }
                 state_ = remaining_ == 0 ? State::Done : State::Body;
             } else {
                 state_ = State::UntilClose;
@@ -79,13 +83,16 @@ void HttpResponseReader::step() {
             continue;
         case State::ChunkSize: {
             const qsizetype end = buffer_.indexOf("\r\n");
-            if (end < 0) return;
+            if (end < 0) {
+                if (buffer_.size() > kMaxHeadBytes) fail();
+                return;
+            }
             QByteArray size = buffer_.left(end);
             buffer_.remove(0, end + 2);
             if (const qsizetype semi = size.indexOf(';'); semi >= 0) size.truncate(semi);
             bool ok = false;
             remaining_ = size.trimmed().toLongLong(&ok, 16);
-            if (!ok || remaining_ < 0) { fail(); return; }
+            if (!ok || remaining_ < 0 || remaining_ > kMaxBodyBytes - body_.size()) { fail(); return; }
             state_ = remaining_ == 0 ? State::Trailer : State::ChunkData;
             continue;
         }
@@ -101,12 +108,18 @@ void HttpResponseReader::step() {
             continue;
         case State::Trailer: {
             const qsizetype end = buffer_.indexOf("\r\n");
-            if (end < 0) return;
+            if (end < 0) {
+                if (headBytes_ + buffer_.size() > kMaxHeadBytes) fail();
+                return;
+            }
+            headBytes_ += end + 2;
+            if (headBytes_ > kMaxHeadBytes) { fail(); return; }
             buffer_.remove(0, end + 2);
             if (end == 0) state_ = State::Done;
             continue;
         }
         case State::UntilClose:
+            if (body_.size() + buffer_.size() > kMaxBodyBytes) { fail(); return; }
             body_ += buffer_;
             buffer_.clear();
             return;

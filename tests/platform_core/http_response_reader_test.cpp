@@ -40,4 +40,62 @@ TEST(HttpResponseReader, FramesTheBodyByLengthChunksOrClose) {
     }
 }
 
+// A server that never ends its head or body cannot grow the reader without
+// bound: past the bound the answer fails, however the bytes are cut.
+TEST(HttpResponseReader, HeadAndBodyHaveBounds) {
+    const qsizetype head = HttpResponseReader::kMaxHeadBytes;
+    const qint64 body = HttpResponseReader::kMaxBodyBytes;
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    struct Bound {
+        const char* what;
+        QByteArray start;  // sent once
+        QByteArray more;   // then sent again and again
+        bool fails;
+    };
+    const Bound bounds[] = {
+        {"endless header field", ok + "X-Pad: ", QByteArray(4096, 'a'), true},
+        {"endless interim answers", {}, "HTTP/1.1 100 Continue\r\n\r\n", true},
+        {"endless chunk size", ok + "Transfer-Encoding: chunked\r\n\r\n", QByteArray(4096, '0'), true},
+        {"endless trailer", ok + "Transfer-Encoding: chunked\r\n\r\n0\r\n", "X-Pad: aaaaaaaaaaaaaaaa\r\n", true},
+        {"endless body until close", ok + "\r\n", QByteArray(1 << 20, 'b'), true},
+        {"endless chunks", ok + "Transfer-Encoding: chunked\r\n\r\n",
+         QByteArray("100000\r\n") + QByteArray(1 << 20, 'c') + "\r\n", true},
+        {"long but bounded header fields", ok, "X-Pad: " + QByteArray(1000, 'a') + "\r\n", false},
+    };
+    for (const Bound& b : bounds) {
+        HttpResponseReader reader;
+        reader.feed(b.start);
+        for (qint64 sent = 0; sent < 2 * body && !reader.failed(); sent += b.more.size()) {
+            if (!b.fails && sent + b.more.size() > head / 2) break;
+            reader.feed(b.more);
+        }
+        EXPECT_EQ(reader.failed(), b.fails) << b.what;
+        EXPECT_LE(reader.body().size(), body) << b.what;
+    }
+
+    struct Length {
+        const char* what;
+        QByteArray wire;
+        bool fails;
+    };
+    const Length lengths[] = {
+        {"length past the bound", ok + "Content-Length: " + QByteArray::number(body + 1) + "\r\n\r\n", true},
+        {"chunk past the bound", ok + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(body + 1, 16) + "\r\n",
+         true},
+        {"length at the bound", ok + "Content-Length: " + QByteArray::number(body) + "\r\n\r\n", false},
+    };
+    for (const Length& l : lengths) {
+        HttpResponseReader reader;
+        reader.feed(l.wire);
+        EXPECT_EQ(reader.failed(), l.fails) << l.what;
+    }
+
+    // A body of the full bound still arrives whole.
+    HttpResponseReader full;
+    full.feed(ok + "Content-Length: " + QByteArray::number(body) + "\r\n\r\n");
+    for (qint64 sent = 0; sent < body; sent += 1 << 20) full.feed(QByteArray(1 << 20, 'd'));
+    EXPECT_TRUE(full.complete());
+    EXPECT_EQ(full.body().size(), body);
+}
+
 }  // namespace
