@@ -75,6 +75,11 @@ void SearchCoreManager::DeleteContact(int contactId) {
     iSearchTree.deleteContact(contactId);
 }
 
+void SearchCoreManager::FinishLoading() {
+    std::lock_guard guard(lock_);
+    iSearchTree.prepare();
+}
+
 void SearchCoreManager::SearchDefault(const QString& query, const QList<int>* searchArray, QList<int>* nameMatch,
                                       QList<int>* phoneMatch) {
     std::lock_guard guard(lock_);
