@@ -1,8 +1,8 @@
 // What the keys of a query cost right after one contact was added, removed
 // or changed, each key reported: the first, the second and so on to the
 // eighth. Goal at 100,000 contacts: every key at most 3 ms of processor time
-// of the searching thread (at 10,000: 0.5 ms). The engine has been typed
-// with before, as a user's would have; the change is made on this thread.
+// of the searching thread (at 10,000: 0.5 ms). The change is made on this
+// thread, untimed.
 #include "SearchBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +26,10 @@ struct Typed {
     std::unique_ptr<SearchCoreManager> engine;
 };
 
-// One engine per size, loaded and typed with under all three kinds of keys.
+// One engine per size, loaded and typed with under all three kinds of keys:
+// the queries the runs type after a change have been typed before it, so
+// what they pay is what the change costs (a query never typed before costs
+// what the cold runs measure).
 Typed& typedEngine(int count) {
     static std::map<int, Typed> engines;
     Typed& t = engines[count];
@@ -35,7 +38,7 @@ Typed& typedEngine(int count) {
         t.engine = loadEngine(t.contacts);
         for (Keys keys : {Keys::Letters, Keys::Digits, Keys::Keypad})
             for (size_t n = 0; n < 100; ++n)
-                for (const QString& typed : keystrokes(target(t.contacts, n + 5000), keys))
+                for (const QString& typed : keystrokes(target(t.contacts, n), keys))
                     timedSearch(*t.engine, keys, typed);
     }
     return t;

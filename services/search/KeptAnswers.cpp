@@ -11,16 +11,19 @@ bool KeptAnswers::keeps(std::u16string_view typed) {
     return true;
 }
 
+// Units below U+0100 take 8 bits each; the map's version only the bits left,
+// so two answers may share a key: find() tells them apart.
 std::uint64_t KeptAnswers::keyOf(std::u16string_view typed, std::uint32_t mapVersion) {
-    std::uint64_t key = std::uint64_t{mapVersion} << 40 | std::uint64_t(typed.size()) << 32;
-    for (size_t i = 0; i < typed.size(); ++i) key |= std::uint64_t(typed[i]) << (24 - 8 * i);
+    std::uint64_t key = std::uint64_t{mapVersion} << 51 | std::uint64_t(typed.size()) << 48;
+    for (size_t i = 0; i < typed.size(); ++i) key |= std::uint64_t(typed[i]) << (8 * i);
     return key;
 }
 
 const std::vector<std::uint32_t>* KeptAnswers::find(std::u16string_view typed, std::uint32_t mapVersion) {
     if (!keeps(typed)) return nullptr;
     auto found = answers_.find(keyOf(typed, mapVersion));
-    if (found == answers_.end()) return nullptr;
+    if (found == answers_.end() || found->second.mapVersion != mapVersion || found->second.typed != typed)
+        return nullptr;
     found->second.lastUse = ++uses_;
     return &found->second.places;
 }
@@ -31,20 +34,31 @@ void KeptAnswers::keep(std::u16string_view typed, std::uint32_t mapVersion, std:
     if (bytesOf(kept) > budget_) return;
     const std::uint64_t key = keyOf(typed, mapVersion);
     if (answers_.count(key)) return;
-    while (bytes_ + bytesOf(kept) > budget_ && !answers_.empty()) {
-        auto unused = std::min_element(answers_.begin(), answers_.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUse < b.second.lastUse;
-        });
-        bytes_ -= bytesOf(unused->second);
-        answers_.erase(unused);
-    }
+    trimTo(budget_ - bytesOf(kept));
     bytes_ += bytesOf(kept);
     answers_.emplace(key, std::move(kept));
 }
 
 void KeptAnswers::setBudget(size_t bytes) {
     budget_ = bytes;
-    if (bytes_ > budget_) clear();
+    trimTo(budget_);
+}
+
+void KeptAnswers::trimTo(size_t bytes) {
+    if (bytes_ <= bytes) return;
+    // A sixteenth more goes, so that the answers are not sorted by use again
+    // at the next answer kept.
+    bytes -= bytes / 16;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> byUse;  // last use, key
+    byUse.reserve(answers_.size());
+    for (const auto& [key, kept] : answers_) byUse.emplace_back(kept.lastUse, key);
+    std::sort(byUse.begin(), byUse.end());
+    for (const auto& [lastUse, key] : byUse) {
+        if (bytes_ <= bytes) break;
+        auto unused = answers_.find(key);
+        bytes_ -= bytesOf(unused->second);
+        answers_.erase(unused);
+    }
 }
 
 void KeptAnswers::clear() {

@@ -7,7 +7,7 @@
 
 namespace search {
 
-// The name matches of queries of one to four units (each below U+0100),
+// The name matches of queries of one to six units (each below U+0100),
 // kept under the version of the letter map they were worked out with. Every
 // search starts with one of a few dozen keys, goes on with one of a few
 // hundred pairs, and names share their first syllables (surnames most of
@@ -18,7 +18,7 @@ namespace search {
 // (placeTaken, placeLeft, forEach), or clears them.
 class KeptAnswers {
 public:
-    static constexpr size_t kMostUnits = 4;
+    static constexpr size_t kMostUnits = 6;
 
     // Whether answers of `typed` can be kept at all.
     static bool keeps(std::u16string_view typed);
@@ -39,14 +39,21 @@ public:
     // down one.
     void placeLeft(std::uint32_t place);
     // Visits every answer: its query, map version and places (which the
-    // visitor may change, keeping them best first).
+    // visitor may change, keeping them best first). An answer is dropped
+    // when the visitor returns false.
     template <typename Visit>
     void forEach(Visit visit) {
         bytes_ = 0;
-        for (auto& [key, kept] : answers_) {
-            visit(std::u16string_view(kept.typed), kept.mapVersion, kept.places);
+        for (auto it = answers_.begin(); it != answers_.end();) {
+            Kept& kept = it->second;
+            if (!visit(std::u16string_view(kept.typed), kept.mapVersion, kept.places)) {
+                it = answers_.erase(it);
+                continue;
+            }
             bytes_ += bytesOf(kept);
+            ++it;
         }
+        trimTo(budget_);
     }
 
 private:
@@ -57,6 +64,9 @@ private:
         std::uint64_t lastUse = 0;
     };
     static std::uint64_t keyOf(std::u16string_view typed, std::uint32_t mapVersion);
+    // Lets the least recently used answers go until the rest take at most
+    // `bytes` (and somewhat less, when any had to go).
+    void trimTo(size_t bytes);
     static size_t bytesOf(const Kept& kept) {
         return kept.places.capacity() * sizeof(std::uint32_t) + sizeof(Kept) + sizeof(std::uint64_t);
     }

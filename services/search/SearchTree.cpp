@@ -97,11 +97,13 @@ void SearchTree::takeIntoKeptAnswers(std::uint32_t place) {
         // Best first: the others' ranks are worked out again where the
         // search for the new one's place looks.
         const std::uint64_t rank = rankOf(score, added);
-        auto at = std::partition_point(places.begin(), places.end(), [&](std::uint32_t other) {
+        const auto at = std::partition_point(places.begin(), places.end(), [&](std::uint32_t other) {
             const SearchData& data = *store_.at(other);
             return rankOf(scoreFor(data, query, *map, direct), data) < rank;
-        });
-        places.insert(at, place);
+        }) - places.begin();
+        // Grown by a little: a list doubled in size would crowd out others.
+        if (places.size() == places.capacity()) places.reserve(places.size() + places.size() / 32 + 16);
+        places.insert(places.begin() + at, place);
         return true;
     });
 }

@@ -375,7 +375,7 @@ TEST(KeptAnswers, TheLeastRecentlyUsedGoFirstWhenTheBudgetIsFull) {
     ASSERT_EQ(kept.find(u"a", 1), nullptr);
     kept.keep(u"a", 1, hundred);
     const size_t one = kept.memoryBytes();
-    kept.setBudget(2 * one);
+    kept.setBudget(2 * one + one / 2);  // room for two
     kept.keep(u"b", 1, hundred);
     ASSERT_NE(kept.find(u"a", 1), nullptr);  // "b" is now the least recently used
     kept.keep(u"c", 1, hundred);
@@ -384,11 +384,16 @@ TEST(KeptAnswers, TheLeastRecentlyUsedGoFirstWhenTheBudgetIsFull) {
     EXPECT_NE(kept.find(u"c", 1), nullptr);
     EXPECT_EQ(kept.find(u"c", 2), nullptr);  // another map
     EXPECT_LE(kept.memoryBytes(), kept.budget());
+    // A smaller budget lets the least recently used go, not everything.
+    ASSERT_NE(kept.find(u"a", 1), nullptr);
+    kept.setBudget(one + one / 2);
+    EXPECT_NE(kept.find(u"a", 1), nullptr);
+    EXPECT_EQ(kept.find(u"c", 1), nullptr);
     // Longer queries, blanks and units from U+0100 are not kept.
-    kept.keep(u"abcde", 1, {});
+    kept.keep(u"abcdefg", 1, {});
     kept.keep(u" ", 1, {});
     kept.keep(u"张", 1, {});
-    EXPECT_EQ(kept.find(u"abcde", 1), nullptr);
+    EXPECT_EQ(kept.find(u"abcdefg", 1), nullptr);
     EXPECT_EQ(kept.find(u"张", 1), nullptr);
 }
 
