@@ -46,7 +46,8 @@ const BenchContact& target(const std::vector<BenchContact>& contacts, size_t n) 
 }
 
 double timedSearch(SearchCoreManager& engine, Keys keys, const QString& typed) {
-    QList<int> names, phones;
+    // Kept from keystroke to keystroke, as the screens keep theirs.
+    static QList<int> names, phones;
     const double start = threadMicros();
     if (keys == Keys::Keypad) engine.SearchWithFunc(kKeypad, typed, nullptr, &names, &phones);
     else engine.Search(typed, nullptr, &names, &phones);

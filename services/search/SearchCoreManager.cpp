@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -28,6 +29,11 @@ std::shared_ptr<const search::PolyphoneList> loadPolyphones(const QString& path)
     if (!path.isEmpty()) list->loadFile(path.toStdString());
     loaded[path] = list;
     return list;
+}
+
+void fill(QList<int>& list, const std::vector<std::int32_t>& ids) {
+    list.resize(static_cast<qsizetype>(ids.size()));
+    std::copy(ids.begin(), ids.end(), list.begin());
 }
 
 }  // namespace
@@ -114,8 +120,9 @@ void SearchCoreManager::searchLocked(const QString& query, const QList<int>* sea
     if (!query.isNull()) text = units(query);
     iSearchTree.search(text, searchArray ? &candidates : nullptr, nameMatch ? &names : nullptr,
                        phoneMatch ? &phones : nullptr);
-    if (nameMatch) *nameMatch = QList<int>(names.begin(), names.end());
-    if (phoneMatch) *phoneMatch = QList<int>(phones.begin(), phones.end());
+    // Into the caller's lists, whose room is reused from keystroke to keystroke.
+    if (nameMatch) fill(*nameMatch, names);
+    if (phoneMatch) fill(*phoneMatch, phones);
 }
 
 bool SearchCoreManager::GetPinYin(int contactId, QString& pinYin, QList<int>* matchPos) {
