@@ -4,8 +4,8 @@
 // in processor time of the searching thread: p99 at most 0.5 ms at 10,000
 // contacts and 3 ms at 100,000 for letters, digits and keypad digits (T9);
 // the first keystroke after loading at most 16 ms. Loading (adding every
-// contact and finishing the load) runs on the loading thread and is printed
-// beside, without a goal.
+// contact, then finishing the load) runs on the loading thread; its two
+// steps are printed beside, without a goal.
 #include "SearchBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -23,11 +23,16 @@ void BM_TypingFromAFreshEngine(benchmark::State& state) {
     const auto keys = static_cast<Keys>(state.range(1));
     const auto contacts = makeBenchContacts(count);
     std::vector<double> cpu;
-    double firstKey = 0, loading = 0;
+    double firstKey = 0, adding = 0, finishing = 0;
     for (auto _ : state) {
+        // As loadEngine(), with the two steps timed apart.
         const double loadStart = threadMicros();
-        auto engine = loadEngine(contacts);
-        loading = threadMicros() - loadStart;
+        auto engine = std::make_unique<SearchCoreManager>(kPolyphones);
+        for (const auto& c : contacts) engine->AddContact(c.id, c.name, c.phones);
+        const double added = threadMicros();
+        engine->FinishLoading();
+        finishing = threadMicros() - added;
+        adding = added - loadStart;
         cpu.clear();
         for (int n = 0; n < kNamesTyped; ++n)
             for (const QString& typed : keystrokes(target(contacts, static_cast<size_t>(n)), keys))
@@ -48,9 +53,9 @@ void BM_TypingFromAFreshEngine(benchmark::State& state) {
                 "(goal at most %.0f us: %s), max %.0f us\n",
                 keysName(keys), count, cpu.size(), p50, p99, goal, verdict(p99 <= goal), worst);
     std::printf("first keystroke after loading, %s, %d contacts: %.0f us (goal at most %.0f us: %s); "
-                "loading took %.0f ms on the loading thread\n",
+                "on the loading thread, adding took %.0f ms and finishing the load %.0f ms\n",
                 keysName(keys), count, firstKey, kFirstKeyGoalMicros, verdict(firstKey <= kFirstKeyGoalMicros),
-                loading / 1000.0);
+                adding / 1000.0, finishing / 1000.0);
 }
 BENCHMARK(BM_TypingFromAFreshEngine)
     ->ArgsProduct({{10000, 100000}, {0, 1, 2}})

@@ -9,8 +9,9 @@ namespace search {
 namespace {
 
 // Room for the answers of every key, of the commonest pairs and of the
-// commonest first syllables at 100,000 contacts.
-constexpr size_t kKeptBytesPerContact = 130;
+// commonest first syllables at 100,000 contacts, within the engine's memory
+// goal once typing has filled it.
+constexpr size_t kKeptBytesPerContact = 115;
 // Single changes between two searches that the kept answers and the phone
 // index follow; a batch beyond has them made afresh when next needed.
 constexpr int kChangesFollowed = 64;
@@ -74,6 +75,7 @@ void SearchTree::takeIntoKeptAnswers(std::uint32_t place) {
     const SearchData& added = *store_.at(place);
     store_.ensureNameOrder();
     std::vector<std::pair<std::uint32_t, LetterMap>> maps;
+    maps.reserve(mapVersions_.size());  // pointers into it stay good
     auto mapOf = [&](std::uint32_t version) -> const LetterMap* {
         for (const auto& [v, map] : maps)
             if (v == version) return &map;
