@@ -1,6 +1,7 @@
 #include "services/search/KeptAnswers.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace search {
 
@@ -49,11 +50,12 @@ void KeptAnswers::trimTo(size_t bytes) {
     // A sixteenth more goes, so that the answers are not sorted by use again
     // at the next answer kept.
     bytes -= bytes / 16;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> byUse;  // last use, key
+    // Single keys go last: every search starts from one of them.
+    std::vector<std::tuple<bool, std::uint64_t, std::uint64_t>> byUse;  // single key, last use, key
     byUse.reserve(answers_.size());
-    for (const auto& [key, kept] : answers_) byUse.emplace_back(kept.lastUse, key);
+    for (const auto& [key, kept] : answers_) byUse.emplace_back(kept.typed.size() == 1, kept.lastUse, key);
     std::sort(byUse.begin(), byUse.end());
-    for (const auto& [lastUse, key] : byUse) {
+    for (const auto& [single, lastUse, key] : byUse) {
         if (bytes_ <= bytes) break;
         auto unused = answers_.find(key);
         bytes_ -= bytesOf(unused->second);

@@ -12,9 +12,10 @@ namespace search {
 // search starts with one of a few dozen keys, goes on with one of a few
 // hundred pairs, and names share their first syllables (surnames most of
 // all); these short queries match the most contacts, so their answers are
-// the costliest to work out and the likeliest to be asked again. What is
+// the costliest to work out and the likeliest to be asked again; up to six
+// units, a name looked up again is found without a search. What is
 // kept stays within a budget of bytes; the answers used least recently go
-// first. The owner keeps the answers true when a contact comes or goes
+// first, single keys last. The owner keeps the answers true when a contact comes or goes
 // (placeTaken, placeLeft, forEach), or clears them.
 class KeptAnswers {
 public:
@@ -31,7 +32,6 @@ public:
     size_t budget() const { return budget_; }
     void clear();
     size_t memoryBytes() const { return bytes_; }
-    size_t size() const { return answers_.size(); }
 
     // A contact took `place` in the store: the places from it on move up one.
     void placeTaken(std::uint32_t place);

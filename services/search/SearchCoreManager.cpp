@@ -32,7 +32,11 @@ std::shared_ptr<const search::PolyphoneList> loadPolyphones(const QString& path)
 }
 
 void fill(QList<int>& list, const std::vector<std::int32_t>& ids) {
-    list.resize(static_cast<qsizetype>(ids.size()));
+    // Grown with room to spare: a list of everyone holding a digit is large,
+    // and new memory for it costs a page fault per page.
+    const auto size = static_cast<qsizetype>(ids.size());
+    if (list.capacity() < size) list.reserve(size + size / 4);
+    list.resize(size);
     std::copy(ids.begin(), ids.end(), list.begin());
 }
 

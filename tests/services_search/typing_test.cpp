@@ -389,6 +389,14 @@ TEST(KeptAnswers, TheLeastRecentlyUsedGoFirstWhenTheBudgetIsFull) {
     kept.setBudget(one + one / 2);
     EXPECT_NE(kept.find(u"a", 1), nullptr);
     EXPECT_EQ(kept.find(u"c", 1), nullptr);
+    // A single key goes after longer queries, however long unused.
+    kept.setBudget(2 * one + one / 2);
+    kept.keep(u"ab", 1, hundred);
+    ASSERT_NE(kept.find(u"ab", 1), nullptr);
+    kept.keep(u"cd", 1, hundred);
+    EXPECT_NE(kept.find(u"a", 1), nullptr);
+    EXPECT_EQ(kept.find(u"ab", 1), nullptr);
+    EXPECT_NE(kept.find(u"cd", 1), nullptr);
     // Longer queries, blanks and units from U+0100 are not kept.
     kept.keep(u"abcdefg", 1, {});
     kept.keep(u" ", 1, {});
