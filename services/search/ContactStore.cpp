@@ -11,9 +11,10 @@ namespace {
 constexpr size_t kCompactFloor = 256 * 1024;
 // Room left between neighbouring ordinals, so single adds can slot in.
 constexpr std::uint64_t kOrdinalSpacing = std::uint64_t{1} << 12;
-// Single adds placed before the next full ordering is cheaper: each one
-// moves the whole list.
-constexpr int kPlacementsPerBuild = 32;
+// Single changes kept in order and numbered between two uses; beyond, the
+// next use orders or numbers everyone afresh, which is cheaper than moving
+// the whole list at each of a batch of adds.
+constexpr int kChangesBetweenUses = 64;
 
 bool idLess(const SearchData* a, std::int32_t id) { return a->id < id; }
 
@@ -105,9 +106,12 @@ void ContactStore::destroy(SearchData* data) {
     data->~SearchData();
 }
 
-bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
+std::optional<std::uint32_t> ContactStore::add(std::int32_t id, std::u16string_view name,
+                                               std::u16string_view phones) {
     auto place = std::lower_bound(records_.begin(), records_.end(), id, idLess);
-    if (place != records_.end() && (*place)->id == id) return false;
+    if (place != records_.end() && (*place)->id == id) return std::nullopt;
+    const bool placesWereCurrent = placesCurrent();
+    const auto at = static_cast<std::uint32_t>(place - records_.begin());
 
     std::pmr::polymorphic_allocator<SearchData> alloc(&arena_->pool);
     SearchData* data = alloc.allocate(1);
@@ -125,12 +129,15 @@ bool ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string
     placeInNameOrder(data);
     for (int b = 0; b < kBucketCount; ++b)
         if (data->bucketMask & (std::uint64_t{1} << b)) insertSorted(buckets_[static_cast<size_t>(b)], data);
-    return true;
+    renumberPlacesFrom(at, placesWereCurrent);
+    return at;
 }
 
-bool ContactStore::remove(std::int32_t id) {
+std::optional<std::uint32_t> ContactStore::remove(std::int32_t id) {
     auto place = std::lower_bound(records_.begin(), records_.end(), id, idLess);
-    if (place == records_.end() || (*place)->id != id) return false;
+    if (place == records_.end() || (*place)->id != id) return std::nullopt;
+    const bool placesWereCurrent = placesCurrent();
+    const auto at = static_cast<std::uint32_t>(place - records_.begin());
     SearchData* data = *place;
     for (int b = 0; b < kBucketCount; ++b)
         if (data->bucketMask & (std::uint64_t{1} << b)) removeSorted(buckets_[static_cast<size_t>(b)], id);
@@ -144,7 +151,14 @@ bool ContactStore::remove(std::int32_t id) {
     deadBytes_ += bytes;
     destroy(data);
     compactIfWasteful();
-    return true;
+    renumberPlacesFrom(at, placesWereCurrent);
+    return at;
+}
+
+void ContactStore::renumberPlacesFrom(size_t first, bool wereCurrent) {
+    if (!wereCurrent || ++changesSincePlacesUse_ > kChangesBetweenUses) return;
+    for (size_t i = first; i < records_.size(); ++i) records_[i]->place = static_cast<std::uint32_t>(i);
+    placesRevision_ = revision_;
 }
 
 void ContactStore::compactIfWasteful() {
@@ -170,31 +184,38 @@ void ContactStore::compactIfWasteful() {
 
 void ContactStore::placeInNameOrder(SearchData* data) {
     if (!nameOrderBuilt_) return;
-    if (placedSinceBuild_ >= kPlacementsPerBuild) {
+    if (++changesSinceOrderUse_ > kChangesBetweenUses) {
         nameOrderBuilt_ = false;
         byName_ = {};
         return;
     }
     auto place = std::upper_bound(byName_.begin(), byName_.end(), data, nameLess);
+    place = byName_.insert(place, data);
     const std::uint64_t before = place == byName_.begin() ? 0 : (*(place - 1))->nameOrdinal;
-    const std::uint64_t after = place == byName_.end() ? before + 2 * kOrdinalSpacing : (*place)->nameOrdinal;
-    if (after - before < 2) {  // no room left here: order everyone afresh when next needed
-        nameOrderBuilt_ = false;
-        byName_ = {};
+    const std::uint64_t after = place + 1 == byName_.end() ? before + 2 * kOrdinalSpacing : (*(place + 1))->nameOrdinal;
+    if (after - before >= 2) {
+        data->nameOrdinal = before + (after - before) / 2;
         return;
     }
-    data->nameOrdinal = before + (after - before) / 2;
-    byName_.insert(place, data);
-    ++placedSinceBuild_;
+    // No room left here: everyone is numbered afresh in the same order, so
+    // what was ranked by the old numbers keeps its order.
+    std::uint64_t ordinal = 0;
+    for (SearchData* d : byName_) d->nameOrdinal = ordinal += kOrdinalSpacing;
 }
 
 void ContactStore::removeFromNameOrder(const SearchData* data) {
     if (!nameOrderBuilt_) return;
+    if (++changesSinceOrderUse_ > kChangesBetweenUses) {
+        nameOrderBuilt_ = false;
+        byName_ = {};
+        return;
+    }
     auto place = std::lower_bound(byName_.begin(), byName_.end(), data, ordinalLess);
     if (place != byName_.end() && *place == data) byName_.erase(place);
 }
 
 void ContactStore::ensureNameOrder() const {
+    changesSinceOrderUse_ = 0;
     if (nameOrderBuilt_) return;
     // Sorted by copies of the key heads; a record is visited only when two
     // long keys share their head.
@@ -227,10 +248,10 @@ void ContactStore::ensureNameOrder() const {
         data->nameOrdinal = ordinal += kOrdinalSpacing;
     }
     nameOrderBuilt_ = true;
-    placedSinceBuild_ = 0;
 }
 
 void ContactStore::ensurePlaces() const {
+    changesSincePlacesUse_ = 0;
     if (placesRevision_ == revision_) return;
     for (size_t i = 0; i < records_.size(); ++i) records_[i]->place = static_cast<std::uint32_t>(i);
     placesRevision_ = revision_;

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <vector>
 
 namespace search {
@@ -29,8 +30,10 @@ public:
     ContactStore& operator=(const ContactStore&) = delete;
 
     // Adding never replaces: an id already present keeps its first entry.
-    bool add(std::int32_t id, std::u16string_view name, std::u16string_view phones);
-    bool remove(std::int32_t id);
+    // Both give the place (index in id order) the contact took or left, or
+    // nothing when nothing changed.
+    std::optional<std::uint32_t> add(std::int32_t id, std::u16string_view name, std::u16string_view phones);
+    std::optional<std::uint32_t> remove(std::int32_t id);
     const SearchData* find(std::int32_t id) const;
     // The contact at `place` in id order.
     const SearchData* at(std::uint32_t place) const { return records_[place]; }
@@ -58,11 +61,14 @@ public:
     // Brings every contact's nameOrdinal up to date: ordinals follow the
     // sort key, then the id, so ranking compares one number instead of two
     // keys. Made for all contacts when first needed after a batch of adds;
-    // a few single adds later slot in between their neighbours.
+    // single changes between searches slot in between their neighbours.
     void ensureNameOrder() const;
     // Brings every contact's place (its index in id order, as in
-    // phoneFilters) up to date.
+    // phoneFilters) up to date. Kept up to date through single changes
+    // between searches; a batch of adds leaves it to the next call.
     void ensurePlaces() const;
+    // Whether places are up to date without a call to ensurePlaces().
+    bool placesCurrent() const { return placesRevision_ == revision_; }
 
     const PolyphoneList* polyphones() const { return polyphones_; }
     const CharTable* charTable() const { return &table_; }
@@ -94,6 +100,9 @@ private:
 
     void placeInNameOrder(SearchData* data);
     void removeFromNameOrder(const SearchData* data);
+    // Gives the contacts from `first` on their places again after one change,
+    // when places were current before it.
+    void renumberPlacesFrom(size_t first, bool wereCurrent);
 
     const PolyphoneList* polyphones_;
     CharTable table_;
@@ -107,7 +116,11 @@ private:
     // Every contact in name order while nameOrderBuilt_; empty otherwise.
     mutable std::vector<SearchData*> byName_;
     mutable bool nameOrderBuilt_ = false;
-    mutable int placedSinceBuild_ = 0;
+    // Changes since the name order or the places were last used: a batch
+    // of adds orders and numbers everyone afresh once, instead of moving
+    // the lists at each add.
+    mutable int changesSinceOrderUse_ = 0;
+    mutable int changesSincePlacesUse_ = 0;
     std::uint64_t revision_ = 0;
     mutable std::uint64_t placesRevision_ = ~std::uint64_t{0};
     std::uint64_t phoneUnitsOfAll_ = 0;

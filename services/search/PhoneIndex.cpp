@@ -1,6 +1,47 @@
 #include "services/search/PhoneIndex.h"
 
+#include <algorithm>
+
 namespace search {
+namespace {
+
+// The bit of a place's holding of digit or pair `index`.
+std::uint64_t holds(const ContactStore::PhoneFilter& f, size_t index) {
+    if (index < 10) return (f.units >> index) & 1;
+    const size_t pair = index - 10;
+    return (f.pairs.bits[pair / 64] >> (pair % 64)) & 1;
+}
+
+// Inserts a bit at `place`, moving the later ones up one.
+void insertBit(std::vector<std::uint64_t>& bits, std::uint32_t place, std::uint64_t value, size_t places) {
+    bits.resize((places + 63) / 64, 0);
+    const size_t word = place / 64;
+    for (size_t w = bits.size(); w-- > word + 1;) bits[w] = (bits[w] << 1) | (bits[w - 1] >> 63);
+    const unsigned bit = place % 64;
+    const std::uint64_t lowMask = (std::uint64_t{1} << bit) - 1;
+    bits[word] = (bits[word] & lowMask) | (value << bit) | ((bits[word] & ~lowMask) << 1);
+}
+
+// Removes the bit at `place`, moving the later ones down one.
+void eraseBit(std::vector<std::uint64_t>& bits, std::uint32_t place, size_t places) {
+    const size_t word = place / 64;
+    const unsigned bit = place % 64;
+    const std::uint64_t lowMask = (std::uint64_t{1} << bit) - 1;
+    const std::uint64_t high = bit == 63 ? 0 : (bits[word] >> (bit + 1)) << bit;
+    bits[word] = (bits[word] & lowMask) | high;
+    for (size_t w = word; w + 1 < bits.size(); ++w) {
+        bits[w] |= (bits[w + 1] & 1) << 63;
+        bits[w + 1] >>= 1;
+    }
+    bits.resize((places + 63) / 64);
+}
+
+}  // namespace
+
+void PhoneIndex::prepare(const ContactStore& store) {
+    for (size_t d = 0; d < 10; ++d) updateHolders(store, d);
+    updateTriples(store);
+}
 
 const std::vector<std::uint64_t>* PhoneIndex::holders(const ContactStore& store, std::u16string_view pattern) {
     size_t index = 0;
@@ -10,21 +51,33 @@ const std::vector<std::uint64_t>* PhoneIndex::holders(const ContactStore& store,
         index = static_cast<size_t>(10 + digit(pattern[0]) * 10 + digit(pattern[1]));
     else
         return nullptr;
+    updateHolders(store, index);
+    return &holders_[index].bits;
+}
+
+void PhoneIndex::updateHolders(const ContactStore& store, size_t index) {
     Holders& made = holders_[index];
-    if (made.revision == store.revision()) return &made.bits;
+    if (made.revision == store.revision()) return;
     made.revision = store.revision();
     const auto& filters = store.phoneFilters();
     made.bits.assign((filters.size() + 63) / 64, 0);
-    // A digit is bit d of the filter's units, a pair bit p of its pairs.
-    const bool isDigit = index < 10;
-    const size_t pair = index - 10;
-    const int bit = static_cast<int>(isDigit ? index : pair % 64);
-    for (size_t place = 0; place < filters.size(); ++place) {
-        const auto& f = filters[place];
-        const std::uint64_t mask = isDigit ? f.units : f.pairs.bits[pair / 64];
-        made.bits[place / 64] |= ((mask >> bit) & 1) << (place % 64);
+    for (size_t place = 0; place < filters.size(); ++place)
+        made.bits[place / 64] |= holds(filters[place], index) << (place % 64);
+}
+
+template <typename Visit>
+void PhoneIndex::triplesOf(const char16_t* text, std::uint32_t length, Visit visit) {
+    int a = -1, b = -1;
+    for (std::uint32_t i = 0; i < length; ++i) {
+        const int c = digit(text[i]);
+        if (c < 0) {
+            a = b = -1;
+            continue;
+        }
+        if (a >= 0) visit(static_cast<size_t>(a * 100 + b * 10 + c));
+        a = b;
+        b = c;
     }
-    return &made.bits;
 }
 
 void PhoneIndex::updateTriples(const ContactStore& store) {
@@ -32,42 +85,23 @@ void PhoneIndex::updateTriples(const ContactStore& store) {
     triplesRevision_ = store.revision();
     const auto& filters = store.phoneFilters();
     const auto places = static_cast<std::uint32_t>(filters.size());
-    // Each place's runs of three digits, each once, read from the texts in
-    // one pass; then sorted into lists by counting.
-    constexpr size_t kTriples = 1000;
+    // Counted first, so that each list is made at its size.
     std::vector<std::uint32_t> lastPlace(kTriples, ~std::uint32_t{0});
-    std::vector<std::uint32_t> counts(kTriples + 1, 0);
-    std::vector<std::uint16_t> found;
-    std::vector<std::uint32_t> foundEnds(places);
-    found.reserve(static_cast<size_t>(places) * 16);
-    for (std::uint32_t place = 0; place < places; ++place) {
-        const auto& f = filters[place];
-        int a = -1, b = -1;
-        for (std::uint32_t i = 0; i < f.length; ++i) {
-            const int c = digit(f.text[i]);
-            if (c < 0) {
-                a = b = -1;
-                continue;
-            }
-            if (a >= 0) {
-                const auto triple = static_cast<std::uint16_t>(a * 100 + b * 10 + c);
-                if (lastPlace[triple] != place) {
-                    lastPlace[triple] = place;
-                    found.push_back(triple);
-                    ++counts[triple + 1u];
-                }
-            }
-            a = b;
-            b = c;
-        }
-        foundEnds[place] = static_cast<std::uint32_t>(found.size());
-    }
-    for (size_t t = 0; t < kTriples; ++t) counts[t + 1] += counts[t];
-    tripleStarts_ = counts;
-    tripleHolders_.assign(counts[kTriples], 0);
-    std::uint32_t k = 0;
+    std::vector<std::uint32_t> counts(kTriples, 0);
     for (std::uint32_t place = 0; place < places; ++place)
-        for (; k < foundEnds[place]; ++k) tripleHolders_[counts[found[k]]++] = place;
+        triplesOf(filters[place].text, filters[place].length, [&](size_t triple) {
+            if (lastPlace[triple] != place) {
+                lastPlace[triple] = place;
+                ++counts[triple];
+            }
+        });
+    tripleHolders_.assign(kTriples, {});
+    for (size_t t = 0; t < kTriples; ++t) tripleHolders_[t].reserve(counts[t]);
+    for (std::uint32_t place = 0; place < places; ++place)
+        triplesOf(filters[place].text, filters[place].length, [&](size_t triple) {
+            auto& list = tripleHolders_[triple];
+            if (list.empty() || list.back() != place) list.push_back(place);
+        });
 }
 
 const std::uint32_t* PhoneIndex::candidates(const ContactStore& store, std::u16string_view pattern, size_t* count,
@@ -79,12 +113,11 @@ const std::uint32_t* PhoneIndex::candidates(const ContactStore& store, std::u16s
         const int a = digit(pattern[i - 2]), b = digit(pattern[i - 1]), c = digit(pattern[i]);
         if (a < 0 || b < 0 || c < 0) continue;
         updateTriples(store);
-        const size_t triple = static_cast<size_t>(a * 100 + b * 10 + c);
-        const size_t n = tripleStarts_[triple + 1] - tripleStarts_[triple];
-        if (!found || n < bestCount) {
+        const auto& list = tripleHolders_[static_cast<size_t>(a * 100 + b * 10 + c)];
+        if (!found || list.size() < bestCount) {
             found = true;
-            best = tripleHolders_.data() + tripleStarts_[triple];
-            bestCount = n;
+            best = list.data();
+            bestCount = list.size();
         }
     }
     *count = bestCount;
@@ -93,8 +126,46 @@ const std::uint32_t* PhoneIndex::candidates(const ContactStore& store, std::u16s
     return !found ? nullptr : bestCount ? best : &kNone;
 }
 
+void PhoneIndex::placeTaken(const ContactStore& store, std::uint32_t place, std::uint64_t revisionBefore) {
+    const auto& filters = store.phoneFilters();
+    const ContactStore::PhoneFilter& added = filters[place];
+    for (size_t index = 0; index < holders_.size(); ++index) {
+        Holders& made = holders_[index];
+        if (made.revision != revisionBefore) continue;
+        insertBit(made.bits, place, holds(added, index), filters.size());
+        made.revision = store.revision();
+    }
+    if (triplesRevision_ != revisionBefore) return;
+    if (place + 1 < filters.size())
+        for (auto& list : tripleHolders_)
+            for (std::uint32_t& p : list) p += p >= place;
+    triplesOf(added.text, added.length, [&](size_t triple) {
+        auto& list = tripleHolders_[triple];
+        auto at = std::lower_bound(list.begin(), list.end(), place);
+        if (at == list.end() || *at != place) list.insert(at, place);
+    });
+    triplesRevision_ = store.revision();
+}
+
+void PhoneIndex::placeLeft(const ContactStore& store, std::uint32_t place, std::uint64_t revisionBefore) {
+    const size_t places = store.phoneFilters().size();
+    for (Holders& made : holders_) {
+        if (made.revision != revisionBefore) continue;
+        eraseBit(made.bits, place, places);
+        made.revision = store.revision();
+    }
+    if (triplesRevision_ != revisionBefore) return;
+    for (auto& list : tripleHolders_) {
+        auto at = std::lower_bound(list.begin(), list.end(), place);
+        if (at != list.end() && *at == place) at = list.erase(at);
+        for (; at != list.end(); ++at) --*at;
+    }
+    triplesRevision_ = store.revision();
+}
+
 size_t PhoneIndex::memoryBytes() const {
-    size_t bytes = (tripleStarts_.capacity() + tripleHolders_.capacity()) * sizeof(std::uint32_t);
+    size_t bytes = tripleHolders_.capacity() * sizeof(tripleHolders_[0]);
+    for (const auto& list : tripleHolders_) bytes += list.capacity() * sizeof(std::uint32_t);
     for (const auto& made : holders_) bytes += made.bits.capacity() * sizeof(std::uint64_t);
     return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -28,6 +29,15 @@ std::shared_ptr<const search::PolyphoneList> loadPolyphones(const QString& path)
     if (!path.isEmpty()) list->loadFile(path.toStdString());
     loaded[path] = list;
     return list;
+}
+
+void fill(QList<int>& list, const std::vector<std::int32_t>& ids) {
+    // Grown with room to spare: a list of everyone holding a digit is large,
+    // and new memory for it costs a page fault per page.
+    const auto size = static_cast<qsizetype>(ids.size());
+    if (list.capacity() < size) list.reserve(size + size / 4);
+    list.resize(size);
+    std::copy(ids.begin(), ids.end(), list.begin());
 }
 
 }  // namespace
@@ -75,6 +85,11 @@ void SearchCoreManager::DeleteContact(int contactId) {
     iSearchTree.deleteContact(contactId);
 }
 
+void SearchCoreManager::FinishLoading() {
+    std::lock_guard guard(lock_);
+    iSearchTree.prepare();
+}
+
 void SearchCoreManager::SearchDefault(const QString& query, const QList<int>* searchArray, QList<int>* nameMatch,
                                       QList<int>* phoneMatch) {
     std::lock_guard guard(lock_);
@@ -109,8 +124,9 @@ void SearchCoreManager::searchLocked(const QString& query, const QList<int>* sea
     if (!query.isNull()) text = units(query);
     iSearchTree.search(text, searchArray ? &candidates : nullptr, nameMatch ? &names : nullptr,
                        phoneMatch ? &phones : nullptr);
-    if (nameMatch) *nameMatch = QList<int>(names.begin(), names.end());
-    if (phoneMatch) *phoneMatch = QList<int>(phones.begin(), phones.end());
+    // Into the caller's lists, whose room is reused from keystroke to keystroke.
+    if (nameMatch) fill(*nameMatch, names);
+    if (phoneMatch) fill(*phoneMatch, phones);
 }
 
 bool SearchCoreManager::GetPinYin(int contactId, QString& pinYin, QList<int>* matchPos) {

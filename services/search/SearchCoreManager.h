@@ -31,6 +31,10 @@ public:
     void AddContact(int contactId, const QString& name, const QStringList& phones);
     void ReplaceContact(int contactId, const QString& name, const QStringList& phones);
     void DeleteContact(int contactId);
+    // Called by the loader after it added a batch of contacts: works out on
+    // the calling thread what the first searches need, so that the first
+    // keystroke after loading does not pay for it.
+    void FinishLoading();
 
     // Empties the given result lists, then fills them: name matches best
     // first, phone matches in id order. `searchArray` restricts the search

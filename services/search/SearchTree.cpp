@@ -9,20 +9,105 @@ namespace search {
 namespace {
 
 // Room for the answers of every key, of the commonest pairs and of the
-// commonest first syllables at 100,000 contacts.
-constexpr size_t kKeptBytesPerContact = 130;
+// commonest first syllables at 100,000 contacts, within the engine's memory
+// goal once typing has filled it.
+constexpr size_t kKeptBytesPerContact = 115;
+// Single changes between two searches that the kept answers and the phone
+// index follow; a batch beyond has them made afresh when next needed.
+constexpr int kChangesFollowed = 64;
+// The phone keypad's letters: the map the dial pad searches with.
+constexpr std::u16string_view kKeypadMap = u"22233344455566677778889999";
 
 }  // namespace
 
-void SearchTree::addContact(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
-    store_.add(id, name, phones);
+void SearchTree::prepare() {
+    changesSinceSearch_ = 0;
+    store_.ensurePlaces();
+    store_.ensureNameOrder();
+    phoneIndex_.prepare(store_);
+    // The answers of every single key, as letters and on the keypad: every
+    // search starts with one of them.
+    SearchData lastQuery = std::move(query_);
+    const std::u16string lastMap = map_.text();
+    std::vector<std::int32_t> names;
+    for (std::u16string_view map : {std::u16string_view(), kKeypadMap}) {
+        setMatchFunction(map);
+        const std::u16string_view keys = map.empty() ? u"abcdefghijklmnopqrstuvwxyz0123456789" : u"0123456789";
+        for (char16_t key : keys) {
+            names.clear();
+            search(std::u16string_view(&key, 1), nullptr, &names, nullptr);
+        }
+    }
+    setMatchFunction(lastMap);
+    query_ = std::move(lastQuery);
 }
 
-void SearchTree::deleteContact(std::int32_t id) { store_.remove(id); }
+bool SearchTree::followsChange(std::uint64_t revisionBefore) {
+    if (++changesSinceSearch_ > kChangesFollowed) return false;
+    return keptRevision_ == revisionBefore;
+}
+
+void SearchTree::addContact(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
+    const std::uint64_t before = store_.revision();
+    const auto place = store_.add(id, name, phones);
+    if (!place || !followsChange(before)) return;
+    phoneIndex_.placeTaken(store_, *place, before);
+    kept_.placeTaken(*place);
+    takeIntoKeptAnswers(*place);
+    keptRevision_ = store_.revision();
+}
+
+void SearchTree::deleteContact(std::int32_t id) {
+    const std::uint64_t before = store_.revision();
+    const auto place = store_.remove(id);
+    if (!place || !followsChange(before)) return;
+    phoneIndex_.placeLeft(store_, *place, before);
+    kept_.placeLeft(*place);
+    keptRevision_ = store_.revision();
+}
 
 void SearchTree::replaceContact(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
-    store_.remove(id);
-    store_.add(id, name, phones);
+    deleteContact(id);
+    addContact(id, name, phones);
+}
+
+void SearchTree::takeIntoKeptAnswers(std::uint32_t place) {
+    const SearchData& added = *store_.at(place);
+    store_.ensureNameOrder();
+    std::vector<std::pair<std::uint32_t, LetterMap>> maps;
+    maps.reserve(mapVersions_.size());  // pointers into it stay good
+    auto mapOf = [&](std::uint32_t version) -> const LetterMap* {
+        for (const auto& [v, map] : maps)
+            if (v == version) return &map;
+        for (const auto& [text, v] : mapVersions_) {
+            if (v != version) continue;
+            LetterMap map;
+            if (!text.empty()) map.set(text);
+            maps.emplace_back(version, std::move(map));
+            return &maps.back().second;
+        }
+        return nullptr;
+    };
+    DirectMatcher direct;
+    kept_.forEach([&](std::u16string_view typed, std::uint32_t version, std::vector<std::uint32_t>& places) {
+        const LetterMap* map = mapOf(version);
+        if (!map) return false;  // a map long gone: its answers cannot be brought along
+        const SearchData query = makeSearchData(0, typed, store_.charTable());
+        direct.setQuery(query, *map);
+        const std::int32_t score = scoreFor(added, query, *map, direct);
+        if (score < 0) return true;
+        // Best first: the others' ranks are worked out again where the
+        // search for the new one's place looks.
+        const std::uint64_t rank = rankOf(score, added);
+        const auto at = std::partition_point(places.begin(), places.end(), [&](std::uint32_t other) {
+            const SearchData& data = *store_.at(other);
+            return rankOf(scoreFor(data, query, *map, direct), data) < rank;
+        }) - places.begin();
+        // Grown by a little: a list doubled in size would crowd out others.
+        if (places.size() == places.capacity()) places.reserve(places.size() + places.size() / 32 + 16);
+        places.insert(places.begin() + at, place);
+        return true;
+    });
 }
 
 void SearchTree::setMatchFunction(std::u16string_view map) {
@@ -43,18 +128,18 @@ void SearchTree::setMatchFunction(std::u16string_view map) {
     mapVersions_.emplace_back(std::u16string(map), mapVersion_);
 }
 
-std::int32_t SearchTree::firstStartScore(const SearchData& data, char16_t mapped) const {
+std::int32_t SearchTree::firstStartScore(const SearchData& data, char16_t mapped, const LetterMap& map) const {
     const std::u16string_view units = data.name();
-    const CharTable& table = *query_.table;
+    const CharTable& table = *store_.charTable();
     const int length = data.length();
     for (int c = 0; c < length && c <= NameMatcher::kLastStart; ++c) {
         const CharInfo& info = table.of(units[static_cast<size_t>(c)]);
         bool starts = false;
         if (!info.hasReadings()) {
-            starts = map_.apply(info.folded) == mapped;
+            starts = map.apply(info.folded) == mapped;
         } else {
             for (int r = 0, n = readingChoices(info); r < n && !starts; ++r)
-                starts = map_.syllableLetter(info.readings[r], 0) == mapped;
+                starts = map.syllableLetter(info.readings[r], 0) == mapped;
         }
         // Start and end at this character; neither the whole name nor complete.
         if (starts) return (c << 24) | (c << 16);
@@ -70,17 +155,17 @@ bool SearchTree::hasNamePairs(const SearchData& data, const NamePairs& wanted) c
     return data.namePairs.containsAll(wanted);
 }
 
-const ContactStore::Bucket& SearchTree::firstCharacterBucket() const {
-    const CharInfo& first = query_.charAt(0);
+int SearchTree::firstCharacterBucket(const SearchData& query, const LetterMap& map) const {
+    const CharInfo& first = query.charAt(0);
     if (first.hasReadings()) {
         std::string_view syl = syllable(first.readings[0]);
         // The empty syllable has no first letter and puts a contact into no
         // letter bucket; such a character is found among everyone.
-        return store_.bucket(syl.empty() ? kAllBucket : letterBucket(static_cast<char16_t>(syl[0])));
+        return syl.empty() ? kAllBucket : letterBucket(static_cast<char16_t>(syl[0]));
     }
-    if (first.isDigit()) return store_.bucket(map_.isSet() ? kAllBucket : 26 + (first.folded - u'0'));
-    if (first.isLetter()) return store_.bucket(letterBucket(first.folded));
-    return store_.bucket(kOtherBucket);
+    if (first.isDigit()) return map.isSet() ? kAllBucket : 26 + (first.folded - u'0');
+    if (first.isLetter()) return letterBucket(first.folded);
+    return kOtherBucket;
 }
 
 // A query unit matches a name unit equal to it or a letter of one of its
@@ -100,12 +185,34 @@ std::uint64_t SearchTree::unitsMatching(char16_t queryUnit) const {
     return mask;
 }
 
-std::int32_t SearchTree::matchName(const SearchData& data) {
-    const std::int32_t score = direct_.match(data.name());
-    return score == DirectMatcher::kGaveUp ? matcher_.match(data, query_, map_, nullptr) : score;
+std::int32_t SearchTree::matchName(const SearchData& data, const SearchData& query, const LetterMap& map,
+                                   DirectMatcher& direct) {
+    const std::int32_t score = direct.match(data.name());
+    return score == DirectMatcher::kGaveUp ? matcher_.match(data, query, map, nullptr) : score;
+}
+
+std::int32_t SearchTree::scoreFor(const SearchData& data, const SearchData& query, const LetterMap& map,
+                                  DirectMatcher& direct) {
+    const int m = query.length();
+    if (m == 0) return 0;
+    const int bucket = firstCharacterBucket(query, map);
+    if (bucket != kAllBucket && !((data.bucketMask >> bucket) & 1)) return NameMatcher::kNoMatch;
+    const char16_t first = query.name()[0];
+    const char16_t mapped = map.apply(first);
+    if (m == 1 && first < 0x100 && mapped != 0 && data.length() > 1) return firstStartScore(data, mapped, map);
+    return matchName(data, query, map, direct);
 }
 
 bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) { return a.rank < b.rank; }
+
+std::uint64_t SearchTree::rankOf(std::int32_t score, const SearchData& data) {
+    // 18 bits of flags and indices above 46 bits of name ordinal.
+    const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 17) |
+                                (std::uint64_t{!NameMatcher::isWholeName(score)} << 16) |
+                                (std::uint64_t(NameMatcher::startIndex(score)) << 8) |
+                                std::uint64_t(0xFF - NameMatcher::endIndex(score));
+    return (order << 46) | data.nameOrdinal;
+}
 
 // Ranks are unique, so any sort gives the same order: large result sets
 // (the first keystrokes) by radix, small ones by comparison.
@@ -138,11 +245,15 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     if (m == 0 && !typed.empty()) return;  // blanks only
     // Who matched by name, by place, for the phone stage.
     store_.ensurePlaces();
+    changesSinceSearch_ = 0;
     if (phoneOut) named_.assign((store_.size() + 63) / 64, 0);
+    if (keptRevision_ != store_.revision()) {
+        kept_.clear();
+        keptRevision_ = store_.revision();
+    }
     kept_.setBudget(std::max<size_t>(size_t{1} << 20, kKeptBytesPerContact * store_.size()));
     const bool keepable = !candidates && nameOut && KeptAnswers::keeps(typed);
-    const std::vector<std::uint32_t>* known =
-        keepable ? kept_.find(typed, store_.revision(), mapVersion_) : nullptr;
+    const std::vector<std::uint32_t>* known = keepable ? kept_.find(typed, mapVersion_) : nullptr;
 
     nameFinds_.clear();
     nameFindPlaces_.clear();
@@ -202,7 +313,7 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
         last_.namePlaces.clear();
         scan = &last_.names;
     } else {
-        scan = m >= 1 ? &firstCharacterBucket() : &store_.bucket(kAllBucket);
+        scan = &store_.bucket(m >= 1 ? firstCharacterBucket(query_, map_) : kAllBucket);
     }
     // Only worth it where the "all" bucket is scanned for a mapped digit.
     const std::uint64_t startMask = !candidates && m >= 1 && scan == &store_.bucket(kAllBucket)
@@ -246,15 +357,10 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
         if (pairFilter && !hasNamePairs(*data, wantedPairs)) continue;
         std::int32_t score;
         if (m == 0) score = 0;
-        else if (quickStart && data->length() > 1) score = firstStartScore(*data, firstMapped);
-        else score = matchName(*data);
+        else if (quickStart && data->length() > 1) score = firstStartScore(*data, firstMapped, map_);
+        else score = matchName(*data, query_, map_, direct_);
         if (score < 0) continue;
-        // 18 bits of flags and indices above 46 bits of name ordinal.
-        const std::uint64_t order = (std::uint64_t{!NameMatcher::isComplete(score)} << 17) |
-                                    (std::uint64_t{!NameMatcher::isWholeName(score)} << 16) |
-                                    (std::uint64_t(NameMatcher::startIndex(score)) << 8) |
-                                    std::uint64_t(0xFF - NameMatcher::endIndex(score));
-        items_.push_back({(order << 46) | data->nameOrdinal, data->id, data->place});
+        items_.push_back({rankOf(score, *data), data->id, data->place});
         if (marked) markNamed(data->place);
         if (remember) nameFinds_.push_back(data);
     }
@@ -379,6 +485,8 @@ void SearchTree::reset() {
     named_ = {};
     phoneIndex_ = PhoneIndex{};
     kept_.clear();
+    keptRevision_ = ~std::uint64_t{0};
+    changesSinceSearch_ = 0;
 }
 
 size_t SearchTree::memoryBytes() const {

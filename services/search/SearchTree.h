@@ -23,6 +23,10 @@ public:
     void addContact(std::int32_t id, std::u16string_view name, std::u16string_view phones);
     void deleteContact(std::int32_t id);
     void replaceContact(std::int32_t id, std::u16string_view name, std::u16string_view phones);
+    // Works out ahead what the first searches need after a batch of adds:
+    // the name order, the phone index and the answers of every single key,
+    // typed as letters and on the phone keypad.
+    void prepare();
     const SearchData* find(std::int32_t id) const { return store_.find(id); }
     size_t contactCount() const { return store_.size(); }
 
@@ -58,9 +62,12 @@ private:
         std::uint32_t place;
     };
     static bool ranksBefore(const RankingItem& a, const RankingItem& b);
+    // The rank of a contact's match with the given score.
+    static std::uint64_t rankOf(std::int32_t score, const SearchData& data);
     void sortItems();
     std::u16string phonePattern(std::u16string_view typed) const;
-    const ContactStore::Bucket& firstCharacterBucket() const;
+    // The bucket that holds every contact the query can match by name.
+    int firstCharacterBucket(const SearchData& query, const LetterMap& map) const;
     // The phone stage: contacts not found by name whose phones hold the
     // (mapped) query, in id order.
     void searchPhones(std::u16string_view typed, bool narrowing, bool remember, std::vector<std::int32_t>& phoneOut);
@@ -73,9 +80,21 @@ private:
     void markNamed(std::uint32_t place) { named_[place / 64] |= std::uint64_t{1} << (place % 64); }
     // The matcher's score for a one-unit query below U+0100 and a name of
     // two or more characters: the first character that can start with it.
-    std::int32_t firstStartScore(const SearchData& data, char16_t mapped) const;
-    // The matcher's score, by the direct search where it finishes.
-    std::int32_t matchName(const SearchData& data);
+    std::int32_t firstStartScore(const SearchData& data, char16_t mapped, const LetterMap& map) const;
+    // The matcher's score, by the direct search where it finishes; `direct`
+    // has been given the query.
+    std::int32_t matchName(const SearchData& data, const SearchData& query, const LetterMap& map,
+                           DirectMatcher& direct);
+    // The score of a contact for a query, as the name stage works it out, or
+    // kNoMatch when the contact is not in the query's bucket.
+    std::int32_t scoreFor(const SearchData& data, const SearchData& query, const LetterMap& map,
+                          DirectMatcher& direct);
+    // Keeps the kept answers true after the contact at `place` came.
+    void takeIntoKeptAnswers(std::uint32_t place);
+    // After one change to the store (at `revisionBefore`): whether the parts
+    // worked out for the last revision are brought along, or left to be
+    // made afresh (a batch of changes between two searches).
+    bool followsChange(std::uint64_t revisionBefore);
     bool hasNamePairs(const SearchData& data, const NamePairs& wanted) const;
 
     ContactStore store_;
@@ -91,6 +110,9 @@ private:
     std::vector<std::uint64_t> named_;  // by place: found by name in this search
     PhoneIndex phoneIndex_;
     KeptAnswers kept_;
+    // The store's revision the kept answers are true for.
+    std::uint64_t keptRevision_ = ~std::uint64_t{0};
+    int changesSinceSearch_ = 0;
     // The number of the letter map in use: one per map text (the empty map
     // is 1), never reused for another text.
     std::uint32_t mapVersion_ = 1;

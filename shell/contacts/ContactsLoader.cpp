@@ -61,5 +61,7 @@ std::shared_ptr<const AddressBookContents> ContactsLoader::againGetTheContact1(S
         contents->add(person, ContactSectionKey::forName(name));
         search.AddContact(person.recordId, name, searchNumbers(person.phones));
     }
+    // Here, on the loading thread, rather than on the first keystroke.
+    search.FinishLoading();
     return contents;
 }

@@ -103,6 +103,29 @@ TEST(SearchCoreManager, SearchesListsAndHighlights) {
     EXPECT_TRUE(names.isEmpty());  // the map went with the reset
 }
 
+// Finishing a load works out answers under the keypad's map and none; the
+// map in use and what the last query highlights stay as they were.
+TEST(SearchCoreManager, FinishingALoadKeepsTheMapAndTheLastQuery) {
+    SearchCoreManager manager(bundlePolyphonePath());
+    manager.AddContact(1, QStringLiteral("张三"), {QStringLiteral("138")});
+    manager.SetMatchFunction(QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    QList<int> names, phones;
+    manager.SearchDefault(QStringLiteral("zs"), nullptr, &names, &phones);
+    manager.AddContact(2, QStringLiteral("赵四"), {});
+    manager.FinishLoading();
+
+    QString pinyin;
+    QList<int> positions;
+    ASSERT_TRUE(manager.GetPinYin(1, pinyin, &positions));
+    EXPECT_EQ(positions, (QList<int>{0, 5}));
+    manager.SearchDefault(QStringLiteral("z"), nullptr, &names, &phones);
+    EXPECT_EQ(names, (QList<int>{1, 2}));  // zhang, zhao
+    manager.SearchWithFunc(kKeypad, QStringLiteral("9"), nullptr, &names, &phones);
+    EXPECT_EQ(names, (QList<int>{1, 2}));
+    manager.Search(QStringLiteral("9"), nullptr, &names, &phones);
+    EXPECT_TRUE(names.isEmpty());
+}
+
 TEST(SearchCoreManager, ReplaceAndDelete) {
     SearchCoreManager manager(bundlePolyphonePath());
     manager.AddContact(1, QStringLiteral("张三"), {QStringLiteral("111")});

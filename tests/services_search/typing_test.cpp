@@ -189,6 +189,82 @@ TEST(Typing, ChangesBetweenKeystrokesAreSeenByTheNext) {
     EXPECT_EQ(type("138", false, true).second, (std::vector<int>{1, 3}));
 }
 
+// Prepared after loading, then typed with: the kept answers and the phone
+// index are brought along through each single change (a contact added among
+// the others or after them, removed, changed) and rebuilt after a batch;
+// every keystroke after a change must still find what the matcher finds.
+TEST(Typing, WhatIsKeptFollowsEachChangeToTheBook) {
+    const Book book(7, 500);
+    SearchTree tree(&bundlePolyphones());
+    std::vector<int> ids;
+    for (size_t i = 0; i < 400; ++i) {
+        const int id = static_cast<int>((i * 7919 + 7) % 100003);
+        tree.addContact(id, book.entries[i].first, book.entries[i].second);
+        ids.push_back(id);
+    }
+    tree.prepare();
+    std::vector<std::u16string> words = typings(book, 7);
+    words.resize(70);
+    auto typeAll = [&](const char* after) {
+        std::sort(ids.begin(), ids.end());
+        for (const char* map : {"", kKeypad}) {
+            tree.setMatchFunction(u16(map));
+            for (const std::u16string& word : words) {
+                for (size_t n = 1; n <= word.size(); ++n) {
+                    const std::u16string typed = word.substr(0, n);
+                    std::vector<int> names, phones;
+                    tree.search(typed, nullptr, &names, &phones);
+                    const Expected expected = judge(tree, ids, typed);
+                    const std::string where =
+                        QString::fromStdU16String(typed).toStdString() + " map " + map + " after " + after;
+                    ASSERT_EQ(names, expected.names) << where;
+                    ASSERT_EQ(phones, expected.phones) << where;
+                }
+            }
+        }
+    };
+    typeAll("loading");
+    // The next rounds also type pieces of the numbers of the contacts next
+    // to the change, whose places move.
+    auto typeNumbersNear = [&](int id) {
+        auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        for (auto it = at == ids.begin() ? at : at - 1; it != ids.end() && it <= at + 1; ++it) {
+            const std::u16string phones(tree.find(*it)->phones.begin(), tree.find(*it)->phones.end());
+            if (phones.size() > 6) words.push_back(phones.substr(1, 5));
+        }
+    };
+    size_t next = 400;
+    auto add = [&](int id) {
+        tree.addContact(id, book.entries[next].first, book.entries[next].second);
+        ++next;
+        ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+        typeNumbersNear(id);
+    };
+    auto remove = [&](int id) {
+        tree.deleteContact(id);
+        ids.erase(std::find(ids.begin(), ids.end(), id));
+        typeNumbersNear(id);
+    };
+    std::sort(ids.begin(), ids.end());
+    add((ids[10] + ids[11]) / 2 + 1 == ids[11] ? ids[10] + 100004 : (ids[10] + ids[11]) / 2);
+    typeAll("an add among the others");
+    add(200000);
+    typeAll("an add after the others");
+    add(-5);
+    typeAll("an add before the others");
+    remove(ids[ids.size() / 2]);
+    typeAll("a removal");
+    tree.replaceContact(ids[3], book.entries[next++].first, u"13912345678/");
+    typeAll("a change");
+    remove(ids.front());
+    add(-1);
+    typeAll("a removal and an add");
+    for (int k = 0; k < 80; ++k) add(300000 + k);
+    words.resize(90);
+    typeAll("a batch of adds");
+}
+
 // The matcher the search runs on every candidate must find NameMatcher's
 // first match: same start, end and flags, and no match where it finds none.
 TEST(Typing, DirectMatcherScoresAsTheNodeSearch) {
@@ -294,23 +370,47 @@ TEST(Typing, KeptAnswersFollowTheMapAndTheBook) {
 
 TEST(KeptAnswers, TheLeastRecentlyUsedGoFirstWhenTheBudgetIsFull) {
     KeptAnswers kept;
-    kept.setBudget(2 * 100 * sizeof(std::uint32_t));
     const std::vector<std::uint32_t> hundred(100, 7);
-    ASSERT_EQ(kept.find(u"a", 1, 1), nullptr);
+    kept.setBudget(size_t{1} << 20);
+    ASSERT_EQ(kept.find(u"a", 1), nullptr);
     kept.keep(u"a", 1, hundred);
+    const size_t one = kept.memoryBytes();
+    kept.setBudget(2 * one + one / 2);  // room for two
     kept.keep(u"b", 1, hundred);
-    ASSERT_NE(kept.find(u"a", 1, 1), nullptr);  // "b" is now the least recently used
+    ASSERT_NE(kept.find(u"a", 1), nullptr);  // "b" is now the least recently used
     kept.keep(u"c", 1, hundred);
-    EXPECT_NE(kept.find(u"a", 1, 1), nullptr);
-    EXPECT_EQ(kept.find(u"b", 1, 1), nullptr);
-    EXPECT_NE(kept.find(u"c", 1, 1), nullptr);
-    EXPECT_EQ(kept.find(u"c", 1, 2), nullptr);  // another map
+    EXPECT_NE(kept.find(u"a", 1), nullptr);
+    EXPECT_EQ(kept.find(u"b", 1), nullptr);
+    EXPECT_NE(kept.find(u"c", 1), nullptr);
+    EXPECT_EQ(kept.find(u"c", 2), nullptr);  // another map
     EXPECT_LE(kept.memoryBytes(), kept.budget());
+    // A smaller budget lets the least recently used go, not everything.
+    ASSERT_NE(kept.find(u"a", 1), nullptr);
+    kept.setBudget(one + one / 2);
+    EXPECT_NE(kept.find(u"a", 1), nullptr);
+    EXPECT_EQ(kept.find(u"c", 1), nullptr);
+    // A single key goes after longer queries, however long unused.
+    kept.setBudget(2 * one + one / 2);
+    kept.keep(u"ab", 1, hundred);
+    ASSERT_NE(kept.find(u"ab", 1), nullptr);
+    kept.keep(u"cd", 1, hundred);
+    EXPECT_NE(kept.find(u"a", 1), nullptr);
+    EXPECT_EQ(kept.find(u"ab", 1), nullptr);
+    EXPECT_NE(kept.find(u"cd", 1), nullptr);
     // Longer queries, blanks and units from U+0100 are not kept.
-    kept.keep(u"abcd", 1, {});
+    kept.keep(u"abcdefg", 1, {});
     kept.keep(u" ", 1, {});
     kept.keep(u"张", 1, {});
-    EXPECT_EQ(kept.find(u"abcd", 1, 1), nullptr);
-    EXPECT_EQ(kept.find(u"张", 1, 1), nullptr);
-    EXPECT_EQ(kept.find(u"a", 2, 1), nullptr);  // the book changed
+    EXPECT_EQ(kept.find(u"abcdefg", 1), nullptr);
+    EXPECT_EQ(kept.find(u"张", 1), nullptr);
+}
+
+TEST(KeptAnswers, PlacesFollowAContactComingAndGoing) {
+    KeptAnswers kept;
+    kept.setBudget(size_t{1} << 20);
+    kept.keep(u"ab", 1, {4, 0, 9, 2});
+    kept.placeTaken(2);  // everyone from place 2 on moves up
+    EXPECT_EQ(*kept.find(u"ab", 1), (std::vector<std::uint32_t>{5, 0, 10, 3}));
+    kept.placeLeft(5);  // the one at 5 leaves, later ones move down
+    EXPECT_EQ(*kept.find(u"ab", 1), (std::vector<std::uint32_t>{0, 9, 3}));
 }
