@@ -1,5 +1,6 @@
 #include "shell/account/BangDing_ViewControl.h"
 
+#include "platform/ui/Label.h"
 #include "shell/account/ChangeLimit.h"
 
 #include "platform/core/Bundle.h"
@@ -46,7 +47,7 @@ void BangDing_ViewControl::viewDidLoad() {
 
     setRightBarButton({QStringLiteral("绑定"), {}, [this] { dosend(); }});
 
-    footer_ = new QLabel(page);
+    footer_ = new platform::ui::Label(page);
     footer_->setObjectName("footer");
     footer_->setAlignment(Qt::AlignCenter);
     keFuCall_ = platform::UserDefaults::standard().string(keys::KefuCall);

@@ -4,6 +4,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 #include "services/state/BusinessRequest.h"
@@ -60,7 +61,7 @@ void FindPwdViewController::viewDidLoad() {
     codeLine->addStretch(1);
     codeLine->addWidget(codeButton_);
 
-    auto* note = new QLabel(
+    auto* note = new platform::ui::Label(
         QStringLiteral("请输入您注册的手机号码，验证通过后，系统将会把您的帐号和密码发短信到您的手机。"));
     note->setObjectName("noteLabel");
     note->setWordWrap(true);

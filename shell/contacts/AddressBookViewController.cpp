@@ -1,6 +1,7 @@
 #include "shell/contacts/AddressBookViewController.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/UrlOpener.h"
@@ -200,7 +201,7 @@ void AddressBookViewController::creatTableView() {
         connect(dataTableView_, &QListView::clicked, this,
                 [this](const QModelIndex& index) { selectListRow(index.row()); });
 
-        floatingHeader_ = new QLabel(dataTableView_);
+        floatingHeader_ = new platform::ui::Label(dataTableView_);
         floatingHeader_->setObjectName("floatingSectionHeader");
         floatingHeader_->setStyleSheet(
             "QLabel { background: #e8e8ec; color: #55555a; font-size: 14px; font-weight: bold; }");
