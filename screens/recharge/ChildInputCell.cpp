@@ -64,6 +64,11 @@ void ChildInputCell::setDataType(const QString& kind) {
     qInfo().noquote() << QStringLiteral("ChildInputCell==setDataType===%1").arg(kind);
 }
 
+void ChildInputCell::clearInputs() {
+    txtCard_->clear();
+    txtPassword_->clear();
+}
+
 void ChildInputCell::setNotes(const QString& text, std::optional<std::pair<int, int>> redRange,
                               std::optional<int> height) {
     KeywordColour::show(labFootInfo_, text, redRange);
