@@ -215,5 +215,5 @@ void BangDing_ViewControl::loginFail(const platform::HttpResponse& response) {
 
 void BangDing_ViewControl::CallKeFu() {
     // One hand-off per tap; no view is left behind on the screen.
-    platform::ui::UrlOpener::open(QStringLiteral("tel:%1").arg(keFuCall_.value_or(QString())));
+    platform::ui::UrlOpener::openOrTell(QStringLiteral("tel:%1").arg(keFuCall_.value_or(QString())), view());
 }
