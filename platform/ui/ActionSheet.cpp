@@ -1,5 +1,6 @@
 #include "platform/ui/ActionSheet.h"
 
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
 #include <QLabel>
@@ -40,7 +41,7 @@ ActionSheet::ActionSheet(const QString& title, const QString& cancelButtonTitle,
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     if (!title_.isEmpty()) {
-        auto* label = new QLabel(title_, this);
+        auto* label = new Label(title_, this);
         label->setObjectName("sheetTitle");
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);

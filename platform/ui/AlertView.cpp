@@ -1,5 +1,6 @@
 #include "platform/ui/AlertView.h"
 
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
 #include <QDebug>
@@ -41,11 +42,11 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
     box->setFixedWidth(270);
     outer->addWidget(box, 0, Qt::AlignCenter);
     auto* layout = new QVBoxLayout(box);
-    auto* titleLabel = new QLabel(title_, box);
+    auto* titleLabel = new Label(title_, box);
     titleLabel->setObjectName("alertTitle");
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setVisible(!title_.isEmpty());
-    auto* messageLabel = new QLabel(message_, box);
+    auto* messageLabel = new Label(message_, box);
     messageLabel->setObjectName("alertMessage");
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);

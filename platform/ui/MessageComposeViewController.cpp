@@ -1,5 +1,7 @@
 #include "platform/ui/MessageComposeViewController.h"
 
+#include "platform/ui/Label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +70,7 @@ void MessageComposeViewController::viewDidLoad() {
     cancelButton->setObjectName("cancelButton");
     auto* sendButton = new QPushButton(QStringLiteral("发送"), bar);
     sendButton->setObjectName("sendButton");
-    titleLabel_ = new QLabel(title(), bar);
+    titleLabel_ = new Label(title(), bar);
     titleLabel_->setObjectName("composerTitle");
     titleLabel_->setAlignment(Qt::AlignCenter);
     barLayout->addWidget(cancelButton);
@@ -85,7 +87,7 @@ void MessageComposeViewController::viewDidLoad() {
     row->setFixedHeight(44);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(10, 0, 10, 0);
-    auto* label = new QLabel(QStringLiteral("收件人:"), row);
+    auto* label = new Label(QStringLiteral("收件人:"), row);
     label->setObjectName("recipientsLabel");
     recipientsField_ = new QLineEdit(recipients_.join(QStringLiteral(", ")), row);
     recipientsField_->setObjectName("recipientsField");

@@ -1,5 +1,6 @@
 #include "platform/ui/NavigationController.h"
 
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenChangeNotifier.h"
 
@@ -55,7 +56,7 @@ void NavigationController::loadView() {
     left_->setObjectName("leftBarButton");
     right_ = new QPushButton(bar_);
     right_->setObjectName("rightBarButton");
-    title_ = new QLabel(bar_);
+    title_ = new Label(bar_);
     title_->setObjectName("navigationTitle");
     title_->setAlignment(Qt::AlignCenter);
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);

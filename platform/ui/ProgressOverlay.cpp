@@ -2,6 +2,7 @@
 
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Label.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -34,16 +35,16 @@ ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(box);
     // A turning wheel while the work has no figure to show.
     spinner_ = new ActivityIndicator(box);
-    figure_ = new QLabel(box);
+    figure_ = new Label(box);
     figure_->setAlignment(Qt::AlignCenter);
     figure_->hide();
-    label_ = new QLabel(box);
+    label_ = new Label(box);
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
     QFont font = label_->font();
     font.setPixelSize(15);
     label_->setFont(font);
-    details_ = new QLabel(box);
+    details_ = new Label(box);
     details_->setAlignment(Qt::AlignCenter);
     details_->setWordWrap(true);
     details_->hide();

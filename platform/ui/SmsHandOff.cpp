@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QDesktopServices>
-#include <QProcess>
 #include <atomic>
 
 namespace platform::ui {
@@ -11,20 +10,16 @@ namespace {
 
 std::atomic<SmsSender*> g_sender{nullptr};
 
+DesktopSmsSender& desktopSender() {
+    static DesktopSmsSender desktop;
+    return desktop;
+}
+
 }  // namespace
 
 bool DesktopSmsSender::canSendText() {
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/sms")});
-    if (!query.waitForStarted(2000)) return false;  // no xdg-utils: nothing is known to take the link
-    if (!query.waitForFinished(5000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return false;
-    }
-    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
-           !query.readAllStandardOutput().trimmed().isEmpty();
+    // Without xdg-utils nothing is known to take the link.
+    return smsHandler_.answer() == SchemeHandlerQuery::Answer::Registered;
 }
 
 bool DesktopSmsSender::send(const SmsMessage& message) {
@@ -71,9 +66,12 @@ QList<SmsMessage> RecordingSmsSender::messages() const {
 }
 
 SmsSender& SmsHandOff::current() {
-    static DesktopSmsSender desktop;
     SmsSender* sender = g_sender.load();
-    return sender ? *sender : desktop;
+    return sender ? *sender : desktopSender();
+}
+
+void SmsHandOff::prepare() {
+    desktopSender();
 }
 
 void SmsHandOff::setSender(SmsSender* sender) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/SchemeHandlerQuery.h"
+
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -28,7 +30,9 @@ public:
 // for "sms:" links sends the message for us.
 class DesktopSmsSender : public SmsSender {
 public:
-    // True when `xdg-mime query default x-scheme-handler/sms` names a handler.
+    // True when `xdg-mime query default x-scheme-handler/sms` names a
+    // handler. Asked once, on a worker thread from construction on, and kept;
+    // waits only when the answer has not come yet.
     bool canSendText() override;
     // Opens link(message) with the desktop's handler.
     bool send(const SmsMessage& message) override;
@@ -37,6 +41,9 @@ public:
     // and the body percent-encoded as UTF-8 ("+" of an international
     // number kept), so no typed character can add a recipient or a field.
     static QUrl link(const SmsMessage& message);
+
+private:
+    SchemeHandlerQuery smsHandler_{QStringLiteral("sms")};
 };
 
 // Keeps every message it is given, for tests; answers as it is told.
@@ -59,6 +66,9 @@ private:
 class SmsHandOff {
 public:
     static SmsSender& current();
+    // Makes the desktop's sender, so its question about an SMS handler is
+    // answered before a screen needs it (called at start).
+    static void prepare();
     // Installs a sender (not owned); nullptr puts the desktop's back.
     static void setSender(SmsSender* sender);
 };

@@ -26,6 +26,7 @@ Toast::Toast(const QString& text, QWidget* parent) : QWidget(parent), text_(text
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10);
     auto* label = new QLabel(text, this);
+    label->setTextFormat(Qt::PlainText);  // replies are shown as typed
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);

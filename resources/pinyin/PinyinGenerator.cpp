@@ -168,13 +168,20 @@ std::vector<int> readingsOf(char32_t cp, const Sources& src) {
 
 // The initial the contacts list files a name under: the first letter of the
 // character's first Mandarin reading as the dictionary lists it (no local
-// overrides: 行 is "x" here while the search also knows it as "hang"), or
-// '#' for the few unit characters that have no Mandarin reading.
+// overrides: 行 is "x" here while the search also knows it as "hang"). A
+// character without a Mandarin reading takes the first letter of its Hanyu
+// Pinyin reading, then of its XHC1983 reading; '#' when it has none of them
+// (a few unit characters: decagram, gallon, ...).
 char listInitial(const Sources& src) {
-    const std::vector<std::string> toned = split(src.mandarin, ' ');
-    if (toned.empty()) return '#';
-    const auto plain = plainSyllable(toned.front());
-    return plain && !plain->empty() ? plain->front() : '#';
+    std::vector<std::vector<std::string>> sources = {split(src.mandarin, ' '), locatedReadings(src.hanyuPinyin),
+                                                     locatedReadings(src.xhc1983)};
+    for (const auto& toned : sources) {
+        for (const auto& reading : toned) {
+            const auto plain = plainSyllable(reading);
+            if (plain && !plain->empty()) return plain->front();
+        }
+    }
+    return '#';
 }
 
 std::string keypadDigits(std::string_view syllable) {

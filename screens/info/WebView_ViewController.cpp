@@ -3,6 +3,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "services/state/BusinessRequest.h"
@@ -71,7 +72,7 @@ void WebView_ViewController::buildPanel(QWidget* page) {
     TuiJian_View_->resize(kPanelWidth, kPanelHeight);
     auto* layout = new QVBoxLayout(TuiJian_View_);
     layout->setContentsMargins(15, 12, 15, 12);
-    auto* title = new QLabel(QStringLiteral("请输入好友的手机号码"), TuiJian_View_);
+    auto* title = new platform::ui::Label(QStringLiteral("请输入好友的手机号码"), TuiJian_View_);
     title->setObjectName("panelTitle");
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);

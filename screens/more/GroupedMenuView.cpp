@@ -1,5 +1,7 @@
 #include "screens/more/GroupedMenuView.h"
 
+#include "platform/ui/Label.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,7 +40,7 @@ void GroupedMenuView::setSections(const QList<QStringList>& sections, const QStr
                                " QPushButton:pressed { background: #d9d9d9; }")
                     .arg(r == 0 ? QStringLiteral("1px solid #c8c7cc") : QStringLiteral("none"),
                          last ? QStringLiteral("1px solid #c8c7cc") : QStringLiteral("1px solid #e5e5ea")));
-            auto* mark = new QLabel(QStringLiteral("›"), cell);
+            auto* mark = new platform::ui::Label(QStringLiteral("›"), cell);
             mark->setStyleSheet(QStringLiteral("color: #c7c7cc; font-size: 22px; background: transparent; border: none;"));
             mark->setGeometry(320 - 25, 0, 15, kRowHeight - 2);
             connect(cell, &QPushButton::clicked, this, [onTap, s, r] {
@@ -50,7 +52,7 @@ void GroupedMenuView::setSections(const QList<QStringList>& sections, const QStr
         cells_.append(cells);
     }
     if (!lastFooter.isEmpty()) {
-        auto* footer = new QLabel(lastFooter, content);
+        auto* footer = new platform::ui::Label(lastFooter, content);
         footer->setObjectName(QStringLiteral("menuFooter"));
         footer->setAlignment(Qt::AlignCenter);
         footer->setStyleSheet(QStringLiteral("color: #6d6d72; font-size: 13px; padding: 8px;"));

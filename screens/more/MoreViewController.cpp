@@ -271,7 +271,8 @@ void MoreViewController::updateSuccess(const platform::HttpResponse& response) {
                                               QString(), {QStringLiteral("确定"), QStringLiteral("取消")},
                                               [self](int index) {
                                                   // Opened only as a web link; UrlOpener refuses other schemes.
-                                                  if (self && index == 0) platform::ui::UrlOpener::open(self->updateUrl_);
+                                                  if (self && index == 0)
+                                                      platform::ui::UrlOpener::openOrTell(self->updateUrl_, self->view());
                                               });
     alert->setTag(kUpdateAlertTag);
     alert->show();
@@ -311,11 +312,12 @@ QString MoreViewController::websiteAddress(const QString& webAdd) {
 
 void MoreViewController::visitWebsite() {
     const QString address = websiteAddress(stored(keys::WebAdd));
-    if (!platform::ui::UrlOpener::open(address)) qWarning().noquote() << "web site address refused:" << address;
+    if (!platform::ui::UrlOpener::openOrTell(address, view()))
+        qWarning().noquote() << "web site address not opened:" << address;
 }
 
 void MoreViewController::CallKeFu() {
-    platform::ui::UrlOpener::open(QStringLiteral("tel:%1").arg(stored(keys::KefuCall)));
+    platform::ui::UrlOpener::openOrTell(QStringLiteral("tel:%1").arg(stored(keys::KefuCall)), view());
 }
 
 // ---- QR card ----

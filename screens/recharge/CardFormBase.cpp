@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/LoginState.h"
@@ -48,7 +49,7 @@ void CardFormBase::buildForm() {
     bgView_->setGeometry(7, 7, 306, 445);
     textField1_ = addRow(label1_, QStringLiteral("充值卡卡号:"), 17, 46);
     textField2_ = addRow(label2_, QStringLiteral("充值卡密码:"), 92, 121);
-    SiliwenTextView_ = new QLabel(bgView_);
+    SiliwenTextView_ = new platform::ui::Label(bgView_);
     SiliwenTextView_->setObjectName("SiliwenTextView");
     SiliwenTextView_->setWordWrap(true);
     SiliwenTextView_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -57,7 +58,7 @@ void CardFormBase::buildForm() {
 }
 
 QLineEdit* CardFormBase::addRow(QLabel*& label, const QString& text, int labelY, int fieldY) {
-    label = new QLabel(text, bgView_);
+    label = new platform::ui::Label(text, bgView_);
     label->setGeometry(18, labelY, 93, 21);
     auto* field = new QLineEdit(bgView_);
     field->setGeometry(20, fieldY, 266, 30);

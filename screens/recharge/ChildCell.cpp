@@ -1,6 +1,7 @@
 #include "screens/recharge/ChildCell.h"
 
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Toast.h"
 #include "screens/recharge/CellDelegate.h"
 #include "screens/recharge/PayRequests.h"
@@ -9,7 +10,7 @@
 #include <QLabel>
 
 ChildCell::ChildCell(QWidget* parent)
-    : RechargeTableCell(QStringLiteral("ChildCell"), parent), lab_(new QLabel(this)), http_(new platform::HttpClient(this)) {
+    : RechargeTableCell(QStringLiteral("ChildCell"), parent), lab_(new platform::ui::Label(this)), http_(new platform::HttpClient(this)) {
     lab_->setObjectName("lab");
     lab_->setGeometry(48, 0, 240, 40);
     lab_->setStyleSheet("font-size: 15px; color: #1f7fd8;");

@@ -2,6 +2,7 @@
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Toast.h"
 #include "screens/recharge/CellDelegate.h"
 #include "screens/recharge/KeywordColour.h"
@@ -28,7 +29,7 @@ ChildInputCell::ChildInputCell(QWidget* parent)
       txtCard_(new QLineEdit(this)),
       txtPassword_(new QLineEdit(this)),
       button_(new QPushButton(QStringLiteral("确认充值"), this)),
-      labFootInfo_(new QLabel(this)),
+      labFootInfo_(new platform::ui::Label(this)),
       requestChongZhi_(new platform::HttpClient(this)) {
     setStyleSheet(
         "QLineEdit { font-size: 14px; border: 1px solid #b8b8b8; border-radius: 5px; padding: 0 6px;"
@@ -61,6 +62,11 @@ void ChildInputCell::setDataType(const QString& kind) {
     if (kind != nsStrType_ && isWaiting()) detach();
     nsStrType_ = kind;
     qInfo().noquote() << QStringLiteral("ChildInputCell==setDataType===%1").arg(kind);
+}
+
+void ChildInputCell::clearInputs() {
+    txtCard_->clear();
+    txtPassword_->clear();
 }
 
 void ChildInputCell::setNotes(const QString& text, std::optional<std::pair<int, int>> redRange,

@@ -33,6 +33,9 @@ public:
     // Notes text with its red part; a height resizes the notes label.
     void setNotes(const QString& text, std::optional<std::pair<int, int>> redRange, std::optional<int> height);
 
+    // Empties the card number and the card password.
+    void clearInputs();
+
     QLineEdit* txtCard() const { return txtCard_; }
     QLineEdit* txtPassword() const { return txtPassword_; }
     QLabel* labFootInfo() const { return labFootInfo_; }

@@ -105,6 +105,12 @@ void DisPayViewController::didSelectRow(int section, int row) {
     if (row != 0) return;
     layout_.selectRow(section, row);
     table_->reloadData();
+    // The input row is one cell shared by the card sections: a section opens
+    // with empty inputs, so a card typed under one kind never goes out as another.
+    if (!layout_.blnOpen()) return;
+    for (int r = 1; r < layout_.numberOfRows(section); ++r) {
+        if (auto* input = qobject_cast<ChildInputCell*>(table_->cellForRow(section, r))) input->clearInputs();
+    }
 }
 
 void DisPayViewController::childInputCellQequest(const QString& text) {

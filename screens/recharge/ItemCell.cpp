@@ -1,12 +1,13 @@
 #include "screens/recharge/ItemCell.h"
 
 #include "platform/core/Paths.h"
+#include "platform/ui/Label.h"
 
 #include <QLabel>
 #include <QPixmap>
 
 ItemCell::ItemCell(QWidget* parent)
-    : RechargeTableCell(QStringLiteral("ItemCell"), parent), lab_(new QLabel(this)), imageView_(new QLabel(this)) {
+    : RechargeTableCell(QStringLiteral("ItemCell"), parent), lab_(new platform::ui::Label(this)), imageView_(new platform::ui::Label(this)) {
     imageView_->setGeometry(12, 8, 24, 24);
     imageView_->setScaledContents(true);
     lab_->setProperty("tag", kNameTag);

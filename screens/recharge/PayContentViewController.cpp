@@ -1,5 +1,6 @@
 #include "screens/recharge/PayContentViewController.h"
 
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
 #include "screens/recharge/PayRequests.h"
@@ -73,7 +74,7 @@ void PayContentViewController::buildExplanation() {
     ShuoMing_View_->setAttribute(Qt::WA_StyledBackground);
     ShuoMing_View_->setStyleSheet("#ShuoMing_View { background: white; }");
     ShuoMing_View_->setGeometry(0, 0, Screen::width, Screen::height);
-    auto* text = new QLabel(explanationText(softName()), ShuoMing_View_);
+    auto* text = new platform::ui::Label(explanationText(softName()), ShuoMing_View_);
     text->setObjectName("explanationText");
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

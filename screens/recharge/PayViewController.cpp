@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "screens/recharge/DisPayContentViewController.h"
@@ -47,12 +48,12 @@ void PayViewController::viewDidLoad() {
         cell->setAutoFillBackground(false);
         cell->setStyleSheet("background: transparent;");
         cell->setGeometry(1, row * kRowHeight, group->width() - 2, kRowHeight);
-        auto* image = new QLabel(cell);
+        auto* image = new platform::ui::Label(cell);
         image->setProperty("tag", kImageTag);
         image->setGeometry(10, 10, 24, 24);
         image->setScaledContents(true);
         image->setPixmap(QPixmap(platform::Paths::pathForResource(List_Array_[row].first, QStringLiteral("png"))));
-        auto* title = new QLabel(List_Array_[row].second, cell);
+        auto* title = new platform::ui::Label(List_Array_[row].second, cell);
         title->setProperty("tag", kTitleTag);
         title->setGeometry(50, 10, 200, 20);
         title->setStyleSheet("font-size: 16px; background: transparent;");

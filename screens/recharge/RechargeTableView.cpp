@@ -1,5 +1,6 @@
 #include "screens/recharge/RechargeTableView.h"
 
+#include "platform/ui/Label.h"
 #include "screens/recharge/RechargeTableCell.h"
 
 #include <QLabel>
@@ -39,7 +40,7 @@ void RechargeTableView::reloadData() {
     for (int section = 0; section < sections; ++section) {
         const QString title = source_->titleForHeader(section);
         if (!title.isEmpty()) {
-            auto* header = new QLabel(QStringLiteral("  ") + title, content_);
+            auto* header = new platform::ui::Label(QStringLiteral("  ") + title, content_);
             header->setObjectName("sectionHeader");
             header->setStyleSheet("background: #f0f0f2; color: #6d6d72; font-size: 13px;");
             header->setGeometry(0, y, width, kHeaderHeight);

@@ -1,6 +1,7 @@
 #include "screens/views/BarnnerView.h"
 
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PagingScrollView.h"
 #include "platform/ui/Screen.h"
@@ -36,7 +37,7 @@ void BarnnerView::initData(const QSize& screen) {
     loader_ = new platform::ui::ImageLoader(this);
     const QString base = services::HttpForAgent::pictureBaseAddress();
     for (int i = 0; i < paths.size(); ++i) {
-        auto* page = new QLabel(bgScroll_->content());
+        auto* page = new platform::ui::Label(bgScroll_->content());
         page->setGeometry(w * i, 0, w, h);
         page->setScaledContents(true);
         QPointer<QLabel> target(page);

@@ -3,6 +3,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Label.h"
 #include "services/state/DefaultsKeys.h"
 
 #include <QDebug>
@@ -37,7 +38,7 @@ void QrCodeView::downloadQrcodeIm(const QString& address) {
         qInfo().noquote() << QStringLiteral("qrCodeStr=====%1 bytes").arg(picture.isNull() ? 0 : picture.sizeInBytes());
         if (picture.isNull()) return;
         delete self->qrCodeView_.data();
-        auto* view = new QLabel(self);
+        auto* view = new platform::ui::Label(self);
         view->setObjectName("qrCodePicture");
         view->setGeometry(kPictureX, kPictureY, kPictureSide, kPictureSide);
         view->setScaledContents(true);

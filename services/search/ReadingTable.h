@@ -11,8 +11,8 @@ inline constexpr int kCjkTableSize = kCjkLast - kCjkFirst + 1;
 extern const std::uint16_t kCjkReadingTable[kCjkTableSize];
 
 // The contacts list's initial of each character U+4E00..U+9FA5: the first
-// letter of its first Mandarin reading, '#' without one. Generated with the
-// table above.
+// letter of its first Mandarin reading, else of its Hanyu Pinyin or XHC1983
+// reading, '#' without any. Generated with the table above.
 inline constexpr char16_t kHanziInitialLast = 0x9FA5;
 inline constexpr int kHanziInitialCount = kHanziInitialLast - kCjkFirst + 1;
 extern const char kHanziInitials[kHanziInitialCount + 1];

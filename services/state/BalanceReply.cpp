@@ -5,6 +5,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/RequestSigner.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdlib>
 
@@ -80,8 +81,19 @@ QString BalanceReply::moneyAmount(const QString& amount) {
     return amount == QLatin1String("-0") ? QStringLiteral("0") : amount;
 }
 
+QDate BalanceReply::expiryDate(const QString& date) {
+    // As the phone's formatter reads "yyyy/MM/dd": month and day of one or two
+    // digits, blanks around the text, and a time of day after the date, which
+    // does not count.
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})(?:\\s+\\d{1,2}:\\d{1,2}(?::\\d{1,2})?)?$"));
+    const QRegularExpressionMatch match = form.match(date.trimmed());
+    if (!match.hasMatch()) return {};
+    return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+}
+
 bool BalanceReply::hasExpired(const QString& date, const QDate& today) {
-    const QDate expiry = QDate::fromString(date, QStringLiteral("yyyy/MM/dd"));
+    const QDate expiry = expiryDate(date);
     if (!expiry.isValid()) return true;
     return today > expiry;
 }

@@ -46,6 +46,10 @@ public:
     // The expiry date "yyyy/MM/dd" has passed when today is later than it;
     // a date that does not parse has passed.
     static bool hasExpired(const QString& date, const QDate& today);
+    // The date of an expiry text: "2030/1/1", " 2030/01/01\n" and
+    // "2030/01/01 00:00:00" all read as 1 January 2030; invalid when the
+    // text is no such date.
+    static QDate expiryDate(const QString& date);
     // The number at the start of a text, as the phone's floatValue reads it (0 when none).
     static float floatValue(const QString& text);
 

@@ -47,6 +47,7 @@ inline constexpr char Money[] = "money";
 inline constexpr char MoneyDate[] = "moneyDate";
 inline constexpr char QbKey[] = "QBKey";
 inline constexpr char StarTime[] = "starTime";
+inline constexpr char StarTimeKey[] = "starTimeKey";  // the "QBKey" whose call "starTime" measures
 inline constexpr char EndTime[] = "endTime";
 
 // Pictures and ads.

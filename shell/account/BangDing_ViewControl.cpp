@@ -1,5 +1,6 @@
 #include "shell/account/BangDing_ViewControl.h"
 
+#include "platform/ui/Label.h"
 #include "shell/account/ChangeLimit.h"
 
 #include "platform/core/Bundle.h"
@@ -46,7 +47,7 @@ void BangDing_ViewControl::viewDidLoad() {
 
     setRightBarButton({QStringLiteral("绑定"), {}, [this] { dosend(); }});
 
-    footer_ = new QLabel(page);
+    footer_ = new platform::ui::Label(page);
     footer_->setObjectName("footer");
     footer_->setAlignment(Qt::AlignCenter);
     keFuCall_ = platform::UserDefaults::standard().string(keys::KefuCall);
@@ -214,5 +215,5 @@ void BangDing_ViewControl::loginFail(const platform::HttpResponse& response) {
 
 void BangDing_ViewControl::CallKeFu() {
     // One hand-off per tap; no view is left behind on the screen.
-    platform::ui::UrlOpener::open(QStringLiteral("tel:%1").arg(keFuCall_.value_or(QString())));
+    platform::ui::UrlOpener::openOrTell(QStringLiteral("tel:%1").arg(keFuCall_.value_or(QString())), view());
 }

@@ -4,6 +4,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 #include "services/state/BusinessRequest.h"
@@ -60,7 +61,7 @@ void FindPwdViewController::viewDidLoad() {
     codeLine->addStretch(1);
     codeLine->addWidget(codeButton_);
 
-    auto* note = new QLabel(
+    auto* note = new platform::ui::Label(
         QStringLiteral("请输入您注册的手机号码，验证通过后，系统将会把您的帐号和密码发短信到您的手机。"));
     note->setObjectName("noteLabel");
     note->setWordWrap(true);
@@ -155,6 +156,9 @@ QByteArray FindPwdViewController::requestBody(const QString& phone) {
 
 void FindPwdViewController::dosend() {
     view();
+    // One request at a time: each one makes the server send the password by
+    // SMS again, so further taps wait for the answer.
+    if (net_work_) return;
     const QString phone = usernameField_->text();
     if (phone.isEmpty()) {
         platform::ui::Toast::show(QStringLiteral("请输入手机号!"), view());
@@ -169,8 +173,6 @@ void FindPwdViewController::dosend() {
     if (HUD_) HUD_->hideOverlay(false);
     HUD_ = platform::ui::ProgressOverlay::showOn(view(), QStringLiteral("正在发送请求,请稍候..."));
 
-    // A new client replaces a running one, whose answer then reaches nobody.
-    delete net_work_.data();
     net_work_ = new services::NewNetWork(this);
     net_work_->setDelegate(this);
     // The body carries the signing constant, so it is never logged.

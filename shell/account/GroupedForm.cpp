@@ -1,5 +1,7 @@
 #include "shell/account/GroupedForm.h"
 
+#include "platform/ui/Label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,7 +38,7 @@ QWidget* GroupedForm::group(const QList<Row>& rows, QWidget* parent, int caption
         auto* line = new QHBoxLayout(cell);
         line->setContentsMargins(10, 0, 10, 0);
         if (!rows[i].caption.isEmpty()) {
-            auto* caption = new QLabel(rows[i].caption, cell);
+            auto* caption = new platform::ui::Label(rows[i].caption, cell);
             caption->setObjectName("rowLabel");
             caption->setFixedWidth(captionWidth);
             line->addWidget(caption);
@@ -49,7 +51,7 @@ QWidget* GroupedForm::group(const QList<Row>& rows, QWidget* parent, int caption
 }
 
 QLabel* GroupedForm::header(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new platform::ui::Label(text, parent);
     label->setObjectName("groupHeader");
     label->setContentsMargins(10, 0, 0, 0);
     return label;

@@ -8,6 +8,8 @@
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/HostResolver.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SmsHandOff.h"
+#include "platform/ui/UrlOpener.h"
 #include "services/net/XmlDictionary.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
@@ -58,6 +60,10 @@ AppDelegate* AppDelegate::shared() {
 
 bool AppDelegate::didFinishLaunching() {
     CallTimeReport::clearStaleKey();
+    // Which programs take message and phone links is asked now, off the main
+    // thread, so no screen waits for the desktop when it needs the answer.
+    platform::ui::SmsHandOff::prepare();
+    platform::ui::UrlOpener::prepare();
     initNet();
 
     window_ = std::make_unique<platform::ui::Window>();

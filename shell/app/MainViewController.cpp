@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Label.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 
@@ -24,7 +25,7 @@ void MainViewController::viewDidLoad() {
     const int width = page->width();
     const int height = page->height();
 
-    picture_ = new QLabel(page);
+    picture_ = new platform::ui::Label(page);
     picture_->setObjectName("launchPicture");
     picture_->setGeometry(0, 0, width, height);
     picture_->setScaledContents(true);
@@ -37,7 +38,7 @@ void MainViewController::viewDidLoad() {
     }
     if (!image.isNull()) picture_->setPixmap(QPixmap::fromImage(image));
 
-    version_ = new QLabel(page);
+    version_ = new platform::ui::Label(page);
     version_->setObjectName("versionLabel");
     version_->setGeometry(width / 2 - 40, height / 2 + 100, 80, 50);
     version_->setText(services::GlobalVar::getVersion());

@@ -7,6 +7,7 @@
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
 #include "services/net/XmlDictionary.h"
@@ -105,7 +106,7 @@ void CallViewController::viewDidLoad() {
     httpAgent_->setDelegate(this);
 
     QWidget* root = view();
-    bg_ = new QLabel(root);
+    bg_ = new platform::ui::Label(root);
     bg_->setGeometry(0, 0, Screen::width, Screen::height);
     static_cast<QLabel*>(bg_)->setPixmap(QPixmap(platform::Paths::pathForResource("callbg", "png")));
     static_cast<QLabel*>(bg_)->setScaledContents(true);
@@ -113,19 +114,19 @@ void CallViewController::viewDidLoad() {
 
     httpAgent_->requestData(QStringLiteral("1"), QStringLiteral("getAdv"));
 
-    labStatus_ = new QLabel(kDialling, root);
+    labStatus_ = new platform::ui::Label(kDialling, root);
     labStatus_->setObjectName("labStatus");
     labStatus_->setGeometry(0, 20, 320, 40);
     labStatus_->setAlignment(Qt::AlignCenter);
     labStatus_->setStyleSheet("color: white; font-weight: bold; font-size: 12pt; background: transparent;");
 
-    auto* nameLine = new QLabel(name_, root);
+    auto* nameLine = new platform::ui::Label(name_, root);
     nameLine->setObjectName("nameLine");
     nameLine->setGeometry(0, Screen::height - 120, 320, 30);
     nameLine->setAlignment(Qt::AlignCenter);
     nameLine->setStyleSheet("color: #ddd; font-weight: bold; font-size: 16pt; background: transparent;");
 
-    auto* numberLine = new QLabel(DialledNumber::shown(number_), root);
+    auto* numberLine = new platform::ui::Label(DialledNumber::shown(number_), root);
     numberLine->setObjectName("numberLine");
     numberLine->setGeometry(0, Screen::height - 100, 320, 30);
     numberLine->setAlignment(Qt::AlignCenter);
@@ -358,7 +359,7 @@ void CallViewController::requestAdvSuccess(const QString& reply) {
         QPointer<QWidget> guard(pager_->content());
         images_->load(base + path, [guard, i, height](const QImage& image) {
             if (!guard || image.isNull()) return;
-            auto* page = new QLabel(guard);
+            auto* page = new platform::ui::Label(guard);
             page->setGeometry(i * Screen::width, 0, Screen::width, height);
             page->setPixmap(QPixmap::fromImage(image).scaled(Screen::width, height, Qt::IgnoreAspectRatio,
                                                              Qt::SmoothTransformation));

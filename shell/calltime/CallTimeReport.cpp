@@ -36,6 +36,9 @@ void CallTimeReport::applicationWillResignActive() {
     if (callBackKey().isEmpty()) return;
     auto& defaults = platform::UserDefaults::standard();
     defaults.setString(keys::StarTime, QString::number(nowSeconds()));
+    // The start belongs to this call-back: a later one whose key arrives
+    // while the application is away must not measure from it.
+    defaults.setString(keys::StarTimeKey, callBackKey());
     defaults.synchronize();
 }
 
@@ -47,11 +50,13 @@ void CallTimeReport::applicationDidBecomeActive() {
     const qint64 now = nowSeconds();
     defaults.setString(keys::EndTime, QString::number(now));
     defaults.synchronize();
-    // Without a start of its own (or with one from a clock that went back)
-    // there is no duration to report: the difference would be the whole
-    // time since 1970 or negative.
+    // Without a start of its own (none, one taken for an earlier call-back,
+    // or one from a clock that went back) there is no duration to report:
+    // the difference would be another call's time, the whole time since
+    // 1970, or negative.
     bool known = false;
     const qint64 start = defaults.string(keys::StarTime).value_or(QString()).toLongLong(&known);
+    if (defaults.string(keys::StarTimeKey) != key) known = false;
     if (!known || start > now) {
         qInfo() << "call time not reported: no start of measurement";
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Label.h"
 #include "services/state/DefaultsKeys.h"
 #include "shell/call/Common.h"
 
@@ -9,7 +10,7 @@
 #include <QPushButton>
 
 PhoneView::PhoneView(QWidget* parent)
-    : QWidget(parent), phoneLabel_(new QLabel(this)), callButton_(new QPushButton(this)) {
+    : QWidget(parent), phoneLabel_(new platform::ui::Label(this)), callButton_(new QPushButton(this)) {
     phoneLabel_->setGeometry(65, 15, 200, 21);
     phoneLabel_->setStyleSheet(QStringLiteral("font-size: 18px; background: transparent;"));
     callButton_->setGeometry(15, 10, 30, 30);

@@ -1,6 +1,7 @@
 #include "shell/calltime/RecordCallingTimeViewCtrl.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Label.h"
 #include "services/state/DefaultsKeys.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ void RecordCallingTimeViewCtrl::viewDidLoad() {
     layout->setContentsMargins(20, 30, 20, 20);
     layout->setSpacing(16);
     for (QLabel** label : {&labStartTime_, &labEndTime_, &labSum_}) {
-        *label = new QLabel(view());
+        *label = new platform::ui::Label(view());
         (*label)->setStyleSheet(QStringLiteral("font-size: 16px; color: #333;"));
         layout->addWidget(*label);
     }

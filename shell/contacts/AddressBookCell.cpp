@@ -62,13 +62,13 @@ void AddressBookCell::dial() {
 
 void AddressBookCell::sendMail() {
     selectOnly(MailTag);
-    platform::ui::UrlOpener::open(smsAddress(phoneNum));
+    platform::ui::UrlOpener::openOrTell(smsAddress(phoneNum), this);
     qDebug().noquote() << QStringLiteral("send mail to name %1 and send mail to num:%2").arg(phoneName, phoneNum);
 }
 
 void AddressBookCell::share() {
     selectOnly(ShareTag);
-    platform::ui::UrlOpener::open(smsAddress(phoneNum));
+    platform::ui::UrlOpener::openOrTell(smsAddress(phoneNum), this);
     qDebug().noquote() << QStringLiteral("share to name %1 and share to num:%2").arg(phoneName, phoneNum);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "services/state/DefaultsKeys.h"
 #include "shell/call/Common.h"
@@ -94,7 +95,7 @@ void AddressBookDetailViewController::viewDidLoad() {
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addWidget(back);
     barLayout->addStretch(1);
-    auto* heading = new QLabel(QStringLiteral("联系人详情"), bar);
+    auto* heading = new platform::ui::Label(QStringLiteral("联系人详情"), bar);
     barLayout->addWidget(heading);
     barLayout->addStretch(1);
     barLayout->addWidget(edit);
@@ -104,11 +105,11 @@ void AddressBookDetailViewController::viewDidLoad() {
     card->setObjectName("nameCard");
     card->setAttribute(Qt::WA_StyledBackground);
     card->setFixedHeight(80);
-    auto* portrait = new QLabel(card);
+    auto* portrait = new platform::ui::Label(card);
     portrait->setGeometry(14, 10, 60, 60);
     portrait->setPixmap(QPixmap(platform::Paths::pathForResource(QStringLiteral("contacts"), QStringLiteral("png")))
                             .scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    PeoName_ = new QLabel(card);
+    PeoName_ = new platform::ui::Label(card);
     PeoName_->setObjectName("PeoName");
     PeoName_->setGeometry(86, 10, 220, 60);
     layout->addWidget(card);

@@ -1,6 +1,7 @@
 #include "shell/contacts/AddressBookViewController.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/UrlOpener.h"
@@ -205,10 +206,14 @@ void AddressBookViewController::creatTableView() {
         connect(dataTableView_, &QListView::pressed, this, [this](const QModelIndex& index) {
             if (listModel_->kindAt(index.row()) == ContactListModel::RowKind::ServiceButton) CallKeFu();
         });
-        connect(dataTableView_, &QListView::clicked, this,
-                [this](const QModelIndex& index) { selectListRow(index.row()); });
+        connect(dataTableView_, &QListView::clicked, this, [this](const QModelIndex& index) {
+            // The service row is a button: it keeps no selection once tapped.
+            if (listModel_->kindAt(index.row()) == ContactListModel::RowKind::ServiceButton)
+                dataTableView_->clearSelection();
+            selectListRow(index.row());
+        });
 
-        floatingHeader_ = new QLabel(dataTableView_);
+        floatingHeader_ = new platform::ui::Label(dataTableView_);
         floatingHeader_->setObjectName("floatingSectionHeader");
         floatingHeader_->setStyleSheet(
             "QLabel { background: #e8e8ec; color: #55555a; font-size: 14px; font-weight: bold; }");
@@ -267,7 +272,7 @@ void AddressBookViewController::showSection(int section) {
 
 void AddressBookViewController::CallKeFu() {
     const QString number = platform::UserDefaults::standard().string(keys::KefuCall).value_or(QString());
-    platform::ui::UrlOpener::open(QStringLiteral("tel:%1").arg(number));
+    platform::ui::UrlOpener::openOrTell(QStringLiteral("tel:%1").arg(number), view());
 }
 
 bool AddressBookViewController::shouldReloadTableForSearchString(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PagingScrollView.h"
 #include "platform/ui/Screen.h"
 #include "services/net/XmlDictionary.h"
@@ -94,7 +95,7 @@ void DialPadBanner::build(int pages) {
 void DialPadBanner::addPage(int index, const QImage& picture) {
     if (!pager_) return;
     const QWidget* strip = pager_->strip();
-    auto* page = new QLabel(pager_->content());
+    auto* page = new platform::ui::Label(pager_->content());
     page->setObjectName(QStringLiteral("bannerPage%1").arg(index));
     page->setGeometry(strip->width() * index, 0, strip->width(), strip->height());
     page->setScaledContents(true);

@@ -3,6 +3,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Label.h"
 #include "services/state/BalanceReply.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/Clock.h"
@@ -24,9 +25,9 @@ DialPadHeader::DialPadHeader(QWidget* screenView, QObject* parent)
     headerView_->setAttribute(Qt::WA_StyledBackground);
     headerView_->setStyleSheet("#dialHeader { background: #3d5a78; } QLabel { color: white; font-size: 14px; }");
     headerView_->setGeometry(0, 0, 320, kHeight);
-    leftLabel_ = new QLabel(QStringLiteral("在线"), headerView_);
+    leftLabel_ = new platform::ui::Label(QStringLiteral("在线"), headerView_);
     leftLabel_->setGeometry(2, 0, 158, kHeight);
-    rightLabel_ = new QLabel(QStringLiteral("正在查询账户余额..."), headerView_);
+    rightLabel_ = new platform::ui::Label(QStringLiteral("正在查询账户余额..."), headerView_);
     rightLabel_->setGeometry(160, 0, 158, kHeight);
     rightLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }

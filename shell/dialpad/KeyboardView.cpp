@@ -5,6 +5,7 @@
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Label.h"
 #include "services/state/DefaultsKeys.h"
 #include "shell/dialpad/KeyboardDelegate.h"
 #include "shell/dialpad/MsgPlaySound.h"
@@ -63,10 +64,10 @@ KeyboardView::KeyboardView(QWidget* parent) : QWidget(parent) {
         key->setAccessibleName(characterFor(tag));
         key->setGeometry(xs[tag % 3], 53 * (tag / 3), ws[tag % 3], 53);
         // The digit on one line for every key, the letters smaller under it.
-        auto* digit = new QLabel(characterFor(tag), key);
+        auto* digit = new platform::ui::Label(characterFor(tag), key);
         digit->setObjectName("keyDigit");
         digit->setGeometry(0, 5, key->width(), 28);
-        auto* letters = new QLabel(QString::fromLatin1(kLetters[tag]), key);
+        auto* letters = new platform::ui::Label(QString::fromLatin1(kLetters[tag]), key);
         letters->setObjectName("keyLetters");
         letters->setGeometry(0, 33, key->width(), 14);
         for (QLabel* line : {digit, letters}) {

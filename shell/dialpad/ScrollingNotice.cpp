@@ -2,6 +2,7 @@
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/DelayScheduler.h"
+#include "platform/ui/Label.h"
 #include "services/net/XmlDictionary.h"
 #include "services/state/DefaultsKeys.h"
 
@@ -69,7 +70,7 @@ void ScrollingNotice::scrollFun(const QString& text) {
         // A window that clips the label, which slides to the left inside it.
         window_ = new QWidget(headerView_);
         window_->setObjectName("noticeWindow");
-        label_ = new QLabel(window_);
+        label_ = new platform::ui::Label(window_);
         label_->setObjectName("noticeLabel");
         label_->setStyleSheet("#noticeLabel { color: cyan; font-size: 14px; background: transparent; }");
         label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "services/db/BrevinDAO.h"
 #include "shell/call/Common.h"
@@ -35,16 +36,16 @@ void CallRecordListViewController::viewDidLoad() {
 
     auto* header = new QWidget(root);
     header->setFixedSize(320, 60);
-    auto* icon = new QLabel(header);
+    auto* icon = new platform::ui::Label(header);
     icon->setGeometry(10, 0, 60, 60);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(QPixmap(platform::Paths::pathForResource("contacts", "png"))
                         .scaled(44, 44, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    auto* name = new QLabel(callRecord_.phoneName, header);
+    auto* name = new platform::ui::Label(callRecord_.phoneName, header);
     name->setObjectName("headerName");
     name->setGeometry(70, 10, 150, 23);
     name->setStyleSheet("color: black; font-weight: bold; font-size: 24px; background: transparent;");
-    auto* number = new QLabel(callRecord_.phoneNum, header);
+    auto* number = new platform::ui::Label(callRecord_.phoneNum, header);
     number->setObjectName("headerNumber");
     number->setGeometry(70, 33, 150, 20);
     number->setStyleSheet("color: gray; font-weight: bold; font-size: 16px; background: transparent;");

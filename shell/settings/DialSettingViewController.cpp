@@ -1,6 +1,7 @@
 #include "shell/settings/DialSettingViewController.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "services/state/DefaultsKeys.h"
 
@@ -26,9 +27,9 @@ QWidget* switchRow(const QString& text, const QString& note, platform::ui::Switc
     layout->setContentsMargins(15, 8, 15, 8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(text, row);
+    auto* title = new platform::ui::Label(text, row);
     title->setStyleSheet(QStringLiteral("font-size: 16px; color: black; border: none; background: transparent;"));
-    auto* detail = new QLabel(note, row);
+    auto* detail = new platform::ui::Label(note, row);
     detail->setStyleSheet(QStringLiteral("font-size: 12px; color: #8e8e93; border: none; background: transparent;"));
     detail->setWordWrap(true);
     texts->addWidget(title);

@@ -1,6 +1,7 @@
 #include "shell/settings/LocalDisNumSetViewController.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Toast.h"
 #include "services/state/DefaultsKeys.h"
 
@@ -24,7 +25,7 @@ void LocalDisNumSetViewController::viewDidLoad() {
     cell->setFixedHeight(45);
     cell->setStyleSheet(QStringLiteral("#cell { background: white; border-top: 1px solid #d9d9d9;"
                                        " border-bottom: 1px solid #d9d9d9; }"));
-    auto* label = new QLabel(QStringLiteral("本地区号:"), cell);
+    auto* label = new platform::ui::Label(QStringLiteral("本地区号:"), cell);
     label->setGeometry(15, 10, 80, 25);
     label->setStyleSheet(QStringLiteral("font-size: 16px; color: black; background: transparent;"));
     DistricNumField_ = new QLineEdit(cell);

@@ -1,6 +1,7 @@
 #include "shell/tabs/TabScreens.h"
 
 #include "platform/core/Paths.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewControllerBase.h"
 
 #include <QFileInfo>
@@ -31,7 +32,7 @@ public:
 
 protected:
     void viewDidLoad() override {
-        auto* label = new QLabel(title(), view());
+        auto* label = new platform::ui::Label(title(), view());
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet("font-size: 18px; color: #8e8e93;");
         auto* layout = new QVBoxLayout(view());

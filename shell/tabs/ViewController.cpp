@@ -363,7 +363,7 @@ void ViewController::alertViewClickedButtonAtIndex(int index) {
     const QUrl url(updateAddress_);
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
-        platform::ui::UrlOpener::open(updateAddress_);
+        platform::ui::UrlOpener::openOrTell(updateAddress_, view());
     } else {
         qWarning().noquote() << "update link refused:" << updateAddress_;
     }

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/WaitFor.h"
+
 namespace {
 
 using platform::ui::DesktopSmsSender;
@@ -40,6 +42,41 @@ public:
     ~FakeXdgMime() { qputenv("PATH", oldPath_); }
 
 private:
+    QTemporaryDir dir_;
+    QByteArray oldPath_;
+};
+
+// PATH with a stand-in "xdg-mime" that notes each call in a file and answers
+// only once the test opens its gate (or after ten seconds).
+class GatedXdgMime {
+public:
+    GatedXdgMime() : oldPath_(qgetenv("PATH")) {
+        QFile script(dir_.filePath("xdg-mime"));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$*\" >> '" + calls().toLocal8Bit() + "'\n"
+                     "i=0\nwhile [ ! -e '" + gate().toLocal8Bit() + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                     "echo org.example.PhoneLink.desktop\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir_.path().toLocal8Bit() + ":" + oldPath_);
+    }
+    ~GatedXdgMime() {
+        open();
+        qputenv("PATH", oldPath_);
+    }
+    void open() {
+        QFile gate(this->gate());
+        gate.open(QIODevice::WriteOnly);
+    }
+    QStringList callsSoFar() const {
+        QFile file(calls());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QString calls() const { return dir_.filePath("calls"); }
+    QString gate() const { return dir_.filePath("gate"); }
     QTemporaryDir dir_;
     QByteArray oldPath_;
 };
@@ -81,6 +118,19 @@ TEST(SmsComposerTest, DesktopCanSendOnlyWhenAnSmsHandlerIsRegistered) {
     qputenv("PATH", empty.path().toLocal8Bit());  // no xdg-utils at all
     EXPECT_FALSE(DesktopSmsSender().canSendText());
     qputenv("PATH", oldPath);
+}
+
+TEST(SmsComposerTest, TheDesktopIsAskedOnceOffTheMainThreadAndTheAnswerKept) {
+    GatedXdgMime xdgMime;
+    // Made at start: the question goes out at once and the interface goes on
+    // while the desktop has not answered.
+    DesktopSmsSender sender;
+    ASSERT_TRUE(waitFor([&] { return xdgMime.callsSoFar().size() == 1; })) << "the question was not asked";
+    xdgMime.open();
+    EXPECT_TRUE(sender.canSendText());
+    EXPECT_TRUE(sender.canSendText());
+    EXPECT_TRUE(sender.canSendText());
+    EXPECT_EQ(xdgMime.callsSoFar(), QStringList{"query default x-scheme-handler/sms"});
 }
 
 TEST(SmsComposerTest, ResultReachesTheDelegateOnceAndSentOnlyWhenAccepted) {

@@ -60,6 +60,38 @@ TEST(CallTimeReport, SendsTheSecondsSpentOutsideDuringACallBack) {
     EXPECT_EQ(r.fieldOr("md5"), localservice::md5Hex("QB12395" + place.deployment.signKey7()));
 }
 
+TEST(CallTimeReport, EachReportCountsOnlyItsOwnCallBack) {
+    ReportPlace place;
+    auto& defaults = platform::UserDefaults::standard();
+    auto seconds = [&] {
+        std::vector<std::string> sent;
+        for (const auto& r : place.calltime.requestsTo("/callback.php")) sent.push_back(r.fieldOr("key") + "=" + r.fieldOr("second"));
+        return sent;
+    };
+    auto becomeActive = [&](size_t reports) {
+        place.report.applicationDidBecomeActive();
+        EXPECT_TRUE(waitFor([&] { return place.report.pendingCount() == 0 && seconds().size() == reports; }));
+    };
+    // A first call-back, measured from the resignation.
+    defaults.setString("QBKey", "QB1");
+    place.at(1'000'000);
+    place.report.applicationWillResignActive();
+    place.at(1'390'000);
+    becomeActive(1);
+    // The next key arrives while the application is away: no start of its
+    // own, so nothing is counted from the first call's.
+    defaults.setString("QBKey", "QB2");
+    place.at(1'402'000);
+    becomeActive(1);
+    // A third call-back measured as usual.
+    defaults.setString("QBKey", "QB3");
+    place.at(2'000'000);
+    place.report.applicationWillResignActive();
+    place.at(2'012'000);
+    becomeActive(2);
+    EXPECT_EQ(seconds(), (std::vector<std::string>{"QB1=390", "QB3=12"}));
+}
+
 TEST(CallTimeReport, NothingWithoutACallBackOrAStart) {
     struct Case {
         const char* what;

@@ -231,6 +231,41 @@ TEST(MoreTab, WebsiteAddressGetsASchemeOnlyWhenItHasNone) {
     }
 }
 
+TEST(MoreTab, ALinkNoProgramOpensIsToldWithItsNumberOrAddress) {
+    struct Case {
+        const char* what;
+        std::function<void(MorePlace&)> tap;
+        const char* toast;
+    } cases[] = {
+        {"呼叫客服", [](MorePlace& place) { place.more->navigationItem().right.action(); },
+         "没有可以拨打 4008001234 的程序"},
+        {"访问官网", [](MorePlace& place) { ASSERT_TRUE(place.tap("访问官网")); },
+         "没有可以打开 http://www.example.com 的程序"},
+        {"在线升级",
+         [](MorePlace& place) {
+             place.service.scriptNext("/update/check.php",
+                                      localservice::Reply::xml("<root><code>0</code><url>http://x/app</url></root>"));
+             ASSERT_TRUE(place.tap("在线升级"));
+             ASSERT_TRUE(place.settle());
+             ASSERT_TRUE(place.lastAlert());
+             place.lastAlert()->clickButtonAtIndex(0);
+         },
+         "没有可以打开 http://x/app 的程序"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorePlace place;
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setString("kefuCall", "4008001234");
+        defaults.setString("webAdd", "www.example.com");
+        place.handOffs.sink().setAccepts(false);
+        place.open();
+        c.tap(place);
+        EXPECT_EQ(place.handOffs.sink().urls().size(), 1);
+        EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{c.toast});
+    }
+}
+
 TEST(MoreTab, SettingsRowsPushTheirScreens) {
     struct Case {
         const char* row;

@@ -112,3 +112,32 @@ TEST(Screenshots, CardRechargeForms) {
         settle();
     }
 }
+
+TEST(Screenshots, ExchangeListWithMarkupTitlesAndAMarkupReply) {
+    RechargePlace place;
+    RechargePlace::setUser("13012345678", "8001");
+    platform::UserDefaults::standard().setString("changeFlow", "1");
+    place.server.scriptNext(
+        RechargePlace::payHostPath("list.php"),
+        localservice::Reply::text("1|[{\"id\":7,\"title\":\"<img src=\\\"/some/local/file.png\\\"><font color=red size=6>100M</font>\"},"
+                                  "{\"id\":8,\"title\":\"<b>200M</b> &amp; <i>30天</i>\"},"
+                                  "{\"id\":9,\"title\":\"<h1>500M</h1>\"}]"));
+    platform::ui::Window window;
+    auto* tab = new DisPayViewController;
+    window.setRootViewController(new platform::ui::NavigationController(tab));
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(waitFor([&] { return !tab->isListingPackages(); }));
+    auto* table = tab->tableView();
+    table->tapRow(1, 0);
+    ASSERT_EQ(table->shownRowCount(), 1 + 1 + 3 + 1);
+    Pictures pictures(window);
+    pictures.save("markup-1-exchange-list");
+    place.server.scriptNext(RechargePlace::payHostPath("pay.php"),
+                            localservice::Reply::text("0|<img src=\"/some/local/file.png\"><font color=red size=6>余额不足</font>"));
+    table->tapRow(1, 1);
+    ASSERT_TRUE(RechargePlace::alert());
+    pictures.save("markup-2-confirmation");
+    RechargePlace::alert()->clickButtonAtIndex(0);
+    ASSERT_TRUE(waitFor([&] { return platform::ui::Toast::shownTexts().size() == 1; }));
+    pictures.save("markup-3-toast");
+}

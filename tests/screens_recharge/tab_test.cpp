@@ -409,3 +409,34 @@ TEST(RechargeTab, MouseTapsOpenSectionsAndOnlySelectableRowsHighlight) {
     QTest::mouseRelease(input, Qt::LeftButton, {}, QPoint(5, 150));
     EXPECT_EQ(table->shownRowCount(), 2);
 }
+
+TEST(RechargeTab, EverySectionOpensWithEmptyCardInputs) {
+    RechargePlace place;
+    setFlags("1", "1", nullptr);
+    auto tab = openTab();
+    ChildInputCell* brand = inputCell(*tab, 0);
+    ASSERT_TRUE(brand);
+    brand->txtCard()->setText("111");
+    brand->txtPassword()->setText("222");
+    for (int section : {1, 4, 0}) {
+        ChildInputCell* cell = inputCell(*tab, section);
+        ASSERT_TRUE(cell) << section;
+        EXPECT_EQ(cell->nsStrType(), section == 1 ? "移动充值卡" : section == 4 ? "流量充值" : "品牌充值卡");
+        EXPECT_EQ(cell->txtCard()->text(), QString()) << section;
+        EXPECT_EQ(cell->txtPassword()->text(), QString()) << section;
+        Toast::clearShownTexts();
+        cell->button()->click();
+        EXPECT_EQ(Toast::shownTexts(), QStringList{"请输入卡号"}) << section;
+        EXPECT_EQ(RechargePlace::alert(), nullptr) << section;
+        cell->txtCard()->setText("333");
+        cell->txtPassword()->setText("444");
+    }
+    // Closing a section and opening it again empties it too.
+    tab->tableView()->tapRow(0, 0);
+    ChildInputCell* again = inputCell(*tab, 0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->txtCard()->text(), QString());
+    EXPECT_EQ(again->txtPassword()->text(), QString());
+    EXPECT_FALSE(place.server.lastRequestTo(RechargePlace::payPath()));
+    EXPECT_FALSE(place.server.lastRequestTo(RechargePlace::payHostPath("cardpay.php")));
+}

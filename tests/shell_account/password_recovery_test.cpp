@@ -191,6 +191,30 @@ TEST(PasswordRecoveryTest, OnlyTheLastCodeTypedExactlyLetsTheRequestGo) {
     }
 }
 
+TEST(PasswordRecoveryTest, TapsWhileTheRequestRunsSendNoFurtherRequest) {
+    for (int taps : {2, 3}) {
+        Fixture f;
+        HeldHttpServer held;
+        defaults().setString("FINALLURL", held.baseUrl() + "/public/proxy.php");
+        defaults().setString("YZM", "1357");
+        FindPwdViewController screen;
+        screen.view();
+        screen.usernameField()->setText("13800138000");
+        screen.codeField()->setText("1357");
+        screen.navigationItem().right.action();
+        ASSERT_TRUE(waitFor([&] { return held.heldCount() == 1; })) << taps;
+        for (int i = 1; i < taps; ++i) screen.navigationItem().right.action();
+        // Long enough for a further request to arrive on loopback.
+        waitFor([&] { return held.heldCount() > 1; }, 300);
+        EXPECT_EQ(held.heldCount(), 1) << taps;
+        EXPECT_TRUE(alerts().isEmpty());
+        held.answerAll("1");
+        ASSERT_TRUE(waitFor([&] { return screen.net_work() == nullptr; })) << taps;
+        EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"提交成功，请等待系统发送短信!"}) << taps;
+        EXPECT_EQ(held.heldCount(), 1) << taps;
+    }
+}
+
 TEST(PasswordRecoveryTest, EmptyNumberIsRefusedFirst) {
     Fixture f;
     FindPwdViewController screen;

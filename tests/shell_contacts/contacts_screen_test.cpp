@@ -2,6 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/UrlOpener.h"
+#include "platform/ui/Toast.h"
 #include "shell/contacts/AddressBookDetailViewController.h"
 #include "shell/contacts/SearchResultsModel.h"
 #include "shell/contacts/SectionIndexStrip.h"
@@ -211,6 +212,24 @@ TEST(ContactsTab, TheHeaderButtonDialsTheCustomerServiceNumberReadAtTheTap) {
     EXPECT_EQ(recorder.sink().urls()[0].toString(), "tel:4008001234");
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_EQ(place.nav->topViewController(), screen);
+}
+
+TEST(ContactsTab, ANumberNoProgramDialsIsToldAndTheServiceRowKeepsNoSelection) {
+    for (bool dialled : {false, true}) {
+        ContactsPlace place(kBook);
+        auto* screen = place.open();
+        platform::ui::ScopedHandOffRecorder recorder;
+        recorder.sink().setAccepts(dialled);
+        platform::ui::Toast::clearShownTexts();
+        platform::UserDefaults::standard().setString(keys::KefuCall, "4008001234");
+        auto* list = screen->dataTableView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        ASSERT_EQ(recorder.sink().urls().size(), 1);
+        EXPECT_EQ(platform::ui::Toast::shownTexts(),
+                  dialled ? QStringList() : QStringList{"没有可以拨打 4008001234 的程序"});
+        EXPECT_FALSE(list->selectionModel()->hasSelection()) << dialled;
+        EXPECT_EQ(place.nav->topViewController(), screen);
+    }
 }
 
 TEST(ContactsTab, AReloadAddsOnlyNewPersonsToTheSearch) {

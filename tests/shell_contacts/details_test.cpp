@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QTest>
 
+#include "tests/support/DrawsAsTyped.h"
+
 namespace {
 
 // Opens the details of the person with the given id from the contacts list.
@@ -49,6 +51,22 @@ TEST(ContactDetails, ShowsTheStoredNameAndTheNumbersAsStoredInOrder) {
     details->backTohome();
     settle();
     EXPECT_EQ(place.nav->topViewController(), place.screen);
+}
+
+TEST(ContactDetails, ANameWithMarkupIsShownAsTyped) {
+    const std::pair<const char*, const char*> names[] = {
+        {"<font color=red size=6>三</font>", "张"},
+        {"<img src=\"/some/local/file.png\">", "李"},
+        {"&lt;b&gt;", "<b>王</b>"},
+    };
+    for (const auto& [first, last] : names) {
+        ContactsPlace place({{first, last, {"13800138000"}}});
+        auto* details = openDetails(place, place.ids[0]);
+        ASSERT_NE(details, nullptr) << first;
+        EXPECT_EQ(details->PeoName()->text(), details->aPerson().compositeName()) << first;
+        EXPECT_TRUE(details->PeoName()->text().contains(QString::fromUtf8(first))) << first;
+        EXPECT_TRUE(drawsAsTyped(details->PeoName())) << first;
+    }
 }
 
 TEST(ContactDetails, CallsThroughTheCallTypeChoice) {

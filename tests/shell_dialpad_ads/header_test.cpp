@@ -129,7 +129,14 @@ TEST(DialPadHeader, TheExpiryDateDecidesWhetherTheBalanceHasExpired) {
         const char* moneyDate;
     };
     const Case cases[] = {{"2026/04/30", "1"}, {"2026/05/01", "0"}, {"2026/05/02", "0"}, {"2027/01/01", "0"},
-                          {"2025/12/31", "1"}, {"not a date", "1"}, {"", "1"}};
+                          {"2025/12/31", "1"}, {"not a date", "1"}, {"", "1"},
+                          // The forms the phone's date formatter also reads.
+                          {"2030/1/1", "0"}, {"2026/5/1", "0"}, {"2026/4/30", "1"}, {"2030/01/01\n", "0"},
+                          {" 2030/01/01 ", "0"}, {"2030/01/01 00:00:00", "0"}, {"2026/05/01 23:59:59", "0"},
+                          {"2026/04/30 23:59", "1"},
+                          // Still no date.
+                          {"2030-01-01", "1"}, {"2030/13/01", "1"}, {"2030/02/30", "1"}, {"2030/01/01x", "1"},
+                          {"30/01/01", "1"}};
     for (const Case& c : cases) {
         AdsPlace place;  // today is 2026/05/01
         place.server.scriptNext(kBalance, Reply::text(std::string("1|5|") + c.date));

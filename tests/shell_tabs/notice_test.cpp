@@ -1,4 +1,5 @@
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
 #include "services/net/ServerNotice.h"
 #include "shell/tabs/ViewController.h"
@@ -53,6 +54,23 @@ TEST(UpgradeTest, OfferIsShownOnlyInItsHoursAndOnlyWebLinksAreOpened) {
         alerts.first()->clickButtonAtIndex(0);
         EXPECT_EQ(recorder.sink().urls(), c.opened ? QList<QUrl>{QUrl(c.opened)} : QList<QUrl>{}) << c.reply;
     }
+}
+
+TEST(UpgradeTest, AnUpdateLinkNoProgramOpensIsTold) {
+    TabsPlace place;
+    TabsPlace::setLocalTime(16, 10);
+    place.service.scriptNext("/update/check.php",
+                             localservice::Reply::xml("<root><code>0</code><url>http://dl/app</url></root>"));
+    platform::ui::ScopedHandOffRecorder recorder;
+    recorder.sink().setAccepts(false);
+    platform::ui::Toast::clearShownTexts();
+    ViewController screen;
+    screen.updateVersion();
+    ASSERT_TRUE(TabsPlace::settle(screen));
+    ASSERT_EQ(platform::ui::AlertView::visibleAlerts().size(), 1);
+    platform::ui::AlertView::visibleAlerts().first()->clickButtonAtIndex(0);
+    EXPECT_EQ(recorder.sink().urls(), QList<QUrl>{QUrl("http://dl/app")});
+    EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"没有可以打开 http://dl/app 的程序"});
 }
 
 TEST(UpgradeTest, CancelOpensNothing) {
