@@ -34,6 +34,7 @@ ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(box);
     // A turning wheel while the work has no figure to show.
     spinner_ = new ActivityIndicator(box);
+    spinner_->setColor(Qt::white);
     figure_ = new QLabel(box);
     figure_->setAlignment(Qt::AlignCenter);
     figure_->hide();
