@@ -1,7 +1,10 @@
 #include "MorePlace.h"
 
 #include "localservice/web/WebSiteRoutes.h"
+#include "screens/more/GroupedMenuView.h"
 #include "screens/views/QrCodeView.h"
+
+#include <QScrollBar>
 
 namespace {
 
@@ -20,6 +23,31 @@ TEST(MoreTab, TheCardRowShowsTheQrPictureAndATapTakesItAway) {
     EXPECT_EQ(place.service.requestsTo("/adpic/qrcode.png").size(), 1u);
     more->viewRemove();
     EXPECT_EQ(more->mingpianView(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MoreTab, ClosingTheCardLeavesTheMenuWhereItWasScrolled) {
+    MorePlace place;
+    localservice::installWebSiteRoutes(place.service, place.deployment);
+    platform::UserDefaults::standard().setString("qrCodeStr", place.base() + "/adpic/qrcode.png");
+    place.window.resize(320, 480);
+    auto* more = place.open();
+    QScrollBar* scroll = more->dataTableView()->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return scroll->maximum() > 0; }));
+    for (int position : {scroll->maximum(), scroll->maximum() / 2}) {
+        scroll->setValue(position);
+        const int row = more->rows()[2].indexOf("软件名片");
+        more->didSelectRow(2, row);
+        ASSERT_NE(more->mingpianView(), nullptr);
+        waitFor([] { return false; }, 50);
+        more->viewRemove();
+        waitFor([] { return false; }, 50);
+        EXPECT_EQ(scroll->value(), position);
+        EXPECT_FALSE(place.tabs->isTabBarHidden());
+    }
 }
 
 }  // namespace
