@@ -4,6 +4,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextLayout>
@@ -12,6 +13,14 @@
 #include "tests/support/WaitFor.h"
 
 using namespace platform::ui;
+
+namespace {
+QString shotsFolder() {
+    const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
+    QDir().mkpath(folder);
+    return folder;
+}
+}  // namespace
 
 TEST(AlertViewTest, ButtonIndicesFollowThePlatformNumbering) {
     struct Case {
@@ -118,6 +127,7 @@ TEST(ToastTest, ANewToastTakesThePlaceOfTheOneShown) {
     int shown = 0;
     for (auto* toast : window.findChildren<Toast*>()) shown += toast->isVisible() ? 1 : 0;
     EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(window.grab().save(QDir(shotsFolder()).filePath("toast-replaced.png")));
     // The new one has its own full time.
     clock->advance(1999);
     EXPECT_TRUE(second && second->isVisible());
@@ -168,6 +178,8 @@ TEST(ToastTest, WrappedTextsEndWithAFullLine) {
                     << text.toStdString();
         }
         if (text.size() <= 12) EXPECT_EQ(lines.size(), 1) << text.toStdString();
+        if (text.startsWith(QStringLiteral("充值卡")))
+            EXPECT_TRUE(window.grab().save(QDir(shotsFolder()).filePath("toast-wrapped.png")));
     }
 }
 
