@@ -4,6 +4,9 @@
 #include "screens/more/GroupedMenuView.h"
 #include "screens/views/QrCodeView.h"
 
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
 #include <QScrollBar>
 
 namespace {
@@ -39,14 +42,23 @@ TEST(MoreTab, ClosingTheCardLeavesTheMenuWhereItWasScrolled) {
     ASSERT_TRUE(waitFor([&] { return scroll->maximum() > 0; }));
     for (int position : {scroll->maximum(), scroll->maximum() / 2}) {
         scroll->setValue(position);
+        // Tapped as a user taps: the row's cell, then the card.
         const int row = more->rows()[2].indexOf("软件名片");
-        more->didSelectRow(2, row);
-        ASSERT_NE(more->mingpianView(), nullptr);
+        QPushButton* cell = more->dataTableView()->cell(2, row);
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+        ASSERT_TRUE(waitFor([&] { return more->mingpianView() != nullptr; }));
         waitFor([] { return false; }, 50);
-        more->viewRemove();
+        QTest::mouseClick(more->mingpianView(), Qt::LeftButton, {}, QPoint(20, 20));
+        ASSERT_TRUE(waitFor([&] { return more->mingpianView() == nullptr; }));
         waitFor([] { return false; }, 50);
         EXPECT_EQ(scroll->value(), position);
         EXPECT_FALSE(place.tabs->isTabBarHidden());
+        if (position == scroll->maximum()) {
+            const QString folder = QDir::tempPath() + "/phone-more-screens";
+            QDir().mkpath(folder);
+            EXPECT_TRUE(place.window.grab().save(folder + "/more-after-qr-card.png"));
+        }
     }
 }
 
