@@ -1,6 +1,7 @@
 #include "localservice/business/BusinessRoutes.h"
 
 #include "localservice/business/CallBackRoute.h"
+#include "localservice/business/InformationPages.h"
 #include "localservice/http/BodyRules.h"
 #include "localservice/http/Md5.h"
 
@@ -67,6 +68,7 @@ Reply BusinessRoutes::getmsg(const RecordedRequest& request) const {
         return Reply::text("0|签名错误");
     if (request.fieldOr("type") == "6")
         return Reply::text(std::string("1|") + kServiceNotice);
+    if (const auto page = informationPageText(request.fieldOr("type"))) return Reply::text("1|" + *page);
     return Reply::text("0|暂无信息");
 }
 

@@ -41,7 +41,7 @@ void ActivityIndicator::paintEvent(QPaintEvent*) {
     for (int i = 0; i < kSpokes; ++i) {
         // The spoke at the phase is darkest; the ones behind it fade.
         const int age = (phase_ - i + kSpokes) % kSpokes;
-        QColor color(110, 110, 110);
+        QColor color = color_;
         color.setAlphaF(1.0 - age * 0.07);
         painter.setPen(QPen(color, radius / 4.5, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.9));

@@ -18,6 +18,9 @@ public:
     void setCurrentPage(int page);
     void setCurrentPageIndicatorTintColor(const QColor& color);
     void setPageIndicatorTintColor(const QColor& color);
+    // The dots that fit in the width, and the page of the first of them.
+    int shownPages() const;
+    int firstShownPage() const;
 
 signals:
     // The user changed the page.
@@ -28,6 +31,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QRect dotRect(int page) const;
+
     int pages_ = 0;
     int current_ = 0;
     QColor currentColor_{Qt::white};

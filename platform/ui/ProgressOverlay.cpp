@@ -35,6 +35,7 @@ ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(box);
     // A turning wheel while the work has no figure to show.
     spinner_ = new ActivityIndicator(box);
+    spinner_->setColor(Qt::white);
     figure_ = new Label(box);
     figure_->setAlignment(Qt::AlignCenter);
     figure_->hide();

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMutex>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace platform::ui {
@@ -16,6 +17,11 @@ QStringList& history() {
     static QStringList texts;
     return texts;
 }
+QPointer<Toast>& shown() {
+    static QPointer<Toast> toast;
+    return toast;
+}
+constexpr int kSideMargin = 14;
 }  // namespace
 
 Toast::Toast(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
@@ -24,7 +30,7 @@ Toast::Toast(const QString& text, QWidget* parent) : QWidget(parent), text_(text
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet("#toast { background: rgba(20,20,20,210); border-radius: 8px; } QLabel { color: white; font-size: 14px; }");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setContentsMargins(kSideMargin, 10, kSideMargin, 10);
     auto* label = new QLabel(text, this);
     label->setTextFormat(Qt::PlainText);  // replies are shown as typed
     label->setWordWrap(true);
@@ -42,10 +48,18 @@ Toast* Toast::show(const QString& text, QWidget* parent, int milliseconds) {
     // screen that goes away at once (the binding screen after "登录成功").
     if (parent && qobject_cast<Window*>(parent->window())) parent = parent->window();
     if (!parent) parent = Window::keyWindow();
+    // The one on screen makes way, so two texts are never drawn over each other.
+    if (Toast* before = shown()) {
+        before->hide();
+        before->deleteLater();
+    }
     auto* toast = new Toast(text, parent);
+    shown() = toast;
     Window::keepAbove(toast);
     // Wraps at the screen's width less a margin, between words where it can.
-    toast->setMaximumWidth(parent ? qMax(120, parent->width() - 40) : 280);
+    const int widest = (parent ? qMax(120, parent->width() - 40) : 280) - 2 * kSideMargin;
+    auto* label = toast->findChild<QLabel*>();
+    label->setFixedWidth(balancedWidth(label, widest));
     toast->adjustSize();
     if (parent) {
         toast->move((parent->width() - toast->width()) / 2, parent->height() * 2 / 3 - toast->height() / 2);
@@ -54,6 +68,30 @@ Toast* Toast::show(const QString& text, QWidget* parent, int milliseconds) {
     toast->raise();
     DelayScheduler::current().after(milliseconds, toast, [toast] { toast->deleteLater(); });
     return toast;
+}
+
+Toast* Toast::current() { return shown(); }
+
+int Toast::balancedWidth(const QLabel* label, int widest) {
+    const_cast<QLabel*>(label)->ensurePolished();
+    const QFontMetrics metrics = label->fontMetrics();
+    const int oneLine = metrics.boundingRect(QRect(0, 0, widest, 1 << 20), Qt::AlignCenter, label->text()).width();
+    if (oneLine <= widest) return qMax(1, oneLine);
+    const auto height = [&](int width) {
+        return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::AlignCenter | Qt::TextWordWrap, label->text())
+            .height();
+    };
+    const int lines = height(widest);
+    int low = widest / 3, high = widest;  // height(high) == lines
+    while (low + 1 < high) {
+        const int middle = (low + high) / 2;
+        if (height(middle) <= lines)
+            high = middle;
+        else
+            low = middle;
+    }
+    // A few points to spare, so the label's own layout breaks where this one did.
+    return qMin(widest, high + 2);
 }
 
 QStringList Toast::shownTexts() {

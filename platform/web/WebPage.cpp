@@ -9,6 +9,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 // The web engine's prebuilt library frees some of its objects with a sized
@@ -88,6 +89,9 @@ LoadOutcome LoadOutcome::from(const QWebEngineLoadingInfo& info) {
 WebPage::WebPage(QWidget* parent) : QObject(parent) {
     WebEngineSetup::prepare();
     view_ = new QWebEngineView(parent);
+    // As on the phone, a load that fails leaves an empty page, not the
+    // engine's own error page: the screens tell the failure in their words.
+    view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     connect(view_->page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { report(info); });
 }

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using services::BusinessRequest;
@@ -331,6 +332,9 @@ void MoreViewController::showQrCard() {
     card->setGeometry(host->rect());
     mingpianView_ = card;
     new TapCatcher(card, [this] { viewRemove(); });
+    // The menu grows while the tab bar is away, which would pull a menu
+    // scrolled to its end back up; the place is put back on closing.
+    menuScrollBeforeCard_ = dataTableView_->verticalScrollBar()->value();
     hideTabBarController(tabBarController());
     card->show();
     card->raise();
@@ -338,7 +342,14 @@ void MoreViewController::showQrCard() {
 
 void MoreViewController::viewRemove() {
     showTabBarController(tabBarController());
-    if (mingpianView_) mingpianView_->deleteLater();
+    if (mingpianView_) {
+        mingpianView_->deleteLater();
+        // Once the tab bar's return has given the menu its height back.
+        const int scroll = menuScrollBeforeCard_;
+        QMetaObject::invokeMethod(
+            dataTableView_, [menu = dataTableView_, scroll] { menu->verticalScrollBar()->setValue(scroll); },
+            Qt::QueuedConnection);
+    }
     mingpianView_ = nullptr;
 }
 

@@ -77,6 +77,7 @@ private:
     QList<QStringList> rows_;
     QString updateUrl_;
     QPointer<QWidget> mingpianView_;
+    int menuScrollBeforeCard_ = 0;
     QPointer<platform::ui::ProgressOverlay> HUD_;
     quint64 startTime_ = 0;
     quint64 endTime_ = 0;

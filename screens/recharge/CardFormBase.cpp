@@ -46,7 +46,7 @@ void CardFormBase::buildForm() {
     bgView_ = new QWidget(content_);
     bgView_->setObjectName("bgView");
     bgView_->setAttribute(Qt::WA_StyledBackground);
-    bgView_->setGeometry(7, 7, 306, 445);
+    bgView_->setGeometry(kPanelMargin, kPanelMargin, 306, kPanelHeight);
     textField1_ = addRow(label1_, QStringLiteral("充值卡卡号:"), 17, 46);
     textField2_ = addRow(label2_, QStringLiteral("充值卡密码:"), 92, 121);
     SiliwenTextView_ = new platform::ui::Label(bgView_);
@@ -54,7 +54,21 @@ void CardFormBase::buildForm() {
     SiliwenTextView_->setWordWrap(true);
     SiliwenTextView_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SiliwenTextView_->setTextInteractionFlags(Qt::NoTextInteraction);
-    SiliwenTextView_->setGeometry(20, 236, 266, 165);
+    SiliwenTextView_->setGeometry(20, kNotesTop, 266, 165);
+    page->installEventFilter(this);
+    fitToView();
+}
+
+void CardFormBase::fitToView() {
+    // The panel keeps its rows where they are and ends above the bottom of
+    // the room the containers leave; the notes give up the height it lacks.
+    QWidget* page = view();
+    bgScroll_->setGeometry(page->rect());
+    const int room = page->height() - 2 * kPanelMargin;
+    const int panel = qBound(kNotesTop + kNotesBelow + kNotesLeast, room, kPanelHeight);
+    bgView_->resize(bgView_->width(), panel);
+    SiliwenTextView_->resize(SiliwenTextView_->width(), panel - kNotesTop - kNotesBelow);
+    if (contentSize_.isEmpty()) content_->resize(Screen::width, qMax(page->height(), panel + 2 * kPanelMargin));
 }
 
 QLineEdit* CardFormBase::addRow(QLabel*& label, const QString& text, int labelY, int fieldY) {
@@ -73,6 +87,7 @@ void CardFormBase::setNotes(const QString& text) {
 }
 
 bool CardFormBase::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == view()) fitToView();
     if (event->type() == QEvent::FocusIn) {
         if (auto* field = qobject_cast<QLineEdit*>(watched)) textFieldDidBeginEditing(field);
     }

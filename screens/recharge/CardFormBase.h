@@ -17,6 +17,14 @@ class QScrollArea;
 class CardFormBase : public platform::ui::ViewControllerBase {
     Q_OBJECT
 public:
+    // The panel: 445 points high when the room allows, 7 from the edges;
+    // the notes start 236 points down it and end 44 above its bottom.
+    static constexpr int kPanelHeight = 445;
+    static constexpr int kPanelMargin = 7;
+    static constexpr int kNotesTop = 236;
+    static constexpr int kNotesBelow = 44;
+    static constexpr int kNotesLeast = 60;
+
     explicit CardFormBase(QObject* parent = nullptr);
     ~CardFormBase() override;
 
@@ -43,6 +51,8 @@ public:
 protected:
     // Builds the scroll view, the panel, the card number and password rows.
     void buildForm();
+    // Sizes the scroll view, the panel and its notes to the view.
+    void fitToView();
     // A label and a field on the panel, as the two first rows are.
     QLineEdit* addRow(QLabel*& label, const QString& text, int labelY, int fieldY);
     void setNotes(const QString& text);

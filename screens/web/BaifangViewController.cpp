@@ -1,13 +1,11 @@
 #include "screens/web/BaifangViewController.h"
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
 #include "platform/web/WebPage.h"
 
 #include <QDebug>
-
-using platform::ui::Screen;
+#include <QVBoxLayout>
 
 BaifangViewController::BaifangViewController(const QString& urlSt, QObject* parent)
     : ViewControllerBase(parent), urlSt_(urlSt) {}
@@ -21,8 +19,10 @@ void BaifangViewController::viewDidLoad() {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false);
     setTitle(QString());
     webView_ = new platform::web::WebPage(view());
-    webView_->view()->setGeometry(0, 0, Screen::width,
-                                  Screen::height - Screen::tabBarHeight - Screen::navigationBarHeight - 20);
+    // The page fills the screen's view, whatever height its containers give it.
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(webView_->view());
     connect(webView_, &platform::web::WebPage::loadFailed, this,
             [this](int code, const QString& description) { didFailLoadWithError(code, description); });
     webView_->loadAddress(urlSt_);

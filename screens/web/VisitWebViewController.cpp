@@ -4,14 +4,12 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
-#include "platform/ui/Screen.h"
 #include "platform/web/WebPage.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 
 #include <QDebug>
-
-using platform::ui::Screen;
+#include <QVBoxLayout>
 
 VisitWebViewController::VisitWebViewController(QObject* parent) : ViewControllerBase(parent) {}
 
@@ -34,9 +32,14 @@ void VisitWebViewController::viewDidLoad() {
 
 void VisitWebViewController::makeWebView() {
     webView_ = new platform::web::WebPage(view());
-    webView_->view()->setGeometry(0, 0, Screen::width,
-                                  Screen::height - Screen::tabBarHeight - Screen::navigationBarHeight - 20);
+    // The page fills the room between the navigation bar and the tab bar,
+    // whatever height the containers give the view.
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(webView_->view());
     webView_->view()->show();
+    // One indicator, turning during every load and hidden between loads.
+    activity_ = new platform::ui::ActivityIndicator(view());
     connect(webView_, &platform::web::WebPage::loadStarted, this, [this] { webViewDidStartLoad(); });
     connect(webView_, &platform::web::WebPage::loadFinished, this, [this] { webViewDidFinishLoad(); });
     connect(webView_, &platform::web::WebPage::loadFailed, this,
@@ -47,9 +50,11 @@ void VisitWebViewController::viewWillAppear(bool) {
     const auto& state = services::GlobalVar::sharedInstance();
     const QString vipUrl = platform::UserDefaults::standard().stringOr(keys::VipUrl, QString());
     webView()->loadAddress(addressFor(vipUrl, state.longgitude(), state.latitude()));
-    // A fresh indicator each time; the one before, if any, is not needed.
-    delete activity_.data();
-    activity_ = new platform::ui::ActivityIndicator(view());
+    placeActivity();
+}
+
+void VisitWebViewController::placeActivity() {
+    // Centred horizontally, 50 points above the view's centre.
     const QPoint centre = view()->rect().center();
     activity_->move(centre.x() - activity_->width() / 2, centre.y() - 50 - activity_->height() / 2);
 }
@@ -65,14 +70,13 @@ void VisitWebViewController::refreshAction() {
 }
 
 void VisitWebViewController::webViewDidStartLoad() {
-    if (activity_ && !activity_->isAnimating()) activity_->startAnimating();
+    if (activity_->isAnimating()) return;
+    placeActivity();
+    activity_->startAnimating();
 }
 
 void VisitWebViewController::webViewDidFinishLoad() {
-    if (activity_ && activity_->isAnimating()) {
-        activity_->stopAnimating();
-        activity_->deleteLater();
-    }
+    if (activity_->isAnimating()) activity_->stopAnimating();
 }
 
 void VisitWebViewController::didFailLoadWithError(int code, const QString& description) {
@@ -92,7 +96,6 @@ void VisitWebViewController::didFailLoadWithError(int code, const QString& descr
 void VisitWebViewController::viewDidDisappear(bool) {
     if (activity_ && activity_->isAnimating()) {
         activity_->stopAnimating();
-        activity_->deleteLater();
         if (hud_) hud_->deleteLater();
     }
 }

@@ -34,6 +34,7 @@ protected:
 
 private:
     void makeWebView();
+    void placeActivity();
     void webViewDidStartLoad();
     void webViewDidFinishLoad();
     void didFailLoadWithError(int code, const QString& description);

@@ -1,10 +1,9 @@
 #include "screens/web/WebViewController.h"
 
 #include "platform/ui/ProgressOverlay.h"
-#include "platform/ui/Screen.h"
 #include "platform/web/WebPage.h"
 
-using platform::ui::Screen;
+#include <QVBoxLayout>
 
 WebViewController::WebViewController(const QString& url, QObject* parent) : ViewControllerBase(parent), url_(url) {}
 
@@ -15,8 +14,10 @@ platform::web::WebPage* WebViewController::webView() {
 
 void WebViewController::viewDidLoad() {
     webView_ = new platform::web::WebPage(view());
-    webView_->view()->setGeometry(0, 0, Screen::width,
-                                  view()->height() - Screen::tabBarHeight - Screen::navigationBarHeight);
+    // The page fills the screen's view, whatever height its containers give it.
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(webView_->view());
     // No failure handler: a page that never loads keeps the overlay.
     connect(webView_, &platform::web::WebPage::loadFinished, this, [this] {
         if (hud_) hud_->hideOverlay(true);

@@ -130,7 +130,10 @@ void AddressBookDetailViewController::viewDidLoad() {
 
 void AddressBookDetailViewController::viewWillAppear(bool) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
-    PeoName_->setText(platform::UserDefaults::standard().string(keys::PhoneName).value_or(QString()));
+    name_ = platform::UserDefaults::standard().string(keys::PhoneName).value_or(QString());
+    // A name too long for the card ends in an ellipsis, as in the list rows.
+    PeoName_->ensurePolished();
+    PeoName_->setText(PeoName_->fontMetrics().elidedText(name_, Qt::ElideRight, PeoName_->width()));
     // Read again each time, so a number added in the address book meanwhile
     // shows on coming back; a person removed since keeps the numbers it had.
     if (const auto current = platform::AddressBook().personWithRecordId(aPerson_.recordId))
@@ -147,8 +150,8 @@ void AddressBookDetailViewController::selectRow(int row) {
 }
 
 void AddressBookDetailViewController::callAction() {
-    const QString name = PeoName_ ? PeoName_->text() : QString();
-    Common::showCallTypeView(callNum_, name, name);
+    // The history keeps the whole name, not the shortened one on the card.
+    Common::showCallTypeView(callNum_, name_, name_);
 }
 
 void AddressBookDetailViewController::backTohome() {

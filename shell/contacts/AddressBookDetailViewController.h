@@ -40,6 +40,7 @@ private:
 
     platform::Person aPerson_;
     QLabel* PeoName_ = nullptr;
+    QString name_;
     QListView* numbers_ = nullptr;
     QStringListModel* numbersModel_ = nullptr;
     QString callNum_;

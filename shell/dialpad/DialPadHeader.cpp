@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QRect>
 
 using services::BalanceReply;
 using services::BusinessRequest;
@@ -23,13 +24,38 @@ DialPadHeader::DialPadHeader(QWidget* screenView, QObject* parent)
     headerView_ = new QWidget(screenView);
     headerView_->setObjectName("dialHeader");
     headerView_->setAttribute(Qt::WA_StyledBackground);
-    headerView_->setStyleSheet("#dialHeader { background: #3d5a78; } QLabel { color: white; font-size: 14px; }");
+    // The labels' size is their font's, not the style sheet's: a long text shrinks it.
+    headerView_->setStyleSheet("#dialHeader { background: #3d5a78; } QLabel { color: white; }");
     headerView_->setGeometry(0, 0, 320, kHeight);
-    leftLabel_ = new platform::ui::Label(QStringLiteral("在线"), headerView_);
+    leftLabel_ = new platform::ui::Label(headerView_);
     leftLabel_->setGeometry(2, 0, 158, kHeight);
-    rightLabel_ = new platform::ui::Label(QStringLiteral("正在查询账户余额..."), headerView_);
+    rightLabel_ = new platform::ui::Label(headerView_);
     rightLabel_->setGeometry(160, 0, 158, kHeight);
     rightLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setLabelText(leftLabel_, QStringLiteral("在线"));
+    setLabelText(rightLabel_, QStringLiteral("正在查询账户余额..."));
+}
+
+void DialPadHeader::setLabelText(QLabel* label, const QString& text) {
+    // The largest size from 14 down that shows the whole text; below that
+    // the text keeps its beginning and ends in an ellipsis.
+    QFont font = label->font();
+    QString shown = text;
+    for (int pixels = kFontPixels; pixels >= kSmallestFontPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= label->width()) break;
+        if (pixels == kSmallestFontPixels) shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, label->width());
+    }
+    label->setFont(font);
+    label->setText(shown);
+    emit textsChanged();
+}
+
+QRect DialPadHeader::paintedText(const QLabel* label) {
+    if (label->text().isEmpty()) return {};
+    const int width = qMin(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    const int left = label->alignment() & Qt::AlignRight ? label->x() + label->width() - width : label->x();
+    return QRect(left, label->y(), width, label->height());
 }
 
 QString DialPadHeader::infoAddress() {
@@ -54,14 +80,14 @@ void DialPadHeader::requestData() {
 
 void DialPadHeader::getMsgSuccess(const platform::HttpResponse& response) {
     const QStringList fields = BusinessRequest::splitReply(response.text());
-    if (fields.size() >= 2) leftLabel_->setText(QStringLiteral("在线人数:%1").arg(fields.at(1)));
+    if (fields.size() >= 2) setLabelText(leftLabel_, QStringLiteral("在线人数:%1").arg(fields.at(1)));
 }
 
 void DialPadHeader::viewWillAppear() {
     if (platform::UserDefaults::standard().contains(keys::LoginUserNumber))
         queryMoney();
     else
-        rightLabel_->setText(QString());
+        setLabelText(rightLabel_, QString());
 }
 
 void DialPadHeader::queryMoney() {
@@ -90,7 +116,7 @@ void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) 
     const auto balance = BalanceReply::parse(reply);
     if (!balance) return;
     if (!balance->succeeded()) {
-        rightLabel_->setText(QStringLiteral("查询失败!"));
+        setLabelText(rightLabel_, QStringLiteral("查询失败!"));
         return;
     }
     const QString amount = balance->amount();
@@ -100,7 +126,7 @@ void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) 
             // Without a usable "rate" there are no minutes to show: the
             // amount is shown and kept as a balance instead.
             if (const auto minutes = BalanceReply::minutesText(amount)) {
-                rightLabel_->setText(*minutes);
+                setLabelText(rightLabel_, *minutes);
                 return;
             }
         }
@@ -110,7 +136,7 @@ void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) 
         checkMoneyDate(balance->date());
         break;
     case BalanceReply::Plan::Monthly:
-        rightLabel_->setText(BalanceReply::monthlyPlanText());
+        setLabelText(rightLabel_, BalanceReply::monthlyPlanText());
         break;
     case BalanceReply::Plan::Other:
         break;
@@ -122,7 +148,7 @@ void DialPadHeader::showMoney(const QString& amount) {
     auto& defaults = platform::UserDefaults::standard();
     defaults.setString(keys::Money, money);
     defaults.synchronize();
-    rightLabel_->setText(QStringLiteral("余额:%1元").arg(money));
+    setLabelText(rightLabel_, QStringLiteral("余额:%1元").arg(money));
 }
 
 void DialPadHeader::checkMoneyDate(const QString& date) {

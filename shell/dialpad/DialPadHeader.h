@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLabel;
+class QRect;
 class QWidget;
 
 namespace platform {
@@ -19,6 +20,10 @@ class DialPadHeader : public QObject {
 public:
     static constexpr int kHeight = 20;
     static constexpr int kInfoPort = 8008;
+    static constexpr int kFontPixels = 14;
+    // A text too wide for its label is drawn smaller, down to this size,
+    // and only then cut at its end: never a number without its beginning.
+    static constexpr int kSmallestFontPixels = 10;
 
     // The header view is made in the given view.
     explicit DialPadHeader(QWidget* screenView, QObject* parent = nullptr);
@@ -40,12 +45,20 @@ public:
     // Requests sent and not yet answered.
     int pendingRequests() const;
 
+    // Where the label's text is drawn, in the header's coordinates.
+    static QRect paintedText(const QLabel* label);
+
+signals:
+    // The text of either label has changed (the notice makes room for both).
+    void textsChanged();
+
 private:
     void getMsgSuccess(const platform::HttpResponse& response);
     void checkBalanceSuccess(const platform::HttpResponse& response);
     void checkBalanceFail(const platform::HttpResponse& response);
     void showMoney(const QString& amount);
     void checkMoneyDate(const QString& date);
+    void setLabelText(QLabel* label, const QString& text);
 
     QWidget* headerView_;
     QLabel* leftLabel_;

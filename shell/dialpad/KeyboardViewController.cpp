@@ -95,7 +95,8 @@ void KeyboardViewController::initComponent() {
         applyHistoryVisibility();
     });
     banner_->request();
-    notice_ = new ScrollingNotice(header_->view(), header_->leftLabel(), this);
+    notice_ = new ScrollingNotice(header_->view(), header_->leftLabel(), header_->rightLabel(), this);
+    connect(header_, &DialPadHeader::textsChanged, notice_, &ScrollingNotice::placeWindow);
     notice_->requestForScrollText();
 }
 

@@ -5,13 +5,14 @@
 #include "platform/ui/Label.h"
 #include "services/net/XmlDictionary.h"
 #include "services/state/DefaultsKeys.h"
+#include "shell/dialpad/DialPadHeader.h"
 
 #include <QDebug>
 #include <QLabel>
 #include <cmath>
 
-ScrollingNotice::ScrollingNotice(QWidget* headerView, QLabel* beside, QObject* parent)
-    : QObject(parent), headerView_(headerView), beside_(beside), httpAgent1_(new services::HttpForAgent(this)) {
+ScrollingNotice::ScrollingNotice(QWidget* headerView, QLabel* left, QLabel* right, QObject* parent)
+    : QObject(parent), headerView_(headerView), left_(left), right_(right), httpAgent1_(new services::HttpForAgent(this)) {
     httpAgent1_->setDelegate(this);
 }
 
@@ -79,9 +80,8 @@ void ScrollingNotice::scrollFun(const QString& text) {
     label_->setText(shown_);
     measured_ = label_->fontMetrics().size(Qt::TextSingleLine, shown_);
     label_->setGeometry(0, 0, measured_.width(), measured_.height());
-    placeWindow();
-    window_->show();
     window_->raise();
+    placeWindow();
     durationMs_ = qMax(passDurationMs(text_), kFrameMs);
     ++generation_;
     running_ = true;
@@ -89,14 +89,16 @@ void ScrollingNotice::scrollFun(const QString& text) {
 }
 
 void ScrollingNotice::placeWindow() {
-    // The window spans x 32 to 225 of the header; it starts later when the
-    // text beside it (the online count) reaches further, so both stay readable.
-    constexpr int kLeft = 32;
-    constexpr int kRight = 32 + 193;
-    int left = kLeft;
-    if (beside_ && !beside_->text().isEmpty())
-        left = qMax(kLeft, beside_->x() + beside_->fontMetrics().horizontalAdvance(beside_->text()) + 8);
-    window_->setGeometry(left, 2, qMax(0, kRight - left), measured_.height());
+    if (!window_) return;
+    // The window spans x 32 to 225 of the header at most; it is narrowed so
+    // that the online count on its left and the balance on its right, both
+    // of which may arrive after the notice, stay readable.
+    int left = kWindowLeft;
+    int right = kWindowLeft + kWindowWidth;
+    if (left_ && !left_->text().isEmpty()) left = qMax(left, DialPadHeader::paintedText(left_).right() + 1 + kClearance);
+    if (right_ && !right_->text().isEmpty()) right = qMin(right, DialPadHeader::paintedText(right_).left() - kClearance);
+    window_->setGeometry(left, 2, qMax(0, right - left), measured_.height());
+    window_->setVisible(right > left);
 }
 
 void ScrollingNotice::startPass() {

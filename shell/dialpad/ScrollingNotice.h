@@ -23,8 +23,14 @@ public:
     static constexpr int kMaxItems = 100;
     static constexpr int kTabPoints = 28;
 
-    // The notice runs in the header view, right of what the label beside it shows.
-    explicit ScrollingNotice(QWidget* headerView, QLabel* beside = nullptr, QObject* parent = nullptr);
+    static constexpr int kWindowLeft = 32;
+    static constexpr int kWindowWidth = 193;
+    static constexpr int kClearance = 8;
+
+    // The notice runs in the header view, between the texts of the labels
+    // on its left and on its right.
+    explicit ScrollingNotice(QWidget* headerView, QLabel* left = nullptr, QLabel* right = nullptr,
+                             QObject* parent = nullptr);
     ~ScrollingNotice() override;
 
     // Asks for the notice ("queryPri") when "showScrollOrNot" reads as 1.
@@ -54,13 +60,17 @@ public:
     // How far the text has slid in the pass that runs.
     int offset() const;
 
+    // Fits the window between the labels' texts as they are now (hidden
+    // when no room is left); to be called whenever either text changes.
+    void placeWindow();
+
 private:
     void startPass();
-    void placeWindow();
     void frame(unsigned generation, qint64 elapsedMs);
 
     QWidget* headerView_;
-    QLabel* beside_;
+    QLabel* left_;
+    QLabel* right_;
     services::HttpForAgent* httpAgent1_;
     QWidget* window_ = nullptr;
     QLabel* label_ = nullptr;

@@ -124,7 +124,15 @@ TEST(DemoAccountRoutesTest, NoticeForTheMainTabScreenIsSigned) {
                                            {"version", "1.0"}});
     };
     EXPECT_EQ(ask("6", "k3z"), std::string("1|") + localservice::BusinessRoutes::kServiceNotice);
-    EXPECT_EQ(ask("2", "k3z"), "0|暂无信息");
+    // Each information page of the More tab has a text; other types have none.
+    for (const char* type : {"2", "4", "5", "7", "8"}) {
+        const std::string reply = ask(type, "k3z");
+        EXPECT_EQ(reply.rfind("1|", 0), 0u) << type << ": " << reply;
+        EXPECT_GT(reply.size(), 40u) << type;
+        EXPECT_EQ(reply.find('|', 2), std::string::npos) << type;
+    }
+    EXPECT_NE(ask("8", "k3z").find("现在推荐"), std::string::npos);
+    EXPECT_EQ(ask("3", "k3z"), "0|暂无信息");
     EXPECT_EQ(ask("6", "zzz"), "0|签名错误");
 }
 

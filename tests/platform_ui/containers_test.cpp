@@ -1,5 +1,6 @@
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ScreenRecorder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
@@ -200,4 +201,41 @@ TEST(ScreenRecorderTest, WritesOnePictureForEachChangeOfScreen) {
     EXPECT_TRUE(files[1].startsWith("002-push")) << files[1].toStdString();
     EXPECT_TRUE(files[2].startsWith("003-pop")) << files[2].toStdString();
     EXPECT_EQ(QImage(QDir(folder.path()).filePath(files[0])).size(), QSize(320, 480));
+}
+
+TEST(PageControlTest, TheCurrentPagesDotIsInSightHoweverManyPagesThereAre) {
+    const QColor current(128, 0, 128);
+    for (int pages : {3, 12, 40}) {
+        for (int page : {0, pages / 2, pages - 2, pages - 1}) {
+            PageControl dots;
+            dots.setStyleSheet("background: black;");
+            dots.setAttribute(Qt::WA_StyledBackground);
+            dots.resize(150, 30);
+            dots.setCurrentPageIndicatorTintColor(current);
+            dots.setPageIndicatorTintColor(Qt::white);
+            dots.setNumberOfPages(pages);
+            dots.setCurrentPage(page);
+            const QImage picture = dots.grab().toImage();
+            // Each dot is a blob on its own row of pixels through the middle.
+            int purple = 0, white = 0;
+            bool inDot = false;
+            const int y = picture.height() / 2;
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                const bool isPurple = qAbs(pixel.red() - 128) < 30 && pixel.green() < 40 && qAbs(pixel.blue() - 128) < 30;
+                const bool isWhite = pixel.lightness() > 200;
+                if ((isPurple || isWhite) && !inDot) (isPurple ? purple : white) += 1;
+                inDot = isPurple || isWhite;
+            }
+            EXPECT_EQ(purple, 1) << pages << " pages, page " << page;
+            EXPECT_EQ(purple + white, qMin(pages, dots.shownPages())) << pages << " pages, page " << page;
+            EXPECT_LE(dots.firstShownPage(), page);
+            EXPECT_LT(page, dots.firstShownPage() + dots.shownPages());
+            if (pages == 40 && page == pages / 2) {
+                const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
+                QDir().mkpath(folder);
+                EXPECT_TRUE(picture.save(QDir(folder).filePath("page-dots-many.png")));
+            }
+        }
+    }
 }

@@ -4,12 +4,23 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include "tests/support/WaitFor.h"
 
 using namespace platform::ui;
+
+namespace {
+QString shotsFolder() {
+    const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
+    QDir().mkpath(folder);
+    return folder;
+}
+}  // namespace
 
 TEST(AlertViewTest, ButtonIndicesFollowThePlatformNumbering) {
     struct Case {
@@ -100,4 +111,97 @@ TEST(ToastTest, IsRecordedShownAndGoesAwayWhenItsTimeIsUp) {
     EXPECT_TRUE(toast);
     clock->advance(1);
     EXPECT_TRUE(waitFor([&] { return toast.isNull(); }));
+}
+
+TEST(ToastTest, ANewToastTakesThePlaceOfTheOneShown) {
+    ScopedManualScheduler clock;
+    Window window;
+    window.resize(320, 480);
+    window.makeKeyAndVisible();
+    QPointer<Toast> first = Toast::show("你输入的本地区号不正确!");
+    clock->advance(500);
+    QPointer<Toast> second = Toast::show("设置成功!");
+    EXPECT_EQ(Toast::current(), second.data());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    int shown = 0;
+    for (auto* toast : window.findChildren<Toast*>()) shown += toast->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(window.grab().save(QDir(shotsFolder()).filePath("toast-replaced.png")));
+    // The new one has its own full time.
+    clock->advance(1999);
+    EXPECT_TRUE(second && second->isVisible());
+    clock->advance(1);
+    EXPECT_TRUE(waitFor([&] { return second.isNull() && first.isNull(); }));
+    EXPECT_EQ(Toast::current(), nullptr);
+}
+
+TEST(ToastTest, WrappedTextsEndWithAFullLine) {
+    ScopedManualScheduler clock;
+    Window window;
+    window.resize(320, 480);
+    window.makeKeyAndVisible();
+    const QString texts[] = {
+        QStringLiteral("你输入的本地区号不正确!"),
+        QStringLiteral("设置成功!"),
+        QStringLiteral("确"),
+        QStringLiteral("充值卡卡号或者密码错误,请核对后重新输入,如有疑问请拨打客服电话4008001234!"),
+        QStringLiteral("tel:4008001234 没有程序可以打开这个号码。"),
+        QStringLiteral("网络不通或者连接超时网络不通或者连接超时网络不通或者连接超时网络不通或"),
+        QStringLiteral("Card number or password is wrong, please check them and try again."),
+    };
+    for (const QString& text : texts) {
+        Toast* toast = Toast::show(text);
+        auto* label = toast->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        // The lines the label draws, laid out as it lays them out.
+        QTextLayout layout(text, label->font());
+        QTextOption option(Qt::AlignCenter);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        EXPECT_LE(toast->width(), window.width()) << text.toStdString();
+        EXPECT_GE(toast->x(), 0) << text.toStdString();
+        EXPECT_GE(label->height(), lines.size() * label->fontMetrics().lineSpacing()) << text.toStdString();
+        if (text.size() > 1) {
+            for (const QString& line : lines) EXPECT_GT(line.size(), 1) << text.toStdString() << " | " << line.toStdString();
+            // The last line is not much shorter than the others.
+            if (lines.size() > 1)
+                EXPECT_GE(label->fontMetrics().horizontalAdvance(lines.last()) * 2,
+                          label->fontMetrics().horizontalAdvance(lines.first()))
+                    << text.toStdString();
+        }
+        if (text.size() <= 12) EXPECT_EQ(lines.size(), 1) << text.toStdString();
+        if (text.startsWith(QStringLiteral("充值卡")))
+            EXPECT_TRUE(window.grab().save(QDir(shotsFolder()).filePath("toast-wrapped.png")));
+    }
+}
+
+TEST(ActionSheetTest, TheTitleStandsOnTheLightPanelWithTheChoices) {
+    Window window;
+    window.resize(320, 480);
+    window.setObjectName("darkWindow");
+    window.setStyleSheet("#darkWindow { background: #202020; }");
+    window.makeKeyAndVisible();
+    auto* sheet = new ActionSheet("温馨提示", "取消", "", {"直拨", "回拨"}, {});
+    sheet->show();
+    QCoreApplication::processEvents();
+    auto* title = sheet->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    const QImage picture = window.grab().toImage();
+    const QRect titleArea(title->mapTo(&window, QPoint(0, 0)), title->size());
+    // Behind the title's text, at its left end, is the panel's light colour, not the dimmed screen.
+    EXPECT_GT(picture.pixelColor(titleArea.left() + 2, titleArea.center().y()).lightness(), 200);
+    // The title is above the choices, and the choices below it on the same panel.
+    const auto buttons = sheet->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->parentWidget(), title->parentWidget());
+    EXPECT_LT(titleArea.bottom(), buttons[0]->mapTo(&window, QPoint(0, 0)).y());
+    delete sheet;
 }

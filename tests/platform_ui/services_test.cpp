@@ -1,3 +1,4 @@
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/HostResolver.h"
@@ -5,6 +6,9 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/UrlOpener.h"
 
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
@@ -155,4 +159,38 @@ TEST(AppLifecycleTest, ResignThenActiveEventsInOrder) {
     QObject::disconnect(a);
     QObject::disconnect(b);
     EXPECT_EQ(events, (QStringList{"active", "resign", "active"}));
+}
+
+TEST(ProgressOverlayTest, ShowsATurningWheelAboveItsText) {
+    QWidget parent;
+    parent.resize(320, 480);
+    parent.setObjectName("page");
+    parent.setStyleSheet("#page { background: white; }");
+    parent.show();
+    auto* overlay = ProgressOverlay::showOn(&parent, QStringLiteral("正在查询,请稍候..."));
+    auto* wheel = overlay->findChild<ActivityIndicator*>();
+    ASSERT_NE(wheel, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wheel->isVisible());
+    EXPECT_TRUE(wheel->isAnimating());
+    EXPECT_EQ(wheel->size(), QSize(ActivityIndicator::kSize, ActivityIndicator::kSize));
+    QLabel* label = nullptr;
+    for (auto* candidate : overlay->findChildren<QLabel*>())
+        if (candidate->text() == QStringLiteral("正在查询,请稍候...")) label = candidate;
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(wheel->mapTo(overlay, QPoint(0, wheel->height())).y(), label->mapTo(overlay, QPoint(0, 0)).y());
+    // The wheel draws spokes, and its picture changes as it turns.
+    const QImage before = wheel->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) drawn += before.pixel(x, y) != before.pixel(0, 0) ? 1 : 0;
+    EXPECT_GT(drawn, 20);
+    const int phase = wheel->phase();
+    ASSERT_TRUE(waitFor([&] { return wheel->phase() != phase; }, 5000)) << "the wheel's next turn";
+    EXPECT_NE(wheel->grab().toImage(), before);
+    const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(parent.grab().save(QDir(folder).filePath("busy-overlay.png")));
+    overlay->hideOverlay(false);
+    EXPECT_FALSE(wheel->isAnimating());
 }

@@ -1,6 +1,7 @@
 #include "MorePlace.h"
 
 #include "localservice/web/WebSiteRoutes.h"
+#include "screens/info/WebView_ViewController.h"
 #include "screens/views/QrCodeView.h"
 #include "shell/calltime/RecordCallingTimeViewCtrl.h"
 #include "shell/settings/DialSettingViewController.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTextEdit>
 
 namespace {
 
@@ -69,6 +71,32 @@ TEST(MoreScreenshots, TabAndItsScreensAreDrawn) {
         place.nav->pushViewController(screen, false);
         shoot(name);
         place.nav->popViewController(false);
+    }
+}
+
+// The five information pages as the local service fills them.
+TEST(MoreScreenshots, InformationPagesOfTheLocalService) {
+    MorePlace place;
+    const QString folder = QDir::tempPath() + "/phone-more-screens";
+    QDir().mkpath(folder);
+    place.window.resize(320, 480);
+    place.open();
+    const std::pair<const char*, const char*> pages[] = {
+        {"最新优惠", "info-offers"}, {"推荐好友", "info-invitation"}, {"资费说明", "info-tariffs"},
+        {"关于我们", "info-about"},   {"帮助中心", "info-help"},
+    };
+    for (const auto& [title, name] : pages) {
+        ASSERT_TRUE(place.tap(QString::fromUtf8(title))) << title;
+        ASSERT_TRUE(waitFor([&] { return place.nav->topViewController() != place.more; })) << title;
+        auto* page = qobject_cast<WebView_ViewController*>(place.nav->topViewController());
+        ASSERT_NE(page, nullptr) << title;
+        waitFor([] { return true; });
+        EXPECT_GT(page->Siliwen_Text()->toPlainText().size(), 40) << title;
+        const QImage picture = place.window.grab().toImage();
+        EXPECT_TRUE(picture.save(folder + "/" + name + ".png"));
+        EXPECT_GT(darkPixels(picture), 400) << title;
+        place.nav->popViewController(false);
+        waitFor([] { return true; });
     }
 }
 

@@ -1,10 +1,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "screens/recharge/CardFormBase.h"
 #include "screens/recharge/ChildInputCell.h"
 #include "screens/recharge/DisPayViewController.h"
 #include "screens/recharge/PayViewController.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -107,6 +109,14 @@ TEST(Screenshots, CardRechargeForms) {
     for (int row = 0; row < 5; ++row) {
         list->selectRow(row);
         ASSERT_NE(nav->topViewController(), list);
+        settle();
+        // The panel ends inside the window, above its bottom edge.
+        if (auto* form = qobject_cast<CardFormBase*>(nav->topViewController())) {
+            QWidget* panel = form->bgView();
+            EXPECT_LE(panel->mapTo(&window, QPoint(0, panel->height())).y(), window.height() - 1) << row;
+            EXPECT_EQ(form->label2()->y(), 92) << row;
+            EXPECT_GE(form->SiliwenTextView()->height(), CardFormBase::kNotesLeast) << row;
+        }
         pictures.save(QStringLiteral("form-%1").arg(row + 1));
         nav->popViewController(false);
         settle();

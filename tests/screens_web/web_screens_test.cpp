@@ -1,5 +1,6 @@
 #include "WebPlace.h"
 
+#include "platform/ui/TabBarController.h"
 #include "platform/web/WebPage.h"
 #include "screens/web/BaifangViewController.h"
 #include "screens/web/VisitWebViewController.h"
@@ -7,6 +8,7 @@
 #include "services/state/DefaultsKeys.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -63,8 +65,8 @@ TEST(VipTab, LoadsTheAddressWithThePositionEachTimeItAppears) {
     EXPECT_EQ(nav->titleLabel()->text(), QStringLiteral("会员专区"));
     EXPECT_EQ(nav->leftButton()->text(), QStringLiteral("返回"));
     EXPECT_EQ(nav->rightButton()->text(), QStringLiteral("刷新"));
-    EXPECT_EQ(vip->webView()->view()->geometry(), QRect(0, 0, 320, 367));
     ASSERT_TRUE(waitFor([&] { return done.count == 1 && settled(vip); }));
+    EXPECT_EQ(vip->webView()->view()->geometry(), vip->view()->rect());
 
     size_t expected = 1;
     for (const Case& c : cases) {
@@ -140,7 +142,7 @@ TEST(VipTab, AFailedLoadShowsTheOverlayUntilTheTabGoes) {
         }
         nav->beginAppearance(false, false);
         nav->endAppearance(false, false);
-        ASSERT_TRUE(waitFor([&] { return vip->hud() == nullptr && vip->activity() == nullptr; })) << c.name;
+        ASSERT_TRUE(waitFor([&] { return vip->hud() == nullptr && !vip->activity()->isAnimating(); })) << c.name;
     }
 }
 
@@ -228,6 +230,95 @@ TEST(WebPage, EngineErrorsMapToThePlatformCodes) {
     for (const char* good : {"http://a.b/", "https://a.b/x?y=1", "HTTP://A.B"}) EXPECT_TRUE(WebPage::isLoadableAddress(good)) << good;
     for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://a.b/", "data:text/html,x", "http://", "a.b/c"})
         EXPECT_FALSE(WebPage::isLoadableAddress(bad)) << bad;
+}
+
+// How many pixels of the page's picture are darker than a light grey:
+// the engine's own error page has a title and lines of text.
+int darkPixels(const QImage& picture) {
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 160 ? 1 : 0;
+    return dark;
+}
+
+QString shotsFolder() {
+    const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The VIP tab as the main tab screen holds it: in a navigation stack, as a tab.
+struct VipInTabs {
+    WebPlace& place;
+    VisitWebViewController* vip = new VisitWebViewController;
+    platform::ui::NavigationController* nav = new platform::ui::NavigationController(vip);
+    platform::ui::TabBarController* tabs = new platform::ui::TabBarController;
+
+    explicit VipInTabs(WebPlace& p) : place(p) {
+        place.window.resize(320, 480);
+        tabs->setViewControllers({nav});
+        place.window.setRootViewController(tabs);
+    }
+};
+
+TEST(VipTab, ThePageFillsTheRoomDownToTheTabBarAndTurnsTheWheelOnEveryLoad) {
+    WebPlace place;
+    setVip(place.address("/vip/index.html"));
+    VipInTabs shown(place);
+    VisitWebViewController* vip = shown.vip;
+    Finished done(vip->webView());
+    ASSERT_TRUE(waitFor([&] { return done.count == 1 && settled(vip); }));
+    QWidget* page = vip->webView()->view();
+    const QRect onWindow(page->mapTo(&place.window, QPoint(0, 0)), page->size());
+    QWidget* bar = shown.nav->titleLabel()->parentWidget();
+    EXPECT_EQ(onWindow.top(), bar->mapTo(&place.window, QPoint(0, bar->height())).y());
+    EXPECT_EQ(onWindow.bottom() + 1, shown.tabs->tabBar()->mapTo(&place.window, QPoint(0, 0)).y());
+    EXPECT_EQ(onWindow.width(), 320);
+
+    // Each "刷新" shows the wheel again while the page loads.
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        place.site.scriptNext("/vip/index.html", Reply::text("<p>slow</p>").after(std::chrono::milliseconds(1500)));
+        shown.nav->rightButton()->click();
+        ASSERT_TRUE(waitFor([&] { return vip->webView()->isLoading(); })) << refresh;
+        ASSERT_TRUE(vip->activity()->isAnimating()) << refresh;
+        EXPECT_TRUE(vip->activity()->isVisible()) << refresh;
+        if (refresh == 0) {
+            waitFor([] { return false; }, 300);
+            EXPECT_TRUE(place.window.grab().save(QDir(shotsFolder()).filePath("vip-tab-refreshing.png")));
+        }
+        ASSERT_TRUE(waitFor([&] { return done.count == refresh + 2 && settled(vip); })) << refresh;
+        EXPECT_FALSE(vip->activity()->isVisible());
+    }
+}
+
+TEST(VipTab, AFailedLoadLeavesAnEmptyPageUnderTheBox) {
+    WebPlace place;
+    setVip(WebPlace::closedAddress("/vip/index.html"));
+    VipInTabs shown(place);
+    VisitWebViewController* vip = shown.vip;
+    ASSERT_TRUE(waitFor([&] { return vip->hud() != nullptr; }));
+    waitFor([] { return false; }, 800);  // the page is painted by the engine's own process
+    // Under the box, away from it: the page's own picture holds no text.
+    QWidget* page = vip->webView()->view();
+    const QImage picture = page->grab(QRect(0, 0, page->width(), 120)).toImage();
+    EXPECT_LT(darkPixels(picture), 20);
+    EXPECT_TRUE(place.window.grab().save(QDir(shotsFolder()).filePath("vip-tab-failed.png")));
+}
+
+TEST(BannerPage, FillsTheScreenAndAFailureLeavesAnEmptyPage) {
+    WebPlace place;
+    place.window.resize(320, 480);
+    auto* home = new platform::ui::ViewControllerBase;
+    auto* nav = place.show(home);
+    auto* refused = new BaifangViewController(WebPlace::closedAddress("/offer/index.html"));
+    nav->pushViewController(refused, false);
+    ASSERT_TRUE(waitFor([] { return platform::ui::Toast::shownTexts().size() == 1; }));
+    QWidget* page = refused->webView()->view();
+    EXPECT_EQ(page->geometry(), refused->view()->rect());
+    EXPECT_EQ(page->mapTo(&place.window, QPoint(0, page->height())).y(), place.window.height());
+    waitFor([] { return false; }, 800);
+    EXPECT_LT(darkPixels(page->grab(QRect(0, 0, page->width(), 120)).toImage()), 20);
+    EXPECT_TRUE(place.window.grab().save(QDir(shotsFolder()).filePath("banner-page-failed.png")));
 }
 
 TEST(Screenshots, VipTabShowsTheLocalPage) {

@@ -69,6 +69,30 @@ TEST(ContactDetails, ANameWithMarkupIsShownAsTyped) {
     }
 }
 
+TEST(ContactDetails, ALongNameEndsInAnEllipsisAndTheCallKeepsItWhole) {
+    const QString given = QStringLiteral("娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜");
+    ContactsPlace place({{given, "欧阳", {"13800138000"}}});
+    platform::UserDefaults::standard().setString(keys::DirectDial, "1");
+    auto* details = openDetails(place, place.ids[0]);
+    ASSERT_NE(details, nullptr);
+    QLabel* name = details->PeoName();
+    const QString whole = QStringLiteral("欧阳") + given;
+    ASSERT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_TRUE(whole.startsWith(name->text().chopped(1)));
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+    // Whole characters only: the text drawn ends before the label does.
+    const QImage picture = name->grab().toImage();
+    const QRgb background = picture.pixel(picture.width() - 1, 0);
+    for (int y = 0; y < picture.height(); ++y) EXPECT_EQ(picture.pixel(picture.width() - 1, y), background) << y;
+    details->selectRow(0);
+    ASSERT_NO_FATAL_FAILURE(answerCallTypeChoice(1));
+    auto* call = place.openScreen();
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->name(), whole);
+    call->callBack();
+    settle();
+}
+
 TEST(ContactDetails, CallsThroughTheCallTypeChoice) {
     struct Case {
         const char* directDial;  // nullptr: absent

@@ -25,6 +25,7 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
         {"Bob", "Brown", {"555 0111"}},                   {"芳", "白", {"135 7777 8888"}},
         {"明", "黄", {"137 2222 3333"}},                  {"Charlie", "", {"555 0123"}},
         {"伟", "刘", {"158 1111 2222"}},                  {"David", "Lee", {"555 0144"}},
+        {"娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜", "欧阳", {"135 0000 1234"}}, {"小美🌸😀", "赵", {"136 0000 5678"}},
         {"娜", "邓", {"177 3333 4444"}},                  {"", "", {"400 800 1234"}},
         {"7-Eleven", "", {"95105"}},                      {"静", "高", {"189 5555 6666"}},
     });
@@ -91,6 +92,19 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
     save("6-details");
     details->backTohome();
     settle();
+    // A name longer than the card, and one with emoji in colour.
+    for (const char* given : {"娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜", "小美🌸😀"}) {
+        for (int row = 0; row < screen->listModel()->rowCount(); ++row)
+            if (screen->listModel()->index(row).data().toString().contains(QString::fromUtf8(given))) {
+                screen->selectListRow(row);
+                break;
+            }
+        auto* other = qobject_cast<AddressBookDetailViewController*>(nav->topViewController());
+        ASSERT_NE(other, nullptr) << given;
+        save(QString::fromUtf8(given).startsWith(QChar(u'娜')) ? "6-details-long-name" : "6-details-emoji");
+        other->backTohome();
+        settle();
+    }
 
     // The contact row stands ready for a list of numbers; no screen shows it yet.
     platform::ui::ScopedHandOffRecorder recorder;

@@ -5,10 +5,14 @@
 #include "platform/ui/NavigationController.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
+#include "shell/dialpad/NewPersonViewController.h"
 #include "shell/history/CallRecordViewController.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 
 namespace {
 
@@ -54,6 +58,14 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     pad->selectRow(0);
     ASSERT_EQ(platform::ui::ActionSheet::visibleSheets().size(), 1);
     save("3-call-type-sheet");
+    // The sheet's title is drawn on its light panel, not over the keys.
+    {
+        auto* title = platform::ui::ActionSheet::visibleSheets()[0]->findChild<QLabel*>();
+        ASSERT_NE(title, nullptr);
+        const QImage picture = place.window.grab().toImage();
+        const QPoint at = title->mapTo(&place.window, QPoint(2, title->height() / 2));
+        EXPECT_GT(picture.pixelColor(at).lightness(), 200);
+    }
     platform::ui::ActionSheet::visibleSheets()[0]->clickButtonAtIndex(0);
 
     auto* call = place.openScreen();
@@ -74,6 +86,34 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     EXPECT_EQ(history->dataTableView()->model()->rowCount(), 2);
     save("5-history");
     delete pad;
+}
+
+TEST(Screenshots, NewPersonForm) {
+    CallPlace place;
+    DialPad pad(place);
+    const QString folder = QDir::temp().filePath("h9-calling-screens");
+    QDir().mkpath(folder);
+    pad.type("13566667777");
+    pad.screen->keyboardView()->addButton()->click();
+    auto* nav = qobject_cast<platform::ui::NavigationController*>(pad.screen->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto* form = qobject_cast<NewPersonViewController*>(nav->topViewController());
+    ASSERT_NE(form, nullptr);
+    settle();
+    // The fields stand at the top, one under the other, as wide as the screen allows.
+    QLineEdit* fields[] = {form->lastNameEdit(), form->firstNameEdit(), form->phoneEdit()};
+    int below = 0;
+    for (QLineEdit* field : fields) {
+        const QPoint top = field->mapTo(form->view(), QPoint(0, 0));
+        EXPECT_GT(top.y(), below);
+        EXPECT_GE(field->width(), 180);
+        below = top.y() + field->height();
+    }
+    EXPECT_LT(below, 200);
+    const QImage picture = place.window.grab().toImage();
+    EXPECT_TRUE(picture.save(QDir(folder).filePath("1-new-person.png")));
+    form->cancel();
+    settle();
 }
 
 }  // namespace

@@ -3,9 +3,15 @@
 #include "localservice/http/Md5.h"
 #include "platform/core/Bundle.h"
 #include "services/state/BalanceReply.h"
+#include "platform/ui/DelayScheduler.h"
 #include "shell/dialpad/DialPadHeader.h"
+#include "shell/dialpad/ScrollingNotice.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <algorithm>
+#include <array>
 #include <optional>
 
 using localservice::Reply;
@@ -14,6 +20,31 @@ namespace {
 
 constexpr char kBalance[] = "/api/user2.0/balance.php";
 constexpr char kInfo[] = "/api/user2.0/getinfo.php";
+constexpr char kAd[] = "/ad/getad.php";
+
+// Where a label draws its text, worked out from its font and alignment.
+QRect drawnText(const QLabel* label) {
+    if (label->text().isEmpty()) return {};
+    const int width = label->fontMetrics().horizontalAdvance(label->text());
+    const int left = label->alignment() & Qt::AlignRight ? label->x() + label->width() - width : label->x();
+    return QRect(left, label->y(), width, label->height());
+}
+
+// The columns of the label's own picture that something is drawn in.
+std::pair<int, int> inkColumns(QLabel* label) {
+    QWidget* header = label->parentWidget();
+    const QImage picture = header->grab(label->geometry()).toImage();
+    const QRgb background = picture.pixel(picture.width() - 1, 0) == picture.pixel(0, 0) ? picture.pixel(0, 0) : 0;
+    int first = -1, last = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (picture.pixel(x, y) != background) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
 
@@ -177,6 +208,157 @@ TEST(DialPadHeader, TheOnlineCountNeedsASecondField) {
     shown.header.requestData();
     ASSERT_TRUE(waitFor([&] { return shown.header.pendingRequests() == 0; }, 60000)) << place.server.requestsTo(kInfo).size();
     EXPECT_EQ(shown.header.leftLabel()->text(), QStringLiteral("在线"));
+}
+
+// A header with the notice in it, wired as the dial pad wires them.
+struct HeaderWithNotice {
+    AdsPlace& place;
+    QWidget screen;
+    DialPadHeader header{&screen};
+    ScrollingNotice notice{header.view(), header.leftLabel(), header.rightLabel()};
+
+    explicit HeaderWithNotice(AdsPlace& p) : place(p) {
+        QObject::connect(&header, &DialPadHeader::textsChanged, &notice, &ScrollingNotice::placeWindow);
+        screen.resize(320, 40);
+        screen.show();
+    }
+    void online(const std::string& reply) {
+        place.server.scriptNext(kInfo, Reply::text(reply));
+        const size_t before = place.server.requestsTo(kInfo).size();
+        header.requestData();
+        EXPECT_TRUE(waitFor([&] { return place.server.requestsTo(kInfo).size() > before && header.pendingRequests() == 0; }));
+    }
+    void balance(const std::string& reply) {
+        place.server.scriptNext(kBalance, Reply::text(reply));
+        const size_t before = place.server.requestsTo(kBalance).size();
+        header.queryMoney();
+        EXPECT_TRUE(waitFor([&] { return place.server.requestsTo(kBalance).size() > before && header.pendingRequests() == 0; }));
+    }
+    void scrolling(const std::string& item) {
+        place.server.scriptNext(kAd, Reply::xml("<root><ret><code>0</code><adtotal>1</adtotal><url0>" + item +
+                                                "</url0></ret></root>"));
+        notice.requestForScrollText();
+        EXPECT_TRUE(waitFor([&] { return notice.isRunning(); }));
+    }
+    // The notice's window is clear of both labels' texts, which are drawn whole.
+    void expectApart(const std::string& when) {
+        const QRect left = drawnText(header.leftLabel());
+        const QRect right = drawnText(header.rightLabel());
+        EXPECT_TRUE(header.leftLabel()->geometry().contains(left) || left.isEmpty()) << when;
+        EXPECT_TRUE(header.rightLabel()->geometry().contains(right) || right.isEmpty()) << when;
+        if (!notice.window() || !notice.window()->isVisible()) return;
+        const QRect window = notice.window()->geometry();
+        EXPECT_GT(window.width(), 0) << when;
+        EXPECT_FALSE(window.intersects(left)) << when << " window " << window.x() << "+" << window.width()
+                                              << " online ends at " << left.right();
+        EXPECT_FALSE(window.intersects(right)) << when << " window " << window.x() << "+" << window.width()
+                                               << " balance starts at " << right.x();
+    }
+};
+
+TEST(DialPadHeader, TheNoticeRunsBetweenTheTwoTextsWhicheverReplyComesFirst) {
+    AdsPlace place;
+    platform::ui::ScopedManualScheduler clock;
+    defaults().setString(keys::ShowScrollOrNot, "1");
+    defaults().setString(keys::BaoyueOrLiuliang, "0");
+    defaults().setString(keys::ShowMin, "0");
+    const std::array<std::string, 2> onlines = {"1|86", "1|128600000000000000"};
+    const std::array<std::string, 2> balances = {"1|5|2030/01/01", "1|123456789012345.67|2030/01/01"};
+    const std::array<std::string, 2> notices = {"短", "欢迎使用本地演示服务，通话清晰，资费实惠。充值送话费!"};
+    for (int texts = 0; texts < 8; ++texts) {
+        std::array<int, 3> order = {0, 1, 2};
+        do {
+            HeaderWithNotice shown(place);
+            std::string when = "texts " + std::to_string(texts) + " order";
+            for (int step : order) {
+                when += " " + std::to_string(step);
+                if (step == 0) shown.online(onlines[texts & 1]);
+                if (step == 1) shown.balance(balances[(texts >> 1) & 1]);
+                if (step == 2) shown.scrolling(notices[(texts >> 2) & 1]);
+                shown.expectApart(when);
+            }
+            // Everything has arrived: the notice keeps room of its own unless
+            // both texts are long enough to fill the header between them.
+            const bool bothLong = (texts & 1) && (texts & 2);
+            EXPECT_EQ(shown.notice.window()->isVisible(), !bothLong) << when;
+            if (!bothLong) EXPECT_GE(shown.notice.window()->width(), 40) << when;
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
+TEST(DialPadHeader, ALongBalanceIsShownFromItsFirstDigitOrNotAtAll) {
+    AdsPlace place;
+    defaults().setString(keys::BaoyueOrLiuliang, "0");
+    defaults().setString(keys::ShowMin, "0");
+    struct Case {
+        const char* plan;  // "baoyueOrLiuliang"
+        const char* content;
+        const char* reply;
+        const char* full;  // what the label would say with room enough
+    };
+    const Case cases[] = {
+        {"0", nullptr, "1|12.5|2030/01/01", "余额:12.5元"},
+        {"0", nullptr, "1|123456789012345.67|2030/01/01", "余额:123456789012345.67元"},
+        {"0", nullptr, "1|12345678901234567890123456789.99|2030/01/01", "余额:12345678901234567890123456789.99元"},
+        {"1", "包月套餐:每月30元,国内通话不限时长,另送来电显示", "1|10|2030/01/01",
+         "包月套餐:每月30元,国内通话不限时长,另送来电显示"},
+    };
+    for (const Case& c : cases) {
+        defaults().setString(keys::BaoyueOrLiuliang, c.plan);
+        setOrRemove(keys::Content, c.content);
+        place.server.scriptNext(kBalance, Reply::text(c.reply));
+        Shown shown(place);
+        shown.screen.resize(320, 40);
+        shown.screen.show();
+        shown.appear();
+        QLabel* label = shown.header.rightLabel();
+        const QString full = QString::fromUtf8(c.full);
+        const QString text = label->text();
+        // The whole text, or its beginning up to an ellipsis: never its end alone.
+        if (text != full) {
+            ASSERT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+            EXPECT_TRUE(full.startsWith(text.chopped(1))) << text.toStdString();
+            EXPECT_GE(text.size(), 8) << text.toStdString();
+        }
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << c.full;
+        EXPECT_GE(label->font().pixelSize(), DialPadHeader::kSmallestFontPixels) << c.full;
+        // What is drawn starts inside the label, clear of its left edge:
+        // no character is cut there.
+        const auto [first, last] = inkColumns(label);
+        EXPECT_GT(first, 0) << c.full;
+        EXPECT_GT(last, first) << c.full;
+    }
+    // A short text keeps the header's size.
+    EXPECT_EQ(Shown(place).header.rightLabel()->font().pixelSize(), DialPadHeader::kFontPixels);
+}
+
+TEST(Screenshots, DialPadHeaderWithLongTextsAndTheNoticeBetween) {
+    AdsPlace place;
+    platform::ui::ScopedManualScheduler clock;
+    defaults().setString(keys::ShowScrollOrNot, "1");
+    defaults().setString(keys::BaoyueOrLiuliang, "0");
+    defaults().setString(keys::ShowMin, "0");
+    const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
+    QDir().mkpath(folder);
+    struct Shot {
+        const char* name;
+        std::string online, balance;
+    };
+    const Shot shots[] = {
+        {"dialpad-header-balance-down", "", ""},
+        {"dialpad-header-long-balance", "1|86", "1|123456789012345.67|2030/01/01"},
+        {"dialpad-header-long-both", "1|1286000000", "1|12345678901234567890123456789.99|2030/01/01"},
+    };
+    for (const Shot& shot : shots) {
+        HeaderWithNotice shown(place);
+        shown.scrolling("欢迎使用本地演示服务，通话清晰，资费实惠。充值送话费!");
+        if (!shot.online.empty()) shown.online(shot.online);
+        if (!shot.balance.empty()) shown.balance(shot.balance);
+        clock->advance(1200);
+        shown.expectApart(shot.name);
+        EXPECT_TRUE(shown.header.view()->grab().toImage().scaled(640, 40).save(
+            QDir(folder).filePath(QString::fromUtf8(shot.name) + ".png")));
+    }
 }
 
 TEST(BalanceReply, MinutesAtTheRate) {
