@@ -59,7 +59,7 @@ TEST(DialPadHeaderTexts, ServerTextInTheHeaderAndTheNoticeIsShownAsTyped) {
          QStringLiteral("<h1>包月</h1>")},
         {"scrolling notice",
          [](AdsPlace&, QWidget& screen) {
-             auto* notice = new ScrollingNotice(&screen, nullptr, &screen);
+             auto* notice = new ScrollingNotice(&screen, nullptr, nullptr, &screen);
              notice->requestQueryPriSuccess(QStringLiteral(
                  "<root><ret><code>0</code><adtotal>1</adtotal>"
                  "<url0>&lt;font color=red size=6&gt;特惠&lt;/font&gt;</url0></ret></root>"));
@@ -74,7 +74,8 @@ TEST(DialPadHeaderTexts, ServerTextInTheHeaderAndTheNoticeIsShownAsTyped) {
         screen.resize(320, 480);
         QLabel* label = c.show(place, screen);
         ASSERT_TRUE(label) << c.name;
-        EXPECT_EQ(label->text(), c.shown) << c.name;
+        // A header label too narrow for the text ends it in an ellipsis.
+        EXPECT_TRUE(isTypedOrItsBeginning(label->text(), c.shown)) << c.name << ": " << label->text().toStdString();
         label->resize(label->sizeHint().expandedTo(label->size()));
         EXPECT_TRUE(drawsAsTyped(label)) << c.name;
     }

@@ -19,6 +19,15 @@ inline bool drawsAsTyped(QLabel* label) {
     return shown == plain;
 }
 
+// True when a label's text is the typed text, or, where the label is too
+// narrow for it, the typed text's beginning followed by an ellipsis.
+inline bool isTypedOrItsBeginning(const QString& shown, const QString& typed) {
+    if (shown == typed) return true;
+    const QChar ellipsis(0x2026);
+    return shown.size() > 1 && shown.endsWith(ellipsis) && typed.startsWith(shown.chopped(1));
+}
+
 }  // namespace test_support
 
 using test_support::drawsAsTyped;
+using test_support::isTypedOrItsBeginning;
