@@ -19,27 +19,15 @@
 #include "shell/call/CallEngine.h"
 #include "shell/call/CallViewController.h"
 #include "shell/call/TonePlayer.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
-
-// Runs the event loop until the condition holds (answers over real sockets
-// and other threads); never used to let time pass.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 inline void settle() {
     for (int i = 0; i < 3; ++i) {
