@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -100,7 +101,12 @@ public:
         root = new platform::ui::ViewControllerBase;
         window.setRootViewController(root);
         window.makeKeyAndVisible();
-        settle();  // the application becomes active once, before any call
+        // The application becomes active once, before any call: a call-back's
+        // screen closes when it does. On a loaded machine the window's
+        // activation can take longer than a few passes of the event loop.
+        EXPECT_TRUE(waitedFor("the window to make the application active",
+                              [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+        settle();
     }
 
     ~CallPlace() {
