@@ -30,10 +30,8 @@ constexpr int kDrainMs = 500;
 
 TonePlayer::TonePlayer(QObject* parent) : QObject(parent) {}
 
-TonePlayer::~TonePlayer() {
-    stop();
-    closeOutput();
-}
+// Stopping closes the output: nothing of it outlives the player.
+TonePlayer::~TonePlayer() { stop(); }
 
 bool TonePlayer::play(const QString& name, const QString& type, bool loop, double volume) {
     stop();
