@@ -11,7 +11,7 @@
 
 // Receives the engine's events. No data members; the slot order of the
 // virtual operations below is part of the interface. The slots do nothing
-// here; the application's observer (engine/observer) turns registration
+// here; the application's observer (program/observer) turns registration
 // results into the restart flag and call states into notifications.
 class PjsuaAppCallback {
 public:

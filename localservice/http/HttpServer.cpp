@@ -31,9 +31,10 @@ std::string addressText(const sockaddr_storage& addr, int& port) {
     return text;
 }
 
-// httplib does not hand the socket to a handler, so the connection is found
-// by its two ends among our own descriptors and cut without an answer.
-void dropConnection(const httplib::Request& req) {
+// Cuts, among our own descriptors, the connected sockets whose two ends the
+// test accepts (httplib hands no socket to a handler): a hard close, no answer.
+template <typename Ends>
+void cutConnections(Ends matches) {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir)
         return;
@@ -49,15 +50,29 @@ void dropConnection(const httplib::Request& req) {
         int localPort = 0, peerPort = 0;
         const std::string localAddr = addressText(local, localPort);
         const std::string peerAddr = addressText(peer, peerPort);
-        if (localPort == req.local_port && peerPort == req.remote_port &&
-            peerAddr == req.remote_addr && localAddr == req.local_addr) {
+        if (matches(localAddr, localPort, peerAddr, peerPort)) {
             linger hard{1, 0};
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
             shutdown(fd, SHUT_RDWR);
-            break;
         }
     }
     closedir(dir);
+}
+
+// The connection a request came on.
+void dropConnection(const httplib::Request& req) {
+    cutConnections([&](const std::string& localAddr, int localPort, const std::string& peerAddr, int peerPort) {
+        return localPort == req.local_port && peerPort == req.remote_port && peerAddr == req.remote_addr &&
+               localAddr == req.local_addr;
+    });
+}
+
+// Every connection a server on host:port accepted, so that its workers stop
+// waiting for a next request on them.
+void dropConnectionsTo(const std::string& host, int port) {
+    cutConnections([&](const std::string& localAddr, int localPort, const std::string&, int) {
+        return localPort == port && localAddr == host;
+    });
 }
 
 RecordedRequest record(const httplib::Request& req) {
@@ -119,8 +134,12 @@ void HttpServer::clearScripts() {
 bool HttpServer::start(const std::string& host, int port) {
     stop();
     auto server = std::make_unique<httplib::Server>();
-    server->set_keep_alive_timeout(1);
-    server->set_read_timeout(5);
+    // A connection's first request is waited for as long as any later one:
+    // on a loaded machine the client may write its request seconds after
+    // connecting, and a short wait would close the connection unanswered.
+    // stop() cuts idle connections, so the long wait never delays it.
+    server->set_keep_alive_timeout(30);
+    server->set_read_timeout(30);
     // Address reuse only: the library's default also shares the port, which
     // would let a second server silently take half of another's requests.
     server->set_socket_options([](socket_t sock) {
@@ -167,6 +186,7 @@ void HttpServer::stop() {
     }
     changed_.notify_all();
     server_->stop();
+    dropConnectionsTo(host(), port());
     if (thread_.joinable())
         thread_.join();
     server_.reset();

@@ -3,10 +3,14 @@
 #include <QString>
 #include <QStringList>
 
-class QSoundEffect;
+class QAudioSink;
+class QTimer;
 
-// Plays one of the bundle's own sound files through Qt Multimedia; without
-// an audio device it stays silent. Tests read what was asked to play.
+// Plays one of the bundle's own WAV files: read into memory once, played
+// through a sound output this player owns and closes when it stops or goes.
+// Nothing is left to a loader thread or an exit handler, so the application
+// quits at once even right after a sound. Without an audio device it stays
+// silent. Tests read what was asked to play.
 class TonePlayer : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +30,11 @@ public:
     static void setAudioOutputEnabled(bool enabled);
 
 private:
-    QSoundEffect* effect_ = nullptr;
+    void openOutput(const QString& path, bool loop, double volume);
+    void closeOutput();
+
+    QAudioSink* output_ = nullptr;
+    QTimer* closeTimer_ = nullptr;
     QString file_;
     bool playing_ = false;
 };

@@ -280,6 +280,9 @@ TEST_F(PjsuaCoreTest, TcpRequestsAreAnsweredPlainOnTheSameConnection)
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in to = loopback(udpPort);
     ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof(to)), 0);
+    // A read that hears nothing ends after 30 s instead of at the test's time limit.
+    timeval patience{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
     UdpPeer fake; // only lends a port number to the Via
     std::string two = "\r\n\r\n" + peerRequest(fake, "NOTIFY", "z9hG4bKt1") + peerRequest(fake, "FOOBAR", "z9hG4bKt2");
     two.replace(two.find("SIP/2.0/UDP"), 11, "SIP/2.0/TCP");
@@ -294,7 +297,7 @@ TEST_F(PjsuaCoreTest, TcpRequestsAreAnsweredPlainOnTheSameConnection)
     }
     ::close(fd);
     EXPECT_EQ(got.rfind("SIP/2.0 400", 0), 0u) << got;
-    EXPECT_NE(got.find("SIP/2.0 405"), std::string::npos) << got;
+    EXPECT_NE(got.find("SIP/2.0 405"), std::string::npos) << "waited up to 30 s for the 405 on the connection\n" << got;
     pjsip_endpt_unregister_module(pjsua_get_pjsip_endpt(), handler.get());
 }
 

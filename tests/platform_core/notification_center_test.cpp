@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
@@ -76,12 +77,13 @@ TEST(NotificationCenter, ObserversComeAndGoWhileOtherThreadsPost) {
     }
     const auto kept = center.addObserver("n", [&](const auto&) { ++calls; });
     const int before = calls.load();
-    while (calls.load() == before)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (calls.load() == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     done = true;
     poster.join();
     center.removeObserver(kept);
-    EXPECT_GT(calls.load(), before);
+    EXPECT_GT(calls.load(), before) << "waited 30 s for the observer added last to hear a post";
 }
 
 TEST(NotificationCenter, AHandlerRemovedWhileRunningElsewhereKeepsWhatItHolds) {
@@ -95,7 +97,11 @@ TEST(NotificationCenter, AHandlerRemovedWhileRunningElsewhereKeepsWhatItHolds) {
         seen = *held;  // the remover dropped its reference meanwhile
     });
     std::thread poster([&] { center.post("CALLSTATENOTIFICATION", QString("6")); });
-    entered.get_future().wait();
+    if (entered.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // The handler never ran: nothing will release the poster, so it is left.
+        poster.detach();
+        FAIL() << "waited 30 s for the handler to run on the posting thread";
+    }
     center.removeObserver(token);
     held.reset();
     release.set_value();

@@ -2,6 +2,7 @@
 #include "DatabaseFixture.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
 
@@ -129,7 +130,12 @@ TEST_F(DatabaseFixture, BuildOnWorkerTellsProgressOnMainThread) {
         dao->initBrevinData(&target);
         done = true;
     });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QDeadlineTimer deadline(30000);
+    while (!done && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!done) {
+        worker.detach();  // stuck: joining it would only run into the test's time limit
+        FAIL() << "waited 30 s for the index build on the worker to end";
+    }
     worker.join();
     EXPECT_TRUE(target.onMainThread);
     EXPECT_EQ(target.seen, (QList<QList<int>>{{0, 3}, {1, 3}, {2, 3}}));

@@ -19,27 +19,16 @@
 #include "program/engine/CallEngine.h"
 #include "shell/call/CallViewController.h"
 #include "shell/call/TonePlayer.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
-
-// Runs the event loop until the condition holds (answers over real sockets
-// and other threads); never used to let time pass.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 inline void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -112,7 +101,12 @@ public:
         root = new platform::ui::ViewControllerBase;
         window.setRootViewController(root);
         window.makeKeyAndVisible();
-        settle();  // the application becomes active once, before any call
+        // The application becomes active once, before any call: a call-back's
+        // screen closes when it does. On a loaded machine the window's
+        // activation can take longer than a few passes of the event loop.
+        EXPECT_TRUE(waitedFor("the window to make the application active",
+                              [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+        settle();
     }
 
     ~CallPlace() {

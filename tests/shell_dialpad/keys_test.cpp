@@ -3,6 +3,7 @@
 #include "shell/dialpad/KeyboardDelegate.h"
 #include "shell/dialpad/KeyboardView.h"
 
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -159,6 +160,25 @@ TEST(KeyboardView, KeyTonesAreInTheBundleAndPlayWithTheRealOutput) {
     settle();
     EXPECT_EQ(TonePlayer::events().filter("play").size(), 12);
     TonePlayer::setAudioOutputEnabled(false);
+}
+
+// Quitting right after key tones and the ring tone ends the process: the
+// sounds leave nothing behind that its exit would wait on. Its own process,
+// since the exit handlers of the libraries run only when a program ends.
+TEST(KeyboardView, TheProgramEndsRightAfterItQuitsWithEveryTonePlaying) {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(TONES_THEN_QUIT_PROGRAM), {"--bundle", QStringLiteral(PHONE_BUNDLE_DIR)});
+    const bool ended = waitedFor("the tones program to end after its quit",
+                                 [&] { return program.state() == QProcess::NotRunning; });
+    const QByteArray output = program.readAll();
+    if (!ended) program.kill();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("played 13 tones\n")) << output.toStdString();
+    // Printed by the last exit handler.
+    EXPECT_TRUE(output.contains("exited after ")) << output.toStdString();
 }
 
 }  // namespace

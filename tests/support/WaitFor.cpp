@@ -16,4 +16,9 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+::testing::AssertionResult waitedFor(const char* what, const std::function<bool()>& done, int timeoutMs) {
+    if (waitFor(done, timeoutMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << what << " in vain";
+}
+
 }  // namespace test_support
