@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "EngineFixture.h"
+#include "FreeUdpPort.h"
 #include "engine/app/pjsua_app.h"
 #include "engine/pjsua/pjsua.h"
 #include "engine/sip/sip_endpoint.h"
@@ -13,18 +14,6 @@ using namespace std::chrono_literals;
 
 namespace engine_test {
 namespace {
-
-int freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 TEST_F(EngineFixture, CommandLineUriDevicesAndDurationLimit)
 {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "EngineFixture.h"
+#include "FreeUdpPort.h"
 #include "localservice/sip/KsCodec.h"
 
 extern char** environ;
@@ -181,14 +182,6 @@ int boundUdp(int port, sockaddr_in* addr)
     if (addr)
         *addr = a;
     return fd;
-}
-
-int freeUdpPort()
-{
-    sockaddr_in a{};
-    const int fd = boundUdp(0, &a);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 // Unwraps the phone's frames towards sipp and wraps sipp's text towards the

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "EngineFixture.h"
+#include "FreeUdpPort.h"
 #include "engine/app/pjsua_app.h"
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
@@ -57,18 +58,6 @@ private:
     int level_;
     pj_log_func* func_;
 };
-
-int freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 enum class SoundSystem { FourDevices, FourDevicesThatWillNotOpen, NoSoundCard };
 
