@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "EngineFixture.h"
-#include "FreeUdpPort.h"
+#include "CommandLine.h"
 #include "engine/app/pjsua_app.h"
 #include "engine/pjsua/pjsua.h"
 #include "engine/sip/sip_endpoint.h"
@@ -31,14 +31,7 @@ TEST_F(EngineFixture, CommandLineUriDevicesAndDurationLimit)
                                      "--playback-dev=3",
                                      "--duration=1",
                                      "sip:13800000030@" + server};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pjsua_app_cfg_t cfg{};
-    cfg.argc = static_cast<int>(args.size());
-    cfg.argv = argv.data();
-    ASSERT_EQ(app_init(&cfg), PJ_SUCCESS);
+    ASSERT_EQ(appInitWith(args), PJ_SUCCESS);
     ASSERT_EQ(app_run(PJ_FALSE), PJ_SUCCESS);
 
     // app_run called the URI; the peer answers, and a second later the

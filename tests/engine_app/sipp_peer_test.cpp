@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "EngineFixture.h"
-#include "FreeUdpPort.h"
+#include "CommandLine.h"
 #include "localservice/sip/KsCodec.h"
 
 extern char** environ;

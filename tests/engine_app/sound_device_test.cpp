@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "EngineFixture.h"
-#include "FreeUdpPort.h"
+#include "CommandLine.h"
 #include "engine/app/pjsua_app.h"
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
@@ -77,14 +77,7 @@ protected:
         std::vector<std::string> args = {"pjsua", "--log-level=1", "--local-port=0",
                                          "--rtp-port=" + std::to_string(freeUdpPort()), "--no-tcp"};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pjsua_app_cfg_t cfg{};
-        cfg.argc = static_cast<int>(args.size());
-        cfg.argv = argv.data();
-        return app_init(&cfg);
+        return appInitWith(std::move(args));
     }
     void useSoundSystem(SoundSystem system)
     {

@@ -3,6 +3,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/app/pjsua_app.h"
+
 namespace engine_test {
 
 // A UDP port of the loopback that was free a moment ago, for programs that
@@ -17,6 +22,19 @@ inline int freeUdpPort()
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     ::close(fd);
     return ntohs(a.sin_port);
+}
+
+// app_init with the given command line (its first word the program's name).
+inline pj_status_t appInitWith(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pjsua_app_cfg_t cfg{};
+    cfg.argc = static_cast<int>(args.size());
+    cfg.argv = argv.data();
+    return app_init(&cfg);
 }
 
 }  // namespace engine_test
