@@ -199,3 +199,8 @@ std::string PjsuaAccount::contact_hostport() const
 {
     return regc_ ? regc_->rewritten_contact() : std::string();
 }
+
+std::vector<std::string> PjsuaAccount::stale_contacts() const
+{
+    return regc_ ? regc_->stale_contacts() : std::vector<std::string>{};
+}

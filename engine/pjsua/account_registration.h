@@ -55,6 +55,9 @@ public:
     // "host:port" the registrar saw us at, once the Contact was rewritten
     // to it; empty otherwise.
     std::string contact_hostport() const;
+    // "host:port" of bindings a rewrite replaced whose removal the registrar
+    // has not yet confirmed.
+    std::vector<std::string> stale_contacts() const;
 
     // Binds the account to a transport (every later request uses it).
     void set_transport(std::shared_ptr<SipTransport> tp);

@@ -196,8 +196,12 @@ TEST_F(RegistrationTest, ReceivedAndRportRewriteTheContactAndRemoveTheOldBinding
     makeAccount();
     account->set_registration(true);
     ASSERT_TRUE(pumpUntil([&] { return !reports.empty() && registers() == 4; }));
+    // Both sides done with the removal before the clock moves: the
+    // registrar holds one binding and the engine has taken its answer.
     ASSERT_TRUE(pumpUntil([&] { return service.bindings(kUser).size() == 1; }))
         << "the registrar still holds " << service.bindings(kUser).size() << " bindings";
+    ASSERT_TRUE(pumpUntil([&] { return account->stale_contacts().empty(); }))
+        << "the engine still waits for the removal of the first binding";
     EXPECT_EQ(reports, std::vector<int>{200});
     EXPECT_EQ(service.bindings(kUser), std::vector<std::string>{seen});
     const auto all = service.datagrams();
