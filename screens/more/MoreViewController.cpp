@@ -187,8 +187,8 @@ void MoreViewController::queryMoney() {
     if (!requireAccount()) return;
     startTime_ = GlobalVar::getTimeChuo();
     showInfo(kQuerying);
-    http_->send(
-        services::BalanceReply::request(), [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
+    services::BalanceReply::request().send(
+        *http_, [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
         [this](const platform::HttpResponse& r) { checkBalanceFail(r); });
 }
 

@@ -3,7 +3,6 @@
 #include "platform/core/UserDefaults.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/RequestSigner.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -17,17 +16,17 @@ QString stored(const char* key) {
 }
 }  // namespace
 
-platform::HttpRequest BalanceReply::request() {
+SignedRequest BalanceReply::request() {
     const QString mobile = BusinessRequest::mobile();
     const QString softId = BusinessRequest::softId();
-    platform::HttpRequest form = BusinessRequest::businessForm(QStringLiteral("balance.php"));
-    form.addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("account"), BusinessRequest::account())
-        .addField(QStringLiteral("softid"), softId)
-        .addField(QStringLiteral("md5"), RequestSigner::sign({mobile, softId}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
+    auto form = SignedRequest::business(QStringLiteral("balance.php"));
+    form.field(QStringLiteral("mobile"), mobile)
+        .field(QStringLiteral("account"), BusinessRequest::account())
+        .field(QStringLiteral("softid"), softId)
+        .signature({mobile, softId})
+        .multiAgent()
+        .apn()
+        .version();
     return form;
 }
 

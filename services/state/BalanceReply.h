@@ -2,7 +2,7 @@
 #include <QDate>
 #include <QString>
 
-#include "platform/core/HttpClient.h"
+#include "services/state/SignedRequest.h"
 #include <optional>
 
 namespace services {
@@ -16,7 +16,7 @@ class BalanceReply {
 public:
     // The "balance.php" form: mobile, account, softid, md5 (number and
     // soft-id), multiAgent, apn, version.
-    static platform::HttpRequest request();
+    static SignedRequest request();
 
     // Nothing unless the text splits at "|" into exactly three fields.
     static std::optional<BalanceReply> parse(const QString& reply);

@@ -9,7 +9,7 @@
 #include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
-#include "services/state/RequestSigner.h"
+#include "services/state/SignedRequest.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -68,14 +68,14 @@ int DialPadHeader::pendingRequests() const { return http_->pendingCount(); }
 
 void DialPadHeader::requestData() {
     const QString softId = BusinessRequest::softId();
-    platform::HttpRequest request = BusinessRequest::form(infoAddress());
-    request.addField(QStringLiteral("mobile"), platform::UserDefaults::standard().stringOr(keys::LoginUserKey, {}))
-        .addField(QStringLiteral("softid"), softId)
-        .addField(QStringLiteral("platform"), BusinessRequest::platformName())
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({softId}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent());
     // No failure handler: the label keeps "在线".
-    http_->send(request, [this](const platform::HttpResponse& r) { getMsgSuccess(r); }, {});
+    services::SignedRequest::to(infoAddress())
+        .field(QStringLiteral("mobile"), platform::UserDefaults::standard().stringOr(keys::LoginUserKey, {}))
+        .field(QStringLiteral("softid"), softId)
+        .field(QStringLiteral("platform"), BusinessRequest::platformName())
+        .signature({softId})
+        .multiAgent()
+        .send(*http_, [this](const platform::HttpResponse& r) { getMsgSuccess(r); }, {});
 }
 
 void DialPadHeader::getMsgSuccess(const platform::HttpResponse& response) {
@@ -93,22 +93,13 @@ void DialPadHeader::viewWillAppear() {
 void DialPadHeader::queryMoney() {
     // Sent from the main thread: the client answers there, so no thread of
     // its own is needed and the labels are only touched there.
-    platform::HttpRequest request = BalanceReply::request();
-    request.persistentConnection = false;
-    startTime_ = GlobalVar::getTimeChuo();
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
-        [this](const platform::HttpResponse& r) { checkBalanceFail(r); });
+    BalanceReply::request().closeConnection().sendTimed(
+        *http_, QStringLiteral("balance"), [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); }, {});
 }
 
 void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) {
-    endTime_ = GlobalVar::getTimeChuo();
     const QString reply = response.text();
     qInfo().noquote() << QStringLiteral("查询余额结果:%1").arg(reply);
-    const QString line = BusinessRequest::timingLine(
-        QStringLiteral("balance"), response.url, GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime_));
-    qInfo().noquote() << QStringLiteral("查询余额写入记录:%1").arg(line);
-    GlobalVar::writeTheInfoToTheLocal(line);
     if (reply.isEmpty()) {
         GlobalVar::writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
         return;
@@ -158,6 +149,3 @@ void DialPadHeader::checkMoneyDate(const QString& date) {
     defaults.synchronize();
 }
 
-void DialPadHeader::checkBalanceFail(const platform::HttpResponse& response) {
-    GlobalVar::writeTheInfoToTheLocal(BusinessRequest::failureLine(response.url));
-}

@@ -55,7 +55,6 @@ signals:
 private:
     void getMsgSuccess(const platform::HttpResponse& response);
     void checkBalanceSuccess(const platform::HttpResponse& response);
-    void checkBalanceFail(const platform::HttpResponse& response);
     void showMoney(const QString& amount);
     void checkMoneyDate(const QString& date);
     void setLabelText(QLabel* label, const QString& text);
@@ -64,6 +63,4 @@ private:
     QLabel* leftLabel_;
     QLabel* rightLabel_;
     platform::HttpClient* http_;
-    quint64 startTime_ = 0;
-    quint64 endTime_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/RequestSigner.h"
+#include "services/state/SignedRequest.h"
 #include "StateFixture.h"
 
 #include "localservice/business/BusinessRoutes.h"
@@ -119,16 +120,16 @@ protected:
 
     // The balance query's fields, in its order, signed with signedValues.
     platform::HttpRequest balanceRequest(const QStringList& signedValues) {
-        auto request = BusinessRequest::businessForm("balance.php");
-        request.persistentConnection = false;
-        request.addField("mobile", BusinessRequest::mobile())
-            .addField("account", BusinessRequest::account())
-            .addField("softid", BusinessRequest::softId())
-            .addField("md5", RequestSigner::sign(signedValues))
-            .addField("multiAgent", BusinessRequest::multiAgent())
-            .addField("apn", BusinessRequest::apn())
-            .addField("version", BusinessRequest::version());
-        return request;
+        return services::SignedRequest::business("balance.php")
+            .closeConnection()
+            .field("mobile", BusinessRequest::mobile())
+            .field("account", BusinessRequest::account())
+            .field("softid", BusinessRequest::softId())
+            .signature(signedValues)
+            .multiAgent()
+            .apn()
+            .version()
+            .request();
     }
 
     QString send(const platform::HttpRequest& request) {
