@@ -1,7 +1,6 @@
 #include "shell/call/CallViewController.h"
 
 #include "program/engine/CallStateNotification.h"
-#include "platform/core/HttpClient.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AppLifecycle.h"
@@ -11,11 +10,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
 #include "services/net/XmlDictionary.h"
-#include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/GlobalVar.h"
-#include "services/state/RequestSigner.h"
 #include "program/engine/CallEngine.h"
+#include "shell/call/CallBackRequest.h"
 #include "shell/call/DialledNumber.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/call/TonePlayer.h"
@@ -65,6 +62,12 @@ CallViewController::CallViewController(const QString& number, const QString& cal
                                        int dialType, QObject* parent)
     : ViewControllerBase(parent), number_(number), callNum_(callNum), name_(name), dialType_(dialType) {
     screens().append(this);
+    callBackRequest_ = new CallBackRequest(
+        {[this](const std::optional<QString>& shown) {
+             if (!closing_ && shown) labStatus_->setText(*shown);
+         },
+         [this](const QString& reason) { oncallRefused(reason); }, [this] { oncallFail(); }},
+        this);
 }
 
 CallViewController::~CallViewController() {
@@ -173,60 +176,11 @@ void CallViewController::call() {
         startCallBackRequest();
 }
 
-void CallViewController::startCallBackRequest() {
-    using services::BusinessRequest;
-    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("call.php"));
-    request.persistentConnection = false;
-    const QString mobile = BusinessRequest::mobile();
-    const QString softId = BusinessRequest::softId();
-    request.addField("mobile", mobile)
-        .addField("softid", softId)
-        .addField("called", number_)
-        .addField("account", BusinessRequest::account())
-        .addField("md5", services::RequestSigner::sign({mobile, softId, number_}))
-        .addField("multiAgent", services::GlobalVar::getMultiAgentStr())
-        .addField("apn", services::GlobalVar::getNetWorkStates())
-        .addField("version", BusinessRequest::version())
-        .addField("call2", "1");
-    if (!http_) http_ = new platform::HttpClient(this);
-    startTime_ = services::GlobalVar::getTimeChuo();
-    const QString url = request.url;
-    http_->send(
-        request,
-        [this](const platform::HttpResponse& r) {
-            // An error page is no answer to the request.
-            if (r.status >= 400) oncallRefused({});
-            else oncallSuccess(r.text());
-        },
-        [this, url](const platform::HttpResponse&) {
-            services::GlobalVar::writeTheInfoToTheLocal(services::BusinessRequest::failureLine(url, true));
-            oncallFail();
-        });
-}
+void CallViewController::startCallBackRequest() { callBackRequest_->send(number_); }
 
 void CallViewController::oncallSuccess(const QString& reply) {
     if (closing_) return;
-    endTime_ = services::GlobalVar::getTimeChuo();
-    services::GlobalVar::writeTheInfoToTheLocal(services::BusinessRequest::timingLine(
-        QStringLiteral("call"), services::BusinessRequest::addressFor(QStringLiteral("call.php")),
-        services::GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime_)));
-    if (reply.isEmpty() || !reply.contains(QLatin1Char('|'))) {
-        services::GlobalVar::writeTheInfoToTheLocal(services::BusinessRequest::emptyReplyLine());
-        oncallRefused({});
-        return;
-    }
-    const QStringList fields = reply.split(QLatin1Char('|'));
-    if (fields[0] != QLatin1String("1")) {
-        oncallRefused(fields[1]);
-        return;
-    }
-    if (fields.size() != 2) return;
-    if (fields[1].contains(QLatin1String("QB"))) {
-        platform::UserDefaults::standard().setString(keys::QbKey, fields[1]);
-        platform::UserDefaults::standard().synchronize();
-    } else {
-        labStatus_->setText(fields[1]);
-    }
+    callBackRequest_->readReply(reply);
 }
 
 // A failed request would otherwise leave the ring tone going as if the call
@@ -312,6 +266,7 @@ void CallViewController::stopObserving() {
 void CallViewController::close(bool animated) {
     if (closing_) return;
     closing_ = true;
+    callBackRequest_->ignoreAnswers();
     ++callGeneration_;
     clearnTimer();
     stopPaging();
@@ -329,9 +284,10 @@ void CallViewController::viewDidDisappear(bool) {
     platform::UserDefaults::standard().synchronize();
     // Replies that come later reach nothing; the ad pager stops too.
     closing_ = true;
+    callBackRequest_->ignoreAnswers();
     stopPaging();
     ++callGeneration_;
-    if (http_) http_->cancelAll();
+    callBackRequest_->cancel();
     if (httpAgent_) httpAgent_->setDelegate(nullptr);
 }
 

@@ -10,11 +10,8 @@
 
 class QLabel;
 class QPushButton;
+class CallBackRequest;
 class TonePlayer;
-namespace platform {
-class HttpClient;
-struct HttpResponse;
-}  // namespace platform
 namespace platform::ui {
 class ImageLoader;
 }
@@ -96,7 +93,7 @@ private:
     int pageNum_ = 0;
 
     TonePlayer* callPlayer_ = nullptr;
-    platform::HttpClient* http_ = nullptr;
+    CallBackRequest* callBackRequest_ = nullptr;
     services::HttpForAgent* httpAgent_ = nullptr;
     platform::ui::ImageLoader* images_ = nullptr;
 
@@ -107,6 +104,4 @@ private:
     bool clockRunning_ = false;
     int hhInt_ = 0, mmInt_ = 0, ssInt_ = 0;
     bool closing_ = false;
-    quint64 startTime_ = 0;
-    quint64 endTime_ = 0;
 };
