@@ -13,6 +13,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "program/engine/CallEngine.h"
 #include "shell/call/CallBackRequest.h"
+#include "shell/call/CallDurationClock.h"
 #include "shell/call/DialledNumber.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/call/TonePlayer.h"
@@ -68,6 +69,7 @@ CallViewController::CallViewController(const QString& number, const QString& cal
          },
          [this](const QString& reason) { oncallRefused(reason); }, [this] { oncallFail(); }},
         this);
+    clock_ = new CallDurationClock([this](const QString& text) { labStatus_->setText(text); }, this);
 }
 
 CallViewController::~CallViewController() {
@@ -85,6 +87,8 @@ QList<CallViewController*> CallViewController::openScreens() {
 }
 
 QString CallViewController::statusText() const { return labStatus_ ? labStatus_->text() : QString(); }
+
+bool CallViewController::isClockRunning() const { return clock_->isRunning(); }
 
 void CallViewController::viewDidLoad() {
     // The engine posts on its SIP worker (or on the main thread for changes a
@@ -223,38 +227,11 @@ void CallViewController::callBack() {
     close(true);
 }
 
-void CallViewController::createTimer() {
-    if (clockRunning_) return;
-    clockRunning_ = true;
-    scheduleTick();
-}
+void CallViewController::createTimer() { clock_->start(); }
 
-void CallViewController::scheduleTick() {
-    const int generation = clockGeneration_;
-    platform::ui::DelayScheduler::current().after(1000, this, [this, generation] {
-        if (generation != clockGeneration_ || !clockRunning_) return;
-        calculateCallTime();
-        scheduleTick();
-    });
-}
+void CallViewController::clearnTimer() { clock_->stop(); }
 
-void CallViewController::clearnTimer() {
-    clockRunning_ = false;
-    ++clockGeneration_;
-}
-
-void CallViewController::calculateCallTime() {
-    if (++ssInt_ == 60) {
-        ssInt_ -= 60;
-        if (++mmInt_ == 60) {
-            mmInt_ -= 60;
-            if (++hhInt_ > 23) hhInt_ = 0;
-        }
-    }
-    const QString text = hhInt_ == 0 ? QString::asprintf("%02d:%02d", mmInt_, ssInt_)
-                                     : QString::asprintf("%02d:%02d:%02d", hhInt_, mmInt_, ssInt_);
-    labStatus_->setText(text);
-}
+void CallViewController::calculateCallTime() { clock_->tick(); }
 
 void CallViewController::stopObserving() {
     if (observer_) {

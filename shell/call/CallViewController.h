@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class CallBackRequest;
+class CallDurationClock;
 class TonePlayer;
 namespace platform::ui {
 class ImageLoader;
@@ -42,7 +43,7 @@ public:
     QString statusText() const;
     QLabel* statusLabel() const { return labStatus_; }
     QPushButton* hangUpButton() const { return hangUp_; }
-    bool isClockRunning() const { return clockRunning_; }
+    bool isClockRunning() const;
     int adPageCount() const { return pageNum_; }
     // The page the ad strip settles on.
     int currentAdPage() const;
@@ -77,7 +78,6 @@ private:
     void createTimer();
     void clearnTimer();
     void calculateCallTime();
-    void scheduleTick();
     void close(bool animated);
     void stopPaging();
 
@@ -94,14 +94,12 @@ private:
 
     TonePlayer* callPlayer_ = nullptr;
     CallBackRequest* callBackRequest_ = nullptr;
+    CallDurationClock* clock_ = nullptr;
     services::HttpForAgent* httpAgent_ = nullptr;
     platform::ui::ImageLoader* images_ = nullptr;
 
     std::optional<platform::NotificationCenter::Token> observer_;
     // Counts pending delayed work; a new value makes older work void.
     int callGeneration_ = 0;
-    int clockGeneration_ = 0;
-    bool clockRunning_ = false;
-    int hhInt_ = 0, mmInt_ = 0, ssInt_ = 0;
     bool closing_ = false;
 };
