@@ -5,18 +5,17 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
-#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
-#include "services/net/XmlDictionary.h"
 #include "services/state/DefaultsKeys.h"
 #include "program/engine/CallEngine.h"
+#include "shell/call/CallAdStrip.h"
 #include "shell/call/CallBackRequest.h"
+#include "shell/call/CallBackRingTone.h"
 #include "shell/call/CallDurationClock.h"
 #include "shell/call/DialledNumber.h"
 #include "shell/call/MainTabScreen.h"
-#include "shell/call/TonePlayer.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -69,12 +68,12 @@ CallViewController::CallViewController(const QString& number, const QString& cal
          },
          [this](const QString& reason) { oncallRefused(reason); }, [this] { oncallFail(); }},
         this);
+    ring_ = new CallBackRingTone(this);
     clock_ = new CallDurationClock([this](const QString& text) { labStatus_->setText(text); }, this);
 }
 
 CallViewController::~CallViewController() {
     stopObserving();
-    if (httpAgent_) httpAgent_->setDelegate(nullptr);
     screens().removeAll(this);
     screens().removeAll(nullptr);
 }
@@ -109,9 +108,6 @@ void CallViewController::viewDidLoad() {
                 Qt::QueuedConnection);
         });
 
-    httpAgent_ = new services::HttpForAgent(this);
-    httpAgent_->setDelegate(this);
-
     QWidget* root = view();
     bg_ = new platform::ui::Label(root);
     bg_->setGeometry(0, 0, Screen::width, Screen::height);
@@ -119,7 +115,8 @@ void CallViewController::viewDidLoad() {
     static_cast<QLabel*>(bg_)->setScaledContents(true);
     bg_->setStyleSheet("background: #2b3440;");
 
-    httpAgent_->requestData(QStringLiteral("1"), QStringLiteral("getAdv"));
+    adStrip_ = new CallAdStrip(bg_, this);
+    adStrip_->request();
 
     labStatus_ = new platform::ui::Label(kDialling, root);
     labStatus_->setObjectName("labStatus");
@@ -152,10 +149,7 @@ void CallViewController::viewDidLoad() {
         if (generation == callGeneration_) call();
     });
 
-    if (dialType_ == 1) {
-        callPlayer_ = new TonePlayer(this);
-        callPlayer_->play(QString::fromLatin1(keys::files::Ring), QStringLiteral("wav"), true, 0.3);
-    }
+    if (dialType_ == 1) ring_->start();
 
     // Becoming active again closes a call-back's screen (after the call-time
     // report has read "QBKey", hence queued). A direct call's screen stays:
@@ -194,7 +188,7 @@ void CallViewController::oncallFail() { oncallRefused({}); }
 // Nobody will ring: a ring tone playing on would promise a call.
 void CallViewController::oncallRefused(const QString& reason) {
     if (closing_) return;
-    if (callPlayer_) callPlayer_->stop();
+    ring_->stop();
     labStatus_->setText(reason.isEmpty() ? QStringLiteral("网络不通或者连接超时") : reason);
 }
 
@@ -251,7 +245,7 @@ void CallViewController::close(bool animated) {
 }
 
 void CallViewController::viewWillDisappear(bool) {
-    if (callPlayer_) callPlayer_->stop();
+    ring_->stop();
     stopObserving();
 }
 
@@ -265,52 +259,22 @@ void CallViewController::viewDidDisappear(bool) {
     stopPaging();
     ++callGeneration_;
     callBackRequest_->cancel();
-    if (httpAgent_) httpAgent_->setDelegate(nullptr);
 }
 
 void CallViewController::requestAdvSuccess(const QString& reply) {
-    if (closing_ || pager_) return;  // one strip per screen
-    QString error;
-    const auto dictionary = services::XmlDictionary::parse(reply, &error);
-    if (!dictionary) {
-        qWarning().noquote() << "call screen ads:" << error;
-        return;
-    }
-    if (services::XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) return;
-    pageNum_ = qBound(0, services::XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or("0").toInt(),
-                      kMaxAdPages);
-    if (pageNum_ < 1) return;
-
-    const int height = Screen::height - 200;
-    pager_ = new AdPager(bg_, QRect(0, 50, Screen::width, height), QRect(243, Screen::height - 210, 50, 30), pageNum_);
-    if (!images_) images_ = new platform::ui::ImageLoader(this);
-    const QString base = services::HttpForAgent::pictureBaseAddress();
-    for (int i = 0; i < pageNum_; ++i) {
-        const auto item = services::XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)});
-        if (!item) continue;
-        const QString path = item->split(QLatin1Char('@')).value(0);
-        QPointer<QWidget> guard(pager_->content());
-        images_->load(base + path, [guard, i, height](const QImage& image) {
-            if (!guard || image.isNull()) return;
-            auto* page = new platform::ui::Label(guard);
-            page->setGeometry(i * Screen::width, 0, Screen::width, height);
-            page->setPixmap(QPixmap::fromImage(image).scaled(Screen::width, height, Qt::IgnoreAspectRatio,
-                                                             Qt::SmoothTransformation));
-            page->show();
-            page->raise();
-        });
-    }
-    pager_->start();
+    if (adStrip_) adStrip_->requestAdvSuccess(reply);
 }
 
 void CallViewController::scrollToNextPage() {
-    if (pager_) pager_->turn();
+    if (adStrip_) adStrip_->turn();
 }
 
-int CallViewController::currentAdPage() const { return pager_ ? pager_->settledPage() : 0; }
+int CallViewController::adPageCount() const { return adStrip_ ? adStrip_->pageCount() : 0; }
 
-int CallViewController::adPicturesShown() const { return pager_ ? pager_->arrivedPages() : 0; }
+int CallViewController::currentAdPage() const { return adStrip_ ? adStrip_->currentPage() : 0; }
+
+int CallViewController::adPicturesShown() const { return adStrip_ ? adStrip_->picturesShown() : 0; }
 
 void CallViewController::stopPaging() {
-    if (pager_) pager_->stop();
+    if (adStrip_) adStrip_->stop();
 }

@@ -1,26 +1,26 @@
 #pragma once
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ViewControllerBase.h"
-#include "services/net/HttpForAgent.h"
 #include "shell/call/AdPager.h"
 
-#include <QPointer>
 #include <QString>
 #include <memory>
 
 class QLabel;
 class QPushButton;
+class CallAdStrip;
 class CallBackRequest;
+class CallBackRingTone;
 class CallDurationClock;
-class TonePlayer;
-namespace platform::ui {
-class ImageLoader;
-}
 
-// The screen a call runs in. A direct call goes to the engine after half a
-// second and follows the engine's call states; a call-back asks the
-// business server ("call.php") to ring both parties while a ring tone plays.
-class CallViewController : public platform::ui::ViewControllerBase, public services::requestForAgentDelegate {
+// The screen a call runs in. It draws the status line, the called party and
+// the hang-up button, places the call and follows it; the work behind is
+// done by collaborators. A direct call goes to the engine after half a
+// second and the screen follows the engine's call states, showing the
+// running time of CallDurationClock once answered. A call-back asks the
+// business server to ring both parties (CallBackRequest) while
+// CallBackRingTone plays. CallAdStrip shows the ads on the background.
+class CallViewController : public platform::ui::ViewControllerBase {
     Q_OBJECT
 public:
     static constexpr int kCallDelayMs = 500;
@@ -44,7 +44,7 @@ public:
     QLabel* statusLabel() const { return labStatus_; }
     QPushButton* hangUpButton() const { return hangUp_; }
     bool isClockRunning() const;
-    int adPageCount() const { return pageNum_; }
+    int adPageCount() const;
     // The page the ad strip settles on.
     int currentAdPage() const;
     int adPicturesShown() const;
@@ -60,7 +60,7 @@ public:
     // One state of the engine's invitation, on the main thread.
     void applyCallState(int state);
     // Ad reply of tag "getAdv".
-    void requestAdvSuccess(const QString& reply) override;
+    void requestAdvSuccess(const QString& reply);
     void scrollToNextPage();
 
     // The screens currently open (for tests and the application delegate).
@@ -89,14 +89,11 @@ private:
     QLabel* labStatus_ = nullptr;
     QPushButton* hangUp_ = nullptr;
     QWidget* bg_ = nullptr;
-    QPointer<AdPager> pager_;
-    int pageNum_ = 0;
 
-    TonePlayer* callPlayer_ = nullptr;
     CallBackRequest* callBackRequest_ = nullptr;
     CallDurationClock* clock_ = nullptr;
-    services::HttpForAgent* httpAgent_ = nullptr;
-    platform::ui::ImageLoader* images_ = nullptr;
+    CallAdStrip* adStrip_ = nullptr;
+    CallBackRingTone* ring_ = nullptr;
 
     std::optional<platform::NotificationCenter::Token> observer_;
     // Counts pending delayed work; a new value makes older work void.

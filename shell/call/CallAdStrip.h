@@ -1,0 +1,44 @@
+#pragma once
+#include "services/net/HttpForAgent.h"
+#include "shell/call/AdPager.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace platform::ui {
+class ImageLoader;
+}
+
+// The call screen's ad strip: asks the ad server for the pictures of ad
+// type "1" and, on a reply that announces pages, puts an AdPager with one
+// page per picture on the screen's background. One strip per screen; once
+// stopped, the strip turns no more and later replies are dropped.
+class CallAdStrip : public QObject, public services::requestForAgentDelegate {
+public:
+    explicit CallAdStrip(QWidget* background, QObject* parent = nullptr);
+    ~CallAdStrip() override;
+
+    // Asks the ad server ("getAdv").
+    void request();
+    // requestForAgentDelegate
+    void requestAdvSuccess(const QString& reply) override;
+
+    void turn();
+    void stop();
+
+    // The announced pages, bounded by AdPager::kMaxPages.
+    int pageCount() const { return pageNum_; }
+    // The page the strip settles on.
+    int currentPage() const { return pager_ ? pager_->settledPage() : 0; }
+    int picturesShown() const { return pager_ ? pager_->arrivedPages() : 0; }
+
+private:
+    QWidget* background_;
+    services::HttpForAgent* httpAgent_;
+    platform::ui::ImageLoader* images_ = nullptr;
+    QPointer<AdPager> pager_;
+    int pageNum_ = 0;
+    bool stopped_ = false;
+};
