@@ -11,12 +11,12 @@
 #include "platform/ui/UrlOpener.h"
 #include "screens/more/BalanceText.h"
 #include "screens/more/GroupedMenuView.h"
+#include "screens/more/InfoPageRequest.h"
 #include "screens/more/MoreScreens.h"
 #include "services/state/BalanceReply.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
-#include "services/state/RequestSigner.h"
 #include "services/net/ServerNotice.h"
 
 #include <QDebug>
@@ -36,10 +36,6 @@ const QString kNetworkFailure = QStringLiteral("网络不通或者连接超时")
 
 QString stored(const char* key) {
     return platform::UserDefaults::standard().string(QString::fromLatin1(key)).value_or(QString());
-}
-
-bool isPageType(int type) {
-    return type == 2 || type == 4 || type == 5 || type == 7 || type == 8;
 }
 
 // Calls the handler when the widget is tapped.
@@ -145,31 +141,17 @@ void MoreViewController::ClearHUD() {
 
 void MoreViewController::queryMore(int type) {
     showInfo(kQuerying);
-    const QString mobile = BusinessRequest::mobile();
-    const QString typeText = QString::number(type);
-    auto request = BusinessRequest::businessForm(QStringLiteral("getmsg.php"));
-    request.addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("softid"), BusinessRequest::softId())
-        .addField(QStringLiteral("type"), typeText)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, typeText, BusinessRequest::softId()}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
-    // Each request keeps the page type it asked for, so two requests that
-    // overlap open each its own page.
-    http_->send(
-        request, [this, type](const platform::HttpResponse& r) { getMsgSuccess1(type, r); },
+    InfoPageRequest::send(
+        *http_, type, [this](int asked, const platform::HttpResponse& r) { getMsgSuccess1(asked, r); },
         [this](const platform::HttpResponse& r) { getMsgFail(r); });
 }
 
 void MoreViewController::getMsgSuccess1(int type, const platform::HttpResponse& response) {
     ClearHUD();
     const QString reply = response.text();
-    if (reply.isEmpty() || !isPageType(type)) return;
-    const QStringList fields = BusinessRequest::splitReply(reply);
-    QString content;
-    if (BusinessRequest::isSuccess(fields) && fields.size() > 1) content = NSScanner(fields.at(1));
-    pushScreen(MoreScreens::makeInformationPage(content, type == 8));
+    if (reply.isEmpty() || !InfoPageRequest::isPageType(type)) return;
+    pushScreen(MoreScreens::makeInformationPage(InfoPageRequest::pageText(reply),
+                                                InfoPageRequest::offersInvitation(type)));
 }
 
 void MoreViewController::getMsgFail(const platform::HttpResponse&) {
@@ -178,7 +160,7 @@ void MoreViewController::getMsgFail(const platform::HttpResponse&) {
 }
 
 QString MoreViewController::NSScanner(const QString& text) {
-    return ServerNotice::NSScanner(text);
+    return InfoPageRequest::cleaned(text);
 }
 
 // ---- balance ----
