@@ -9,11 +9,10 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
-#include "screens/more/BalanceText.h"
+#include "screens/more/BalanceQuery.h"
 #include "screens/more/GroupedMenuView.h"
 #include "screens/more/InfoPageRequest.h"
 #include "screens/more/MoreScreens.h"
-#include "services/state/BalanceReply.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
@@ -62,7 +61,7 @@ private:
 }  // namespace
 
 MoreViewController::MoreViewController(QObject* parent)
-    : ViewControllerBase(parent), http_(new platform::HttpClient(this)) {
+    : ViewControllerBase(parent), http_(new platform::HttpClient(this)), balance_(*http_) {
     setTitle(QStringLiteral("更多"));
 }
 
@@ -167,36 +166,29 @@ QString MoreViewController::NSScanner(const QString& text) {
 
 void MoreViewController::queryMoney() {
     if (!requireAccount()) return;
-    startTime_ = GlobalVar::getTimeChuo();
     showInfo(kQuerying);
-    services::BalanceReply::request().send(
-        *http_, [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
-        [this](const platform::HttpResponse& r) { checkBalanceFail(r); });
+    balance_.send([this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
+                  [this](const platform::HttpResponse& r) { checkBalanceFail(r); });
 }
 
 void MoreViewController::checkBalanceSuccess(const platform::HttpResponse& response) {
     ClearHUD();
-    endTime_ = GlobalVar::getTimeChuo();
-    const QString reply = response.text();
-    if (reply.isEmpty()) {
-        GlobalVar::writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
-        return;
-    }
-    GlobalVar::writeTheInfoToTheLocal(BusinessRequest::timingLine(
-        QStringLiteral("balance"), response.url,
-        GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime_)));
-    const auto balance = services::BalanceReply::parse(reply);
-    if (!balance) return;
-    if (balance->succeeded()) {
-        ShowYuE(BalanceText::text(balance->amount(), balance->date()));
-    } else {
+    const auto outcome = balance_.answered(response);
+    switch (outcome.kind) {
+    case BalanceQuery::Outcome::Kind::Nothing:
+        break;
+    case BalanceQuery::Outcome::Kind::Balance:
+        ShowYuE(outcome.text);
+        break;
+    case BalanceQuery::Outcome::Kind::Refused:
         platform::ui::Toast::show(QStringLiteral("查询失败!"), view());
+        break;
     }
 }
 
 void MoreViewController::checkBalanceFail(const platform::HttpResponse& response) {
     ClearHUD();
-    GlobalVar::writeTheInfoToTheLocal(BusinessRequest::failureLine(response.url));
+    balance_.failed(response);
 }
 
 void MoreViewController::ShowYuE(const QString& text) {

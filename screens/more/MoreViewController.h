@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/HttpClient.h"
 #include "platform/ui/ViewControllerBase.h"
+#include "screens/more/BalanceQuery.h"
 
 #include <QList>
 #include <QPointer>
@@ -79,7 +80,6 @@ private:
     QPointer<QWidget> mingpianView_;
     int menuScrollBeforeCard_ = 0;
     QPointer<platform::ui::ProgressOverlay> HUD_;
-    quint64 startTime_ = 0;
-    quint64 endTime_ = 0;
     platform::HttpClient* http_;
+    BalanceQuery balance_;
 };
