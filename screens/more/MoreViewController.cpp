@@ -2,26 +2,27 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
+#include "screens/more/AccountLogout.h"
 #include "screens/more/BalanceQuery.h"
 #include "screens/more/GroupedMenuView.h"
 #include "screens/more/InfoPageRequest.h"
 #include "screens/more/MoreScreens.h"
+#include "screens/more/ServiceLinks.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/LoginState.h"
 #include "services/net/ServerNotice.h"
 
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -32,10 +33,6 @@ namespace {
 
 const QString kQuerying = QStringLiteral("正在查询,请稍候...");
 const QString kNetworkFailure = QStringLiteral("网络不通或者连接超时");
-
-QString stored(const char* key) {
-    return platform::UserDefaults::standard().string(QString::fromLatin1(key)).value_or(QString());
-}
 
 // Calls the handler when the widget is tapped.
 class TapCatcher : public QObject {
@@ -72,7 +69,7 @@ void MoreViewController::viewDidLoad() {
     layout->addWidget(dataTableView_);
 
     QStringList third = {QStringLiteral("资费说明"), QStringLiteral("在线升级"), QStringLiteral("访问官网")};
-    if (stored(keys::QrCodeStr).size() >= 4) third << QStringLiteral("软件名片");
+    if (MoreScreens::hasQrCard()) third << QStringLiteral("软件名片");
     third << QStringLiteral("关于我们") << QStringLiteral("帮助中心") << QStringLiteral("本地区号设置")
           << QStringLiteral("拨打设置") << QStringLiteral("通话记录");
     rows_ = {{QStringLiteral("最新优惠"), QStringLiteral("推荐好友")},
@@ -80,7 +77,7 @@ void MoreViewController::viewDidLoad() {
              third};
     dataTableView_->setSections(rows_, GlobalVar::getVersion(), [this](int s, int r) { didSelectRow(s, r); });
 
-    if (platform::UserDefaults::standard().contains(QString::fromLatin1(keys::KefuCall)))
+    if (ServiceLinks::hasCustomerService())
         setRightBarButton({QStringLiteral("呼叫客服"), {}, [this] { CallKeFu(); }});
 }
 
@@ -115,7 +112,7 @@ void MoreViewController::pushScreen(platform::ui::ViewControllerBase* screen) {
 }
 
 bool MoreViewController::requireAccount() {
-    if (platform::UserDefaults::standard().contains(QString::fromLatin1(keys::LoginUserNumber))) return true;
+    if (services::LoginState::hasBoundAccount()) return true;
     platform::ui::AlertView::remind(QStringLiteral("请先绑定账户在操作."));
     return false;
 }
@@ -271,28 +268,21 @@ void MoreViewController::confirmLogout() {
 }
 
 void MoreViewController::logout() {
-    MoreScreens::stopEngineWhenAccountFetched();
-    auto& defaults = platform::UserDefaults::standard();
-    for (const char* key : keys::LogoutRemovals) defaults.remove(QString::fromLatin1(key));
-    defaults.synchronize();
-    MoreScreens::showBindingScreen();
+    AccountLogout::logOut();
 }
 
 QString MoreViewController::websiteAddress(const QString& webAdd) {
-    const QString address = webAdd.trimmed();
-    const QString scheme = QUrl(address).scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return address;
-    return QStringLiteral("http://%1").arg(address);
+    return ServiceLinks::websiteAddress(webAdd);
 }
 
 void MoreViewController::visitWebsite() {
-    const QString address = websiteAddress(stored(keys::WebAdd));
+    const QString address = ServiceLinks::website();
     if (!platform::ui::UrlOpener::openOrTell(address, view()))
         qWarning().noquote() << "web site address not opened:" << address;
 }
 
 void MoreViewController::CallKeFu() {
-    platform::ui::UrlOpener::openOrTell(QStringLiteral("tel:%1").arg(stored(keys::KefuCall)), view());
+    platform::ui::UrlOpener::openOrTell(ServiceLinks::customerServiceCall(), view());
 }
 
 // ---- QR card ----
