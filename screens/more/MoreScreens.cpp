@@ -1,7 +1,9 @@
 #include "screens/more/MoreScreens.h"
 
+#include "platform/core/UserDefaults.h"
 #include "screens/info/WebView_ViewController.h"
 #include "screens/views/QrCodeView.h"
+#include "services/state/DefaultsKeys.h"
 
 #include <QRect>
 
@@ -25,6 +27,11 @@ platform::ui::ViewControllerBase* MoreScreens::makeInformationPage(const QString
     page->setContent(content);
     page->setShowTuiJian_Btn(showInvitation);
     return page;
+}
+
+bool MoreScreens::hasQrCard() {
+    const auto text = platform::UserDefaults::standard().string(QString::fromLatin1(keys::QrCodeStr));
+    return text.value_or(QString()).size() >= 4;
 }
 
 QWidget* MoreScreens::makeQrCard(QWidget* parent) {

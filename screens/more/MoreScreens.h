@@ -30,6 +30,8 @@ public:
     // The read-only page of an information reply; with the invitation
     // button for the invitation page.
     static platform::ui::ViewControllerBase* makeInformationPage(const QString& content, bool showInvitation);
+    // The menu offers the QR card when "qrCodeStr" holds at least four characters.
+    static bool hasQrCard();
     // The QR card over the given view, or null when there is nothing to show.
     static QWidget* makeQrCard(QWidget* parent);
 

@@ -2,27 +2,27 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
-#include "screens/more/BalanceText.h"
+#include "screens/more/AccountLogout.h"
+#include "screens/more/BalanceQuery.h"
 #include "screens/more/GroupedMenuView.h"
+#include "screens/more/InfoPageRequest.h"
 #include "screens/more/MoreScreens.h"
-#include "services/state/BalanceReply.h"
+#include "screens/more/ServiceLinks.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
-#include "services/state/RequestSigner.h"
+#include "services/state/LoginState.h"
 #include "services/net/ServerNotice.h"
 
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -33,14 +33,6 @@ namespace {
 
 const QString kQuerying = QStringLiteral("正在查询,请稍候...");
 const QString kNetworkFailure = QStringLiteral("网络不通或者连接超时");
-
-QString stored(const char* key) {
-    return platform::UserDefaults::standard().string(QString::fromLatin1(key)).value_or(QString());
-}
-
-bool isPageType(int type) {
-    return type == 2 || type == 4 || type == 5 || type == 7 || type == 8;
-}
 
 // Calls the handler when the widget is tapped.
 class TapCatcher : public QObject {
@@ -66,7 +58,7 @@ private:
 }  // namespace
 
 MoreViewController::MoreViewController(QObject* parent)
-    : ViewControllerBase(parent), http_(new platform::HttpClient(this)) {
+    : ViewControllerBase(parent), http_(new platform::HttpClient(this)), balance_(*http_) {
     setTitle(QStringLiteral("更多"));
 }
 
@@ -77,7 +69,7 @@ void MoreViewController::viewDidLoad() {
     layout->addWidget(dataTableView_);
 
     QStringList third = {QStringLiteral("资费说明"), QStringLiteral("在线升级"), QStringLiteral("访问官网")};
-    if (stored(keys::QrCodeStr).size() >= 4) third << QStringLiteral("软件名片");
+    if (MoreScreens::hasQrCard()) third << QStringLiteral("软件名片");
     third << QStringLiteral("关于我们") << QStringLiteral("帮助中心") << QStringLiteral("本地区号设置")
           << QStringLiteral("拨打设置") << QStringLiteral("通话记录");
     rows_ = {{QStringLiteral("最新优惠"), QStringLiteral("推荐好友")},
@@ -85,7 +77,7 @@ void MoreViewController::viewDidLoad() {
              third};
     dataTableView_->setSections(rows_, GlobalVar::getVersion(), [this](int s, int r) { didSelectRow(s, r); });
 
-    if (platform::UserDefaults::standard().contains(QString::fromLatin1(keys::KefuCall)))
+    if (ServiceLinks::hasCustomerService())
         setRightBarButton({QStringLiteral("呼叫客服"), {}, [this] { CallKeFu(); }});
 }
 
@@ -120,7 +112,7 @@ void MoreViewController::pushScreen(platform::ui::ViewControllerBase* screen) {
 }
 
 bool MoreViewController::requireAccount() {
-    if (platform::UserDefaults::standard().contains(QString::fromLatin1(keys::LoginUserNumber))) return true;
+    if (services::LoginState::hasBoundAccount()) return true;
     platform::ui::AlertView::remind(QStringLiteral("请先绑定账户在操作."));
     return false;
 }
@@ -145,31 +137,17 @@ void MoreViewController::ClearHUD() {
 
 void MoreViewController::queryMore(int type) {
     showInfo(kQuerying);
-    const QString mobile = BusinessRequest::mobile();
-    const QString typeText = QString::number(type);
-    auto request = BusinessRequest::businessForm(QStringLiteral("getmsg.php"));
-    request.addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("softid"), BusinessRequest::softId())
-        .addField(QStringLiteral("type"), typeText)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, typeText, BusinessRequest::softId()}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
-    // Each request keeps the page type it asked for, so two requests that
-    // overlap open each its own page.
-    http_->send(
-        request, [this, type](const platform::HttpResponse& r) { getMsgSuccess1(type, r); },
+    InfoPageRequest::send(
+        *http_, type, [this](int asked, const platform::HttpResponse& r) { getMsgSuccess1(asked, r); },
         [this](const platform::HttpResponse& r) { getMsgFail(r); });
 }
 
 void MoreViewController::getMsgSuccess1(int type, const platform::HttpResponse& response) {
     ClearHUD();
     const QString reply = response.text();
-    if (reply.isEmpty() || !isPageType(type)) return;
-    const QStringList fields = BusinessRequest::splitReply(reply);
-    QString content;
-    if (BusinessRequest::isSuccess(fields) && fields.size() > 1) content = NSScanner(fields.at(1));
-    pushScreen(MoreScreens::makeInformationPage(content, type == 8));
+    if (reply.isEmpty() || !InfoPageRequest::isPageType(type)) return;
+    pushScreen(MoreScreens::makeInformationPage(InfoPageRequest::pageText(reply),
+                                                InfoPageRequest::offersInvitation(type)));
 }
 
 void MoreViewController::getMsgFail(const platform::HttpResponse&) {
@@ -178,43 +156,36 @@ void MoreViewController::getMsgFail(const platform::HttpResponse&) {
 }
 
 QString MoreViewController::NSScanner(const QString& text) {
-    return ServerNotice::NSScanner(text);
+    return InfoPageRequest::cleaned(text);
 }
 
 // ---- balance ----
 
 void MoreViewController::queryMoney() {
     if (!requireAccount()) return;
-    startTime_ = GlobalVar::getTimeChuo();
     showInfo(kQuerying);
-    services::BalanceReply::request().send(
-        *http_, [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
-        [this](const platform::HttpResponse& r) { checkBalanceFail(r); });
+    balance_.send([this](const platform::HttpResponse& r) { checkBalanceSuccess(r); },
+                  [this](const platform::HttpResponse& r) { checkBalanceFail(r); });
 }
 
 void MoreViewController::checkBalanceSuccess(const platform::HttpResponse& response) {
     ClearHUD();
-    endTime_ = GlobalVar::getTimeChuo();
-    const QString reply = response.text();
-    if (reply.isEmpty()) {
-        GlobalVar::writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
-        return;
-    }
-    GlobalVar::writeTheInfoToTheLocal(BusinessRequest::timingLine(
-        QStringLiteral("balance"), response.url,
-        GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime_)));
-    const auto balance = services::BalanceReply::parse(reply);
-    if (!balance) return;
-    if (balance->succeeded()) {
-        ShowYuE(BalanceText::text(balance->amount(), balance->date()));
-    } else {
+    const auto outcome = balance_.answered(response);
+    switch (outcome.kind) {
+    case BalanceQuery::Outcome::Kind::Nothing:
+        break;
+    case BalanceQuery::Outcome::Kind::Balance:
+        ShowYuE(outcome.text);
+        break;
+    case BalanceQuery::Outcome::Kind::Refused:
         platform::ui::Toast::show(QStringLiteral("查询失败!"), view());
+        break;
     }
 }
 
 void MoreViewController::checkBalanceFail(const platform::HttpResponse& response) {
     ClearHUD();
-    GlobalVar::writeTheInfoToTheLocal(BusinessRequest::failureLine(response.url));
+    balance_.failed(response);
 }
 
 void MoreViewController::ShowYuE(const QString& text) {
@@ -297,28 +268,21 @@ void MoreViewController::confirmLogout() {
 }
 
 void MoreViewController::logout() {
-    MoreScreens::stopEngineWhenAccountFetched();
-    auto& defaults = platform::UserDefaults::standard();
-    for (const char* key : keys::LogoutRemovals) defaults.remove(QString::fromLatin1(key));
-    defaults.synchronize();
-    MoreScreens::showBindingScreen();
+    AccountLogout::logOut();
 }
 
 QString MoreViewController::websiteAddress(const QString& webAdd) {
-    const QString address = webAdd.trimmed();
-    const QString scheme = QUrl(address).scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return address;
-    return QStringLiteral("http://%1").arg(address);
+    return ServiceLinks::websiteAddress(webAdd);
 }
 
 void MoreViewController::visitWebsite() {
-    const QString address = websiteAddress(stored(keys::WebAdd));
+    const QString address = ServiceLinks::website();
     if (!platform::ui::UrlOpener::openOrTell(address, view()))
         qWarning().noquote() << "web site address not opened:" << address;
 }
 
 void MoreViewController::CallKeFu() {
-    platform::ui::UrlOpener::openOrTell(QStringLiteral("tel:%1").arg(stored(keys::KefuCall)), view());
+    platform::ui::UrlOpener::openOrTell(ServiceLinks::customerServiceCall(), view());
 }
 
 // ---- QR card ----

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/HttpClient.h"
 #include "platform/ui/ViewControllerBase.h"
+#include "screens/more/BalanceQuery.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,7 +18,13 @@ class TabBarController;
 
 // The More tab: a grouped menu whose row titles are also the commands
 // (information pages, balance, password change, log-out, upgrade, web site,
-// QR card, settings, history), and the customer-service call.
+// QR card, settings, history), and the customer-service call. The tab draws:
+// the menu, the progress and balance overlays, the dialogs and the QR card
+// over the tab bar. The work behind the rows is its collaborators':
+// InfoPageRequest (the page request and its reply), BalanceQuery (the
+// balance request, its log lines and its answer), AccountLogout, ServiceLinks
+// (web site and customer-service addresses) and MoreScreens (the screens it
+// opens and the application's hooks).
 class MoreViewController : public platform::ui::ViewControllerBase {
     Q_OBJECT
 public:
@@ -31,6 +38,7 @@ public:
     void queryMore(int type);
     void getMsgSuccess1(int type, const platform::HttpResponse& response);
     void getMsgFail(const platform::HttpResponse& response);
+    // The page text of a reply without the server's "\n" stretches.
     static QString NSScanner(const QString& text);
 
     void queryMoney();
@@ -79,7 +87,6 @@ private:
     QPointer<QWidget> mingpianView_;
     int menuScrollBeforeCard_ = 0;
     QPointer<platform::ui::ProgressOverlay> HUD_;
-    quint64 startTime_ = 0;
-    quint64 endTime_ = 0;
     platform::HttpClient* http_;
+    BalanceQuery balance_;
 };

@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/core/HttpClient.h"
+#include "services/state/SignedRequest.h"
+
+#include <QString>
+#include <functional>
+
+// The More tab's information pages ("getmsg.php"): the request for a page
+// type and the page text of its reply. Types: 2 tariffs, 4 help, 5 about us,
+// 7 latest offers, 8 invitation.
+class InfoPageRequest {
+public:
+    using Answer = std::function<void(int type, const platform::HttpResponse&)>;
+
+    // mobile, softid, type, md5 (mobile, type, soft-id), multiAgent, apn, version.
+    static services::SignedRequest request(int type);
+    // Each answer comes back with the type it asked for, so two requests that
+    // overlap open each its own page.
+    static void send(platform::HttpClient& http, int type, Answer onAnswer,
+                     platform::HttpClient::Handler onFailure);
+
+    static bool isPageType(int type);
+    // The invitation page offers the invitation button.
+    static bool offersInvitation(int type) { return type == 8; }
+    // The cleaned second field of a "1|..." reply; empty for any other reply.
+    static QString pageText(const QString& reply);
+    // The reply's text without the "\n" stretches the server puts in.
+    static QString cleaned(const QString& text);
+};
