@@ -170,16 +170,22 @@ TEST(ToastTest, WrappedTextsEndWithAFullLine) {
         EXPECT_GE(toast->x(), 0) << text.toStdString();
         EXPECT_GE(label->height(), lines.size() * label->fontMetrics().lineSpacing()) << text.toStdString();
         if (text.size() > 1) {
-            for (const QString& line : lines) EXPECT_GT(line.size(), 1) << text.toStdString() << " | " << line.toStdString();
+            for (const QString& line : lines) {
+                EXPECT_GT(line.size(), 1) << text.toStdString() << " | " << line.toStdString();
+            }
             // The last line is not much shorter than the others.
-            if (lines.size() > 1)
+            if (lines.size() > 1) {
                 EXPECT_GE(label->fontMetrics().horizontalAdvance(lines.last()) * 2,
                           label->fontMetrics().horizontalAdvance(lines.first()))
                     << text.toStdString();
+            }
         }
-        if (text.size() <= 12) EXPECT_EQ(lines.size(), 1) << text.toStdString();
-        if (text.startsWith(QStringLiteral("充值卡")))
+        if (text.size() <= 12) {
+            EXPECT_EQ(lines.size(), 1) << text.toStdString();
+        }
+        if (text.startsWith(QStringLiteral("充值卡"))) {
             EXPECT_TRUE(window.grab().save(QDir(shotsFolder()).filePath("toast-wrapped.png")));
+        }
     }
 }
 

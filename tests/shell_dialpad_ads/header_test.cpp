@@ -281,7 +281,9 @@ TEST(DialPadHeader, TheNoticeRunsBetweenTheTwoTextsWhicheverReplyComesFirst) {
             // both texts are long enough to fill the header between them.
             const bool bothLong = (texts & 1) && (texts & 2);
             EXPECT_EQ(shown.notice.window()->isVisible(), !bothLong) << when;
-            if (!bothLong) EXPECT_GE(shown.notice.window()->width(), 40) << when;
+            if (!bothLong) {
+                EXPECT_GE(shown.notice.window()->width(), 40) << when;
+            }
         } while (std::next_permutation(order.begin(), order.end()));
     }
 }
