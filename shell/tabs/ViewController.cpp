@@ -11,6 +11,7 @@
 #include "platform/ui/UrlOpener.h"
 #include "services/db/BrevinDAO.h"
 #include "services/net/HttpForAgent.h"
+#include "services/net/UpdateCheck.h"
 #include "services/net/XmlDictionary.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/Clock.h"
@@ -327,25 +328,16 @@ int ViewController::currentHour() {
 
 void ViewController::updateVersion() {
     services::GlobalVar::writeToTheSystemLog(QStringLiteral("======软件自动更新检查====="));
-    platform::HttpRequest request;
-    request.url = soft(keys::soft::UpdateUrl);
-    request.rawBody = QStringLiteral("<root><productid>%1</productid><platform>iphone</platform>"
-                                     "<version>%2</version></root>")
-                          .arg(soft(keys::soft::SoftId).toHtmlEscaped(), soft(keys::soft::SoftVersion).toHtmlEscaped())
-                          .toUtf8();
-    request.timeoutMs = kRequestTimeoutMs;
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { updateSuccess(r); },
+    services::UpdateCheck::send(
+        *http_, [this](const platform::HttpResponse& r) { updateSuccess(r); },
         [this](const platform::HttpResponse& r) { updateFail(r); });
 }
 
 void ViewController::updateSuccess(const platform::HttpResponse& response) {
-    const QString reply = response.text();
-    if (!ServerNotice::offersUpdate(reply)) return;
-    const auto link = ServerNotice::updateLink(reply);
-    // An offer without a link has nothing to open.
-    if (!link) return;
-    updateAddress_ = *link;
+    // Nothing is said when the version is current or the offer has no link.
+    const services::UpdateCheck::Outcome outcome = services::UpdateCheck::outcomeOf(response);
+    if (outcome.result != services::UpdateCheck::Result::Offer) return;
+    updateAddress_ = outcome.link;
     if (!ServerNotice::isUpdateHour(currentHour())) return;
     QPointer<ViewController> self(this);
     auto* alert = new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"),
@@ -358,11 +350,7 @@ void ViewController::updateSuccess(const platform::HttpResponse& response) {
 void ViewController::alertViewClickedButtonAtIndex(int index) {
     if (index != 0) return;
     services::GlobalVar::writeToTheSystemLog(QStringLiteral("alertView＝%1").arg(updateAddress_));
-    // Only a web link goes to the system; a server must not make the phone
-    // dial, message or run anything else through this alert.
-    const QUrl url(updateAddress_);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+    if (services::UpdateCheck::isWebLink(updateAddress_)) {
         platform::ui::UrlOpener::openOrTell(updateAddress_, view());
     } else {
         qWarning().noquote() << "update link refused:" << updateAddress_;
