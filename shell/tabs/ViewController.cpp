@@ -19,9 +19,8 @@
 #include "services/state/GlobalVar.h"
 #include "services/state/NumberText.h"
 #include "services/state/RequestSigner.h"
-#include "program/engine/CallEngine.h"
 #include "shell/call/Common.h"
-#include "shell/tabs/DirectDialReply.h"
+#include "shell/tabs/DirectDialAccount.h"
 #include "services/net/ServerNotice.h"
 #include "shell/tabs/TabScreens.h"
 
@@ -31,19 +30,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 
 namespace {
 QPointer<ViewController> g_shared;
-// The first complete account of the process starts the engine; later ones
-// only when the observer asks for a restart.
-std::atomic<bool> g_engineStarted{false};
-
 std::function<BrevinDAO&()>& databaseSource() {
     static std::function<BrevinDAO&()> source;
     return source;
@@ -100,7 +92,7 @@ void ViewController::setDatabaseForTesting(std::function<BrevinDAO&()> source) {
 }
 
 void ViewController::resetEngineStartForTesting() {
-    g_engineStarted = false;
+    DirectDialAccount::resetEngineStartForTesting();
 }
 
 void ViewController::loadView() {
@@ -262,62 +254,17 @@ void ViewController::initBrevinDataProgress(const QList<int>& progress) {
 // ---- direct-dial account and engine start ----
 
 void ViewController::getDirectCallInfo() {
-    const QString phone = services::GlobalVar::loginUserKey().value_or(QString());
-    const QString agentId = soft(keys::soft::SoftId);
-    QJsonObject body;
-    body.insert(QStringLiteral("phone"), phone);
-    body.insert(QStringLiteral("agentid"), agentId);
-    body.insert(QStringLiteral("md5"),
-                services::RequestSigner::sign({phone, agentId}, services::SigningConstant::DirectDial));
-    platform::HttpRequest request;
-    const QString host =
-        platform::Bundle::deploy(QString::fromLatin1(keys::deploy::SipapiHost)).value_or(QString());
-    request.url = QStringLiteral("http://%1:%2/sipapi/sipapi.php").arg(host).arg(kSipApiPort);
-    request.rawBody = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.timeoutMs = kRequestTimeoutMs;
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { askSuccess(r); },
+    DirectDialAccount::send(
+        *http_, [this](const platform::HttpResponse& r) { askSuccess(r); },
         [this](const platform::HttpResponse& r) { askFail(r); });
 }
 
 void ViewController::askSuccess(const platform::HttpResponse& response) {
-    auto& defaults = platform::UserDefaults::standard();
-    const DirectDialReply reply = DirectDialReply::parse(response.body);
-    if (!reply.parsed || reply.code != 0) {
-        services::GlobalVar::writeToTheSystemLog(
-            QStringLiteral("=获取直拨信息回调===%1").arg(reply.parsed ? reply.msg : QStringLiteral("not JSON")));
-        defaults.setString(keys::DirectDial, QStringLiteral("0"));
-        defaults.synchronize();
-        return;
-    }
-    sipphone_ = reply.sipphone;
-    if (reply.hasCompleteAccount()) {
-        const CallEngine engine = CallEngine::current();
-        // Lives as long as the process, like the engine that calls it.
-        PjsuaAppCallback* observer = engine.newObserver();
-        const QByteArray host = reply.ip.toUtf8();
-        const QByteArray user = reply.sipphone.toUtf8();
-        const QByteArray password = reply.sippwd.toUtf8();
-        // The account's identity is built on the server stored before it.
-        engine.setSipServer(host.constData(), reply.port);
-        engine.setSipAccount(user.constData(), password.constData());
-        engine.setCallback(observer);
-        qInfo().noquote() << "direct-dial account" << reply.sipphone << "on" << reply.ip << reply.port;
-        if (!g_engineStarted.exchange(true)) {
-            engine.startPjsua();
-        }
-        if (services::GlobalVar::sharedInstance().isPjsuaRestart()) engine.startPjsua();
-    }
-    // Direct calls are offered only with an account to place them from.
-    defaults.setString(keys::DirectDial, reply.hasCompleteAccount() ? QStringLiteral("1") : QStringLiteral("0"));
-    defaults.synchronize();
+    if (const auto sipphone = DirectDialAccount::take(response)) sipphone_ = *sipphone;
 }
 
-void ViewController::askFail(const platform::HttpResponse& /*response*/) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====获取直拨信息超时===="));
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.setString(keys::DirectDial, QStringLiteral("0"));
-    defaults.synchronize();
+void ViewController::askFail(const platform::HttpResponse& response) {
+    DirectDialAccount::takeFailure(response);
 }
 
 // ---- upgrade check ----

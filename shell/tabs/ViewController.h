@@ -4,6 +4,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewControllerBase.h"
 #include "services/db/InitBrevinDataDelegate.h"
+#include "shell/tabs/DirectDialAccount.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -20,7 +21,7 @@ class ViewController : public platform::ui::ViewControllerBase, public InitBrevi
     Q_OBJECT
 public:
     static constexpr int kRequestTimeoutMs = 30000;
-    static constexpr int kSipApiPort = 8881;
+    static constexpr int kSipApiPort = DirectDialAccount::kSipApiPort;
     static constexpr int kMaxAnswerPictures = 100;
 
     explicit ViewController(QObject* parent = nullptr);
