@@ -13,14 +13,13 @@
 #include "services/net/HttpForAgent.h"
 #include "services/net/UpdateCheck.h"
 #include "services/net/XmlDictionary.h"
-#include "services/state/BusinessRequest.h"
 #include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/NumberText.h"
-#include "services/state/RequestSigner.h"
 #include "shell/call/Common.h"
 #include "shell/tabs/DirectDialAccount.h"
+#include "shell/tabs/NoticeFeed.h"
 #include "services/net/ServerNotice.h"
 #include "shell/tabs/TabScreens.h"
 
@@ -311,31 +310,13 @@ void ViewController::updateFail(const platform::HttpResponse& response) {
 // ---- server notice ----
 
 void ViewController::getSysInfro() {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======获取系统公告信息====="));
-    using services::BusinessRequest;
-    const QString mobile = BusinessRequest::mobile();
-    const QString softId = BusinessRequest::softId();
-    const QString type = QStringLiteral("6");
-    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("getmsg.php"));
-    request.addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("softid"), softId)
-        .addField(QStringLiteral("type"), type)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, type, softId}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { getMsgSuccess(r); },
+    NoticeFeed::send(
+        *http_, [this](const platform::HttpResponse& r) { getMsgSuccess(r); },
         [this](const platform::HttpResponse& r) { getMsgFail(r); });
 }
 
 void ViewController::getMsgSuccess(const platform::HttpResponse& response) {
-    const QString reply = response.text();
-    if (reply.isEmpty()) return;
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("查询信息结果====:%1").arg(reply));
-    const QStringList fields = services::BusinessRequest::splitReply(reply);
-    if (fields.value(0) != QLatin1String("1") || fields.size() < 2) return;
-    const QString notice = ServerNotice::NSScanner(fields.at(1));
+    const QString notice = NoticeFeed::noticeOf(response);
     if (notice.isEmpty() || !ServerNotice::isNoticeHour(currentHour())) return;
     (new platform::ui::AlertView(QStringLiteral("提醒"), notice, QStringLiteral("确定"), {}))->show();
 }
