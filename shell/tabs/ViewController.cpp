@@ -1,6 +1,5 @@
 #include "shell/tabs/ViewController.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -10,14 +9,13 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
 #include "services/db/BrevinDAO.h"
-#include "services/net/HttpForAgent.h"
 #include "services/net/UpdateCheck.h"
-#include "services/net/XmlDictionary.h"
 #include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/NumberText.h"
 #include "shell/call/Common.h"
+#include "shell/tabs/AnswerPictures.h"
 #include "shell/tabs/DirectDialAccount.h"
 #include "shell/tabs/NoticeFeed.h"
 #include "services/net/ServerNotice.h"
@@ -31,7 +29,6 @@
 #include <QFileInfo>
 #include <QToolButton>
 #include <QUrl>
-#include <algorithm>
 
 namespace {
 QPointer<ViewController> g_shared;
@@ -54,10 +51,6 @@ platform::ui::NavigationController* inNavigation(platform::ui::ViewControllerBas
 void setTabItem(platform::ui::ViewControllerBase* tab, const QString& title, const QString& image) {
     tab->tabBarItem().title = title;
     tab->tabBarItem().imagePath = platform::Paths::pathForResource(image, QStringLiteral("png"));
-}
-
-QString soft(const char* key) {
-    return platform::Bundle::soft(QString::fromLatin1(key)).value_or(QString());
 }
 
 bool answersTo(QObject* object, const char* signature) {
@@ -328,45 +321,15 @@ void ViewController::getMsgFail(const platform::HttpResponse& /*response*/) {
 // ---- answer-screen pictures ----
 
 void ViewController::getjietingIm() {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====请求接听界面广告数据===="));
-    platform::HttpRequest request;
-    request.url = soft(keys::soft::AdUrl);
-    request.rawBody = services::HttpForAgent::requestBody(QStringLiteral("1")).toUtf8();
-    request.timeoutMs = kRequestTimeoutMs;
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { jietingAdSuccess(r); },
+    AnswerPictures::send(
+        *http_, [this](const platform::HttpResponse& r) { jietingAdSuccess(r); },
         [this](const platform::HttpResponse& r) { jietingAdFail(r); });
 }
 
 void ViewController::jietingAdSuccess(const platform::HttpResponse& response) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("==返回接听界面广告数据=="));
-    QString error;
-    const auto dictionary = services::XmlDictionary::parse(response.text(), &error);
-    if (!dictionary) {
-        services::GlobalVar::writeToTheSystemLog(QStringLiteral("parseError=====%1").arg(error));
-        return;
-    }
-    using services::XmlDictionary;
-    auto& defaults = platform::UserDefaults::standard();
-    if (XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) {
-        defaults.setInteger(keys::JietingImageCount, 0);
-        defaults.synchronize();
-        return;
-    }
-    // The count comes from the server; a wild one must not stall the screen.
-    const int count = std::clamp(
-        XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or(QString()).toInt(), 0, kMaxAnswerPictures);
-    defaults.setInteger(keys::JietingImageCount, count);
-    defaults.synchronize();
-    const QString base = services::HttpForAgent::pictureBaseAddress();
-    for (int i = 0; i < count; ++i) {
-        const QString url =
-            XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)}).value_or(QString());
-        defaults.setString(keys::callStr(i), base + url.split(QLatin1Char('@')).value(0));
-        defaults.synchronize();
-    }
+    AnswerPictures::store(response);
 }
 
 void ViewController::jietingAdFail(const platform::HttpResponse& response) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("获取接听界面广告失败%1").arg(response.error));
+    AnswerPictures::logFailure(response);
 }

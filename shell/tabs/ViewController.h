@@ -4,6 +4,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewControllerBase.h"
 #include "services/db/InitBrevinDataDelegate.h"
+#include "shell/tabs/AnswerPictures.h"
 #include "shell/tabs/DirectDialAccount.h"
 
 #include <QPointer>
@@ -20,9 +21,8 @@ class BrevinDAO;
 class ViewController : public platform::ui::ViewControllerBase, public InitBrevinDataDelegate {
     Q_OBJECT
 public:
-    static constexpr int kRequestTimeoutMs = 30000;
     static constexpr int kSipApiPort = DirectDialAccount::kSipApiPort;
-    static constexpr int kMaxAnswerPictures = 100;
+    static constexpr int kMaxAnswerPictures = AnswerPictures::kMaxPictures;
 
     explicit ViewController(QObject* parent = nullptr);
     ~ViewController() override;
