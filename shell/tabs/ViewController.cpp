@@ -9,6 +9,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
 #include "services/db/BrevinDAO.h"
+#include "services/net/ServerNotice.h"
 #include "services/net/UpdateCheck.h"
 #include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
@@ -17,30 +18,16 @@
 #include "shell/call/Common.h"
 #include "shell/tabs/AnswerPictures.h"
 #include "shell/tabs/DirectDialAccount.h"
+#include "shell/tabs/EditableDatabase.h"
 #include "shell/tabs/NoticeFeed.h"
-#include "services/net/ServerNotice.h"
 #include "shell/tabs/TabScreens.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QToolButton>
-#include <QUrl>
+#include <QThread>
 
 namespace {
 QPointer<ViewController> g_shared;
-std::function<BrevinDAO&()>& databaseSource() {
-    static std::function<BrevinDAO&()> source;
-    return source;
-}
-
-BrevinDAO& database() {
-    if (databaseSource()) return databaseSource()();
-    return BrevinDAO::sharedInstance();
-}
 
 platform::ui::NavigationController* inNavigation(platform::ui::ViewControllerBase* screen) {
     auto* nav = new platform::ui::NavigationController(screen);
@@ -80,7 +67,7 @@ ViewController* ViewController::sharedInstance() {
 }
 
 void ViewController::setDatabaseForTesting(std::function<BrevinDAO&()> source) {
-    databaseSource() = std::move(source);
+    EditableDatabase::setDatabaseForTesting(std::move(source));
 }
 
 void ViewController::resetEngineStartForTesting() {
@@ -191,35 +178,14 @@ void ViewController::showCallTypeView() {
 // ---- database and contact index ----
 
 bool ViewController::createEditableCopyOfDatabaseIfNeeded() {
-    const QString path = services::GlobalVar::getFilePath(QString::fromLatin1(keys::files::MainDb));
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("创建数据库===%1").arg(path));
-    if (QFileInfo::exists(path)) {
-        lastCopy_ = DatabaseCopy::Existed;
-        return false;
-    }
-    const QString source = QDir(platform::Paths::bundleDir()).filePath(QString::fromLatin1(keys::files::MainDb));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Copied beside the target and renamed, so a copy cut short never
-    // passes for the database at the next start.
-    const QString partial = path + QStringLiteral(".partial");
-    QFile::remove(partial);
-    const bool copied = QFile::copy(source, partial) && QFile::rename(partial, path);
-    if (!copied) {
-        QFile::remove(partial);
-        lastCopy_ = DatabaseCopy::Failed;
-        qWarning().noquote() << "cannot copy the database from" << source << "to" << path;
-        services::GlobalVar::writeToTheSystemLog(QStringLiteral("创建数据库失败===%1").arg(path));
-        return false;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    lastCopy_ = DatabaseCopy::Copied;
-    return true;
+    lastCopy_ = EditableDatabase::createIfNeeded();
+    return lastCopy_ == DatabaseCopy::Copied;
 }
 
 void ViewController::initBrevinData() {
     const bool firstUse = createEditableCopyOfDatabaseIfNeeded();
     if (lastCopy_ == DatabaseCopy::Failed) return;  // no database to index; tried again next start
-    BrevinDAO& dao = database();
+    BrevinDAO& dao = EditableDatabase::database();
     if (!firstUse) {
         dao.initBrevinData(nullptr);
         return;
