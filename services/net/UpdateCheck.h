@@ -12,7 +12,7 @@ class UpdateCheck {
 public:
     enum class Result {
         Current,           // no newer version
-        Offer,             // a newer version with a link
+        Offer,             // a newer version with a link (opened only when isWebLink)
         OfferWithoutLink,  // a newer version and nothing to open: ignored
     };
     struct Outcome {
