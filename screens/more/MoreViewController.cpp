@@ -19,6 +19,7 @@
 #include "services/state/GlobalVar.h"
 #include "services/state/LoginState.h"
 #include "services/net/ServerNotice.h"
+#include "services/net/UpdateCheck.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -207,21 +208,15 @@ void MoreViewController::ShowYuE(const QString& text) {
 void MoreViewController::updateVersion() {
     if (!requireAccount()) return;
     showInfo(kQuerying);
-    platform::HttpRequest request;
-    request.url = platform::Bundle::soft(QString::fromLatin1(keys::soft::UpdateUrl)).value_or(QString());
-    request.rawBody = QStringLiteral("<root><productid>%1</productid><platform>iphone</platform>"
-                                     "<version>%2</version></root>")
-                          .arg(BusinessRequest::softId().toHtmlEscaped(), BusinessRequest::version().toHtmlEscaped())
-                          .toUtf8();
-    request.timeoutMs = BusinessRequest::kTimeoutMs;
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { updateSuccess(r); },
+    services::UpdateCheck::send(
+        *http_, [this](const platform::HttpResponse& r) { updateSuccess(r); },
         [this](const platform::HttpResponse& r) { updateFail(r); });
 }
 
 void MoreViewController::updateSuccess(const platform::HttpResponse& response) {
-    const QString reply = response.text();
-    if (!ServerNotice::offersUpdate(reply)) {
+    using services::UpdateCheck;
+    const UpdateCheck::Outcome outcome = UpdateCheck::outcomeOf(response);
+    if (outcome.result == UpdateCheck::Result::Current) {
         if (!HUD_) return;
         HUD_->setMode(platform::ui::ProgressOverlay::Mode::CustomView);
         HUD_->setCustomPicture(platform::Paths::pathForResource(QStringLiteral("37x-Checkmark"), QStringLiteral("png")));
@@ -231,20 +226,20 @@ void MoreViewController::updateSuccess(const platform::HttpResponse& response) {
         return;
     }
     ClearHUD();
-    // An offer needs a link to open.
-    const auto link = ServerNotice::updateLink(reply);
-    if (!link || link->trimmed().isEmpty()) {
+    if (outcome.result == UpdateCheck::Result::OfferWithoutLink) {
         qInfo() << "update offer without a link ignored";
         return;
     }
-    updateUrl_ = link->trimmed();
+    updateUrl_ = outcome.link;
     QPointer<MoreViewController> self(this);
     auto* alert = new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"),
                                               QString(), {QStringLiteral("确定"), QStringLiteral("取消")},
                                               [self](int index) {
-                                                  // Opened only as a web link; UrlOpener refuses other schemes.
-                                                  if (self && index == 0)
+                                                  if (!self || index != 0) return;
+                                                  if (UpdateCheck::isWebLink(self->updateUrl_))
                                                       platform::ui::UrlOpener::openOrTell(self->updateUrl_, self->view());
+                                                  else
+                                                      qWarning().noquote() << "update link refused:" << self->updateUrl_;
                                               });
     alert->setTag(kUpdateAlertTag);
     alert->show();

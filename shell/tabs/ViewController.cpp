@@ -1,6 +1,5 @@
 #include "shell/tabs/ViewController.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -10,48 +9,25 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
 #include "services/db/BrevinDAO.h"
-#include "services/net/HttpForAgent.h"
-#include "services/net/XmlDictionary.h"
-#include "services/state/BusinessRequest.h"
+#include "services/net/ServerNotice.h"
+#include "services/net/UpdateCheck.h"
 #include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/NumberText.h"
-#include "services/state/RequestSigner.h"
-#include "program/engine/CallEngine.h"
 #include "shell/call/Common.h"
-#include "shell/tabs/DirectDialReply.h"
-#include "services/net/ServerNotice.h"
+#include "shell/tabs/AnswerPictures.h"
+#include "shell/tabs/DirectDialAccount.h"
+#include "shell/tabs/EditableDatabase.h"
+#include "shell/tabs/NoticeFeed.h"
 #include "shell/tabs/TabScreens.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QToolButton>
-#include <QUrl>
-#include <algorithm>
-#include <atomic>
+#include <QThread>
 
 namespace {
 QPointer<ViewController> g_shared;
-// The first complete account of the process starts the engine; later ones
-// only when the observer asks for a restart.
-std::atomic<bool> g_engineStarted{false};
-
-std::function<BrevinDAO&()>& databaseSource() {
-    static std::function<BrevinDAO&()> source;
-    return source;
-}
-
-BrevinDAO& database() {
-    if (databaseSource()) return databaseSource()();
-    return BrevinDAO::sharedInstance();
-}
 
 platform::ui::NavigationController* inNavigation(platform::ui::ViewControllerBase* screen) {
     auto* nav = new platform::ui::NavigationController(screen);
@@ -62,10 +38,6 @@ platform::ui::NavigationController* inNavigation(platform::ui::ViewControllerBas
 void setTabItem(platform::ui::ViewControllerBase* tab, const QString& title, const QString& image) {
     tab->tabBarItem().title = title;
     tab->tabBarItem().imagePath = platform::Paths::pathForResource(image, QStringLiteral("png"));
-}
-
-QString soft(const char* key) {
-    return platform::Bundle::soft(QString::fromLatin1(key)).value_or(QString());
 }
 
 bool answersTo(QObject* object, const char* signature) {
@@ -95,11 +67,11 @@ ViewController* ViewController::sharedInstance() {
 }
 
 void ViewController::setDatabaseForTesting(std::function<BrevinDAO&()> source) {
-    databaseSource() = std::move(source);
+    EditableDatabase::setDatabaseForTesting(std::move(source));
 }
 
 void ViewController::resetEngineStartForTesting() {
-    g_engineStarted = false;
+    DirectDialAccount::resetEngineStartForTesting();
 }
 
 void ViewController::loadView() {
@@ -206,35 +178,14 @@ void ViewController::showCallTypeView() {
 // ---- database and contact index ----
 
 bool ViewController::createEditableCopyOfDatabaseIfNeeded() {
-    const QString path = services::GlobalVar::getFilePath(QString::fromLatin1(keys::files::MainDb));
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("创建数据库===%1").arg(path));
-    if (QFileInfo::exists(path)) {
-        lastCopy_ = DatabaseCopy::Existed;
-        return false;
-    }
-    const QString source = QDir(platform::Paths::bundleDir()).filePath(QString::fromLatin1(keys::files::MainDb));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Copied beside the target and renamed, so a copy cut short never
-    // passes for the database at the next start.
-    const QString partial = path + QStringLiteral(".partial");
-    QFile::remove(partial);
-    const bool copied = QFile::copy(source, partial) && QFile::rename(partial, path);
-    if (!copied) {
-        QFile::remove(partial);
-        lastCopy_ = DatabaseCopy::Failed;
-        qWarning().noquote() << "cannot copy the database from" << source << "to" << path;
-        services::GlobalVar::writeToTheSystemLog(QStringLiteral("创建数据库失败===%1").arg(path));
-        return false;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    lastCopy_ = DatabaseCopy::Copied;
-    return true;
+    lastCopy_ = EditableDatabase::createIfNeeded();
+    return lastCopy_ == DatabaseCopy::Copied;
 }
 
 void ViewController::initBrevinData() {
     const bool firstUse = createEditableCopyOfDatabaseIfNeeded();
     if (lastCopy_ == DatabaseCopy::Failed) return;  // no database to index; tried again next start
-    BrevinDAO& dao = database();
+    BrevinDAO& dao = EditableDatabase::database();
     if (!firstUse) {
         dao.initBrevinData(nullptr);
         return;
@@ -261,62 +212,17 @@ void ViewController::initBrevinDataProgress(const QList<int>& progress) {
 // ---- direct-dial account and engine start ----
 
 void ViewController::getDirectCallInfo() {
-    const QString phone = services::GlobalVar::loginUserKey().value_or(QString());
-    const QString agentId = soft(keys::soft::SoftId);
-    QJsonObject body;
-    body.insert(QStringLiteral("phone"), phone);
-    body.insert(QStringLiteral("agentid"), agentId);
-    body.insert(QStringLiteral("md5"),
-                services::RequestSigner::sign({phone, agentId}, services::SigningConstant::DirectDial));
-    platform::HttpRequest request;
-    const QString host =
-        platform::Bundle::deploy(QString::fromLatin1(keys::deploy::SipapiHost)).value_or(QString());
-    request.url = QStringLiteral("http://%1:%2/sipapi/sipapi.php").arg(host).arg(kSipApiPort);
-    request.rawBody = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.timeoutMs = kRequestTimeoutMs;
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { askSuccess(r); },
+    DirectDialAccount::send(
+        *http_, [this](const platform::HttpResponse& r) { askSuccess(r); },
         [this](const platform::HttpResponse& r) { askFail(r); });
 }
 
 void ViewController::askSuccess(const platform::HttpResponse& response) {
-    auto& defaults = platform::UserDefaults::standard();
-    const DirectDialReply reply = DirectDialReply::parse(response.body);
-    if (!reply.parsed || reply.code != 0) {
-        services::GlobalVar::writeToTheSystemLog(
-            QStringLiteral("=获取直拨信息回调===%1").arg(reply.parsed ? reply.msg : QStringLiteral("not JSON")));
-        defaults.setString(keys::DirectDial, QStringLiteral("0"));
-        defaults.synchronize();
-        return;
-    }
-    sipphone_ = reply.sipphone;
-    if (reply.hasCompleteAccount()) {
-        const CallEngine engine = CallEngine::current();
-        // Lives as long as the process, like the engine that calls it.
-        PjsuaAppCallback* observer = engine.newObserver();
-        const QByteArray host = reply.ip.toUtf8();
-        const QByteArray user = reply.sipphone.toUtf8();
-        const QByteArray password = reply.sippwd.toUtf8();
-        // The account's identity is built on the server stored before it.
-        engine.setSipServer(host.constData(), reply.port);
-        engine.setSipAccount(user.constData(), password.constData());
-        engine.setCallback(observer);
-        qInfo().noquote() << "direct-dial account" << reply.sipphone << "on" << reply.ip << reply.port;
-        if (!g_engineStarted.exchange(true)) {
-            engine.startPjsua();
-        }
-        if (services::GlobalVar::sharedInstance().isPjsuaRestart()) engine.startPjsua();
-    }
-    // Direct calls are offered only with an account to place them from.
-    defaults.setString(keys::DirectDial, reply.hasCompleteAccount() ? QStringLiteral("1") : QStringLiteral("0"));
-    defaults.synchronize();
+    if (const auto sipphone = DirectDialAccount::take(response)) sipphone_ = *sipphone;
 }
 
-void ViewController::askFail(const platform::HttpResponse& /*response*/) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====获取直拨信息超时===="));
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.setString(keys::DirectDial, QStringLiteral("0"));
-    defaults.synchronize();
+void ViewController::askFail(const platform::HttpResponse& response) {
+    DirectDialAccount::takeFailure(response);
 }
 
 // ---- upgrade check ----
@@ -327,25 +233,16 @@ int ViewController::currentHour() {
 
 void ViewController::updateVersion() {
     services::GlobalVar::writeToTheSystemLog(QStringLiteral("======软件自动更新检查====="));
-    platform::HttpRequest request;
-    request.url = soft(keys::soft::UpdateUrl);
-    request.rawBody = QStringLiteral("<root><productid>%1</productid><platform>iphone</platform>"
-                                     "<version>%2</version></root>")
-                          .arg(soft(keys::soft::SoftId).toHtmlEscaped(), soft(keys::soft::SoftVersion).toHtmlEscaped())
-                          .toUtf8();
-    request.timeoutMs = kRequestTimeoutMs;
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { updateSuccess(r); },
+    services::UpdateCheck::send(
+        *http_, [this](const platform::HttpResponse& r) { updateSuccess(r); },
         [this](const platform::HttpResponse& r) { updateFail(r); });
 }
 
 void ViewController::updateSuccess(const platform::HttpResponse& response) {
-    const QString reply = response.text();
-    if (!ServerNotice::offersUpdate(reply)) return;
-    const auto link = ServerNotice::updateLink(reply);
-    // An offer without a link has nothing to open.
-    if (!link) return;
-    updateAddress_ = *link;
+    // Nothing is said when the version is current or the offer has no link.
+    const services::UpdateCheck::Outcome outcome = services::UpdateCheck::outcomeOf(response);
+    if (outcome.result != services::UpdateCheck::Result::Offer) return;
+    updateAddress_ = outcome.link;
     if (!ServerNotice::isUpdateHour(currentHour())) return;
     QPointer<ViewController> self(this);
     auto* alert = new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"),
@@ -358,11 +255,7 @@ void ViewController::updateSuccess(const platform::HttpResponse& response) {
 void ViewController::alertViewClickedButtonAtIndex(int index) {
     if (index != 0) return;
     services::GlobalVar::writeToTheSystemLog(QStringLiteral("alertView＝%1").arg(updateAddress_));
-    // Only a web link goes to the system; a server must not make the phone
-    // dial, message or run anything else through this alert.
-    const QUrl url(updateAddress_);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+    if (services::UpdateCheck::isWebLink(updateAddress_)) {
         platform::ui::UrlOpener::openOrTell(updateAddress_, view());
     } else {
         qWarning().noquote() << "update link refused:" << updateAddress_;
@@ -376,31 +269,13 @@ void ViewController::updateFail(const platform::HttpResponse& response) {
 // ---- server notice ----
 
 void ViewController::getSysInfro() {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======获取系统公告信息====="));
-    using services::BusinessRequest;
-    const QString mobile = BusinessRequest::mobile();
-    const QString softId = BusinessRequest::softId();
-    const QString type = QStringLiteral("6");
-    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("getmsg.php"));
-    request.addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("softid"), softId)
-        .addField(QStringLiteral("type"), type)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, type, softId}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { getMsgSuccess(r); },
+    NoticeFeed::send(
+        *http_, [this](const platform::HttpResponse& r) { getMsgSuccess(r); },
         [this](const platform::HttpResponse& r) { getMsgFail(r); });
 }
 
 void ViewController::getMsgSuccess(const platform::HttpResponse& response) {
-    const QString reply = response.text();
-    if (reply.isEmpty()) return;
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("查询信息结果====:%1").arg(reply));
-    const QStringList fields = services::BusinessRequest::splitReply(reply);
-    if (fields.value(0) != QLatin1String("1") || fields.size() < 2) return;
-    const QString notice = ServerNotice::NSScanner(fields.at(1));
+    const QString notice = NoticeFeed::noticeOf(response);
     if (notice.isEmpty() || !ServerNotice::isNoticeHour(currentHour())) return;
     (new platform::ui::AlertView(QStringLiteral("提醒"), notice, QStringLiteral("确定"), {}))->show();
 }
@@ -412,45 +287,15 @@ void ViewController::getMsgFail(const platform::HttpResponse& /*response*/) {
 // ---- answer-screen pictures ----
 
 void ViewController::getjietingIm() {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====请求接听界面广告数据===="));
-    platform::HttpRequest request;
-    request.url = soft(keys::soft::AdUrl);
-    request.rawBody = services::HttpForAgent::requestBody(QStringLiteral("1")).toUtf8();
-    request.timeoutMs = kRequestTimeoutMs;
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { jietingAdSuccess(r); },
+    AnswerPictures::send(
+        *http_, [this](const platform::HttpResponse& r) { jietingAdSuccess(r); },
         [this](const platform::HttpResponse& r) { jietingAdFail(r); });
 }
 
 void ViewController::jietingAdSuccess(const platform::HttpResponse& response) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("==返回接听界面广告数据=="));
-    QString error;
-    const auto dictionary = services::XmlDictionary::parse(response.text(), &error);
-    if (!dictionary) {
-        services::GlobalVar::writeToTheSystemLog(QStringLiteral("parseError=====%1").arg(error));
-        return;
-    }
-    using services::XmlDictionary;
-    auto& defaults = platform::UserDefaults::standard();
-    if (XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) {
-        defaults.setInteger(keys::JietingImageCount, 0);
-        defaults.synchronize();
-        return;
-    }
-    // The count comes from the server; a wild one must not stall the screen.
-    const int count = std::clamp(
-        XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or(QString()).toInt(), 0, kMaxAnswerPictures);
-    defaults.setInteger(keys::JietingImageCount, count);
-    defaults.synchronize();
-    const QString base = services::HttpForAgent::pictureBaseAddress();
-    for (int i = 0; i < count; ++i) {
-        const QString url =
-            XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)}).value_or(QString());
-        defaults.setString(keys::callStr(i), base + url.split(QLatin1Char('@')).value(0));
-        defaults.synchronize();
-    }
+    AnswerPictures::store(response);
 }
 
 void ViewController::jietingAdFail(const platform::HttpResponse& response) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("获取接听界面广告失败%1").arg(response.error));
+    AnswerPictures::logFailure(response);
 }

@@ -4,6 +4,9 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewControllerBase.h"
 #include "services/db/InitBrevinDataDelegate.h"
+#include "shell/tabs/AnswerPictures.h"
+#include "shell/tabs/DirectDialAccount.h"
+#include "shell/tabs/EditableDatabase.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -11,17 +14,20 @@
 
 class BrevinDAO;
 
-// The main tab screen shown while an account is bound: the tab bar, and at
-// load the direct-dial account with the engine start, the answer-screen
-// pictures, the server notice and the upgrade check; at its first
-// appearance the local database and the contact index. Other screens reach
-// the one created last through sharedInstance().
+// The main tab screen shown while an account is bound. It draws the tab bar,
+// the first-use index overlay and the alerts of the upgrade check and the
+// server notice, and starts at load what other parts do: the direct-dial
+// account and engine start (DirectDialAccount), the answer-screen pictures
+// (AnswerPictures), the server notice (NoticeFeed) and the upgrade check
+// (services::UpdateCheck); at its first appearance the local database
+// (EditableDatabase) and its contact index. Its requests share one client,
+// so none is answered after the screen is gone. Other screens reach the one
+// created last through sharedInstance().
 class ViewController : public platform::ui::ViewControllerBase, public InitBrevinDataDelegate {
     Q_OBJECT
 public:
-    static constexpr int kRequestTimeoutMs = 30000;
-    static constexpr int kSipApiPort = 8881;
-    static constexpr int kMaxAnswerPictures = 100;
+    static constexpr int kSipApiPort = DirectDialAccount::kSipApiPort;
+    static constexpr int kMaxAnswerPictures = AnswerPictures::kMaxPictures;
 
     explicit ViewController(QObject* parent = nullptr);
     ~ViewController() override;
@@ -34,7 +40,7 @@ public:
     void setSipphone(const QString& sipphone) { sipphone_ = sipphone; }
 
     // Database and contact index.
-    enum class DatabaseCopy { Existed, Copied, Failed };
+    using DatabaseCopy = EditableDatabase::Copy;
     // True only when the database had to be copied (first use) and was.
     bool createEditableCopyOfDatabaseIfNeeded();
     DatabaseCopy lastDatabaseCopy() const { return lastCopy_; }

@@ -1,0 +1,53 @@
+#include "shell/tabs/AnswerPictures.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/UserDefaults.h"
+#include "services/net/HttpForAgent.h"
+#include "services/net/XmlDictionary.h"
+#include "services/state/DefaultsKeys.h"
+#include "services/state/GlobalVar.h"
+
+#include <algorithm>
+
+void AnswerPictures::send(platform::HttpClient& http, platform::HttpClient::Handler onAnswer,
+                          platform::HttpClient::Handler onFailure) {
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====请求接听界面广告数据===="));
+    platform::HttpRequest request;
+    request.url = platform::Bundle::soft(QString::fromLatin1(keys::soft::AdUrl)).value_or(QString());
+    request.rawBody = services::HttpForAgent::requestBody(QStringLiteral("1")).toUtf8();
+    request.timeoutMs = kRequestTimeoutMs;
+    http.send(request, std::move(onAnswer), std::move(onFailure));
+}
+
+void AnswerPictures::store(const platform::HttpResponse& answer) {
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("==返回接听界面广告数据=="));
+    QString error;
+    const auto dictionary = services::XmlDictionary::parse(answer.text(), &error);
+    if (!dictionary) {
+        services::GlobalVar::writeToTheSystemLog(QStringLiteral("parseError=====%1").arg(error));
+        return;
+    }
+    using services::XmlDictionary;
+    auto& defaults = platform::UserDefaults::standard();
+    if (XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) {
+        defaults.setInteger(keys::JietingImageCount, 0);
+        defaults.synchronize();
+        return;
+    }
+    // The count comes from the server; a wild one must not stall the screen.
+    const int count = std::clamp(
+        XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or(QString()).toInt(), 0, kMaxPictures);
+    defaults.setInteger(keys::JietingImageCount, count);
+    defaults.synchronize();
+    const QString base = services::HttpForAgent::pictureBaseAddress();
+    for (int i = 0; i < count; ++i) {
+        const QString url =
+            XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)}).value_or(QString());
+        defaults.setString(keys::callStr(i), base + url.split(QLatin1Char('@')).value(0));
+        defaults.synchronize();
+    }
+}
+
+void AnswerPictures::logFailure(const platform::HttpResponse& response) {
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("获取接听界面广告失败%1").arg(response.error));
+}
