@@ -1,6 +1,5 @@
 #include "screens/more/MoreViewController.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -14,11 +13,8 @@
 #include "screens/more/InfoPageRequest.h"
 #include "screens/more/MoreScreens.h"
 #include "screens/more/ServiceLinks.h"
-#include "services/state/BusinessRequest.h"
-#include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/LoginState.h"
-#include "services/net/ServerNotice.h"
 #include "services/net/UpdateCheck.h"
 
 #include <QDebug>
@@ -27,7 +23,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-using services::BusinessRequest;
 using services::GlobalVar;
 
 namespace {
