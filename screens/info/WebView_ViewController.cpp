@@ -8,7 +8,7 @@
 #include "platform/ui/Window.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/RequestSigner.h"
+#include "services/state/SignedRequest.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -165,18 +165,18 @@ void WebView_ViewController::sendReport(const QString& friendNumber) {
     using services::BusinessRequest;
     const QString mobile = BusinessRequest::mobile();
     const QString softId = BusinessRequest::softId();
-    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("recom.php"));
-    request.persistentConnection = false;
-    request.addField(QStringLiteral("softid"), softId)
-        .addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("friend"), friendNumber)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, softId}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { tuijianSuccess(r); },
-        [this](const platform::HttpResponse& r) { tuijianFail(r); });
+    services::SignedRequest::business(QStringLiteral("recom.php"))
+        .closeConnection()
+        .field(QStringLiteral("softid"), softId)
+        .field(QStringLiteral("mobile"), mobile)
+        .field(QStringLiteral("friend"), friendNumber)
+        .signature({mobile, softId})
+        .multiAgent()
+        .apn()
+        .version()
+        .send(
+            *http_, [this](const platform::HttpResponse& r) { tuijianSuccess(r); },
+            [this](const platform::HttpResponse& r) { tuijianFail(r); });
 }
 
 void WebView_ViewController::tuijianSuccess(const platform::HttpResponse& response) {

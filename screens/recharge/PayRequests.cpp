@@ -4,9 +4,10 @@
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
-#include "services/state/RequestSigner.h"
+#include "services/state/SignedRequest.h"
 
 using services::BusinessRequest;
+using services::SignedRequest;
 
 QString PayRequests::payInterfaceUrl(const QString& path) {
     const QString host = platform::Bundle::deploy(QString::fromLatin1(keys::deploy::PayHost)).value_or(QString());
@@ -17,52 +18,52 @@ platform::HttpRequest PayRequests::cardRecharge(const QString& type, const QStri
                                                 bool withCert, const QString& money) {
     const QString account = BusinessRequest::account();
     const QString softId = BusinessRequest::softId();
-    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("pay.php"));
-    request.addField(QStringLiteral("account"), account)
-        .addField(QStringLiteral("password"), password)
-        .addField(QStringLiteral("pin"), pin);
-    if (withCert) request.addField(QStringLiteral("cert"), QString());
-    request.addField(QStringLiteral("softid"), softId)
-        .addField(QStringLiteral("platform"), BusinessRequest::platformName())
-        .addField(QStringLiteral("type"), type)
-        .addField(QStringLiteral("money"), money)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({account, softId, password}))
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
-    return request;
+    auto form = SignedRequest::business(QStringLiteral("pay.php"));
+    form.field(QStringLiteral("account"), account)
+        .field(QStringLiteral("password"), password)
+        .field(QStringLiteral("pin"), pin);
+    if (withCert) form.field(QStringLiteral("cert"), QString());
+    form.field(QStringLiteral("softid"), softId)
+        .field(QStringLiteral("platform"), BusinessRequest::platformName())
+        .field(QStringLiteral("type"), type)
+        .field(QStringLiteral("money"), money)
+        .signature({account, softId, password})
+        .multiAgent()
+        .apn()
+        .version();
+    return form.request();
 }
 
 platform::HttpRequest PayRequests::dataCardRecharge(const QString& card, const QString& password) {
     const QString mobile = BusinessRequest::mobile();
-    platform::HttpRequest request = BusinessRequest::form(payInterfaceUrl(QStringLiteral("/lyb/tel/cardpay.php")));
-    request.addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("card"), card)
-        .addField(QStringLiteral("pass"), password)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, card, password}));
-    return request;
+    return SignedRequest::to(payInterfaceUrl(QStringLiteral("/lyb/tel/cardpay.php")))
+        .field(QStringLiteral("mobile"), mobile)
+        .field(QStringLiteral("card"), card)
+        .field(QStringLiteral("pass"), password)
+        .signature({mobile, card, password})
+        .request();
 }
 
 platform::HttpRequest PayRequests::exchange(const QString& flowId) {
     const QString mobile = BusinessRequest::mobile();
     const QString softId = BusinessRequest::softId();
-    platform::HttpRequest request = BusinessRequest::form(payInterfaceUrl(QStringLiteral("/lyb/tel/pay.php")));
-    request.addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("paytel"), mobile)
-        .addField(QStringLiteral("softId"), softId)
-        .addField(QStringLiteral("flowID"), flowId)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, mobile, flowId, softId}));
-    return request;
+    return SignedRequest::to(payInterfaceUrl(QStringLiteral("/lyb/tel/pay.php")))
+        .field(QStringLiteral("mobile"), mobile)
+        .field(QStringLiteral("paytel"), mobile)
+        .field(QStringLiteral("softId"), softId)
+        .field(QStringLiteral("flowID"), flowId)
+        .signature({mobile, mobile, flowId, softId})
+        .request();
 }
 
 platform::HttpRequest PayRequests::packageList(int carrier) {
     const QString type = QString::number(carrier);
     const QString softId = BusinessRequest::softId();
-    platform::HttpRequest request = BusinessRequest::form(payInterfaceUrl(QStringLiteral("/lyb/tel/list.php")));
-    request.addField(QStringLiteral("type"), type)
-        .addField(QStringLiteral("softId"), softId)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({type, softId}));
-    return request;
+    return SignedRequest::to(payInterfaceUrl(QStringLiteral("/lyb/tel/list.php")))
+        .field(QStringLiteral("type"), type)
+        .field(QStringLiteral("softId"), softId)
+        .signature({type, softId})
+        .request();
 }
 
 std::optional<QString> PayRequests::cardType(const QString& kind) {

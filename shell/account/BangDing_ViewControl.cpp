@@ -13,7 +13,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/NumberText.h"
-#include "services/state/RequestSigner.h"
+#include "services/state/SignedRequest.h"
 #include "shell/account/GroupedForm.h"
 
 #include <QDebug>
@@ -151,21 +151,20 @@ void BangDing_ViewControl::bindingWithWserName(const QString& phone, const QStri
 
     using services::BusinessRequest;
     const QString softId = BusinessRequest::softId();
-    const QString signature = services::RequestSigner::sign({phone, softId, password});
-    startTime_ = services::GlobalVar::getTimeChuo();
-    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("login.php"));
-    request.addField(QStringLiteral("mobile"), phone)
-        .addField(QStringLiteral("password"), password)
-        .addField(QStringLiteral("platform"), BusinessRequest::platformName())
-        .addField(QStringLiteral("softid"), softId)
-        .addField(QStringLiteral("version"), BusinessRequest::version())
-        .addField(QStringLiteral("md5"), signature)
-        .addField(QStringLiteral("model"), modelText())
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn());
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { loginSuccess(r); },
-        [this](const platform::HttpResponse& r) { loginFail(r); });
+    // The sending logs the timing line of the answer and the failure line.
+    services::SignedRequest::business(QStringLiteral("login.php"))
+        .field(QStringLiteral("mobile"), phone)
+        .field(QStringLiteral("password"), password)
+        .field(QStringLiteral("platform"), BusinessRequest::platformName())
+        .field(QStringLiteral("softid"), softId)
+        .version()
+        .signature({phone, softId, password})
+        .field(QStringLiteral("model"), modelText())
+        .multiAgent()
+        .apn()
+        .sendTimed(
+            *http_, QStringLiteral("login"), [this](const platform::HttpResponse& r) { loginSuccess(r); },
+            [this](const platform::HttpResponse& r) { loginFail(r); });
 }
 
 void BangDing_ViewControl::loginSuccess(const platform::HttpResponse& response) {
@@ -173,7 +172,6 @@ void BangDing_ViewControl::loginSuccess(const platform::HttpResponse& response) 
     blnRequestBinding_ = false;
     const QString reply = response.text();
     qInfo().noquote() << QStringLiteral("====绑定回调 =======:%1").arg(reply);
-    endTime_ = services::GlobalVar::getTimeChuo();
     const QString password = std::exchange(nsStrPwd_, QString());
     (void)password;  // the store never gets the password
     using services::BusinessRequest;
@@ -181,9 +179,6 @@ void BangDing_ViewControl::loginSuccess(const platform::HttpResponse& response) 
         services::GlobalVar::writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
         return;
     }
-    services::GlobalVar::writeTheInfoToTheLocal(BusinessRequest::timingLine(
-        QStringLiteral("login"), response.url,
-        services::GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime_)));
     const QStringList fields = BusinessRequest::splitReply(reply);
     const QString status = fields.value(0);
     // A success needs the account and certificate numbers; without them
@@ -206,11 +201,10 @@ void BangDing_ViewControl::loginSuccess(const platform::HttpResponse& response) 
     platform::ui::Toast::show(QStringLiteral("登录失败"), view());
 }
 
-void BangDing_ViewControl::loginFail(const platform::HttpResponse& response) {
+void BangDing_ViewControl::loginFail(const platform::HttpResponse&) {
     if (HUD_) HUD_->hideOverlay(true);
     blnRequestBinding_ = false;
     nsStrPwd_.clear();
-    services::GlobalVar::writeTheInfoToTheLocal(services::BusinessRequest::failureLine(response.url));
 }
 
 void BangDing_ViewControl::CallKeFu() {

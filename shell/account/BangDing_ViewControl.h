@@ -66,8 +66,6 @@ private:
     bool blnRequestBinding_ = false;
     int count_ = 0;
     std::optional<QString> keFuCall_;
-    quint64 startTime_ = 0;
-    quint64 endTime_ = 0;
     BandingDelegate* delegate_ = nullptr;
     QString nsStrUserPhoneNum_;
     QString nsStrPwd_;

@@ -4,7 +4,7 @@
 #include "platform/ui/Toast.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/GlobalVar.h"
-#include "services/state/RequestSigner.h"
+#include "services/state/SignedRequest.h"
 #include "shell/account/GroupedForm.h"
 
 #include <QDebug>
@@ -80,19 +80,19 @@ void ModiPwdViewController::dosend() {
     using services::BusinessRequest;
     const QString mobile = BusinessRequest::mobile();
     const QString softId = BusinessRequest::softId();
-    platform::HttpRequest request = BusinessRequest::businessForm(QStringLiteral("modipass.php"));
-    request.persistentConnection = false;
-    request.addField(QStringLiteral("softid"), softId)
-        .addField(QStringLiteral("mobile"), mobile)
-        .addField(QStringLiteral("oldpass"), oldPassword)
-        .addField(QStringLiteral("newpass"), newPassword)
-        .addField(QStringLiteral("md5"), services::RequestSigner::sign({mobile, softId}))  // passwords unsigned
-        .addField(QStringLiteral("multiAgent"), BusinessRequest::multiAgent())
-        .addField(QStringLiteral("apn"), BusinessRequest::apn())
-        .addField(QStringLiteral("version"), BusinessRequest::version());
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { modiSuccess(r); },
-        [this](const platform::HttpResponse& r) { modiFail(r); });
+    services::SignedRequest::business(QStringLiteral("modipass.php"))
+        .closeConnection()
+        .field(QStringLiteral("softid"), softId)
+        .field(QStringLiteral("mobile"), mobile)
+        .field(QStringLiteral("oldpass"), oldPassword)
+        .field(QStringLiteral("newpass"), newPassword)
+        .signature({mobile, softId})  // passwords unsigned
+        .multiAgent()
+        .apn()
+        .version()
+        .send(
+            *http_, [this](const platform::HttpResponse& r) { modiSuccess(r); },
+            [this](const platform::HttpResponse& r) { modiFail(r); });
 }
 
 void ModiPwdViewController::modiSuccess(const platform::HttpResponse& response) {

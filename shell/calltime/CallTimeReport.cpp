@@ -7,6 +7,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/RequestSigner.h"
+#include "services/state/SignedRequest.h"
 
 #include <QDebug>
 
@@ -71,17 +72,16 @@ QString CallTimeReport::reportAddress() {
 
 void CallTimeReport::submitCallingTime(const QString& key, const QString& seconds) {
     GlobalVar::writeTheInfoToTheLocal(QStringLiteral("提交通话记录====%1  time= %2").arg(key, seconds));
-    auto request = services::BusinessRequest::form(reportAddress());
-    request.addField(QStringLiteral("second"), seconds)
-        .addField(QStringLiteral("key"), key)
-        .addField(QStringLiteral("type"), QStringLiteral("iphone"))
-        .addField(QStringLiteral("md5"),
-                  services::RequestSigner::sign({key, seconds}, services::SigningConstant::CallTime))
-        .addField(QStringLiteral("version"), services::BusinessRequest::version())
-        .addField(QStringLiteral("softid"), services::BusinessRequest::softId());
-    http_->send(
-        request, [this](const platform::HttpResponse& r) { submitCallingTimeSuccess(r); },
-        [this](const platform::HttpResponse& r) { submitCallingTimeFail(r); });
+    services::SignedRequest::to(reportAddress())
+        .field(QStringLiteral("second"), seconds)
+        .field(QStringLiteral("key"), key)
+        .field(QStringLiteral("type"), QStringLiteral("iphone"))
+        .signature({key, seconds}, services::SigningConstant::CallTime)
+        .version()
+        .field(QStringLiteral("softid"), services::BusinessRequest::softId())
+        .send(
+            *http_, [this](const platform::HttpResponse& r) { submitCallingTimeSuccess(r); },
+            [this](const platform::HttpResponse& r) { submitCallingTimeFail(r); });
 }
 
 void CallTimeReport::submitCallingTimeSuccess(const platform::HttpResponse& response) {
