@@ -1,7 +1,5 @@
 #pragma once
 #include "localservice/account/AccountRoutes.h"
-#include "localservice/business/BusinessRoutes.h"
-#include "localservice/http/HttpServer.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -13,29 +11,21 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "tests/support/TestBundle.h"
+#include "tests/support/BusinessServerPlace.h"
 #include "tests/support/WaitFor.h"
 
 // A copy of the bundle, the business server on loopback with the account
 // scripts, a window with a navigation stack and a recording SMS sender.
-class InfoPlace {
+class InfoPlace : public BusinessServerPlace {
 public:
     InfoPlace() {
-        bundle.install();
-        deployment = localservice::Deployment::load(bundle.bundleDir().toStdString());
-        localservice::installBusinessRoutes(business, deployment, accounts);
+        routeBusiness();
         localservice::installAccountRoutes(business, deployment, accounts);
-        EXPECT_TRUE(business.start("127.0.0.1", 0));
-        services::GlobalVar::sharedInstance().setRequestIp(QString::fromStdString(business.baseUrl()) +
-                                                           QStringLiteral("/api/user2.0"));
-        platform::ui::Toast::clearShownTexts();
+        EXPECT_TRUE(startBusiness());
         window.resize(320, 480);
         window.makeKeyAndVisible();
     }
-    ~InfoPlace() {
-        closeAlerts();
-        business.stop();
-    }
+    ~InfoPlace() { closeAlerts(); }
 
     // Puts the screen on a navigation stack in the window, as the More tab does.
     void push(platform::ui::ViewControllerBase* screen) {
@@ -62,14 +52,6 @@ public:
         settle();
     }
 
-    static std::string path(const char* script) {
-        return std::string(localservice::kBusinessBasePath) + "/" + script;
-    }
-
-    TestBundle bundle;
-    localservice::Deployment deployment;
-    std::shared_ptr<localservice::AccountBook> accounts = std::make_shared<localservice::AccountBook>();
-    localservice::HttpServer business{"business"};
     platform::ui::Window window;
     platform::ui::NavigationController* nav = nullptr;
     platform::ui::ScopedSmsRecorder sms;

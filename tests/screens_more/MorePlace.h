@@ -3,9 +3,7 @@
 // business, update and call-time servers on loopback, the tab inside its
 // navigation and tab controllers in a window, a manual clock, recorded
 // hand-offs and a recording engine.
-#include "localservice/business/BusinessRoutes.h"
 #include "localservice/calltime/CallTimeRoutes.h"
-#include "localservice/http/HttpServer.h"
 #include "localservice/update/UpdateRoutes.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -20,30 +18,26 @@
 #include "program/assembly/MainTabsAssembly.h"
 #include "program/engine/CallEngine.h"
 
+#include "tests/support/BusinessServerPlace.h"
 #include "tests/support/ProcessAddress.h"
-#include "tests/support/TestBundle.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-class MorePlace {
+class MorePlace : public BusinessServerPlace {
 public:
     MorePlace() : address(processLoopbackAddress()) {
-        bundle.install();
         // Every server address of the bundle on this process's own loopback
         // address: no request of the screens can reach another test's server.
         bundle.replaceInConfiguration("127.0.0.1", QByteArray::fromStdString(address));
-        deployment = localservice::Deployment::load(bundle.bundleDir().toStdString());
-        localservice::installBusinessRoutes(service, deployment);
+        routeBusiness();
         localservice::installUpdateRoutes(service, deployment);
-        EXPECT_TRUE(service.start(address, 0));
+        EXPECT_TRUE(startBusiness(address, 0));
         bundle.setSoft("soft-update-url", base() + "/update/check.php");
-        services::GlobalVar::sharedInstance().setRequestIp(base() + "/api/user2.0");
         auto& defaults = platform::UserDefaults::standard();
         defaults.setString("LOGIN_USER_KEY", "13800138000");
         defaults.setString("LOGIN_USER_NUMBER", "8001");
-        platform::ui::Toast::clearShownTexts();
         CallEngine engine;
         engine.stopPjsua = [this] {
             ++engineStops;
@@ -57,7 +51,7 @@ public:
         for (auto* alert : platform::ui::AlertView::visibleAlerts()) delete alert;
         window.setRootViewController(nullptr);
         CallEngine::restoreDefault();
-        service.stop();
+        service.stop();  // before the last pass of the event loop
         waitFor([] { return true; });
     }
 
@@ -95,12 +89,8 @@ public:
         return waitFor([this] { return !more->hasPendingRequests(); });
     }
 
-    QString base() const { return QString::fromStdString(service.baseUrl()); }
-
     std::string address;
-    TestBundle bundle;
-    localservice::Deployment deployment;
-    localservice::HttpServer service{"business"};
+    localservice::HttpServer& service = business;
     platform::ui::ScopedManualScheduler clock;
     platform::ui::ScopedHandOffRecorder handOffs;
     platform::ui::Window window;

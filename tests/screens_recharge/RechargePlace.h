@@ -1,6 +1,4 @@
 #pragma once
-#include "localservice/business/BusinessRoutes.h"
-#include "localservice/http/HttpServer.h"
 #include "localservice/http/Md5.h"
 #include "localservice/pay/PayRoutes.h"
 #include "platform/core/UserDefaults.h"
@@ -12,33 +10,28 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "tests/support/BusinessServerPlace.h"
 #include "tests/support/ProcessAddress.h"
-#include "tests/support/TestBundle.h"
 #include "tests/support/WaitFor.h"
 
 // A copy of the bundle whose "soft-name" is 飞讯, a bound demo user and one
 // server on port 8008 of a loopback address of this process: the business
 // routes under /api/user2.0 and the pay host's under /lyb/tel.
-class RechargePlace {
+class RechargePlace : public BusinessServerPlace {
 public:
     static constexpr char kNumber[] = "13800138000";
 
-    RechargePlace() : address(processLoopbackAddress()) {
-        bundle_.install();
-        bundle_.setSoft("soft-name", QStringLiteral("飞讯"));
-        bundle_.setDeploy("pay-host", QString::fromStdString(address));
-        deployment = localservice::Deployment::load(bundle_.bundleDir().toStdString());
-        localservice::installBusinessRoutes(server, deployment, accounts);
+    RechargePlace() : BusinessServerPlace("pay"), address(processLoopbackAddress()) {
+        bundle.setSoft("soft-name", QStringLiteral("飞讯"));
+        bundle.setDeploy("pay-host", QString::fromStdString(address));
+        routeBusiness();
         localservice::installPayRoutes(server, server, deployment, accounts);
-        EXPECT_TRUE(server.start(address, 8008)) << "pay host on " << address;
-        services::GlobalVar::sharedInstance().setRequestIp(base() + QStringLiteral("/api/user2.0"));
+        EXPECT_TRUE(startBusiness(address, 8008)) << "pay host on " << address;
         setUser(kNumber, "8001");
-        platform::ui::Toast::clearShownTexts();
     }
 
     ~RechargePlace() {
         for (auto* alert : platform::ui::AlertView::visibleAlerts()) delete alert;
-        server.stop();
     }
 
     static void setUser(const QString& number, const QString& account) {
@@ -49,8 +42,7 @@ public:
         defaults.synchronize();
     }
 
-    QString base() const { return QString::fromStdString(server.baseUrl()); }
-    static std::string payPath() { return std::string(localservice::kBusinessBasePath) + "/pay.php"; }
+    static std::string payPath() { return path("pay.php"); }
     static std::string payHostPath(const std::string& script) { return std::string(localservice::kPayBasePath) + "/" + script; }
     std::string sign(const std::string& values) const { return localservice::md5Hex(values + deployment.signKey3()); }
     std::string softId() const { return deployment.softValue("soft-id"); }
@@ -62,13 +54,8 @@ public:
     }
 
     std::string address;
-    localservice::Deployment deployment;
-    std::shared_ptr<localservice::AccountBook> accounts = std::make_shared<localservice::AccountBook>();
-    localservice::HttpServer server{"pay"};
+    localservice::HttpServer& server = business;
     platform::ui::ScopedManualScheduler clock;
-
-private:
-    TestBundle bundle_;
 };
 
 inline std::vector<std::string> fieldNames(const localservice::RecordedRequest& request) {

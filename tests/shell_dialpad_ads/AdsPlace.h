@@ -4,8 +4,6 @@
 // that port) with the business, ad and web-site routes; a bundle copy whose
 // addresses point there; a database in the data folder; a manual clock.
 #include "localservice/ad/AdRoutes.h"
-#include "localservice/business/BusinessRoutes.h"
-#include "localservice/http/HttpServer.h"
 #include "localservice/web/WebSiteRoutes.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
@@ -16,6 +14,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 
+#include "tests/support/BusinessServerPlace.h"
 #include "tests/support/ProcessAddress.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/WaitFor.h"
@@ -40,27 +39,23 @@ inline TestBundle& processBundle() {
     return bundle;
 }
 
-class AdsPlace {
+class AdsPlace : public BusinessServerPlace {
 public:
     static constexpr int kAdPort = 8008;
 
-    AdsPlace() : address(processLoopbackAddress()) {
-        TestBundle& bundle = processBundle();
+    AdsPlace() : BusinessServerPlace(processBundle(), "service"), address(processLoopbackAddress()) {
         QFile::remove(platform::Paths::preferencesFile());
         platform::UserDefaults::standard().reload();
         const QString host = QString::fromStdString(address);
         bundle.setSoft("soft-ad-url", QStringLiteral("http://%1:%2/ad/getad.php").arg(host).arg(kAdPort));
         bundle.setDeploy("info-host", QStringLiteral("%1:%2").arg(host).arg(kAdPort));
-        const auto deployment = localservice::Deployment::load(bundle.bundleDir().toStdString());
-        localservice::installBusinessRoutes(server, deployment);
+        routeBusiness();
         localservice::installAdRoutes(server, deployment);
         localservice::installWebSiteRoutes(server, deployment);
-        EXPECT_TRUE(server.start(address, kAdPort)) << "port 8008 on " << address;
-        services::GlobalVar::sharedInstance().setRequestIp(base() + "/api/user2.0");
+        EXPECT_TRUE(startBusiness(address, kAdPort)) << "port 8008 on " << address;
         auto& defaults = platform::UserDefaults::standard();
         defaults.setString(keys::LoginUserKey, "13800138000");
         defaults.setString(keys::LoginUserNumber, "8001");
-        platform::ui::Toast::clearShownTexts();
         setToday(QDate(2026, 5, 1));
         window.makeKeyAndVisible();
     }
@@ -69,16 +64,14 @@ public:
         window.setRootViewController(nullptr);
         waitFor([] { return false; }, 30);
         services::Clock::setSourceForTesting({});
-        server.stop();
     }
 
-    QString base() const { return QString::fromStdString(server.baseUrl()); }
     static void setToday(const QDate& day) {
         const qint64 at = QDateTime(day, QTime(12, 0)).toMSecsSinceEpoch();
         services::Clock::setSourceForTesting([at] { return at; });
     }
 
     std::string address;
-    localservice::HttpServer server{"service"};
+    localservice::HttpServer& server = business;
     platform::ui::Window window;
 };

@@ -1,5 +1,4 @@
 #pragma once
-#include "localservice/business/BusinessRoutes.h"
 #include "localservice/http/HttpServer.h"
 #include "localservice/sipapi/SipApiRoutes.h"
 #include "platform/addressbook/AddressBook.h"
@@ -17,9 +16,9 @@
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
+#include "tests/support/BusinessServerPlace.h"
 #include "tests/support/ProcessAddress.h"
 #include "tests/support/HeldHttpServer.h"
-#include "tests/support/TestBundle.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -64,26 +63,21 @@ struct RecordingEngine {
 // bundle, an empty data folder with its own address book, a manual clock,
 // the business, update and ad answers on one loopback server and the
 // direct-dial server on port 8881 of a loopback address of the process's own.
-class TabsPlace {
+class TabsPlace : public BusinessServerPlace {
 public:
-    TabsPlace() : address(processLoopbackAddress()) {
-        bundle_.install();
+    TabsPlace() : BusinessServerPlace("service"), address(processLoopbackAddress()) {
         platform::AddressBook::setAccessGranted(true);
-        deployment = localservice::Deployment::load(bundle_.bundleDir().toStdString());
-
-        localservice::installBusinessRoutes(service, deployment, accounts);
-        EXPECT_TRUE(service.start(address, 0));
+        routeBusiness();
+        EXPECT_TRUE(startBusiness(address, 0));
         localservice::installSipApiRoutes(sipapi, deployment, accounts, address, 5060);
         EXPECT_TRUE(sipapi.start(address, ViewController::kSipApiPort)) << "direct-dial server on " << address;
 
         setDeploy("sipapi-host", QString::fromStdString(address));
         setSoft("soft-update-url", base() + "/update/check.php");
         setSoft("soft-ad-url", base() + "/ad/getad.php");
-        services::GlobalVar::sharedInstance().setRequestIp(base() + "/api/user2.0");
         services::GlobalVar::sharedInstance().setIsPjsuaRestart(false);
         platform::UserDefaults::standard().setString("LOGIN_USER_KEY", "13800138000");
         platform::UserDefaults::standard().setString("LOGIN_USER_NUMBER", "8001");
-        platform::ui::Toast::clearShownTexts();
         setLocalTime(12, 0);
 
         dao = std::make_unique<BrevinDAO>(databasePath());
@@ -101,17 +95,16 @@ public:
         sipapi.stop();
     }
 
-    QString base() const { return QString::fromStdString(service.baseUrl()); }
     QString databasePath() const { return QDir(platform::Paths::documentsDir()).filePath("main_db.sqlite"); }
-    QString bundlePath(const QString& name) const { return bundle_.bundlePath(name); }
+    QString bundlePath(const QString& name) const { return bundle.bundlePath(name); }
 
     static void setLocalTime(int hour, int minute) {
         const qint64 at = QDateTime(QDate(2026, 5, 1), QTime(hour, minute)).toMSecsSinceEpoch();
         services::Clock::setSourceForTesting([at] { return at; });
     }
 
-    void setSoft(const QString& key, const QString& value) { bundle_.setSoft(key, value); }
-    void setDeploy(const QString& key, const QString& value) { bundle_.setDeploy(key, value); }
+    void setSoft(const QString& key, const QString& value) { bundle.setSoft(key, value); }
+    void setDeploy(const QString& key, const QString& value) { bundle.setDeploy(key, value); }
 
     // Waits until the screen's exchanges have all been answered.
     static bool settle(ViewController& screen) {
@@ -119,14 +112,9 @@ public:
     }
 
     std::string address;
-    localservice::Deployment deployment;
-    std::shared_ptr<localservice::AccountBook> accounts = std::make_shared<localservice::AccountBook>();
-    localservice::HttpServer service{"service"};
+    localservice::HttpServer& service = business;
     localservice::HttpServer sipapi{"sipapi"};
     platform::ui::ScopedManualScheduler clock;
     RecordingEngine engine;
     std::unique_ptr<BrevinDAO> dao;
-
-private:
-    TestBundle bundle_;
 };
