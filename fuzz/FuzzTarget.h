@@ -12,8 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 // A broken promise the sanitizers cannot see: said, then ended like a crash.
-[[noreturn]] inline void fuzz_fail(const char* what)
-{
+[[noreturn]] inline void fuzz_fail(const char* what) {
     std::fprintf(stderr, "fuzz target: %s\n", what);
     std::abort();
 }

@@ -13,20 +13,17 @@ public:
     void onregstate(int code, int) override { note(code == 200 ? 1000 : -1); }
     void oncallstate(int state) override { note(state); }
 
-    void reset()
-    {
+    void reset() {
         std::lock_guard<std::mutex> g(m_);
         seen_ = 0;
     }
-    bool wait(int what, std::chrono::milliseconds timeout)
-    {
+    bool wait(int what, std::chrono::milliseconds timeout) {
         std::unique_lock<std::mutex> lock(m_);
         return cv_.wait_for(lock, timeout, [&] { return seen_ == what; });
     }
 
 private:
-    void note(int v)
-    {
+    void note(int v) {
         {
             std::lock_guard<std::mutex> g(m_);
             seen_ = v;
@@ -37,4 +34,3 @@ private:
     std::condition_variable cv_;
     int seen_ = 0;
 };
-

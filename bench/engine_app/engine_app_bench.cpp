@@ -14,28 +14,27 @@
 namespace {
 
 struct Service {
-    Service()
-    {
+    Service() {
         sip.addAccount("8613800138000", "pw");
         sip.start();
         peer.start();
-        pjsua_set_sound_device_factory([] { return std::unique_ptr<media::SoundDevice>(new media::NullSoundDevice()); });
+        pjsua_set_sound_device_factory(
+            [] { return std::unique_ptr<media::SoundDevice>(new media::NullSoundDevice()); });
         app_set_sip_server("127.0.0.1", sip.port());
         app_set_sip_account("8613800138000", "pw");
         app_set_callback(&waiter);
     }
-    ~Service()
-    {
+    ~Service() {
         app_stop_pjsua();
         app_set_callback(nullptr);
     }
     sipservice::SipTestService sip{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
-    sipservice::SipCallPeer peer{sip, sipservice::SipCallPeer::Options::timed(std::chrono::milliseconds(0), std::chrono::milliseconds(0))};
+    sipservice::SipCallPeer peer{
+        sip, sipservice::SipCallPeer::Options::timed(std::chrono::milliseconds(0), std::chrono::milliseconds(0))};
     EngineStateWaiter waiter;
 };
 
-void BM_StartToRegistered(benchmark::State& state)
-{
+void BM_StartToRegistered(benchmark::State& state) {
     Service s;
     for (auto _ : state) {
         s.waiter.reset();
@@ -50,8 +49,7 @@ void BM_StartToRegistered(benchmark::State& state)
 }
 BENCHMARK(BM_StartToRegistered)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_CallToConfirmed(benchmark::State& state)
-{
+void BM_CallToConfirmed(benchmark::State& state) {
     Service s;
     if (app_start_pjsua() != 0 || !s.waiter.wait(1000, std::chrono::seconds(5))) {
         state.SkipWithError("no registration");
@@ -73,6 +71,6 @@ void BM_CallToConfirmed(benchmark::State& state)
 }
 BENCHMARK(BM_CallToConfirmed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -11,8 +11,7 @@
 
 namespace {
 
-void BM_EncodeDecode20ms(benchmark::State& state, const char* name, unsigned clock)
-{
+void BM_EncodeDecode20ms(benchmark::State& state, const char* name, unsigned clock) {
     pjmedia_endpt* endpt = nullptr;
     pjmedia_endpt_create(&endpt);
     pjmedia_codec_register_audio_codecs(endpt, nullptr);
@@ -58,6 +57,6 @@ BENCHMARK_CAPTURE(BM_EncodeDecode20ms, speex_nb, "speex", 8000);
 BENCHMARK_CAPTURE(BM_EncodeDecode20ms, speex_wb, "speex", 16000);
 BENCHMARK_CAPTURE(BM_EncodeDecode20ms, pcmu, "PCMU", 8000);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -21,8 +21,7 @@ namespace {
 const char* kCallId = "bench-call-id@127.0.0.1";
 
 // Codec factories are process-wide: both sides share one media endpoint.
-pjmedia_endpt* shared_endpt()
-{
+pjmedia_endpt* shared_endpt() {
     static pjmedia_endpt* e = [] {
         pjmedia_endpt* p = nullptr;
         pjmedia_endpt_create(&p);
@@ -39,8 +38,7 @@ struct Side {
     TestSoundDevice* device = nullptr;
     pjmedia_stream* stream = nullptr;
     int slot = -1;
-    Side()
-    {
+    Side() {
         UdpMediaTransport::create("127.0.0.1", 0, &tp);
         ConferenceBridge::Config cfg;
         bridge = std::make_unique<ConferenceBridge>(cfg, [this] {
@@ -49,8 +47,7 @@ struct Side {
             return d;
         });
     }
-    void open(unsigned pt, const char* name, std::uint16_t remote)
-    {
+    void open(unsigned pt, const char* name, std::uint16_t remote) {
         pjmedia_stream_info si;
         pjmedia_stream_info_default(&si);
         std::strcpy(si.rem_addr, "127.0.0.1");
@@ -63,8 +60,7 @@ struct Side {
         si.tx_pt = pt;
         si.call_id = pj_cstr(kCallId);
         const pj_status_t st = pjmedia_stream_create(endpt, nullptr, &si, tp.get(), nullptr, 1, &stream);
-        if (st != PJ_SUCCESS)
-            fprintf(stderr, "stream %s: %d\n", name, st);
+        if (st != PJ_SUCCESS) fprintf(stderr, "stream %s: %d\n", name, st);
         pjmedia_stream_start(stream);
         slot = bridge->add_port(pjmedia_stream_get_port(stream));
         bridge->connect(0, slot);
@@ -74,19 +70,16 @@ struct Side {
                 s[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 1000.0 * double(first + i) / 16000));
         });
     }
-    ~Side()
-    {
+    ~Side() {
         bridge.reset();
-        if (stream)
-            pjmedia_stream_destroy(stream);
+        if (stream) pjmedia_stream_destroy(stream);
     }
 };
 
 // One tick of our side: capture, resample, encode, scramble, send; receive,
 // unscramble, jitter buffer, decode, resample, mix, play. The far end's work
 // is left out of the timing.
-void one_call_media(benchmark::State& state, unsigned pt, const char* name)
-{
+void one_call_media(benchmark::State& state, unsigned pt, const char* name) {
     Side ours, far;
     ours.open(pt, name, far.tp->rtp_port());
     far.open(pt, name, ours.tp->rtp_port());
@@ -107,16 +100,19 @@ void one_call_media(benchmark::State& state, unsigned pt, const char* name)
     state.counters["core_share_pct"] = ours_ns / double(state.iterations()) / 20e6 * 100.0;
 }
 
-void BM_OneCallMedia_G729A(benchmark::State& state) { one_call_media(state, 18, "g729a"); }
-void BM_OneCallMedia_G711(benchmark::State& state) { one_call_media(state, 0, "PCMU"); }
+void BM_OneCallMedia_G729A(benchmark::State& state) {
+    one_call_media(state, 18, "g729a");
+}
+void BM_OneCallMedia_G711(benchmark::State& state) {
+    one_call_media(state, 0, "PCMU");
+}
 BENCHMARK(BM_OneCallMedia_G729A)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_OneCallMedia_G711)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // Frames arrive exactly on time, one per tick; the added delay is how long a
 // frame waits between arriving and being played, averaged after warm-up.
 // Argument 0: each frame arrives just before its play tick; 1: just after.
-void BM_JitterBufferAddedDelay(benchmark::State& state)
-{
+void BM_JitterBufferAddedDelay(benchmark::State& state) {
     const bool arrives_after_play = state.range(0) == 1;
     double delay_ms = 0;
     for (auto _ : state) {
@@ -126,8 +122,7 @@ void BM_JitterBufferAddedDelay(benchmark::State& state)
         std::uint64_t waited_ticks = 0, played = 0;
         for (unsigned tick = 0; tick < 500; ++tick) {
             std::memcpy(frame, &tick, sizeof tick);
-            if (!arrives_after_play)
-                jb.put(static_cast<std::uint16_t>(tick), tick * 160, frame, sizeof frame);
+            if (!arrives_after_play) jb.put(static_cast<std::uint16_t>(tick), tick * 160, frame, sizeof frame);
             std::size_t len = 0;
             if (jb.get(out, sizeof out, &len) == JitterBuffer::FrameKind::Normal && tick >= 100) {
                 unsigned sent;
@@ -137,8 +132,7 @@ void BM_JitterBufferAddedDelay(benchmark::State& state)
                 waited_ticks += tick - sent;
                 ++played;
             }
-            if (arrives_after_play)
-                jb.put(static_cast<std::uint16_t>(tick), tick * 160, frame, sizeof frame);
+            if (arrives_after_play) jb.put(static_cast<std::uint16_t>(tick), tick * 160, frame, sizeof frame);
         }
         delay_ms = played ? 20.0 * double(waited_ticks) / double(played) : -1;
         benchmark::DoNotOptimize(delay_ms);

@@ -14,18 +14,15 @@ namespace {
 
 const char kPassword[] = "pa55word";
 
-std::vector<std::uint8_t> message(size_t n)
-{
+std::vector<std::uint8_t> message(size_t n) {
     std::vector<std::uint8_t> m(n);
-    for (size_t i = 0; i < n; ++i)
-        m[i] = static_cast<std::uint8_t>('A' + i % 26);
+    for (size_t i = 0; i < n; ++i) m[i] = static_cast<std::uint8_t>('A' + i % 26);
     return m;
 }
 
 // Baseline: RC4 with a fresh key schedule, once to encipher and once to
 // decipher the same 600 bytes.
-void BM_Rc4AloneBothWays(benchmark::State& state)
-{
+void BM_Rc4AloneBothWays(benchmark::State& state) {
     const auto msg = message(600);
     std::vector<std::uint8_t> buf(600);
     const auto* key = reinterpret_cast<const std::uint8_t*>(kPassword);
@@ -38,8 +35,7 @@ void BM_Rc4AloneBothWays(benchmark::State& state)
 }
 BENCHMARK(BM_Rc4AloneBothWays);
 
-void BM_KsWrapUnwrap600(benchmark::State& state)
-{
+void BM_KsWrapUnwrap600(benchmark::State& state) {
     ks_scramble_config cfg;
     ks_scramble_set(&cfg, 1, "13800138000", kPassword);
     const auto msg = message(600);
@@ -54,8 +50,7 @@ void BM_KsWrapUnwrap600(benchmark::State& state)
 }
 BENCHMARK(BM_KsWrapUnwrap600);
 
-void BM_RtpScrambleUnscramble(benchmark::State& state)
-{
+void BM_RtpScrambleUnscramble(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     auto packet = message(n);
     packet[0] = 0x80;
@@ -69,6 +64,6 @@ void BM_RtpScrambleUnscramble(benchmark::State& state)
 }
 BENCHMARK(BM_RtpScrambleUnscramble)->Arg(32)->Arg(172);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -37,25 +37,23 @@ namespace {
 const char* kUser = "13800138000";
 const char* kPassword = "pa55word";
 
-std::string request(int n)
-{
+std::string request(int n) {
     return "MESSAGE sip:engine@127.0.0.1 SIP/2.0\r\n"
-           "Via: SIP/2.0/UDP 127.0.0.1:5060;rport;branch=z9hG4bKbench"
-        + std::to_string(n)
-        + "\r\n"
-          "Max-Forwards: 70\r\n"
-          "From: <sip:13800138000@127.0.0.1>;tag=abc\r\n"
-          "To: <sip:engine@127.0.0.1>\r\n"
-          "Call-ID: bench-call\r\n"
-          "CSeq: 1 MESSAGE\r\n"
-          "User-Agent: bench\r\n"
-          "Content-Length: 0\r\n\r\n";
+           "Via: SIP/2.0/UDP 127.0.0.1:5060;rport;branch=z9hG4bKbench" +
+           std::to_string(n) +
+           "\r\n"
+           "Max-Forwards: 70\r\n"
+           "From: <sip:13800138000@127.0.0.1>;tag=abc\r\n"
+           "To: <sip:engine@127.0.0.1>\r\n"
+           "Call-ID: bench-call\r\n"
+           "CSeq: 1 MESSAGE\r\n"
+           "User-Agent: bench\r\n"
+           "Content-Length: 0\r\n\r\n";
 }
 
 // Unframe, decipher, parse and dispatch to a module that takes the request;
 // the datagram is fed straight from memory so only the engine's work counts.
-void BM_ReceiveScrambledRequest(benchmark::State& state)
-{
+void BM_ReceiveScrambledRequest(benchmark::State& state) {
     SipEndpoint endpt;
     std::shared_ptr<SipUdpTransport> udp;
     SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
@@ -77,16 +75,14 @@ void BM_ReceiveScrambledRequest(benchmark::State& state)
         udp_on_read_complete(udp.get(), buf.data(), static_cast<long>(buf.size()), src);
     }
     state.SetItemsProcessed(state.iterations());
-    if (taken != static_cast<long>(state.iterations()))
-        state.SkipWithError("requests lost");
+    if (taken != static_cast<long>(state.iterations())) state.SkipWithError("requests lost");
     endpt.unregister_module(&sink);
 }
 BENCHMARK(BM_ReceiveScrambledRequest);
 
 // The same through a real loopback socket: batches of 32 datagrams are sent,
 // then the endpoint polls, reads, unframes, parses and dispatches them.
-void BM_ReceiveScrambledRequestFromSocket(benchmark::State& state)
-{
+void BM_ReceiveScrambledRequestFromSocket(benchmark::State& state) {
     SipEndpoint endpt;
     std::shared_ptr<SipUdpTransport> udp;
     SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
@@ -110,8 +106,7 @@ void BM_ReceiveScrambledRequestFromSocket(benchmark::State& state)
         const long target = taken + kBatch;
         for (int i = 0; i < kBatch; ++i)
             ::sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-        while (taken < target)
-            endpt.handle_events(10);
+        while (taken < target) endpt.handle_events(10);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
     ::close(fd);
@@ -121,8 +116,7 @@ BENCHMARK(BM_ReceiveScrambledRequestFromSocket);
 
 // Register (challenge, answer, 200) against the service with the worker
 // thread running, as the engine does.
-void BM_RegisterRoundTrip(benchmark::State& state)
-{
+void BM_RegisterRoundTrip(benchmark::State& state) {
     sipservice::SipTestService service;
     service.addAccount(kUser, kPassword);
     service.start();
@@ -166,19 +160,18 @@ void BM_RegisterRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_RegisterRoundTrip)->UseRealTime();
 
-
 // --- Send path -----------------------------------------------------------
 
-const std::string kSdp = "v=0\r\no=- 3600 3600 IN IP4 127.0.0.1\r\ns=pjmedia\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-                         "m=audio 4000 RTP/AVP 18 101\r\na=rtpmap:18 G729/8000\r\na=fmtp:18 annexb=no\r\n"
-                         "a=rtpmap:101 telephone-event/8000\r\na=fmtp:101 0-15\r\na=sendrecv\r\n";
+const std::string kSdp =
+    "v=0\r\no=- 3600 3600 IN IP4 127.0.0.1\r\ns=pjmedia\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+    "m=audio 4000 RTP/AVP 18 101\r\na=rtpmap:18 G729/8000\r\na=fmtp:18 annexb=no\r\n"
+    "a=rtpmap:101 telephone-event/8000\r\na=fmtp:101 0-15\r\na=sendrecv\r\n";
 
 // How an INVITE used to leave: written as text, parsed, cloned (kept for
 // the CANCEL and the ACK) and printed back before it was framed.
 // Measured (Release, loaded 8-core machine): 28.7 us a request this way,
 // 2.6 us built once below, about 11 times less (CPU 20.8 us against 1.5 us).
-void BM_SendInviteTextParsedAndPrinted(benchmark::State& state)
-{
+void BM_SendInviteTextParsedAndPrinted(benchmark::State& state) {
     for (auto _ : state) {
         std::string t = "INVITE sip:13800000000@127.0.0.1:5060 SIP/2.0\r\n";
         t += "Via: SIP/2.0/UDP 127.0.0.1:6060;rport;branch=" + sip_new_branch() + "\r\n";
@@ -200,8 +193,7 @@ BENCHMARK(BM_SendInviteTextParsedAndPrinted);
 
 // How it leaves now: built once as a SipRequest (kept as it is for the
 // CANCEL and the ACK) and printed once.
-void BM_SendInviteBuiltOnce(benchmark::State& state)
-{
+void BM_SendInviteBuiltOnce(benchmark::State& state) {
     for (auto _ : state) {
         SipRequest req("INVITE", "sip:13800000000@127.0.0.1:5060");
         req.add("Via", "SIP/2.0/UDP 127.0.0.1:6060;rport;branch=" + sip_new_branch());
@@ -226,21 +218,18 @@ BENCHMARK(BM_SendInviteBuiltOnce);
 
 // --- Under an OPTIONS flood ----------------------------------------------
 
-long rss_kib()
-{
+long rss_kib() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
 }
 
 // Datagrams the kernel dropped at the UDP socket bound to `port` for want of
 // room in its receive buffer (the last column of /proc/net/udp); -1 when the
 // socket is not listed.
-long udp_socket_drops(int port)
-{
+long udp_socket_drops(int port) {
     std::ifstream table("/proc/net/udp");
     std::string line;
     std::getline(table, line);  // the heading
@@ -250,27 +239,23 @@ long udp_socket_drops(int port)
         std::istringstream fields(line);
         std::string slot, local;
         fields >> slot >> local;
-        if (local.size() < 5 || local.compare(local.size() - 5, 5, wanted) != 0)
-            continue;
+        if (local.size() < 5 || local.compare(local.size() - 5, 5, wanted) != 0) continue;
         std::string field, last;
-        while (fields >> field)
-            last = field;
+        while (fields >> field) last = field;
         return std::atol(last.c_str());
     }
     return -1;
 }
 
 // The UDP socket of this process bound to `port`, or -1.
-int udp_socket_of_port(int port)
-{
+int udp_socket_of_port(int port) {
     for (int fd = 0; fd < 4096; ++fd) {
         sockaddr_in a{};
         socklen_t len = sizeof a;
         int type = 0;
         socklen_t tlen = sizeof type;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET
-            || ntohs(a.sin_port) != port || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) != 0
-            || type != SOCK_DGRAM)
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET ||
+            ntohs(a.sin_port) != port || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) != 0 || type != SOCK_DGRAM)
             continue;
         return fd;
     }
@@ -283,8 +268,7 @@ int udp_socket_of_port(int port)
 // that what it reports lost is lost at the engine, not here.
 class OptionsFlood {
 public:
-    OptionsFlood(const sockaddr_in& target, int rate) : target_(target), rate_(rate)
-    {
+    OptionsFlood(const sockaddr_in& target, int rate) : target_(target), rate_(rate) {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const int big = 32 << 20;
         if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof big) != 0)
@@ -299,18 +283,15 @@ public:
         receiver_ = std::thread([this] { receive(); });
         sender_ = std::thread([this] { send(); });
     }
-    ~OptionsFlood()
-    {
+    ~OptionsFlood() {
         stop_sending();
         quit_ = true;
         receiver_.join();
         ::close(fd_);
     }
-    void stop_sending()
-    {
+    void stop_sending() {
         stop_ = true;
-        if (sender_.joinable())
-            sender_.join();
+        if (sender_.joinable()) sender_.join();
     }
     long sent() const { return sent_.load(); }
     // Seconds from the first request to the last.
@@ -322,8 +303,7 @@ public:
     static constexpr const char* kEnginePassword = "pw";
 
 private:
-    void send()
-    {
+    void send() {
         const auto start = std::chrono::steady_clock::now();
         long n = 0;
         while (!stop_) {
@@ -332,11 +312,13 @@ private:
                 std::this_thread::sleep_until(due);
                 continue;
             }
-            const std::string text = "OPTIONS sip:engine@127.0.0.1 SIP/2.0\r\n"
-                                     "Via: SIP/2.0/UDP 127.0.0.1:5999;rport;branch=z9hG4bKflood"
-                + std::to_string(n)
-                + "\r\nMax-Forwards: 70\r\nFrom: <sip:flood@127.0.0.1>;tag=f1\r\nTo: <sip:engine@127.0.0.1>\r\n"
-                  "Call-ID: flood-" + std::to_string(n) + "\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n";
+            const std::string text =
+                "OPTIONS sip:engine@127.0.0.1 SIP/2.0\r\n"
+                "Via: SIP/2.0/UDP 127.0.0.1:5999;rport;branch=z9hG4bKflood" +
+                std::to_string(n) +
+                "\r\nMax-Forwards: 70\r\nFrom: <sip:flood@127.0.0.1>;tag=f1\r\nTo: <sip:engine@127.0.0.1>\r\n"
+                "Call-ID: flood-" +
+                std::to_string(n) + "\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n";
             const auto frame = sipservice::ksEncode(kEngineUser, kEnginePassword, text);
             ::sendto(fd_, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&target_), sizeof target_);
             ++n;
@@ -344,15 +326,12 @@ private:
             seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     }
-    void receive()
-    {
+    void receive() {
         std::vector<std::uint8_t> buf(65536);
         while (!quit_) {
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            while (::recv(fd_, buf.data(), buf.size(), MSG_DONTWAIT) > 0)
-                ++answered_;
+            if (::poll(&p, 1, 50) <= 0) continue;
+            while (::recv(fd_, buf.data(), buf.size(), MSG_DONTWAIT) > 0) ++answered_;
         }
     }
 
@@ -394,14 +373,14 @@ private:
 // INVITEs were lost in the flood as well.
 // Goals: at least 99 % answered on a quiet machine, memory flat, no wait of
 // app_make_call above 20 ms.
-void BM_OptionsFloodWhileCalling(benchmark::State& state)
-{
+void BM_OptionsFloodWhileCalling(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));
     const auto duration = std::chrono::seconds(state.range(1));
     sipservice::SipTestService sip{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     sip.addAccount(OptionsFlood::kEngineUser, OptionsFlood::kEnginePassword);
     sip.start();
-    sipservice::SipCallPeer peer{sip, sipservice::SipCallPeer::Options::timed(std::chrono::milliseconds(0), std::chrono::milliseconds(0))};
+    sipservice::SipCallPeer peer{
+        sip, sipservice::SipCallPeer::Options::timed(std::chrono::milliseconds(0), std::chrono::milliseconds(0))};
     peer.start();
     EngineStateWaiter states;
     pjsua_set_sound_device_factory([] { return std::unique_ptr<media::SoundDevice>(new media::NullSoundDevice()); });
@@ -478,13 +457,13 @@ void BM_OptionsFloodWhileCalling(benchmark::State& state)
     state.counters["rss_start_mb"] = static_cast<double>(rss_start) / 1024.0;
     state.counters["rss_peak_mb"] = static_cast<double>(rss_peak) / 1024.0;
     state.counters["rss_end_mb"] = static_cast<double>(rss_end) / 1024.0;
-    std::printf("OPTIONS flood at %d/s (%.0f/s sent for %.1f s), receive buffer %d KiB: %ld sent, %ld answered "
-                "(%.2f %%), %ld dropped at the engine's socket; worst app_make_call %.1f ms; %d of %d calls "
-                "confirmed; resident memory %.1f MB after 1 s, %.1f MB at most, %.1f MB at the end\n",
-                rate, flood_seconds > 0 ? static_cast<double>(sent) / flood_seconds : 0.0, flood_seconds,
-                granted / 1024, sent, answered,
-                sent ? 100.0 * static_cast<double>(answered) / static_cast<double>(sent) : 0.0, engine_drops,
-                worst_make, confirmed, calls, rss_start / 1024.0, rss_peak / 1024.0, rss_end / 1024.0);
+    std::printf(
+        "OPTIONS flood at %d/s (%.0f/s sent for %.1f s), receive buffer %d KiB: %ld sent, %ld answered "
+        "(%.2f %%), %ld dropped at the engine's socket; worst app_make_call %.1f ms; %d of %d calls "
+        "confirmed; resident memory %.1f MB after 1 s, %.1f MB at most, %.1f MB at the end\n",
+        rate, flood_seconds > 0 ? static_cast<double>(sent) / flood_seconds : 0.0, flood_seconds, granted / 1024, sent,
+        answered, sent ? 100.0 * static_cast<double>(answered) / static_cast<double>(sent) : 0.0, engine_drops,
+        worst_make, confirmed, calls, rss_start / 1024.0, rss_peak / 1024.0, rss_end / 1024.0);
     app_stop_pjsua();
     app_set_callback(nullptr);
     pjsua_set_sound_device_factory({});
@@ -498,6 +477,6 @@ BENCHMARK(BM_OptionsFloodWhileCalling)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

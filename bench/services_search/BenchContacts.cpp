@@ -11,23 +11,23 @@ struct Syllable {
 
 // Family names, among them characters with several readings.
 const Syllable kSurnames[] = {
-    {"张", "zhang"}, {"王", "wang"}, {"李", "li"},   {"赵", "zhao"}, {"刘", "liu"},  {"陈", "chen"},
-    {"杨", "yang"},  {"黄", "huang"}, {"吴", "wu"},  {"周", "zhou"}, {"徐", "xu"},   {"孙", "sun"},
-    {"马", "ma"},    {"朱", "zhu"},  {"胡", "hu"},   {"郭", "guo"},  {"何", "he"},   {"林", "lin"},
-    {"曾", "ceng"},  {"单", "dan"},  {"长", "zhang"}, {"乐", "le"},  {"解", "jie"},  {"区", "qu"},
-    {"仇", "chou"},  {"查", "cha"},  {"盖", "gai"},  {"朴", "pu"},   {"行", "hang"}, {"覃", "tan"},
+    {"张", "zhang"}, {"王", "wang"},  {"李", "li"},    {"赵", "zhao"}, {"刘", "liu"},  {"陈", "chen"},
+    {"杨", "yang"},  {"黄", "huang"}, {"吴", "wu"},    {"周", "zhou"}, {"徐", "xu"},   {"孙", "sun"},
+    {"马", "ma"},    {"朱", "zhu"},   {"胡", "hu"},    {"郭", "guo"},  {"何", "he"},   {"林", "lin"},
+    {"曾", "ceng"},  {"单", "dan"},   {"长", "zhang"}, {"乐", "le"},   {"解", "jie"},  {"区", "qu"},
+    {"仇", "chou"},  {"查", "cha"},   {"盖", "gai"},   {"朴", "pu"},   {"行", "hang"}, {"覃", "tan"},
 };
 const Syllable kGiven[] = {
-    {"伟", "wei"},  {"芳", "fang"},  {"娜", "na"},   {"敏", "min"},  {"静", "jing"}, {"丽", "li"},
-    {"强", "qiang"}, {"磊", "lei"},  {"军", "jun"},  {"洋", "yang"}, {"勇", "yong"}, {"艳", "yan"},
-    {"杰", "jie"},  {"娟", "juan"},  {"涛", "tao"},  {"明", "ming"}, {"超", "chao"}, {"秀", "xiu"},
-    {"霞", "xia"},  {"平", "ping"},  {"刚", "gang"}, {"桂", "gui"},  {"华", "hua"},  {"文", "wen"},
-    {"长", "chang"}, {"重", "zhong"}, {"乐", "le"},  {"朝", "chao"}, {"和", "he"},   {"少", "shao"},
+    {"伟", "wei"},   {"芳", "fang"},  {"娜", "na"},   {"敏", "min"},  {"静", "jing"}, {"丽", "li"},
+    {"强", "qiang"}, {"磊", "lei"},   {"军", "jun"},  {"洋", "yang"}, {"勇", "yong"}, {"艳", "yan"},
+    {"杰", "jie"},   {"娟", "juan"},  {"涛", "tao"},  {"明", "ming"}, {"超", "chao"}, {"秀", "xiu"},
+    {"霞", "xia"},   {"平", "ping"},  {"刚", "gang"}, {"桂", "gui"},  {"华", "hua"},  {"文", "wen"},
+    {"长", "chang"}, {"重", "zhong"}, {"乐", "le"},   {"朝", "chao"}, {"和", "he"},   {"少", "shao"},
 };
-const char* kFirstNames[] = {"James", "Mary", "John", "Linda", "Robert", "Susan", "Michael", "Karen",
-                             "David", "Nancy", "Peter", "Emma", "Oliver", "Sophia", "Lucas", "Mia"};
+const char* kFirstNames[] = {"James", "Mary",  "John",  "Linda", "Robert", "Susan",  "Michael", "Karen",
+                             "David", "Nancy", "Peter", "Emma",  "Oliver", "Sophia", "Lucas",   "Mia"};
 const char* kLastNames[] = {"Smith", "Johnson", "Brown", "Taylor", "Miller", "Wilson", "Moore", "Clark",
-                            "Lewis", "Walker", "Young", "King", "Scott", "Green", "Baker", "Adams"};
+                            "Lewis", "Walker",  "Young", "King",   "Scott",  "Green",  "Baker", "Adams"};
 
 }  // namespace
 

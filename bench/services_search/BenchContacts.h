@@ -10,9 +10,9 @@ struct BenchContact {
     int id;
     QString firstName;
     QString lastName;
-    QString name;     // as shown: Chinese family name first, Latin "first last"
-    QString pinyin;   // lower-case letters of the name's main readings / letters
-    QString initials; // first letter of each syllable or word
+    QString name;      // as shown: Chinese family name first, Latin "first last"
+    QString pinyin;    // lower-case letters of the name's main readings / letters
+    QString initials;  // first letter of each syllable or word
     QStringList phones;
 };
 

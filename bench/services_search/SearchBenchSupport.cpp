@@ -13,14 +13,19 @@ const QString kPolyphones = QStringLiteral(PHONE_BUNDLE_DIR "/multipy_unicode.da
 
 const char* keysName(Keys keys) {
     switch (keys) {
-        case Keys::Letters: return "letters";
-        case Keys::Digits: return "digits";
-        case Keys::Keypad: return "T9";
+    case Keys::Letters:
+        return "letters";
+    case Keys::Digits:
+        return "digits";
+    case Keys::Keypad:
+        return "T9";
     }
     return "";
 }
 
-double keystrokeGoalMicros(int contacts) { return contacts <= 10000 ? 500.0 : 3000.0; }
+double keystrokeGoalMicros(int contacts) {
+    return contacts <= 10000 ? 500.0 : 3000.0;
+}
 
 std::unique_ptr<SearchCoreManager> loadEngine(const std::vector<BenchContact>& contacts) {
     auto engine = std::make_unique<SearchCoreManager>(kPolyphones);
@@ -32,9 +37,15 @@ std::unique_ptr<SearchCoreManager> loadEngine(const std::vector<BenchContact>& c
 QStringList keystrokes(const BenchContact& c, Keys keys) {
     QString full;
     switch (keys) {
-        case Keys::Letters: full = c.pinyin.left(8); break;
-        case Keys::Digits: full = c.phones.first().left(7); break;
-        case Keys::Keypad: full = keypadDigits(c.pinyin).left(8); break;
+    case Keys::Letters:
+        full = c.pinyin.left(8);
+        break;
+    case Keys::Digits:
+        full = c.phones.first().left(7);
+        break;
+    case Keys::Keypad:
+        full = keypadDigits(c.pinyin).left(8);
+        break;
     }
     QStringList prefixes;
     for (int n = 1; n <= full.size(); ++n) prefixes << full.left(n);
@@ -49,8 +60,10 @@ double timedSearch(SearchCoreManager& engine, Keys keys, const QString& typed) {
     // Kept from keystroke to keystroke, as the screens keep theirs.
     static QList<int> names, phones;
     const double start = threadMicros();
-    if (keys == Keys::Keypad) engine.SearchWithFunc(kKeypad, typed, nullptr, &names, &phones);
-    else engine.Search(typed, nullptr, &names, &phones);
+    if (keys == Keys::Keypad)
+        engine.SearchWithFunc(kKeypad, typed, nullptr, &names, &phones);
+    else
+        engine.Search(typed, nullptr, &names, &phones);
     const double spent = threadMicros() - start;
     benchmark::DoNotOptimize(names.size() + phones.size());
     return spent;
@@ -68,6 +81,8 @@ double quantile(std::vector<double> figures, double q) {
     return figures[static_cast<size_t>(q * static_cast<double>(figures.size() - 1))];
 }
 
-const char* verdict(bool met) { return met ? "met" : "NOT met"; }
+const char* verdict(bool met) {
+    return met ? "met" : "NOT met";
+}
 
 }  // namespace searchbench

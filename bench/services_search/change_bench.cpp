@@ -59,9 +59,15 @@ void BM_KeysAfterAChange(benchmark::State& state) {
         const BenchContact& newcomer = target(t.contacts, n + 1931);
         const int newId = count + 1 + static_cast<int>(n);
         switch (change) {
-            case Change::Add: t.engine->AddContact(newId, newcomer.name, newcomer.phones); break;
-            case Change::Remove: t.engine->DeleteContact(other.id); break;
-            case Change::Replace: t.engine->ReplaceContact(other.id, newcomer.name, newcomer.phones); break;
+        case Change::Add:
+            t.engine->AddContact(newId, newcomer.name, newcomer.phones);
+            break;
+        case Change::Remove:
+            t.engine->DeleteContact(other.id);
+            break;
+        case Change::Replace:
+            t.engine->ReplaceContact(other.id, newcomer.name, newcomer.phones);
+            break;
         }
         const QStringList typed = keystrokes(typedFor, keys);
         for (size_t k = 0; k < kKeysReported && k < static_cast<size_t>(typed.size()); ++k)
@@ -69,9 +75,15 @@ void BM_KeysAfterAChange(benchmark::State& state) {
         // Put the book back as it was, untimed.
         state.PauseTiming();
         switch (change) {
-            case Change::Add: t.engine->DeleteContact(newId); break;
-            case Change::Remove: t.engine->AddContact(other.id, other.name, other.phones); break;
-            case Change::Replace: t.engine->ReplaceContact(other.id, other.name, other.phones); break;
+        case Change::Add:
+            t.engine->DeleteContact(newId);
+            break;
+        case Change::Remove:
+            t.engine->AddContact(other.id, other.name, other.phones);
+            break;
+        case Change::Replace:
+            t.engine->ReplaceContact(other.id, other.name, other.phones);
+            break;
         }
         state.ResumeTiming();
     }

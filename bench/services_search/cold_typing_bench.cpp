@@ -49,13 +49,15 @@ void BM_TypingFromAFreshEngine(benchmark::State& state) {
     state.counters["first_key_cpu_us"] = firstKey;
     state.counters["keystrokes"] = static_cast<double>(cpu.size());
     const double goal = keystrokeGoalMicros(count);
-    std::printf("cold typing, %s, %d contacts, %zu keystrokes from a fresh engine: p50 %.0f us, p99 %.0f us "
-                "(goal at most %.0f us: %s), max %.0f us\n",
-                keysName(keys), count, cpu.size(), p50, p99, goal, verdict(p99 <= goal), worst);
-    std::printf("first keystroke after loading, %s, %d contacts: %.0f us (goal at most %.0f us: %s); "
-                "on the loading thread, adding took %.0f ms and finishing the load %.0f ms\n",
-                keysName(keys), count, firstKey, kFirstKeyGoalMicros, verdict(firstKey <= kFirstKeyGoalMicros),
-                adding / 1000.0, finishing / 1000.0);
+    std::printf(
+        "cold typing, %s, %d contacts, %zu keystrokes from a fresh engine: p50 %.0f us, p99 %.0f us "
+        "(goal at most %.0f us: %s), max %.0f us\n",
+        keysName(keys), count, cpu.size(), p50, p99, goal, verdict(p99 <= goal), worst);
+    std::printf(
+        "first keystroke after loading, %s, %d contacts: %.0f us (goal at most %.0f us: %s); "
+        "on the loading thread, adding took %.0f ms and finishing the load %.0f ms\n",
+        keysName(keys), count, firstKey, kFirstKeyGoalMicros, verdict(firstKey <= kFirstKeyGoalMicros), adding / 1000.0,
+        finishing / 1000.0);
 }
 BENCHMARK(BM_TypingFromAFreshEngine)
     ->ArgsProduct({{10000, 100000}, {0, 1, 2}})

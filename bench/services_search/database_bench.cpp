@@ -62,7 +62,8 @@ void BM_IncrementalIndexBuild(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        platform::AddressBook::createPerson(QStringLiteral("新%1").arg(++n), QStringLiteral("张"), {QStringLiteral("13900000000")});
+        platform::AddressBook::createPerson(QStringLiteral("新%1").arg(++n), QStringLiteral("张"),
+                                            {QStringLiteral("13900000000")});
         state.ResumeTiming();
         dao.initBrevinData(nullptr);
     }

@@ -52,10 +52,11 @@ void BM_MemoryAfterTyping(benchmark::State& state) {
     state.counters["engine_MB"] = engineMB;
     state.counters["resident_growth_MB"] = residentGrowthMB;
     const double goal = count <= 10000 ? 16.0 : 73.5;
-    std::printf("memory, %d contacts, after typing %d names: engine's count %.1f MB, resident growth %.1f MB "
-                "(goal at most %.1f MB for both: %s); engine's count after loading %.1f MB\n",
-                count, kNamesTyped, engineMB, residentGrowthMB, goal,
-                verdict(engineMB <= goal && residentGrowthMB <= goal), afterLoadingMB);
+    std::printf(
+        "memory, %d contacts, after typing %d names: engine's count %.1f MB, resident growth %.1f MB "
+        "(goal at most %.1f MB for both: %s); engine's count after loading %.1f MB\n",
+        count, kNamesTyped, engineMB, residentGrowthMB, goal, verdict(engineMB <= goal && residentGrowthMB <= goal),
+        afterLoadingMB);
 }
 BENCHMARK(BM_MemoryAfterTyping)->Arg(100000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -56,15 +56,22 @@ void replay(benchmark::State& state, Keys keys) {
     state.counters["keystrokes"] = static_cast<double>(cpuMicros.size());
     const int contacts = static_cast<int>(state.range(0));
     const double goal = keystrokeGoalMicros(contacts);
-    std::printf("warm typing, %s, %d contacts: p50 %.0f us, p99 %.0f us (wall p99 %.0f us); goal p99 at most %.0f us: "
-                "%s\n",
-                keysName(keys), contacts, quantile(cpuMicros, 0.50), quantile(cpuMicros, 0.99),
-                quantile(micros, 0.99), goal, verdict(quantile(cpuMicros, 0.99) <= goal));
+    std::printf(
+        "warm typing, %s, %d contacts: p50 %.0f us, p99 %.0f us (wall p99 %.0f us); goal p99 at most %.0f us: "
+        "%s\n",
+        keysName(keys), contacts, quantile(cpuMicros, 0.50), quantile(cpuMicros, 0.99), quantile(micros, 0.99), goal,
+        verdict(quantile(cpuMicros, 0.99) <= goal));
 }
 
-void BM_WarmKeystrokeLetters(benchmark::State& state) { replay(state, Keys::Letters); }
-void BM_WarmKeystrokeDigits(benchmark::State& state) { replay(state, Keys::Digits); }
-void BM_WarmKeystrokeKeypadMap(benchmark::State& state) { replay(state, Keys::Keypad); }
+void BM_WarmKeystrokeLetters(benchmark::State& state) {
+    replay(state, Keys::Letters);
+}
+void BM_WarmKeystrokeDigits(benchmark::State& state) {
+    replay(state, Keys::Digits);
+}
+void BM_WarmKeystrokeKeypadMap(benchmark::State& state) {
+    replay(state, Keys::Keypad);
+}
 
 BENCHMARK(BM_WarmKeystrokeLetters)->Arg(10000)->Arg(100000)->Iterations(kTargets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WarmKeystrokeDigits)->Arg(10000)->Arg(100000)->Iterations(kTargets)->Unit(benchmark::kMicrosecond);
@@ -84,7 +91,11 @@ void BM_FixedQuery(benchmark::State& state) {
     }
     state.counters["results"] = static_cast<double>(names.size() + phones.size());
 }
-BENCHMARK(BM_FixedQuery)->Args({10000, 0})->Args({100000, 0})->Args({10000, 1})->Args({100000, 1})
+BENCHMARK(BM_FixedQuery)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -27,8 +27,7 @@ void BM_SynchronisedWrite(benchmark::State& state) {
     platform::UserDefaults::standard().reload();
     fillStore(static_cast<int>(state.range(0)));
     int n = 0;
-    for (auto _ : state)
-        platform::UserDefaults::standard().setString(QStringLiteral("money"), QString::number(n++));
+    for (auto _ : state) platform::UserDefaults::standard().setString(QStringLiteral("money"), QString::number(n++));
     platform::Paths::setDataDir({});
 }
 BENCHMARK(BM_SynchronisedWrite)->Arg(16)->Arg(80)->Arg(400);
@@ -55,11 +54,9 @@ void BM_ReadWhileAWorkerWrites(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         int n = 0;
-        while (!stop)
-            platform::UserDefaults::standard().setString(QStringLiteral("rate"), QString::number(n++));
+        while (!stop) platform::UserDefaults::standard().setString(QStringLiteral("rate"), QString::number(n++));
     });
-    for (auto _ : state)
-        benchmark::DoNotOptimize(platform::UserDefaults::standard().string(QStringLiteral("key7")));
+    for (auto _ : state) benchmark::DoNotOptimize(platform::UserDefaults::standard().string(QStringLiteral("key7")));
     stop = true;
     writer.join();
     platform::Paths::setDataDir({});
@@ -79,8 +76,7 @@ void BM_WriteWhileAWorkerWrites(benchmark::State& state) {
         int n = 0;
         while (!stop)
             for (int i = 0; i < 20; ++i)
-                platform::UserDefaults::standard().setString(QStringLiteral("key%1").arg(i),
-                                                             QString::number(n++));
+                platform::UserDefaults::standard().setString(QStringLiteral("key%1").arg(i), QString::number(n++));
     });
     int n = 0;
     for (auto _ : state)
@@ -93,8 +89,7 @@ BENCHMARK(BM_WriteWhileAWorkerWrites)->UseRealTime();
 
 void BM_Signature(benchmark::State& state) {
     const QStringList values = {QStringLiteral("13800138000"), QStringLiteral("1001")};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(services::RequestSigner::signWith(values, QStringLiteral("k3z")));
+    for (auto _ : state) benchmark::DoNotOptimize(services::RequestSigner::signWith(values, QStringLiteral("k3z")));
 }
 BENCHMARK(BM_Signature);
 
@@ -107,8 +102,7 @@ void BM_FormBody(benchmark::State& state) {
         .addField("multiAgent", "1")
         .addField("apn", QString::fromUtf8("无网络"))
         .addField("version", "1.0.0");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(request.formBody());
+    for (auto _ : state) benchmark::DoNotOptimize(request.formBody());
 }
 BENCHMARK(BM_FormBody);
 

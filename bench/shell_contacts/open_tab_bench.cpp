@@ -141,13 +141,14 @@ void BM_OpenContactsTab(benchmark::State& state) {
     state.counters["shown_ms"] = median(shown);
     state.counters["held_max_ms"] = worst(heldWall);
     state.counters["held_max_cpu_ms"] = worst(heldCpu);
-    std::printf("contacts tab, %d persons: list painted after %.1f ms (median, worst %.1f); main thread held at "
-                "most %.2f ms (cpu %.2f ms); goals: held at most %.0f ms: %s%s\n",
-                persons, median(shown), worst(shown), worst(heldWall), worst(heldCpu), kFrameMs,
-                worst(heldCpu) <= kFrameMs ? "met" : "NOT met",
-                persons <= 2000 ? (median(shown) <= kShownGoalMs ? ", shown within 200 ms: met"
-                                                                  : ", shown within 200 ms: NOT met")
-                                : "");
+    std::printf(
+        "contacts tab, %d persons: list painted after %.1f ms (median, worst %.1f); main thread held at "
+        "most %.2f ms (cpu %.2f ms); goals: held at most %.0f ms: %s%s\n",
+        persons, median(shown), worst(shown), worst(heldWall), worst(heldCpu), kFrameMs,
+        worst(heldCpu) <= kFrameMs ? "met" : "NOT met",
+        persons <= 2000
+            ? (median(shown) <= kShownGoalMs ? ", shown within 200 ms: met" : ", shown within 200 ms: NOT met")
+            : "");
 }
 BENCHMARK(BM_OpenContactsTab)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -114,8 +114,8 @@ void BM_HistoryReload(benchmark::State& state) {
     static bool filled = [] {
         for (int i = 0; i < 300; ++i)
             for (int call = 0; call < 3; ++call)
-                BrevinDAO::sharedInstance().insertCallRecrod(QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')),
-                                                             QStringLiteral("联系人%1").arg(i));
+                BrevinDAO::sharedInstance().insertCallRecrod(
+                    QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("联系人%1").arg(i));
         return true;
     }();
     (void)filled;
@@ -198,15 +198,16 @@ void BM_TypingBlocksMainThread(benchmark::State& state) {
     state.counters["press_to_painted_p99_ms"] = at(whole.wall, 0.99);
     state.counters["keystrokes"] = static_cast<double>(key.wall.size());
     const double worst = std::max(at(key.cpu, 1.0), at(show.cpu, 1.0));
-    std::printf("dial pad, %d persons, per keystroke: key handling p50 %.2f p99 %.2f max %.2f ms (cpu max %.2f); "
-                "showing the rows p50 %.2f p99 %.2f max %.2f ms (cpu max %.2f); "
-                "press to painted list p50 %.2f ms, p99 %.2f ms\n",
-                kPersons, at(key.wall, 0.5), at(key.wall, 0.99), at(key.wall, 1.0), at(key.cpu, 1.0),
-                at(show.wall, 0.5), at(show.wall, 0.99), at(show.wall, 1.0), at(show.cpu, 1.0), at(whole.wall, 0.5),
-                at(whole.wall, 0.99));
-    std::printf("dial pad, %d persons: main thread blocked per keystroke at most %.2f ms (cpu; the longer of the two "
-                "blocks); goal at most %.0f ms: %s\n",
-                kPersons, worst, kFrameMs, worst <= kFrameMs ? "met" : "NOT met");
+    std::printf(
+        "dial pad, %d persons, per keystroke: key handling p50 %.2f p99 %.2f max %.2f ms (cpu max %.2f); "
+        "showing the rows p50 %.2f p99 %.2f max %.2f ms (cpu max %.2f); "
+        "press to painted list p50 %.2f ms, p99 %.2f ms\n",
+        kPersons, at(key.wall, 0.5), at(key.wall, 0.99), at(key.wall, 1.0), at(key.cpu, 1.0), at(show.wall, 0.5),
+        at(show.wall, 0.99), at(show.wall, 1.0), at(show.cpu, 1.0), at(whole.wall, 0.5), at(whole.wall, 0.99));
+    std::printf(
+        "dial pad, %d persons: main thread blocked per keystroke at most %.2f ms (cpu; the longer of the two "
+        "blocks); goal at most %.0f ms: %s\n",
+        kPersons, worst, kFrameMs, worst <= kFrameMs ? "met" : "NOT met");
 }
 BENCHMARK(BM_TypingBlocksMainThread)->Unit(benchmark::kMillisecond)->Iterations(40);
 

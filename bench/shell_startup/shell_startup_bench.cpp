@@ -16,8 +16,8 @@ extern char** environ;
 namespace {
 
 bool runOnce(const std::string& dataDir) {
-    std::vector<std::string> args = {PHONE_PROGRAM, "--bundle", PHONE_BUNDLE_DIR, "--data", dataDir,
-                                      "--exit-after-first-screen"};
+    std::vector<std::string> args = {PHONE_PROGRAM, "--bundle", PHONE_BUNDLE_DIR,
+                                     "--data",      dataDir,    "--exit-after-first-screen"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -26,40 +26,31 @@ unsigned g_port_offset = 0;
 pj_pool_t* g_own_pool = nullptr;
 
 // Decimal digits from the start; anything else ends the number (none: 0).
-unsigned long read_unsigned(const std::string& s)
-{
+unsigned long read_unsigned(const std::string& s) {
     unsigned long v = 0;
     for (char c : s) {
-        if (c < '0' || c > '9')
-            break;
+        if (c < '0' || c > '9') break;
         v = v * 10 + static_cast<unsigned long>(c - '0');
-        if (v > 0xFFFFFFFFul)
-            v = 0xFFFFFFFFul;  // saturate rather than wrap into range
+        if (v > 0xFFFFFFFFul) v = 0xFFFFFFFFul;  // saturate rather than wrap into range
     }
     return v;
 }
 
 // Skips a leading "+", negates after a leading "-".
-long read_signed(const std::string& s)
-{
-    if (!s.empty() && s[0] == '-')
-        return -static_cast<long>(read_unsigned(s.substr(1)));
-    if (!s.empty() && s[0] == '+')
-        return static_cast<long>(read_unsigned(s.substr(1)));
+long read_signed(const std::string& s) {
+    if (!s.empty() && s[0] == '-') return -static_cast<long>(read_unsigned(s.substr(1)));
+    if (!s.empty() && s[0] == '+') return static_cast<long>(read_unsigned(s.substr(1)));
     return static_cast<long>(read_unsigned(s));
 }
 
-void ensure_pool()
-{
+void ensure_pool() {
     if (!app_config.pool) {
-        if (!g_own_pool)
-            g_own_pool = pj_pool_create("pjsua-app-config", 4000, 4000);
+        if (!g_own_pool) g_own_pool = pj_pool_create("pjsua-app-config", 4000, 4000);
         app_config.pool = g_own_pool;
     }
 }
 
-void set_defaults()
-{
+void set_defaults() {
     ensure_pool();
     pj_pool_t* pool = app_config.pool;
     std::memset(&app_config, 0, sizeof(app_config));
@@ -83,8 +74,7 @@ void set_defaults()
     cfg->rec_id = PJSUA_INVALID_ID;
     cfg->wav_port = PJSUA_INVALID_ID;
     cfg->rec_port = PJSUA_INVALID_ID;
-    for (auto& slot : cfg->tone_slots)
-        slot = PJSUA_INVALID_ID;
+    for (auto& slot : cfg->tone_slots) slot = PJSUA_INVALID_ID;
     cfg->mic_level = cfg->speaker_level = 1.0f;
     cfg->capture_dev = PJSUA_INVALID_ID;
     cfg->playback_dev = PJSUA_INVALID_ID;
@@ -92,10 +82,8 @@ void set_defaults()
     cfg->playback_lat = PJMEDIA_SND_DEFAULT_PLAY_LATENCY;
     cfg->ringback_slot = PJSUA_INVALID_ID;
     cfg->ring_slot = PJSUA_INVALID_ID;
-    for (auto& acc : cfg->acc_cfg)
-        pjsua_acc_config_default(&acc);
-    for (auto& buddy : cfg->buddy_cfg)
-        pjsua_buddy_config_default(&buddy);
+    for (auto& acc : cfg->acc_cfg) pjsua_acc_config_default(&acc);
+    for (auto& buddy : cfg->buddy_cfg) pjsua_buddy_config_default(&buddy);
     cfg->vid.vcapture_dev = -1;
     cfg->vid.vrender_dev = -2;
     cfg->aud_cnt = 1;
@@ -107,8 +95,7 @@ void set_defaults()
     cfg->stdout_refresh_text = app_config_dup("STDOUT_REFRESH");
 }
 
-void draw_port_offset()
-{
+void draw_port_offset() {
     pj_time_val now;
     pj_gettimeofday(&now);
     pj_srand(static_cast<unsigned>(now.msec));
@@ -116,8 +103,7 @@ void draw_port_offset()
 }
 
 // Reads the argument as the option's kind says, checks its range, stores it.
-pj_status_t apply_option(const app_option& o, const std::string& arg, pjsua_acc_config*& cur_acc)
-{
+pj_status_t apply_option(const app_option& o, const std::string& arg, pjsua_acc_config*& cur_acc) {
     long number = 0;
     if (o.kind == APP_ARG_UNSIGNED)
         number = static_cast<long>(read_unsigned(arg));
@@ -127,21 +113,17 @@ pj_status_t apply_option(const app_option& o, const std::string& arg, pjsua_acc_
         PJ_LOG(1, (THIS_FILE, "%s", o.range.error));
         return o.range.status;
     }
-    if (!o.set)
-        return PJ_SUCCESS;
+    if (!o.set) return PJ_SUCCESS;
     app_option_target target{app_config, cur_acc};
     return o.set(target, app_option_value{arg, number});
 }
 
-pj_status_t check_accounts()
-{
+pj_status_t check_accounts() {
     pjsua_app_config* cfg = &app_config;
-    if (cfg->acc_cfg[cfg->acc_cnt].id.slen)
-        cfg->acc_cnt++;
+    if (cfg->acc_cfg[cfg->acc_cnt].id.slen) cfg->acc_cnt++;
     for (unsigned i = 0; i < cfg->acc_cnt; ++i) {
         pjsua_acc_config* acc = &cfg->acc_cfg[i];
-        if (acc->cred_info[acc->cred_count].username.slen)
-            acc->cred_count++;
+        if (acc->cred_info[acc->cred_count].username.slen) acc->cred_count++;
         if (acc->cred_count && acc->ims_initial_auth) {
             for (unsigned k = 0; k < acc->cred_count; ++k) {
                 const pjsip_cred_info& cred = acc->cred_info[k];
@@ -149,7 +131,8 @@ pj_status_t check_accounts()
                     PJ_LOG(1, (THIS_FILE, "Error: cannot use '*' as realm with IMS"));
                     return PJ_EINVAL;
                 }
-                if (!cred.username.ptr || !std::memchr(cred.username.ptr, '@', static_cast<size_t>(cred.username.slen))) {
+                if (!cred.username.ptr ||
+                    !std::memchr(cred.username.ptr, '@', static_cast<size_t>(cred.username.slen))) {
                     PJ_LOG(1, (THIS_FILE, "Error: Username for authentication must be in user@domain format with IMS"));
                     return PJ_EINVAL;
                 }
@@ -159,33 +142,27 @@ pj_status_t check_accounts()
     return PJ_SUCCESS;
 }
 
-} // namespace
+}  // namespace
 
-pj_str_t app_config_dup(const std::string& s)
-{
+pj_str_t app_config_dup(const std::string& s) {
     pj_str_t out;
     pj_strdup2_with_null(app_config.pool, &out, s.c_str());
     return out;
 }
 
-pj_status_t app_parse_args(int argc, char* argv[], pj_str_t* uri_arg)
-{
+pj_status_t app_parse_args(int argc, char* argv[], pj_str_t* uri_arg) {
     ensure_pool();
     std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
-        args.emplace_back(argv[i] ? argv[i] : "");
-    if (args.empty())
-        args.emplace_back("pjsua");
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    if (args.empty()) args.emplace_back("pjsua");
 
     // First pass: each configuration file puts its arguments in front.
     const std::vector<std::string> command_line = args;
     for (const auto& item : app_scan_args(command_line)) {
-        if (item.kind != app_scan_item::OPTION || item.code != OPT_CONFIG_FILE)
-            continue;
+        if (item.kind != app_scan_item::OPTION || item.code != OPT_CONFIG_FILE) continue;
         std::vector<std::string> from_file;
         const pj_status_t status = app_read_config_file(item.arg.c_str(), args, from_file);
-        if (status != PJ_SUCCESS)
-            return status;
+        if (status != PJ_SUCCESS) return status;
         args = std::move(from_file);
     }
 
@@ -203,8 +180,7 @@ pj_status_t app_parse_args(int argc, char* argv[], pj_str_t* uri_arg)
             return APP_CONFIG_FAIL;
         }
         const pj_status_t status = apply_option(*item.option, item.arg, cur_acc);
-        if (status != PJ_SUCCESS)
-            return status;
+        if (status != PJ_SUCCESS) return status;
     }
 
     if (uri_arg) {
@@ -218,14 +194,11 @@ pj_status_t app_parse_args(int argc, char* argv[], pj_str_t* uri_arg)
             return APP_CONFIG_FAIL;
         }
         const pj_str_t stored = app_config_dup(uri);
-        if (uri_arg)
-            *uri_arg = stored;
+        if (uri_arg) *uri_arg = stored;
         bool known = false;
         for (unsigned i = 0; i < app_config.buddy_cnt; ++i)
-            if (pj_stricmp(&app_config.buddy_cfg[i].uri, &stored) == 0)
-                known = true;
-        if (!known && app_config.buddy_cnt < APP_MAX_BUDDIES)
-            app_config.buddy_cfg[app_config.buddy_cnt++].uri = stored;
+            if (pj_stricmp(&app_config.buddy_cfg[i].uri, &stored) == 0) known = true;
+        if (!known && app_config.buddy_cnt < APP_MAX_BUDDIES) app_config.buddy_cfg[app_config.buddy_cnt++].uri = stored;
     }
     if (non_options.size() > 1) {
         PJ_LOG(1, (THIS_FILE, "Error: unknown options %s", non_options[1].c_str()));
@@ -234,8 +207,7 @@ pj_status_t app_parse_args(int argc, char* argv[], pj_str_t* uri_arg)
     return check_accounts();
 }
 
-pj_status_t app_load_config(int argc, char* argv[], pj_str_t* uri_arg)
-{
+pj_status_t app_load_config(int argc, char* argv[], pj_str_t* uri_arg) {
     pj_bool_t use_cli = PJ_FALSE;
     app_cli_cfg cli_cfg{};
     if (g_running) {
@@ -252,18 +224,15 @@ pj_status_t app_load_config(int argc, char* argv[], pj_str_t* uri_arg)
     return status;
 }
 
-void app_config_set_running(pj_bool_t running)
-{
+void app_config_set_running(pj_bool_t running) {
     g_running = running;
 }
 
-unsigned app_config_port_offset(void)
-{
+unsigned app_config_port_offset(void) {
     return g_port_offset;
 }
 
-void app_config_log_writer_nobuf(int, const char* line, int len)
-{
+void app_config_log_writer_nobuf(int, const char* line, int len) {
     std::fwrite(line, 1, static_cast<size_t>(len), stdout);
     std::fflush(stdout);
 }

@@ -10,35 +10,28 @@ namespace {
 
 const char* const THIS_FILE = "pjsua_app_config";
 
-bool is_blank(char c)
-{
+bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-} // namespace
+}  // namespace
 
-std::vector<std::string> app_config_line_tokens(const std::string& line)
-{
+std::vector<std::string> app_config_line_tokens(const std::string& line) {
     std::vector<std::string> tokens;
     size_t i = 0;
     const size_t n = line.size();
     while (i < n) {
-        while (i < n && is_blank(line[i]))
-            ++i;
-        if (i >= n || line[i] == '#')
-            break;
+        while (i < n && is_blank(line[i])) ++i;
+        if (i >= n || line[i] == '#') break;
         if (line[i] == '"' || line[i] == '\'') {
             const char quote = line[i++];
             const size_t start = i;
-            while (i < n && line[i] != quote)
-                ++i;
+            while (i < n && line[i] != quote) ++i;
             tokens.push_back(line.substr(start, i - start));
-            if (i < n)
-                ++i;  // past the closing quote
+            if (i < n) ++i;  // past the closing quote
         } else {
             const size_t start = i;
-            while (i < n && !is_blank(line[i]))
-                ++i;
+            while (i < n && !is_blank(line[i])) ++i;
             tokens.push_back(line.substr(start, i - start));
         }
     }
@@ -46,8 +39,7 @@ std::vector<std::string> app_config_line_tokens(const std::string& line)
 }
 
 pj_status_t app_read_config_file(const char* filename, const std::vector<std::string>& args,
-                                 std::vector<std::string>& out)
-{
+                                 std::vector<std::string>& out) {
     std::FILE* f = std::fopen(filename, "rt");
     if (!f) {
         PJ_LOG(1, (THIS_FILE, "Unable to open config file %s", filename));
@@ -59,8 +51,7 @@ pj_status_t app_read_config_file(const char* filename, const std::vector<std::st
     bool too_many = false;
     while (!too_many && std::fgets(line, sizeof(line), f)) {
         size_t len = std::strlen(line);
-        while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r'))
-            line[--len] = '\0';
+        while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
         for (auto& token : app_config_line_tokens(std::string(line, len))) {
             if (out.size() >= APP_MAX_ARGS) {
                 too_many = true;

@@ -21,7 +21,10 @@ public:
     virtual void onreserved3(int) {}
     // Registration result: the last SIP status of the registration and the
     // account's online status.
-    virtual void onregstate(int status_code, int online_status) { (void)status_code; (void)online_status; }
+    virtual void onregstate(int status_code, int online_status) {
+        (void)status_code;
+        (void)online_status;
+    }
     // An incoming call rang here (the calling party's URI text).
     virtual void onincomingcall(const char* remote) { (void)remote; }
     // Call state: 0 null, 1 calling, 2 incoming, 3 early, 4 connecting,
@@ -31,7 +34,10 @@ public:
     virtual void onreserved8(int) {}
     // A connection-oriented transport came up (status 0) or went down;
     // remote is "[host:port]".
-    virtual void ontransportstate(int status, const char* remote) { (void)status; (void)remote; }
+    virtual void ontransportstate(int status, const char* remote) {
+        (void)status;
+        (void)remote;
+    }
 };
 
 extern "C" {

@@ -4,8 +4,8 @@
 #include "engine/app/pjsua_app_common.h"
 
 struct app_callback_stored {
-    const char* host;      // 128-byte buffer
-    const char* reg_uri;   // 128-byte buffer
+    const char* host;     // 128-byte buffer
+    const char* reg_uri;  // 128-byte buffer
     int port;
     const char* user;      // 128-byte buffer
     const char* password;  // 128-byte buffer; never log it

@@ -11,27 +11,22 @@ struct app_cli {
     bool quit = false;
 };
 
-pj_status_t app_cli_create(const char* name, const char* title, const char* quit_command, app_cli** p_cli)
-{
+pj_status_t app_cli_create(const char* name, const char* title, const char* quit_command, app_cli** p_cli) {
     PJ_ASSERT_RETURN(name && title && quit_command && p_cli, PJ_EINVAL);
     *p_cli = new app_cli{name, title, quit_command, false};
     return PJ_SUCCESS;
 }
 
-void app_cli_destroy(app_cli* cli)
-{
+void app_cli_destroy(app_cli* cli) {
     delete cli;
 }
 
-std::string app_cli_exec(app_cli* cli, const std::string& line)
-{
-    if (cli == nullptr)
-        return {};
+std::string app_cli_exec(app_cli* cli, const std::string& line) {
+    if (cli == nullptr) return {};
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
-    if (cmd.empty())
-        return {};
+    if (cmd.empty()) return {};
     if (cmd == cli->quit_command) {
         cli->quit = true;
         return "Quitting\n";
@@ -48,7 +43,6 @@ std::string app_cli_exec(app_cli* cli, const std::string& line)
     return "Unknown command: " + cmd + "\n";
 }
 
-bool app_cli_quit_requested(const app_cli* cli)
-{
+bool app_cli_quit_requested(const app_cli* cli) {
     return cli && cli->quit;
 }

@@ -18,10 +18,18 @@ void pj_time_val_normalize(pj_time_val* t);
 #define PJ_TIME_VAL_GTE(a, b) (PJ_TIME_VAL_GT(a, b) || PJ_TIME_VAL_EQ(a, b))
 #define PJ_TIME_VAL_LT(a, b) (!PJ_TIME_VAL_GTE(a, b))
 #define PJ_TIME_VAL_LTE(a, b) (!PJ_TIME_VAL_GT(a, b))
-#define PJ_TIME_VAL_ADD(a, b) \
-    do { (a).sec += (b).sec; (a).msec += (b).msec; pj_time_val_normalize(&(a)); } while (0)
-#define PJ_TIME_VAL_SUB(a, b) \
-    do { (a).sec -= (b).sec; (a).msec -= (b).msec; pj_time_val_normalize(&(a)); } while (0)
+#define PJ_TIME_VAL_ADD(a, b)        \
+    do {                             \
+        (a).sec += (b).sec;          \
+        (a).msec += (b).msec;        \
+        pj_time_val_normalize(&(a)); \
+    } while (0)
+#define PJ_TIME_VAL_SUB(a, b)        \
+    do {                             \
+        (a).sec -= (b).sec;          \
+        (a).msec -= (b).msec;        \
+        pj_time_val_normalize(&(a)); \
+    } while (0)
 
 // Monotonic time since an arbitrary start.
 pj_status_t pj_gettickcount(pj_time_val* tv);

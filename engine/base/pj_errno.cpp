@@ -44,13 +44,11 @@ const ErrorText kErrorTexts[] = {
     {PJMEDIA_EAUD_INVDEV, "No such sound device (PJMEDIA_EAUD_INVDEV)"},
 };
 
-} // namespace
+}  // namespace
 
-pj_str_t pj_strerror(pj_status_t status, char* buf, pj_size_t size)
-{
+pj_str_t pj_strerror(pj_status_t status, char* buf, pj_size_t size) {
     pj_str_t result{buf, 0};
-    if (!buf || size == 0)
-        return result;
+    if (!buf || size == 0) return result;
     int n = 0;
     if (status == PJ_SUCCESS) {
         n = std::snprintf(buf, size, "Success");
@@ -60,13 +58,10 @@ pj_str_t pj_strerror(pj_status_t status, char* buf, pj_size_t size)
     } else {
         const char* text = nullptr;
         for (const auto& e : kErrorTexts)
-            if (e.code == status)
-                text = e.text;
-        n = text ? std::snprintf(buf, size, "%s", text)
-                 : std::snprintf(buf, size, "Unknown error %d", status);
+            if (e.code == status) text = e.text;
+        n = text ? std::snprintf(buf, size, "%s", text) : std::snprintf(buf, size, "Unknown error %d", status);
     }
-    if (n < 0)
-        n = 0;
+    if (n < 0) n = 0;
     result.slen = static_cast<pj_ssize_t>(static_cast<pj_size_t>(n) < size ? n : size - 1);
     return result;
 }

@@ -16,8 +16,7 @@ pj_status_t pj_mutex_destroy(pj_mutex_t* mutex);
 typedef int pj_thread_proc(void* arg);
 
 // Starts a thread running proc(arg) at once.
-pj_status_t pj_thread_create(const char* name, pj_thread_proc* proc, void* arg,
-                             pj_thread_t** p_thread);
+pj_status_t pj_thread_create(const char* name, pj_thread_proc* proc, void* arg, pj_thread_t** p_thread);
 const char* pj_thread_get_name(pj_thread_t* thread);
 // Waits for the thread to end.
 pj_status_t pj_thread_join(pj_thread_t* thread);

@@ -13,25 +13,23 @@ typedef void pj_timer_heap_callback(pj_timer_heap_t* heap, pj_timer_entry* entry
 
 struct pj_timer_entry {
     void* user_data;
-    int id;                       // free for the owner's use
+    int id;  // free for the owner's use
     pj_timer_heap_callback* cb;
     // Owned by the heap: 0 when not scheduled.
     long long _timer_id;
-    pj_time_val _timer_value;     // due time (tick count) while scheduled
+    pj_time_val _timer_value;  // due time (tick count) while scheduled
 };
 
-pj_timer_entry* pj_timer_entry_init(pj_timer_entry* entry, int id, void* user_data,
-                                    pj_timer_heap_callback* cb);
+pj_timer_entry* pj_timer_entry_init(pj_timer_entry* entry, int id, void* user_data, pj_timer_heap_callback* cb);
 pj_bool_t pj_timer_entry_running(const pj_timer_entry* entry);
 
 pj_status_t pj_timer_heap_create(pj_timer_heap_t** p_heap);
 void pj_timer_heap_destroy(pj_timer_heap_t* heap);
 
 // PJ_EINVALIDOP when the entry is already scheduled; PJ_EINVAL without a callback.
-pj_status_t pj_timer_heap_schedule(pj_timer_heap_t* heap, pj_timer_entry* entry,
-                                   const pj_time_val* delay);
-pj_status_t pj_timer_heap_schedule_w_id(pj_timer_heap_t* heap, pj_timer_entry* entry,
-                                        const pj_time_val* delay, int id_val);
+pj_status_t pj_timer_heap_schedule(pj_timer_heap_t* heap, pj_timer_entry* entry, const pj_time_val* delay);
+pj_status_t pj_timer_heap_schedule_w_id(pj_timer_heap_t* heap, pj_timer_entry* entry, const pj_time_val* delay,
+                                        int id_val);
 // Returns the number of entries cancelled (0 or 1).
 int pj_timer_heap_cancel(pj_timer_heap_t* heap, pj_timer_entry* entry);
 // Cancels the entry when scheduled and sets its id to id_val either way;

@@ -47,13 +47,25 @@ pj_size_t pj_str_copy_to(char* dst, pj_size_t size, const pj_str_t* src);
 void pj_assert_fail(const char* expr, const char* file, int line);
 void pj_assert_set_abort(pj_bool_t abort_on_failure);
 
-#define pj_assert(expr) \
-    do { if (!(expr)) pj_assert_fail(#expr, __FILE__, __LINE__); } while (0)
+#define pj_assert(expr)                                         \
+    do {                                                        \
+        if (!(expr)) pj_assert_fail(#expr, __FILE__, __LINE__); \
+    } while (0)
 
-#define PJ_ASSERT_RETURN(expr, retval) \
-    do { if (!(expr)) { pj_assert_fail(#expr, __FILE__, __LINE__); return retval; } } while (0)
+#define PJ_ASSERT_RETURN(expr, retval)                 \
+    do {                                               \
+        if (!(expr)) {                                 \
+            pj_assert_fail(#expr, __FILE__, __LINE__); \
+            return retval;                             \
+        }                                              \
+    } while (0)
 
-#define PJ_ASSERT_ON_FAIL(expr, exec_on_fail) \
-    do { if (!(expr)) { pj_assert_fail(#expr, __FILE__, __LINE__); exec_on_fail; } } while (0)
+#define PJ_ASSERT_ON_FAIL(expr, exec_on_fail)          \
+    do {                                               \
+        if (!(expr)) {                                 \
+            pj_assert_fail(#expr, __FILE__, __LINE__); \
+            exec_on_fail;                              \
+        }                                              \
+    } while (0)
 
 #define PJ_UNUSED_ARG(arg) (void)(arg)

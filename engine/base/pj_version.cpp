@@ -4,13 +4,11 @@
 #include <mutex>
 #include <sys/utsname.h>
 
-const char* pj_get_version(void)
-{
+const char* pj_get_version(void) {
     return PJ_VERSION;
 }
 
-const char* pj_get_sys_info_text(void)
-{
+const char* pj_get_sys_info_text(void) {
     static char text[256];
     static std::once_flag once;
     std::call_once(once, [] {

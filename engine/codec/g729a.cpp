@@ -17,33 +17,29 @@ namespace {
 const char* const kThisFile = "g729a";
 
 pj_status_t g729a_test_alloc(pjmedia_codec_factory* factory, const pjmedia_codec_info* id);
-pj_status_t g729a_default_attr(pjmedia_codec_factory* factory, const pjmedia_codec_info* id,
-                               pjmedia_codec_param* attr);
-pj_status_t g729a_enum_codecs(pjmedia_codec_factory* factory, unsigned* count,
-                              pjmedia_codec_info codecs[]);
-pj_status_t g729a_alloc_codec(pjmedia_codec_factory* factory, const pjmedia_codec_info* id,
-                              pjmedia_codec** p_codec);
+pj_status_t g729a_default_attr(pjmedia_codec_factory* factory, const pjmedia_codec_info* id, pjmedia_codec_param* attr);
+pj_status_t g729a_enum_codecs(pjmedia_codec_factory* factory, unsigned* count, pjmedia_codec_info codecs[]);
+pj_status_t g729a_alloc_codec(pjmedia_codec_factory* factory, const pjmedia_codec_info* id, pjmedia_codec** p_codec);
 pj_status_t g729a_dealloc_codec(pjmedia_codec_factory* factory, pjmedia_codec* codec);
 
 pj_status_t g729a_codec_init(pjmedia_codec* codec, pj_pool_t* pool);
 pj_status_t g729a_codec_open(pjmedia_codec* codec, pjmedia_codec_param* attr);
 pj_status_t g729a_codec_close(pjmedia_codec* codec);
 pj_status_t g729a_codec_modify(pjmedia_codec* codec, const pjmedia_codec_param* attr);
-pj_status_t g729a_codec_parse(pjmedia_codec* codec, void* pkt, pj_size_t pkt_size,
-                              const pj_timestamp* ts, unsigned* frame_cnt, pjmedia_frame frames[]);
-pj_status_t g729a_codec_encode(pjmedia_codec* codec, const pjmedia_frame* input,
-                               unsigned output_buf_len, pjmedia_frame* output);
-pj_status_t g729a_codec_decode(pjmedia_codec* codec, const pjmedia_frame* input,
-                               unsigned output_buf_len, pjmedia_frame* output);
+pj_status_t g729a_codec_parse(pjmedia_codec* codec, void* pkt, pj_size_t pkt_size, const pj_timestamp* ts,
+                              unsigned* frame_cnt, pjmedia_frame frames[]);
+pj_status_t g729a_codec_encode(pjmedia_codec* codec, const pjmedia_frame* input, unsigned output_buf_len,
+                               pjmedia_frame* output);
+pj_status_t g729a_codec_decode(pjmedia_codec* codec, const pjmedia_frame* input, unsigned output_buf_len,
+                               pjmedia_frame* output);
 pj_status_t g729a_codec_recover(pjmedia_codec* codec, unsigned output_buf_len, pjmedia_frame* output);
 
 pjmedia_codec_op g729a_op = {
-    &g729a_codec_init,   &g729a_codec_open,   &g729a_codec_close,  &g729a_codec_modify,
-    &g729a_codec_parse,  &g729a_codec_encode, &g729a_codec_decode, &g729a_codec_recover,
+    &g729a_codec_init,  &g729a_codec_open,   &g729a_codec_close,  &g729a_codec_modify,
+    &g729a_codec_parse, &g729a_codec_encode, &g729a_codec_decode, &g729a_codec_recover,
 };
 
-pj_status_t g729a_deinit_op(pjmedia_codec_factory*)
-{
+pj_status_t g729a_deinit_op(pjmedia_codec_factory*) {
     return pjmedia_codec_g729a_deinit();
 }
 
@@ -81,25 +77,28 @@ struct g729a_private {
     unsigned core_frames_per_frame;
 };
 
-pj_str_t name_g729a()
-{
+pj_str_t name_g729a() {
     return pj_cstr("g729a");
 }
 
-pj_status_t g729a_test_alloc(pjmedia_codec_factory* factory, const pjmedia_codec_info* info)
-{
+pj_status_t g729a_test_alloc(pjmedia_codec_factory* factory, const pjmedia_codec_info* info) {
+    // The condition is logged as written.
+    // clang-format off
     PJ_ASSERT_RETURN(factory==&g729a_factory.base, PJ_EINVAL);
+    // clang-format on
     pj_str_t name = name_g729a();
-    if (info->type != PJMEDIA_TYPE_AUDIO || pj_stricmp(&info->encoding_name, &name) != 0 ||
-        info->clock_rate != 8000 || info->channel_cnt != 1)
+    if (info->type != PJMEDIA_TYPE_AUDIO || pj_stricmp(&info->encoding_name, &name) != 0 || info->clock_rate != 8000 ||
+        info->channel_cnt != 1)
         return PJMEDIA_CODEC_EUNSUP;
     return PJ_SUCCESS;
 }
 
 pj_status_t g729a_default_attr(pjmedia_codec_factory* factory, const pjmedia_codec_info* id,
-                               pjmedia_codec_param* attr)
-{
+                               pjmedia_codec_param* attr) {
+    // The condition is logged as written.
+    // clang-format off
     PJ_ASSERT_RETURN(factory==&g729a_factory.base, PJ_EINVAL);
+    // clang-format on
     pj_str_t name = name_g729a();
     PJ_ASSERT_RETURN(pj_stricmp(&id->encoding_name, &name) == 0, PJ_EINVAL);
 
@@ -123,10 +122,11 @@ pj_status_t g729a_default_attr(pjmedia_codec_factory* factory, const pjmedia_cod
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_enum_codecs(pjmedia_codec_factory* factory, unsigned* count,
-                              pjmedia_codec_info codecs[])
-{
+pj_status_t g729a_enum_codecs(pjmedia_codec_factory* factory, unsigned* count, pjmedia_codec_info codecs[]) {
+    // The condition is logged as written.
+    // clang-format off
     PJ_ASSERT_RETURN(factory==&g729a_factory.base, PJ_EINVAL);
+    // clang-format on
     PJ_ASSERT_RETURN(codecs && *count > 0, PJ_EINVAL);
     std::memset(&codecs[0], 0, sizeof(codecs[0]));
     codecs[0].type = PJMEDIA_TYPE_AUDIO;
@@ -138,15 +138,15 @@ pj_status_t g729a_enum_codecs(pjmedia_codec_factory* factory, unsigned* count,
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_alloc_codec(pjmedia_codec_factory* factory, const pjmedia_codec_info* id,
-                              pjmedia_codec** p_codec)
-{
+pj_status_t g729a_alloc_codec(pjmedia_codec_factory* factory, const pjmedia_codec_info* id, pjmedia_codec** p_codec) {
     PJ_ASSERT_RETURN(factory && id && p_codec, PJ_EINVAL);
-    PJ_ASSERT_RETURN(factory == &g729a_factory.base, PJ_EINVAL);
+    // The condition is logged as written.
+    // clang-format off
+    PJ_ASSERT_RETURN(factory==&g729a_factory.base, PJ_EINVAL);
+    // clang-format on
 
     pj_pool_t* pool = pjmedia_endpt_create_pool(g729a_factory.endpt, "g729a%p", 2000, 2000);
-    if (!pool)
-        return PJ_ENOMEM;
+    if (!pool) return PJ_ENOMEM;
     auto* priv = PJ_POOL_ZALLOC_T(pool, g729a_private);
     if (!priv) {
         pj_pool_release(pool);
@@ -161,8 +161,7 @@ pj_status_t g729a_alloc_codec(pjmedia_codec_factory* factory, const pjmedia_code
     return PJ_SUCCESS;
 }
 
-void destroy_core(g729a_private* priv)
-{
+void destroy_core(g729a_private* priv) {
     if (priv->encoder) {
         closeBcg729EncoderChannel(priv->encoder);
         priv->encoder = nullptr;
@@ -173,10 +172,12 @@ void destroy_core(g729a_private* priv)
     }
 }
 
-pj_status_t g729a_dealloc_codec(pjmedia_codec_factory* factory, pjmedia_codec* codec)
-{
+pj_status_t g729a_dealloc_codec(pjmedia_codec_factory* factory, pjmedia_codec* codec) {
     PJ_ASSERT_RETURN(factory && codec, PJ_EINVAL);
-    PJ_ASSERT_RETURN(factory == &g729a_factory.base, PJ_EINVAL);
+    // The condition is logged as written.
+    // clang-format off
+    PJ_ASSERT_RETURN(factory==&g729a_factory.base, PJ_EINVAL);
+    // clang-format on
     auto* priv = static_cast<g729a_private*>(codec->codec_data);
     // A stream that ends without closing must not leak the core state.
     destroy_core(priv);
@@ -184,25 +185,21 @@ pj_status_t g729a_dealloc_codec(pjmedia_codec_factory* factory, pjmedia_codec* c
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_codec_init(pjmedia_codec*, pj_pool_t*)
-{
+pj_status_t g729a_codec_init(pjmedia_codec*, pj_pool_t*) {
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_codec_open(pjmedia_codec* codec, pjmedia_codec_param* attr)
-{
+pj_status_t g729a_codec_open(pjmedia_codec* codec, pjmedia_codec_param* attr) {
     auto* g729a_codec = codec ? static_cast<g729a_private*>(codec->codec_data) : nullptr;
     PJ_ASSERT_RETURN(g729a_codec != ((void*)0), PJ_EINVAL);
-    PJ_ASSERT_RETURN(g729a_codec->enc_ready == PJ_FALSE && g729a_codec->dec_ready == PJ_FALSE,
-                     PJ_EINVALIDOP);
+    PJ_ASSERT_RETURN(g729a_codec->enc_ready == PJ_FALSE && g729a_codec->dec_ready == PJ_FALSE, PJ_EINVALIDOP);
     PJ_ASSERT_RETURN(attr, PJ_EINVAL);
 
     attr->info.avg_bps = 8000;
     attr->info.frm_ptime = 20;
 
     g729a_codec->encoder = initBcg729EncoderChannel(0);
-    if (!g729a_codec->encoder)
-        return PJMEDIA_CODEC_EFAILED;
+    if (!g729a_codec->encoder) return PJMEDIA_CODEC_EFAILED;
     g729a_codec->enc_frame_size = G729A_FRAME_SIZE;
     g729a_codec->enc_samples_per_frame = G729A_SAMPLES_PER_FRAME;
     g729a_codec->core_frames_per_frame = 2;
@@ -223,8 +220,7 @@ pj_status_t g729a_codec_open(pjmedia_codec* codec, pjmedia_codec_param* attr)
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_codec_close(pjmedia_codec* codec)
-{
+pj_status_t g729a_codec_close(pjmedia_codec* codec) {
     auto* g729a_codec = codec ? static_cast<g729a_private*>(codec->codec_data) : nullptr;
     PJ_ASSERT_RETURN(g729a_codec != ((void*)0), PJ_EINVAL);
     // The ready flags stay set: an instance is opened once.
@@ -233,8 +229,7 @@ pj_status_t g729a_codec_close(pjmedia_codec* codec)
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_codec_modify(pjmedia_codec* codec, const pjmedia_codec_param* attr)
-{
+pj_status_t g729a_codec_modify(pjmedia_codec* codec, const pjmedia_codec_param* attr) {
     auto* g729a_codec = codec ? static_cast<g729a_private*>(codec->codec_data) : nullptr;
     PJ_ASSERT_RETURN(g729a_codec != ((void*)0) && attr, PJ_EINVAL);
     g729a_codec->plc_enabled = attr->setting.plc != 0;
@@ -242,9 +237,8 @@ pj_status_t g729a_codec_modify(pjmedia_codec* codec, const pjmedia_codec_param* 
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_codec_parse(pjmedia_codec*, void* pkt, pj_size_t pkt_size,
-                              const pj_timestamp* ts, unsigned* frame_cnt, pjmedia_frame frames[])
-{
+pj_status_t g729a_codec_parse(pjmedia_codec*, void* pkt, pj_size_t pkt_size, const pj_timestamp* ts,
+                              unsigned* frame_cnt, pjmedia_frame frames[]) {
     PJ_ASSERT_RETURN(frame_cnt, PJ_EINVAL);
     auto* bytes = static_cast<std::uint8_t*>(pkt);
     unsigned count = 0;
@@ -262,9 +256,8 @@ pj_status_t g729a_codec_parse(pjmedia_codec*, void* pkt, pj_size_t pkt_size,
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_codec_encode(pjmedia_codec* codec, const pjmedia_frame* input,
-                               unsigned output_buf_len, pjmedia_frame* output)
-{
+pj_status_t g729a_codec_encode(pjmedia_codec* codec, const pjmedia_frame* input, unsigned output_buf_len,
+                               pjmedia_frame* output) {
     auto* g729a_codec = codec ? static_cast<g729a_private*>(codec->codec_data) : nullptr;
     PJ_ASSERT_RETURN(g729a_codec && input && output, PJ_EINVAL);
     const unsigned nsamples = static_cast<unsigned>(input->size >> 1);
@@ -279,8 +272,7 @@ pj_status_t g729a_codec_encode(pjmedia_codec* codec, const pjmedia_frame* input,
     for (unsigned k = 0; k < blocks; ++k) {
         for (unsigned half = 0; half < 2; ++half) {
             std::uint8_t len = 0;
-            bcg729Encoder(g729a_codec->encoder,
-                          pcm + G729A_SAMPLES_PER_FRAME * k + G729A_CORE_SAMPLES * half,
+            bcg729Encoder(g729a_codec->encoder, pcm + G729A_SAMPLES_PER_FRAME * k + G729A_CORE_SAMPLES * half,
                           out + G729A_FRAME_SIZE * k + G729A_CORE_FRAME_SIZE * half, &len);
         }
     }
@@ -291,16 +283,13 @@ pj_status_t g729a_codec_encode(pjmedia_codec* codec, const pjmedia_frame* input,
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_codec_decode(pjmedia_codec* codec, const pjmedia_frame* input,
-                               unsigned output_buf_len, pjmedia_frame* output)
-{
+pj_status_t g729a_codec_decode(pjmedia_codec* codec, const pjmedia_frame* input, unsigned output_buf_len,
+                               pjmedia_frame* output) {
     auto* g729a_codec = codec ? static_cast<g729a_private*>(codec->codec_data) : nullptr;
     PJ_ASSERT_RETURN(g729a_codec != ((void*)0), PJ_EINVAL);
     PJ_ASSERT_RETURN(input && output, PJ_EINVAL);
-    if (output_buf_len < G729A_SAMPLES_PER_FRAME * 2)
-        return PJMEDIA_CODEC_EPCMTOOSHORT;
-    if (input->size != G729A_FRAME_SIZE)
-        return PJMEDIA_CODEC_EFRMINLEN;
+    if (output_buf_len < G729A_SAMPLES_PER_FRAME * 2) return PJMEDIA_CODEC_EPCMTOOSHORT;
+    if (input->size != G729A_FRAME_SIZE) return PJMEDIA_CODEC_EFRMINLEN;
     PJ_ASSERT_RETURN(g729a_codec->decoder != nullptr, PJ_EINVALIDOP);
 
     const auto* in = static_cast<const std::uint8_t*>(input->buf);
@@ -315,13 +304,11 @@ pj_status_t g729a_codec_decode(pjmedia_codec* codec, const pjmedia_frame* input,
     return PJ_SUCCESS;
 }
 
-pj_status_t g729a_codec_recover(pjmedia_codec* codec, unsigned output_buf_len, pjmedia_frame* output)
-{
+pj_status_t g729a_codec_recover(pjmedia_codec* codec, unsigned output_buf_len, pjmedia_frame* output) {
     auto* g729a_codec = codec ? static_cast<g729a_private*>(codec->codec_data) : nullptr;
     PJ_ASSERT_RETURN(g729a_codec != ((void*)0), PJ_EINVAL);
     PJ_ASSERT_RETURN(output, PJ_EINVAL);
-    if (output_buf_len < G729A_SAMPLES_PER_FRAME * 2)
-        return PJMEDIA_CODEC_EPCMTOOSHORT;
+    if (output_buf_len < G729A_SAMPLES_PER_FRAME * 2) return PJMEDIA_CODEC_EPCMTOOSHORT;
     PJ_ASSERT_RETURN(g729a_codec->decoder != nullptr, PJ_EINVALIDOP);
 
     // Erasure: the core decoder conceals from its own history, no input.
@@ -335,16 +322,17 @@ pj_status_t g729a_codec_recover(pjmedia_codec* codec, unsigned output_buf_len, p
     return PJ_SUCCESS;
 }
 
-} // namespace
+}  // namespace
 
-pj_status_t pjmedia_codec_g729a_init(pjmedia_endpt* endpt, int mode)
-{
+pj_status_t pjmedia_codec_g729a_init(pjmedia_endpt* endpt, int mode) {
     PJ_ASSERT_RETURN(endpt != ((void*)0), PJ_EINVAL);
+    // The condition is logged as written.
+    // clang-format off
     PJ_ASSERT_RETURN(mode==0 || mode==20 || mode==30, PJ_EINVAL);
+    // clang-format on
 
     pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(endpt);
-    if (!mgr)
-        return PJ_EINVALIDOP;  // and the factory keeps the endpoint it serves
+    if (!mgr) return PJ_EINVALIDOP;  // and the factory keeps the endpoint it serves
     // The factory is process-wide and serves one endpoint at a time: leave
     // the previous one first, or its later destruction would unregister the
     // factory from the endpoint it serves now.
@@ -358,17 +346,14 @@ pj_status_t pjmedia_codec_g729a_init(pjmedia_endpt* endpt, int mode)
     g729a_factory.bitrate = 8000;
 
     const pj_status_t status = pjmedia_codec_mgr_register_factory(mgr, &g729a_factory.base);
-    if (status != PJ_SUCCESS)
-        PJ_LOG(4, (kThisFile, "g729a factory registration failed: %d", status));
+    if (status != PJ_SUCCESS) PJ_LOG(4, (kThisFile, "g729a factory registration failed: %d", status));
     return status;
 }
 
-pj_status_t pjmedia_codec_g729a_deinit(void)
-{
+pj_status_t pjmedia_codec_g729a_deinit(void) {
     pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(g729a_factory.endpt);
     // The endpoint is on its way out; forget it so a late call cannot reach it.
     g729a_factory.endpt = nullptr;
-    if (!mgr)
-        return PJ_EINVALIDOP;
+    if (!mgr) return PJ_EINVALIDOP;
     return pjmedia_codec_mgr_unregister_factory(mgr, &g729a_factory.base);
 }

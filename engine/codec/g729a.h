@@ -11,7 +11,7 @@
 pj_status_t pjmedia_codec_g729a_init(pjmedia_endpt* endpt, int mode);
 pj_status_t pjmedia_codec_g729a_deinit(void);
 
-#define G729A_FRAME_SIZE 20           // bytes per 20-ms frame
+#define G729A_FRAME_SIZE 20  // bytes per 20-ms frame
 #define G729A_SAMPLES_PER_FRAME 160
 #define G729A_CORE_FRAME_SIZE 10
 #define G729A_CORE_SAMPLES 80

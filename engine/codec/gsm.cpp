@@ -14,28 +14,20 @@ constexpr unsigned kSamples = 160;
 class GsmCore : public AudioCodecCore {
 public:
     GsmCore() : enc_(gsm_create()), dec_(gsm_create()) {}
-    ~GsmCore() override
-    {
-        if (enc_)
-            gsm_destroy(enc_);
-        if (dec_)
-            gsm_destroy(dec_);
+    ~GsmCore() override {
+        if (enc_) gsm_destroy(enc_);
+        if (dec_) gsm_destroy(dec_);
     }
     bool ok() const { return enc_ && dec_; }
 
-    int encode(const std::int16_t* pcm, unsigned samples, std::uint8_t* out, unsigned room) override
-    {
-        if (samples != kSamples || room < kFrameBytes)
-            return -1;
+    int encode(const std::int16_t* pcm, unsigned samples, std::uint8_t* out, unsigned room) override {
+        if (samples != kSamples || room < kFrameBytes) return -1;
         gsm_encode(enc_, const_cast<gsm_signal*>(pcm), out);
         return kFrameBytes;
     }
-    int decode(const std::uint8_t* in, unsigned len, std::int16_t* pcm, unsigned max_samples) override
-    {
-        if (len != kFrameBytes || max_samples < kSamples)
-            return -1;
-        if (gsm_decode(dec_, const_cast<gsm_byte*>(in), pcm) < 0)
-            return -1;
+    int decode(const std::uint8_t* in, unsigned len, std::int16_t* pcm, unsigned max_samples) override {
+        if (len != kFrameBytes || max_samples < kSamples) return -1;
+        if (gsm_decode(dec_, const_cast<gsm_byte*>(in), pcm) < 0) return -1;
         return kSamples;
     }
 
@@ -44,16 +36,14 @@ private:
     gsm dec_;
 };
 
-AudioCodecFactory& factory()
-{
+AudioCodecFactory& factory() {
     static AudioCodecFactory f("gsm");
     return f;
 }
 
-} // namespace
+}  // namespace
 
-pj_status_t pjmedia_codec_gsm_init(pjmedia_endpt* endpt)
-{
+pj_status_t pjmedia_codec_gsm_init(pjmedia_endpt* endpt) {
     AudioCodecDesc d{};
     d.name = "GSM";
     d.pt = PJMEDIA_RTP_PT_GSM;
@@ -68,14 +58,12 @@ pj_status_t pjmedia_codec_gsm_init(pjmedia_endpt* endpt)
     d.ts_per_frame = kSamples;
     d.make_core = [](const AudioCodecDesc&) -> std::unique_ptr<AudioCodecCore> {
         auto core = std::make_unique<GsmCore>();
-        if (!core->ok())
-            return nullptr;
+        if (!core->ok()) return nullptr;
         return core;
     };
     return factory().init(endpt, {d});
 }
 
-pj_status_t pjmedia_codec_gsm_deinit(void)
-{
+pj_status_t pjmedia_codec_gsm_deinit(void) {
     return factory().deinit();
 }

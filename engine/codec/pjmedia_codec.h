@@ -108,8 +108,8 @@ struct pjmedia_codec_op {
     pj_status_t (*close)(pjmedia_codec* codec);
     pj_status_t (*modify)(pjmedia_codec* codec, const pjmedia_codec_param* param);
     // Splits one RTP payload into codec frames; *frame_cnt is room in, count out.
-    pj_status_t (*parse)(pjmedia_codec* codec, void* pkt, pj_size_t pkt_size,
-                         const pj_timestamp* timestamp, unsigned* frame_cnt, pjmedia_frame frames[]);
+    pj_status_t (*parse)(pjmedia_codec* codec, void* pkt, pj_size_t pkt_size, const pj_timestamp* timestamp,
+                         unsigned* frame_cnt, pjmedia_frame frames[]);
     pj_status_t (*encode)(pjmedia_codec* codec, const pjmedia_frame* input, unsigned output_buf_len,
                           pjmedia_frame* output);
     pj_status_t (*decode)(pjmedia_codec* codec, const pjmedia_frame* input, unsigned output_buf_len,
@@ -131,10 +131,8 @@ struct pjmedia_codec_factory_op {
     pj_status_t (*default_attr)(pjmedia_codec_factory* factory, const pjmedia_codec_info* id,
                                 pjmedia_codec_param* attr);
     // *count is room in, number written out.
-    pj_status_t (*enum_info)(pjmedia_codec_factory* factory, unsigned* count,
-                             pjmedia_codec_info codecs[]);
-    pj_status_t (*alloc_codec)(pjmedia_codec_factory* factory, const pjmedia_codec_info* id,
-                               pjmedia_codec** p_codec);
+    pj_status_t (*enum_info)(pjmedia_codec_factory* factory, unsigned* count, pjmedia_codec_info codecs[]);
+    pj_status_t (*alloc_codec)(pjmedia_codec_factory* factory, const pjmedia_codec_info* id, pjmedia_codec** p_codec);
     pj_status_t (*dealloc_codec)(pjmedia_codec_factory* factory, pjmedia_codec* codec);
     // Unregisters and releases the factory; called when the endpoint goes away.
     pj_status_t (*destroy)(pjmedia_codec_factory* factory);
@@ -148,24 +146,28 @@ struct pjmedia_codec_factory {
 };
 
 // Convenience wrappers over the operation table.
-inline pj_status_t pjmedia_codec_init(pjmedia_codec* c, pj_pool_t* pool) { return c->op->init(c, pool); }
-inline pj_status_t pjmedia_codec_open(pjmedia_codec* c, pjmedia_codec_param* p) { return c->op->open(c, p); }
-inline pj_status_t pjmedia_codec_close(pjmedia_codec* c) { return c->op->close(c); }
-inline pj_status_t pjmedia_codec_modify(pjmedia_codec* c, const pjmedia_codec_param* p) { return c->op->modify(c, p); }
+inline pj_status_t pjmedia_codec_init(pjmedia_codec* c, pj_pool_t* pool) {
+    return c->op->init(c, pool);
+}
+inline pj_status_t pjmedia_codec_open(pjmedia_codec* c, pjmedia_codec_param* p) {
+    return c->op->open(c, p);
+}
+inline pj_status_t pjmedia_codec_close(pjmedia_codec* c) {
+    return c->op->close(c);
+}
+inline pj_status_t pjmedia_codec_modify(pjmedia_codec* c, const pjmedia_codec_param* p) {
+    return c->op->modify(c, p);
+}
 inline pj_status_t pjmedia_codec_parse(pjmedia_codec* c, void* pkt, pj_size_t size, const pj_timestamp* ts,
-                                       unsigned* cnt, pjmedia_frame frames[])
-{
+                                       unsigned* cnt, pjmedia_frame frames[]) {
     return c->op->parse(c, pkt, size, ts, cnt, frames);
 }
-inline pj_status_t pjmedia_codec_encode(pjmedia_codec* c, const pjmedia_frame* in, unsigned room, pjmedia_frame* out)
-{
+inline pj_status_t pjmedia_codec_encode(pjmedia_codec* c, const pjmedia_frame* in, unsigned room, pjmedia_frame* out) {
     return c->op->encode(c, in, room, out);
 }
-inline pj_status_t pjmedia_codec_decode(pjmedia_codec* c, const pjmedia_frame* in, unsigned room, pjmedia_frame* out)
-{
+inline pj_status_t pjmedia_codec_decode(pjmedia_codec* c, const pjmedia_frame* in, unsigned room, pjmedia_frame* out) {
     return c->op->decode(c, in, room, out);
 }
-inline pj_status_t pjmedia_codec_recover(pjmedia_codec* c, unsigned room, pjmedia_frame* out)
-{
+inline pj_status_t pjmedia_codec_recover(pjmedia_codec* c, unsigned room, pjmedia_frame* out) {
     return c->op->recover ? c->op->recover(c, room, out) : PJ_ENOTSUP;
 }

@@ -20,22 +20,19 @@ pj_status_t pjmedia_codec_mgr_unregister_factory(pjmedia_codec_mgr* mgr, pjmedia
 // All codecs, highest priority first (equal priorities in registration
 // order), disabled ones last with priority 0. *count is room in, count out.
 // The info records stay valid while their factory is registered.
-pj_status_t pjmedia_codec_mgr_enum_codecs(pjmedia_codec_mgr* mgr, unsigned* count,
-                                          pjmedia_codec_info info[], unsigned* prio);
+pj_status_t pjmedia_codec_mgr_enum_codecs(pjmedia_codec_mgr* mgr, unsigned* count, pjmedia_codec_info info[],
+                                          unsigned* prio);
 
 // Enabled codecs whose id starts with codec_id (any case), in priority order.
-pj_status_t pjmedia_codec_mgr_find_codecs_by_id(pjmedia_codec_mgr* mgr, const pj_str_t* codec_id,
-                                                unsigned* count, const pjmedia_codec_info* p_info[],
-                                                unsigned prio[]);
+pj_status_t pjmedia_codec_mgr_find_codecs_by_id(pjmedia_codec_mgr* mgr, const pj_str_t* codec_id, unsigned* count,
+                                                const pjmedia_codec_info* p_info[], unsigned prio[]);
 
 // The codec of a static payload type (below 96). PJ_ENOTFOUND otherwise.
-pj_status_t pjmedia_codec_mgr_get_codec_info(pjmedia_codec_mgr* mgr, unsigned pt,
-                                             const pjmedia_codec_info** p_info);
+pj_status_t pjmedia_codec_mgr_get_codec_info(pjmedia_codec_mgr* mgr, unsigned pt, const pjmedia_codec_info** p_info);
 
 // Sets the priority of every codec whose id starts with prefix (any case; an
 // empty prefix names all). PJ_ENOTFOUND when none matches.
-pj_status_t pjmedia_codec_mgr_set_codec_priority(pjmedia_codec_mgr* mgr, const pj_str_t* prefix,
-                                                 std::uint8_t prio);
+pj_status_t pjmedia_codec_mgr_set_codec_priority(pjmedia_codec_mgr* mgr, const pj_str_t* prefix, std::uint8_t prio);
 
 pj_status_t pjmedia_codec_mgr_get_default_param(pjmedia_codec_mgr* mgr, const pjmedia_codec_info* info,
                                                 pjmedia_codec_param* param);

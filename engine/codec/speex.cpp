@@ -26,8 +26,7 @@ int g_complexity = PJMEDIA_CODEC_SPEEX_DEFAULT_COMPLEXITY;
 
 class SpeexCore : public AudioCodecCore {
 public:
-    SpeexCore(int mode_id, int quality, int complexity)
-    {
+    SpeexCore(int mode_id, int quality, int complexity) {
         const SpeexMode* mode = speex_lib_get_mode(mode_id);
         enc_ = speex_encoder_init(mode);
         dec_ = speex_decoder_init(mode);
@@ -41,44 +40,33 @@ public:
             speex_decoder_ctl(dec_, SPEEX_SET_ENH, &enhance);
         }
     }
-    ~SpeexCore() override
-    {
-        if (enc_)
-            speex_encoder_destroy(enc_);
-        if (dec_)
-            speex_decoder_destroy(dec_);
+    ~SpeexCore() override {
+        if (enc_) speex_encoder_destroy(enc_);
+        if (dec_) speex_decoder_destroy(dec_);
         speex_bits_destroy(&bits_);
     }
     bool ok() const { return enc_ && dec_; }
 
-    int encode(const std::int16_t* pcm, unsigned, std::uint8_t* out, unsigned room) override
-    {
+    int encode(const std::int16_t* pcm, unsigned, std::uint8_t* out, unsigned room) override {
         speex_bits_reset(&bits_);
         speex_encode_int(enc_, const_cast<spx_int16_t*>(pcm), &bits_);
-        if (static_cast<unsigned>(speex_bits_nbytes(&bits_)) > room)
-            return -1;
+        if (static_cast<unsigned>(speex_bits_nbytes(&bits_)) > room) return -1;
         return speex_bits_write(&bits_, reinterpret_cast<char*>(out), static_cast<int>(room));
     }
-    int decode(const std::uint8_t* in, unsigned len, std::int16_t* pcm, unsigned max_samples) override
-    {
-        if (max_samples < frame_size())
-            return -1;
+    int decode(const std::uint8_t* in, unsigned len, std::int16_t* pcm, unsigned max_samples) override {
+        if (max_samples < frame_size()) return -1;
         speex_bits_read_from(&bits_, reinterpret_cast<const char*>(in), static_cast<int>(len));
-        if (speex_decode_int(dec_, &bits_, pcm) != 0)
-            return -1;
+        if (speex_decode_int(dec_, &bits_, pcm) != 0) return -1;
         return static_cast<int>(frame_size());
     }
-    int conceal(std::int16_t* pcm, unsigned samples) override
-    {
-        if (samples < frame_size())
-            return AudioCodecCore::conceal(pcm, samples);
+    int conceal(std::int16_t* pcm, unsigned samples) override {
+        if (samples < frame_size()) return AudioCodecCore::conceal(pcm, samples);
         speex_decode_int(dec_, nullptr, pcm);
         return static_cast<int>(frame_size());
     }
 
 private:
-    unsigned frame_size() const
-    {
+    unsigned frame_size() const {
         int n = 0;
         speex_decoder_ctl(dec_, SPEEX_GET_FRAME_SIZE, &n);
         return static_cast<unsigned>(n);
@@ -88,11 +76,9 @@ private:
     SpeexBits bits_{};
 };
 
-int bitrate_at(int mode_id, int quality)
-{
+int bitrate_at(int mode_id, int quality) {
     void* st = speex_encoder_init(speex_lib_get_mode(mode_id));
-    if (!st)
-        return 0;
+    if (!st) return 0;
     int rate = 0;
     speex_encoder_ctl(st, SPEEX_SET_QUALITY, &quality);
     speex_encoder_ctl(st, SPEEX_GET_BITRATE, &rate);
@@ -100,26 +86,22 @@ int bitrate_at(int mode_id, int quality)
     return rate;
 }
 
-AudioCodecFactory& factory()
-{
+AudioCodecFactory& factory() {
     static AudioCodecFactory f("speex");
     return f;
 }
 
-} // namespace
+}  // namespace
 
-pj_status_t pjmedia_codec_speex_init(pjmedia_endpt* endpt, unsigned options, int quality, int complexity)
-{
+pj_status_t pjmedia_codec_speex_init(pjmedia_endpt* endpt, unsigned options, int quality, int complexity) {
     PJ_ASSERT_RETURN(endpt, PJ_EINVAL);
     g_quality = quality < 0 ? PJMEDIA_CODEC_SPEEX_DEFAULT_QUALITY : (quality > 10 ? 10 : quality);
     g_complexity = complexity < 0 ? PJMEDIA_CODEC_SPEEX_DEFAULT_COMPLEXITY : (complexity > 10 ? 10 : complexity);
-    if (g_complexity < 1)
-        g_complexity = 1;
+    if (g_complexity < 1) g_complexity = 1;
 
     std::vector<AudioCodecDesc> descs;
     for (const Band& b : kBands) {
-        if (options & b.option_bit)
-            continue;
+        if (options & b.option_bit) continue;
         AudioCodecDesc d{};
         d.name = b.name;
         d.pt = b.pt;
@@ -135,8 +117,7 @@ pj_status_t pjmedia_codec_speex_init(pjmedia_endpt* endpt, unsigned options, int
         const int mode_id = b.mode_id;
         d.make_core = [mode_id](const AudioCodecDesc&) -> std::unique_ptr<AudioCodecCore> {
             auto core = std::make_unique<SpeexCore>(mode_id, g_quality, g_complexity);
-            if (!core->ok())
-                return nullptr;
+            if (!core->ok()) return nullptr;
             return core;
         };
         descs.push_back(std::move(d));
@@ -144,7 +125,6 @@ pj_status_t pjmedia_codec_speex_init(pjmedia_endpt* endpt, unsigned options, int
     return factory().init(endpt, std::move(descs));
 }
 
-pj_status_t pjmedia_codec_speex_deinit(void)
-{
+pj_status_t pjmedia_codec_speex_deinit(void) {
     return factory().deinit();
 }

@@ -42,16 +42,16 @@ struct pjmedia_stream : media::MediaPort {
     unsigned frames_per_packet = 1;
     media::RtpSender rtp{0, 0, 0};
     std::unique_ptr<media::JitterBuffer> jb;
-    std::vector<std::uint8_t> jb_frame;   // one encoded frame out of the jitter buffer
+    std::vector<std::uint8_t> jb_frame;  // one encoded frame out of the jitter buffer
     std::vector<std::int16_t> silence;
-    std::mutex lock;                      // receive side vs. play side
+    std::mutex lock;  // receive side vs. play side
     media::RtpReceiveStats rx_stats;
     bool have_peer_ssrc = false;
     std::uint32_t peer_ssrc = 0;
     pjmedia_stream_stat stat{};
-    long next_rtcp_ms = -1;               // tick count at which the next report is due
+    long next_rtcp_ms = -1;  // tick count at which the next report is due
     bool started = false;
-    bool rtp_started = false;             // first packet sent (marker bit)
+    bool rtp_started = false;  // first packet sent (marker bit)
     std::uint8_t rtcp_buf[media::kRtcpMaxPacket];
 
     const std::string& name() const override { return name_; }
@@ -66,8 +66,7 @@ struct pjmedia_stream : media::MediaPort {
     void report_when_due();
 };
 
-void pjmedia_stream_info_default(pjmedia_stream_info* info)
-{
+void pjmedia_stream_info_default(pjmedia_stream_info* info) {
     std::memset(info, 0, sizeof *info);
     info->type = PJMEDIA_TYPE_AUDIO;
     info->dir = PJMEDIA_DIR_ENCODING_DECODING;
@@ -76,16 +75,14 @@ void pjmedia_stream_info_default(pjmedia_stream_info* info)
 }
 
 static pj_status_t create_channel(pj_pool_t* pool, pjmedia_stream* stream, pjmedia_dir dir, unsigned pt,
-                                  const pjmedia_codec_param* param, pjmedia_channel* channel)
-{
+                                  const pjmedia_codec_param* param, pjmedia_channel* channel) {
     (void)pool;
     (void)stream;
     channel->dir = dir;
     channel->pt = pt;
     channel->paused = PJ_TRUE;
     pj_size_t size = media::kRtpHeaderSize + std::size_t(param->info.max_bps) * kPacketTimeMs / 1000 / 8;
-    if (size > kMaxPacketSize)
-        size = kMaxPacketSize;
+    if (size > kMaxPacketSize) size = kMaxPacketSize;
     channel->buf_size = size;
     channel->buf.assign(size, 0);
     // The scrambled form: one byte longer than the packet it carries.
@@ -95,13 +92,11 @@ static pj_status_t create_channel(pj_pool_t* pool, pjmedia_stream* stream, pjmed
 
 pj_status_t pjmedia_stream_create(pjmedia_endpt* endpt, pj_pool_t* pool, const pjmedia_stream_info* info,
                                   media::UdpMediaTransport* tp, void* user_data, int scramble,
-                                  pjmedia_stream** p_stream)
-{
+                                  pjmedia_stream** p_stream) {
     PJ_ASSERT_RETURN(endpt && info && tp && p_stream, PJ_EINVAL);
     PJ_ASSERT_RETURN(info->type == PJMEDIA_TYPE_AUDIO, PJ_ENOTSUP);
     pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(endpt);
-    if (!mgr)
-        return PJ_EINVALIDOP;
+    if (!mgr) return PJ_EINVALIDOP;
 
     auto s = std::make_unique<pjmedia_stream>();
     s->endpt = endpt;
@@ -119,20 +114,16 @@ pj_status_t pjmedia_stream_create(pjmedia_endpt* endpt, pj_pool_t* pool, const p
         s->param = *info->param;
     } else {
         pj_status_t st = pjmedia_codec_mgr_get_default_param(mgr, &info->fmt, &s->param);
-        if (st != PJ_SUCCESS)
-            return st;
+        if (st != PJ_SUCCESS) return st;
     }
     pj_status_t st = pjmedia_codec_mgr_alloc_codec(mgr, &info->fmt, &s->codec);
-    if (st != PJ_SUCCESS)
-        return st;
+    if (st != PJ_SUCCESS) return st;
     s->pool = pool ? nullptr : pjmedia_endpt_create_pool(endpt, "stream", 1000, 1000);
     st = pjmedia_codec_init(s->codec, pool ? pool : s->pool);
-    if (st == PJ_SUCCESS)
-        st = pjmedia_codec_open(s->codec, &s->param);
+    if (st == PJ_SUCCESS) st = pjmedia_codec_open(s->codec, &s->param);
     if (st != PJ_SUCCESS) {
         pjmedia_codec_mgr_dealloc_codec(mgr, s->codec);
-        if (s->pool)
-            pj_pool_release(s->pool);
+        if (s->pool) pj_pool_release(s->pool);
         return st;
     }
     s->clock_rate_ = s->param.info.clock_rate ? s->param.info.clock_rate : info->fmt.clock_rate;
@@ -147,8 +138,7 @@ pj_status_t pjmedia_stream_create(pjmedia_endpt* endpt, pj_pool_t* pool, const p
     const std::uint32_t ssrc = info->ssrc ? info->ssrc : static_cast<std::uint32_t>(pj_rand()) ^ 0x5a5a0000u;
     s->rtp = media::RtpSender(ssrc, info->rtp_seq, info->rtp_ts);
     std::size_t frame_bytes = s->param.info.max_rx_frame_size;
-    if (frame_bytes == 0 || frame_bytes > s->dec.buf_size)
-        frame_bytes = s->dec.buf_size;
+    if (frame_bytes == 0 || frame_bytes > s->dec.buf_size) frame_bytes = s->dec.buf_size;
     const unsigned jb_max_ms = info->jb_max > 0 ? static_cast<unsigned>(info->jb_max) : 500;
     const std::size_t slots = std::max<std::size_t>(8, jb_max_ms / frm_ptime);
     s->jb = std::make_unique<media::JitterBuffer>(s->codec_frame_samples, frame_bytes, slots);
@@ -156,14 +146,14 @@ pj_status_t pjmedia_stream_create(pjmedia_endpt* endpt, pj_pool_t* pool, const p
     s->silence.assign(s->samples_per_frame_, 0);
 
     pjmedia_stream* raw = s.get();
-    st = tp->attach(info->rem_addr, info->rem_port, info->rem_rtcp_port,
-                    [raw](const std::uint8_t* d, std::size_t n) { raw->on_rtp(d, n); },
-                    [raw](const std::uint8_t* d, std::size_t n) { raw->on_rtcp(d, n); });
+    st = tp->attach(
+        info->rem_addr, info->rem_port, info->rem_rtcp_port,
+        [raw](const std::uint8_t* d, std::size_t n) { raw->on_rtp(d, n); },
+        [raw](const std::uint8_t* d, std::size_t n) { raw->on_rtcp(d, n); });
     if (st != PJ_SUCCESS) {
         pjmedia_codec_close(s->codec);
         pjmedia_codec_mgr_dealloc_codec(mgr, s->codec);
-        if (s->pool)
-            pj_pool_release(s->pool);
+        if (s->pool) pj_pool_release(s->pool);
         return st;
     }
     PJ_LOG(2, (kSender, "stream encrypt:%02x isencrypt: %d", s->key, s->scramble));
@@ -171,8 +161,7 @@ pj_status_t pjmedia_stream_create(pjmedia_endpt* endpt, pj_pool_t* pool, const p
     return PJ_SUCCESS;
 }
 
-pj_status_t pjmedia_stream_start(pjmedia_stream* s)
-{
+pj_status_t pjmedia_stream_start(pjmedia_stream* s) {
     PJ_ASSERT_RETURN(s, PJ_EINVAL);
     std::lock_guard<std::mutex> g(s->lock);
     s->started = true;
@@ -181,28 +170,31 @@ pj_status_t pjmedia_stream_start(pjmedia_stream* s)
     return PJ_SUCCESS;
 }
 
-pj_status_t pjmedia_stream_destroy(pjmedia_stream* s)
-{
+pj_status_t pjmedia_stream_destroy(pjmedia_stream* s) {
     PJ_ASSERT_RETURN(s, PJ_EINVAL);
-    if (!s->info.rtcp_sdes_bye_disabled)
-        s->send_rtcp(true);
+    if (!s->info.rtcp_sdes_bye_disabled) s->send_rtcp(true);
     s->tp->detach();  // waits out a receive in progress
     pjmedia_codec_close(s->codec);
-    if (pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(s->endpt))
-        pjmedia_codec_mgr_dealloc_codec(mgr, s->codec);
-    if (s->pool)
-        pj_pool_release(s->pool);
+    if (pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(s->endpt)) pjmedia_codec_mgr_dealloc_codec(mgr, s->codec);
+    if (s->pool) pj_pool_release(s->pool);
     delete s;
     return PJ_SUCCESS;
 }
 
-media::MediaPort* pjmedia_stream_get_port(pjmedia_stream* s) { return s; }
-void* pjmedia_stream_get_user_data(const pjmedia_stream* s) { return s->user_data; }
-std::uint8_t pjmedia_stream_get_key(const pjmedia_stream* s) { return s->key; }
-int pjmedia_stream_is_scrambled(const pjmedia_stream* s) { return s->scramble; }
+media::MediaPort* pjmedia_stream_get_port(pjmedia_stream* s) {
+    return s;
+}
+void* pjmedia_stream_get_user_data(const pjmedia_stream* s) {
+    return s->user_data;
+}
+std::uint8_t pjmedia_stream_get_key(const pjmedia_stream* s) {
+    return s->key;
+}
+int pjmedia_stream_is_scrambled(const pjmedia_stream* s) {
+    return s->scramble;
+}
 
-pj_status_t pjmedia_stream_get_stat(const pjmedia_stream* s, pjmedia_stream_stat* stat)
-{
+pj_status_t pjmedia_stream_get_stat(const pjmedia_stream* s, pjmedia_stream_stat* stat) {
     PJ_ASSERT_RETURN(s && stat, PJ_EINVAL);
     auto* ms = const_cast<pjmedia_stream*>(s);
     std::lock_guard<std::mutex> g(ms->lock);
@@ -211,17 +203,14 @@ pj_status_t pjmedia_stream_get_stat(const pjmedia_stream* s, pjmedia_stream_stat
     return PJ_SUCCESS;
 }
 
-pj_status_t pjmedia_stream_send_rtcp_sdes(pjmedia_stream* s)
-{
+pj_status_t pjmedia_stream_send_rtcp_sdes(pjmedia_stream* s) {
     PJ_ASSERT_RETURN(s, PJ_EINVAL);
     s->send_rtcp(false);
     return PJ_SUCCESS;
 }
 
-void pjmedia_stream::put_frame(const std::int16_t* samples)
-{
-    if (!started || enc.paused)
-        return;
+void pjmedia_stream::put_frame(const std::int16_t* samples) {
+    if (!started || enc.paused) return;
     pjmedia_frame in{};
     in.type = PJMEDIA_FRAME_TYPE_AUDIO;
     in.buf = const_cast<std::int16_t*>(samples);
@@ -247,8 +236,7 @@ void pjmedia_stream::put_frame(const std::int16_t* samples)
     if (scramble) {
         std::size_t wire = 0;
         st = rtp_scramble(key, enc.buf.data(), n, enc.buf2.data(), enc.buf2.size(), &wire);
-        if (st == PJ_SUCCESS)
-            st = tp->send_rtp(enc.buf2.data(), wire);
+        if (st == PJ_SUCCESS) st = tp->send_rtp(enc.buf2.data(), wire);
     } else {
         st = tp->send_rtp(enc.buf.data(), n);
     }
@@ -262,8 +250,7 @@ void pjmedia_stream::put_frame(const std::int16_t* samples)
     stat.tx_bytes += static_cast<std::uint32_t>(out.size);
 }
 
-media::FrameType pjmedia_stream::get_frame(std::int16_t* samples)
-{
+media::FrameType pjmedia_stream::get_frame(std::int16_t* samples) {
     if (!started || dec.paused) {
         std::memset(samples, 0, samples_per_frame_ * sizeof(std::int16_t));
         return media::FrameType::None;
@@ -283,11 +270,9 @@ media::FrameType pjmedia_stream::get_frame(std::int16_t* samples)
             pjmedia_frame out{};
             out.buf = pcm;
             decoded = pjmedia_codec_decode(codec, &in, room, &out) == PJ_SUCCESS && out.size == room;
-            if (decoded)
-                ++stat.rx_frames_played;
+            if (decoded) ++stat.rx_frames_played;
         }
-        if (decoded)
-            continue;
+        if (decoded) continue;
         ++stat.rx_frames_lost;
         // Concealment only when the codec's PLC setting asks for it.
         if (param.setting.plc && codec->op->recover) {
@@ -303,8 +288,7 @@ media::FrameType pjmedia_stream::get_frame(std::int16_t* samples)
     return media::FrameType::Audio;
 }
 
-void pjmedia_stream::on_rtp(const std::uint8_t* data, std::size_t len)
-{
+void pjmedia_stream::on_rtp(const std::uint8_t* data, std::size_t len) {
     const std::uint8_t* pkt = data;
     std::size_t pkt_len = len;
     if (scramble) {
@@ -346,8 +330,7 @@ void pjmedia_stream::on_rtp(const std::uint8_t* data, std::size_t len)
         return;
     }
     ++stat.rx_packets;
-    if (dec.paused || v.payload_len == 0)
-        return;
+    if (dec.paused || v.payload_len == 0) return;
     pjmedia_frame frames[kMaxFramesPerPacket];
     unsigned count = kMaxFramesPerPacket;
     pj_timestamp ts{v.header.timestamp};
@@ -361,11 +344,9 @@ void pjmedia_stream::on_rtp(const std::uint8_t* data, std::size_t len)
                 static_cast<const std::uint8_t*>(frames[i].buf), frames[i].size);
 }
 
-void pjmedia_stream::on_rtcp(const std::uint8_t* data, std::size_t len)
-{
+void pjmedia_stream::on_rtcp(const std::uint8_t* data, std::size_t len) {
     media::RtcpParsed p;
-    if (!media::rtcp_parse_compound(data, len, &p))
-        return;
+    if (!media::rtcp_parse_compound(data, len, &p)) return;
     std::lock_guard<std::mutex> g(lock);
     ++stat.rtcp_rx;
     if (p.has_sr) {
@@ -374,16 +355,14 @@ void pjmedia_stream::on_rtcp(const std::uint8_t* data, std::size_t len)
         rx_stats.note_sender_report((p.sender.ntp_sec << 16) | (p.sender.ntp_frac >> 16),
                                     static_cast<std::uint32_t>(PJ_TIME_VAL_MSEC(now)));
     }
-    if (p.has_block)
-        stat.peer_cumulative_lost = p.block.cumulative_lost;
+    if (p.has_block) stat.peer_cumulative_lost = p.block.cumulative_lost;
     if (p.has_bye) {
         ++stat.rtcp_rx_bye;
         PJ_LOG(5, (kSender, "Received RTCP BYE"));
     }
 }
 
-void pjmedia_stream::report_when_due()
-{
+void pjmedia_stream::report_when_due() {
     pj_time_val now;
     pj_gettickcount(&now);
     const long now_ms = PJ_TIME_VAL_MSEC(now);
@@ -393,15 +372,13 @@ void pjmedia_stream::report_when_due()
             next_rtcp_ms = now_ms + kRtcpIntervalMs;
             return;
         }
-        if (now_ms < next_rtcp_ms)
-            return;
+        if (now_ms < next_rtcp_ms) return;
         next_rtcp_ms = now_ms + kRtcpIntervalMs;
     }
     send_rtcp(false);
 }
 
-void pjmedia_stream::send_rtcp(bool bye)
-{
+void pjmedia_stream::send_rtcp(bool bye) {
     media::SenderInfo si;
     media::ReportBlock block;
     bool have_block;
@@ -412,8 +389,7 @@ void pjmedia_stream::send_rtcp(bool bye)
         pj_gettickcount(&now);
         rx_stats.set_now_ms(static_cast<std::uint32_t>(PJ_TIME_VAL_MSEC(now)));
         have_block = rx_stats.has_source();
-        if (have_block)
-            block = rx_stats.make_report_block();
+        if (have_block) block = rx_stats.make_report_block();
         sender = stat.tx_packets > 0;
     }
     if (sender) {

@@ -29,19 +29,19 @@ enum pjmedia_dir {
 struct pjmedia_stream_info {
     pjmedia_type type;
     pjmedia_dir dir;
-    char rem_addr[46];             // dotted IPv4
+    char rem_addr[46];  // dotted IPv4
     std::uint16_t rem_port;
-    std::uint16_t rem_rtcp_port;   // 0: RTP port + 1
-    pjmedia_codec_info fmt;        // the codec; fmt.pt is the payload type we accept
-    pjmedia_codec_param* param;    // null: the codec's defaults
-    unsigned tx_pt;                // payload type we send
+    std::uint16_t rem_rtcp_port;  // 0: RTP port + 1
+    pjmedia_codec_info fmt;       // the codec; fmt.pt is the payload type we accept
+    pjmedia_codec_param* param;   // null: the codec's defaults
+    unsigned tx_pt;               // payload type we send
     std::uint32_t ssrc;
     std::uint32_t rtp_ts;
     std::uint16_t rtp_seq;
-    int jb_init;                   // ms; -1 for the default
-    int jb_max;                    // ms; -1 for the default
+    int jb_init;  // ms; -1 for the default
+    int jb_max;   // ms; -1 for the default
     pj_bool_t rtcp_sdes_bye_disabled;
-    pj_str_t call_id;              // the call's Call-ID text, not owned
+    pj_str_t call_id;  // the call's Call-ID text, not owned
 };
 
 void pjmedia_stream_info_default(pjmedia_stream_info* info);
@@ -59,8 +59,8 @@ struct pjmedia_channel {
 struct pjmedia_stream_stat {
     std::uint32_t tx_packets;
     std::uint32_t tx_bytes;
-    std::uint32_t rx_packets;      // RTP accepted
-    std::uint32_t rx_dropped;      // malformed, unscrambled wrongly, wrong payload type
+    std::uint32_t rx_packets;  // RTP accepted
+    std::uint32_t rx_dropped;  // malformed, unscrambled wrongly, wrong payload type
     std::uint32_t rx_frames_played;
     std::uint32_t rx_frames_lost;  // missing at play time
     std::uint32_t rx_frames_recovered;

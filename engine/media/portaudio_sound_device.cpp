@@ -20,16 +20,14 @@ constexpr const char* kSender = "snd_device";
 // of a machine without a sound card on stderr; a probe is not an error.
 class QuietStderr {
 public:
-    QuietStderr() : saved_(::dup(STDERR_FILENO))
-    {
+    QuietStderr() : saved_(::dup(STDERR_FILENO)) {
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null >= 0) {
             ::dup2(null, STDERR_FILENO);
             ::close(null);
         }
     }
-    ~QuietStderr()
-    {
+    ~QuietStderr() {
         if (saved_ >= 0) {
             ::dup2(saved_, STDERR_FILENO);
             ::close(saved_);
@@ -48,62 +46,50 @@ struct SoundDeviceChoice {
     bool present = false;
 } g_choice;
 
-PaError quietInitialize()
-{
+PaError quietInitialize() {
     QuietStderr quiet;
     return Pa_Initialize();
 }
 }  // namespace
 
 int pa_trampoline(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                  PaStreamCallbackFlags, void* user)
-{
+                  PaStreamCallbackFlags, void* user) {
     return PortAudioSoundDevice::pa_callback(in, out, frames, nullptr, 0, user);
 }
 
-PortAudioSoundDevice::PortAudioSoundDevice()
-{
+PortAudioSoundDevice::PortAudioSoundDevice() {
     initialized_ = quietInitialize() == paNoError;
 }
 
-PortAudioSoundDevice::~PortAudioSoundDevice()
-{
+PortAudioSoundDevice::~PortAudioSoundDevice() {
     close();
-    if (initialized_)
-        Pa_Terminate();
+    if (initialized_) Pa_Terminate();
 }
 
-bool PortAudioSoundDevice::sound_card_present()
-{
-    if (quietInitialize() != paNoError)
-        return false;
+bool PortAudioSoundDevice::sound_card_present() {
+    if (quietInitialize() != paNoError) return false;
     const bool present = Pa_GetDeviceCount() > 0 && Pa_GetDefaultInputDevice() != paNoDevice &&
                          Pa_GetDefaultOutputDevice() != paNoDevice;
     Pa_Terminate();
     return present;
 }
 
-bool PortAudioSoundDevice::has_capture_device(int index) const
-{
-    if (index == -1)
-        return true;
-    const PaDeviceInfo* info = initialized_ && index >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index)
-                                                                                          : nullptr;
+bool PortAudioSoundDevice::has_capture_device(int index) const {
+    if (index == -1) return true;
+    const PaDeviceInfo* info =
+        initialized_ && index >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index) : nullptr;
     return info && info->maxInputChannels > 0;
 }
 
-bool PortAudioSoundDevice::has_playback_device(int index) const
-{
-    if (index == -1)
-        return true;
-    const PaDeviceInfo* info = initialized_ && index >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index)
-                                                                                          : nullptr;
+bool PortAudioSoundDevice::has_playback_device(int index) const {
+    if (index == -1) return true;
+    const PaDeviceInfo* info =
+        initialized_ && index >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index) : nullptr;
     return info && info->maxOutputChannels > 0;
 }
 
-int PortAudioSoundDevice::pa_callback(const void* in, void* out, unsigned long frames, const void*,
-                                      unsigned long, void* user)
-{
+int PortAudioSoundDevice::pa_callback(const void* in, void* out, unsigned long frames, const void*, unsigned long,
+                                      void* user) {
     auto* self = static_cast<PortAudioSoundDevice*>(user);
     if (frames != self->params_.samples_per_frame) {
         std::memset(out, 0, frames * sizeof(std::int16_t));
@@ -117,18 +103,15 @@ int PortAudioSoundDevice::pa_callback(const void* in, void* out, unsigned long f
     return paContinue;
 }
 
-bool PortAudioSoundDevice::open(const SoundDeviceParams& params, SoundFrameCallback callback)
-{
+bool PortAudioSoundDevice::open(const SoundDeviceParams& params, SoundFrameCallback callback) {
     close();
-    if (!initialized_)
-        return false;
+    if (!initialized_) return false;
     params_ = params;
     callback_ = std::move(callback);
     silence_.assign(params.samples_per_frame, 0);
     const PaDeviceIndex in_dev = params.capture_dev >= 0 ? params.capture_dev : Pa_GetDefaultInputDevice();
     const PaDeviceIndex out_dev = params.playback_dev >= 0 ? params.playback_dev : Pa_GetDefaultOutputDevice();
-    if (in_dev == paNoDevice || out_dev == paNoDevice)
-        return false;
+    if (in_dev == paNoDevice || out_dev == paNoDevice) return false;
     PaStreamParameters ip{};
     ip.device = in_dev;
     ip.channelCount = 1;
@@ -138,8 +121,8 @@ bool PortAudioSoundDevice::open(const SoundDeviceParams& params, SoundFrameCallb
     op.device = out_dev;
     op.suggestedLatency = params.playback_latency_ms / 1000.0;
     PaStream* s = nullptr;
-    PaError err = Pa_OpenStream(&s, &ip, &op, params.clock_rate, params.samples_per_frame, paClipOff,
-                                &pa_trampoline, this);
+    PaError err =
+        Pa_OpenStream(&s, &ip, &op, params.clock_rate, params.samples_per_frame, paClipOff, &pa_trampoline, this);
     if (err != paNoError) {
         PJ_LOG(2, (kSender, "Unable to open sound device: %s", Pa_GetErrorText(err)));
         return false;
@@ -155,8 +138,7 @@ bool PortAudioSoundDevice::open(const SoundDeviceParams& params, SoundFrameCallb
     return true;
 }
 
-void PortAudioSoundDevice::close()
-{
+void PortAudioSoundDevice::close() {
     if (stream_) {
         auto* s = static_cast<PaStream*>(stream_);
         Pa_StopStream(s);
@@ -166,8 +148,7 @@ void PortAudioSoundDevice::close()
     running_ = false;
 }
 
-std::unique_ptr<SoundDevice> make_default_sound_device()
-{
+std::unique_ptr<SoundDevice> make_default_sound_device() {
     // Probed once per process; the choice is logged once.
     std::lock_guard lock(g_choice.mutex);
     if (!g_choice.probed) {
@@ -178,13 +159,11 @@ std::unique_ptr<SoundDevice> make_default_sound_device()
         else
             PJ_LOG(3, (kSender, "No sound card found, using the null sound device"));
     }
-    if (g_choice.present)
-        return std::make_unique<PortAudioSoundDevice>();
+    if (g_choice.present) return std::make_unique<PortAudioSoundDevice>();
     return std::make_unique<NullSoundDevice>();
 }
 
-void forget_sound_device_choice()
-{
+void forget_sound_device_choice() {
     std::lock_guard lock(g_choice.mutex);
     g_choice.probed = false;
 }

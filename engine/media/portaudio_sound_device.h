@@ -22,8 +22,8 @@ public:
     // True when PortAudio sees a default input and output device.
     static bool sound_card_present();
 
-    static int pa_callback(const void* in, void* out, unsigned long frames, const void* time_info,
-                           unsigned long flags, void* user);
+    static int pa_callback(const void* in, void* out, unsigned long frames, const void* time_info, unsigned long flags,
+                           void* user);
 
 private:
     std::string name_ = "PortAudio";

@@ -6,21 +6,18 @@ namespace media {
 
 namespace {
 
-void put32(std::uint8_t* p, std::uint32_t v)
-{
+void put32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 24);
     p[1] = static_cast<std::uint8_t>(v >> 16);
     p[2] = static_cast<std::uint8_t>(v >> 8);
     p[3] = static_cast<std::uint8_t>(v);
 }
 
-std::uint32_t get32(const std::uint8_t* p)
-{
+std::uint32_t get32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-void put_common(std::uint8_t* p, std::uint8_t count, std::uint8_t pt, std::size_t bytes)
-{
+void put_common(std::uint8_t* p, std::uint8_t count, std::uint8_t pt, std::size_t bytes) {
     p[0] = static_cast<std::uint8_t>(0x80 | (count & 0x1f));
     p[1] = pt;
     const std::size_t words = bytes / 4 - 1;
@@ -28,8 +25,7 @@ void put_common(std::uint8_t* p, std::uint8_t count, std::uint8_t pt, std::size_
     p[3] = static_cast<std::uint8_t>(words);
 }
 
-void put_block(std::uint8_t* p, const ReportBlock& b)
-{
+void put_block(std::uint8_t* p, const ReportBlock& b) {
     put32(p, b.ssrc);
     p[4] = b.fraction_lost;
     const std::uint32_t cl = static_cast<std::uint32_t>(b.cumulative_lost) & 0xffffff;
@@ -42,14 +38,12 @@ void put_block(std::uint8_t* p, const ReportBlock& b)
     put32(p + 20, b.delay_since_last_sr);
 }
 
-ReportBlock get_block(const std::uint8_t* p)
-{
+ReportBlock get_block(const std::uint8_t* p) {
     ReportBlock b;
     b.ssrc = get32(p);
     b.fraction_lost = p[4];
     std::int32_t cl = (std::int32_t(p[5]) << 16) | (std::int32_t(p[6]) << 8) | p[7];
-    if (cl & 0x800000)
-        cl -= 0x1000000;
+    if (cl & 0x800000) cl -= 0x1000000;
     b.cumulative_lost = cl;
     b.highest_seq = get32(p + 8);
     b.jitter = get32(p + 12);
@@ -60,19 +54,15 @@ ReportBlock get_block(const std::uint8_t* p)
 
 }  // namespace
 
-std::size_t rtcp_build_compound(std::uint8_t* out, std::size_t room, std::uint32_t ssrc,
-                                const SenderInfo* sender, const ReportBlock* block,
-                                std::string_view cname, bool bye)
-{
-    if (cname.size() > 255)
-        cname = cname.substr(0, 255);
+std::size_t rtcp_build_compound(std::uint8_t* out, std::size_t room, std::uint32_t ssrc, const SenderInfo* sender,
+                                const ReportBlock* block, std::string_view cname, bool bye) {
+    if (cname.size() > 255) cname = cname.substr(0, 255);
     const std::size_t report = 8 + (sender ? 20 : 0) + (block ? 24 : 0);
     // SDES: header 4, SSRC 4, item 2 + text, end 1, padded to 4.
     const std::size_t sdes = (4 + 4 + 2 + cname.size() + 1 + 3) & ~std::size_t(3);
     const std::size_t byelen = bye ? 8 : 0;
     const std::size_t total = report + sdes + byelen;
-    if (!out || total > room)
-        return 0;
+    if (!out || total > room) return 0;
     std::memset(out, 0, total);
     std::uint8_t* p = out;
     put_common(p, block ? 1 : 0, sender ? kRtcpSR : kRtcpRR, report);
@@ -86,15 +76,13 @@ std::size_t rtcp_build_compound(std::uint8_t* out, std::size_t room, std::uint32
         put32(p + off + 16, sender->octet_count);
         off += 20;
     }
-    if (block)
-        put_block(p + off, *block);
+    if (block) put_block(p + off, *block);
     p += report;
     put_common(p, 1, kRtcpSDES, sdes);
     put32(p + 4, ssrc);
     p[8] = 1;  // CNAME
     p[9] = static_cast<std::uint8_t>(cname.size());
-    if (!cname.empty())
-        std::memcpy(p + 10, cname.data(), cname.size());
+    if (!cname.empty()) std::memcpy(p + 10, cname.data(), cname.size());
     p += sdes;
     if (bye) {
         put_common(p, 1, kRtcpBYE, 8);
@@ -103,29 +91,23 @@ std::size_t rtcp_build_compound(std::uint8_t* out, std::size_t room, std::uint32
     return total;
 }
 
-bool rtcp_parse_compound(const std::uint8_t* pkt, std::size_t len, RtcpParsed* out)
-{
+bool rtcp_parse_compound(const std::uint8_t* pkt, std::size_t len, RtcpParsed* out) {
     *out = RtcpParsed{};
-    if (!pkt || len < 8)
-        return false;
+    if (!pkt || len < 8) return false;
     std::size_t off = 0;
     bool first = true;
     while (off + 4 <= len) {
         const std::uint8_t* p = pkt + off;
-        if ((p[0] >> 6) != 2)
-            return false;
+        if ((p[0] >> 6) != 2) return false;
         const std::size_t bytes = ((std::size_t(p[2]) << 8 | p[3]) + 1) * 4;
-        if (bytes > len - off)
-            return false;
+        if (bytes > len - off) return false;
         const std::uint8_t pt = p[1];
         const std::size_t count = p[0] & 0x1f;
-        if (first && pt != kRtcpSR && pt != kRtcpRR)
-            return false;
+        if (first && pt != kRtcpSR && pt != kRtcpRR) return false;
         first = false;
         if (pt == kRtcpSR || pt == kRtcpRR) {
             std::size_t need = 8 + (pt == kRtcpSR ? 20 : 0) + 24 * count;
-            if (bytes < need)
-                return false;
+            if (bytes < need) return false;
             out->ssrc = get32(p + 4);
             std::size_t boff = 8;
             if (pt == kRtcpSR) {

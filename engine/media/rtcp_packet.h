@@ -25,9 +25,8 @@ struct SenderInfo {
 
 // Builds SR (when sender != nullptr) or RR, followed by SDES CNAME, and BYE
 // when bye is set. Returns the length written or 0 when out is too small.
-std::size_t rtcp_build_compound(std::uint8_t* out, std::size_t room, std::uint32_t ssrc,
-                                const SenderInfo* sender, const ReportBlock* block,
-                                std::string_view cname, bool bye);
+std::size_t rtcp_build_compound(std::uint8_t* out, std::size_t room, std::uint32_t ssrc, const SenderInfo* sender,
+                                const ReportBlock* block, std::string_view cname, bool bye);
 
 struct RtcpParsed {
     bool has_sr = false;

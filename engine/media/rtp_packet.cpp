@@ -2,8 +2,7 @@
 
 namespace media {
 
-void rtp_write_header(const RtpHeader& h, std::uint8_t* out)
-{
+void rtp_write_header(const RtpHeader& h, std::uint8_t* out) {
     out[0] = kRtpVersionByte;
     out[1] = static_cast<std::uint8_t>((h.marker ? 0x80 : 0) | (h.payload_type & 0x7f));
     out[2] = static_cast<std::uint8_t>(h.seq >> 8);
@@ -14,36 +13,28 @@ void rtp_write_header(const RtpHeader& h, std::uint8_t* out)
     }
 }
 
-static std::uint32_t read32(const std::uint8_t* p)
-{
+static std::uint32_t read32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-bool rtp_parse_packet(const std::uint8_t* pkt, std::size_t len, RtpPacketView* out)
-{
-    if (!pkt || len < kRtpHeaderSize)
-        return false;
-    if ((pkt[0] >> 6) != 2)
-        return false;
+bool rtp_parse_packet(const std::uint8_t* pkt, std::size_t len, RtpPacketView* out) {
+    if (!pkt || len < kRtpHeaderSize) return false;
+    if ((pkt[0] >> 6) != 2) return false;
     const bool padding = pkt[0] & 0x20;
     const bool extension = pkt[0] & 0x10;
     const std::size_t csrc = pkt[0] & 0x0f;
     std::size_t offset = kRtpHeaderSize + 4 * csrc;
-    if (offset > len)
-        return false;
+    if (offset > len) return false;
     if (extension) {
-        if (offset + 4 > len)
-            return false;
+        if (offset + 4 > len) return false;
         const std::size_t words = (std::size_t(pkt[offset + 2]) << 8) | pkt[offset + 3];
         offset += 4 + 4 * words;
-        if (offset > len)
-            return false;
+        if (offset > len) return false;
     }
     std::size_t end = len;
     if (padding) {
         const std::size_t pad = pkt[len - 1];
-        if (pad == 0 || pad > end - offset)
-            return false;
+        if (pad == 0 || pad > end - offset) return false;
         end -= pad;
     }
     out->header.marker = pkt[1] & 0x80;
@@ -56,8 +47,7 @@ bool rtp_parse_packet(const std::uint8_t* pkt, std::size_t len, RtpPacketView* o
     return true;
 }
 
-RtpHeader RtpSender::next(std::uint8_t pt, bool marker, std::uint32_t ts_step)
-{
+RtpHeader RtpSender::next(std::uint8_t pt, bool marker, std::uint32_t ts_step) {
     RtpHeader h;
     h.marker = marker;
     h.payload_type = pt;

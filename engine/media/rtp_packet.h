@@ -40,7 +40,10 @@ public:
     std::uint32_t packets() const { return packets_; }
     std::uint32_t octets() const { return octets_; }
     std::uint32_t last_timestamp() const { return last_ts_; }
-    void count_sent(std::size_t payload_len) { ++packets_; octets_ += static_cast<std::uint32_t>(payload_len); }
+    void count_sent(std::size_t payload_len) {
+        ++packets_;
+        octets_ += static_cast<std::uint32_t>(payload_len);
+    }
 
 private:
     std::uint32_t ssrc_;

@@ -7,10 +7,9 @@ namespace media {
 namespace {
 constexpr std::uint16_t kMaxDropout = 3000;
 constexpr std::uint16_t kMaxMisorder = 100;
-}
+}  // namespace
 
-bool RtpReceiveStats::update(std::uint16_t seq, std::uint32_t rtp_ts, std::uint32_t arrival_ts, std::uint32_t ssrc)
-{
+bool RtpReceiveStats::update(std::uint16_t seq, std::uint32_t rtp_ts, std::uint32_t arrival_ts, std::uint32_t ssrc) {
     if (!have_source_ || ssrc != ssrc_) {
         have_source_ = true;
         ssrc_ = ssrc;
@@ -25,8 +24,7 @@ bool RtpReceiveStats::update(std::uint16_t seq, std::uint32_t rtp_ts, std::uint3
     } else {
         const std::uint16_t delta = static_cast<std::uint16_t>(seq - max_seq_);
         if (delta < kMaxDropout) {
-            if (seq < max_seq_)
-                cycles_ += 0x10000;
+            if (seq < max_seq_) cycles_ += 0x10000;
             max_seq_ = seq;
         } else if (delta <= 0x10000 - kMaxMisorder) {
             // A big jump: accept only when the next packet confirms it.
@@ -47,8 +45,7 @@ bool RtpReceiveStats::update(std::uint16_t seq, std::uint32_t rtp_ts, std::uint3
     const std::int64_t transit = static_cast<std::int64_t>(arrival_ts) - static_cast<std::int64_t>(rtp_ts);
     if (have_transit_) {
         std::int64_t d = transit - last_transit_;
-        if (d < 0)
-            d = -d;
+        if (d < 0) d = -d;
         // J += (|D| - J) / 16, kept in Q4.
         jitter_q4_ = static_cast<std::uint32_t>(static_cast<std::int64_t>(jitter_q4_) + d - ((jitter_q4_ + 8) >> 4));
     }
@@ -57,25 +54,19 @@ bool RtpReceiveStats::update(std::uint16_t seq, std::uint32_t rtp_ts, std::uint3
     return true;
 }
 
-std::uint32_t RtpReceiveStats::expected() const
-{
-    if (!have_source_)
-        return 0;
+std::uint32_t RtpReceiveStats::expected() const {
+    if (!have_source_) return 0;
     return cycles_ + max_seq_ - base_seq_ + 1;
 }
 
-std::int32_t RtpReceiveStats::lost() const
-{
+std::int32_t RtpReceiveStats::lost() const {
     const std::int64_t l = static_cast<std::int64_t>(expected()) - received_;
-    if (l > 0x7fffff)
-        return 0x7fffff;
-    if (l < -0x800000)
-        return -0x800000;
+    if (l > 0x7fffff) return 0x7fffff;
+    if (l < -0x800000) return -0x800000;
     return static_cast<std::int32_t>(l);
 }
 
-ReportBlock RtpReceiveStats::make_report_block()
-{
+ReportBlock RtpReceiveStats::make_report_block() {
     ReportBlock b;
     b.ssrc = ssrc_;
     const std::uint32_t exp = expected();
@@ -98,8 +89,7 @@ ReportBlock RtpReceiveStats::make_report_block()
     return b;
 }
 
-void RtpReceiveStats::note_sender_report(std::uint32_t ntp_middle, std::uint32_t now_ms)
-{
+void RtpReceiveStats::note_sender_report(std::uint32_t ntp_middle, std::uint32_t now_ms) {
     last_sr_ = ntp_middle;
     last_sr_arrival_ms_ = now_ms;
 }

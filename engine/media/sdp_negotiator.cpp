@@ -10,39 +10,35 @@ namespace {
 
 constexpr int kFirstDynamicPt = 96;
 
-bool can_send(SdpDirection d) { return d == SdpDirection::SendRecv || d == SdpDirection::SendOnly; }
-bool can_recv(SdpDirection d) { return d == SdpDirection::SendRecv || d == SdpDirection::RecvOnly; }
+bool can_send(SdpDirection d) {
+    return d == SdpDirection::SendRecv || d == SdpDirection::SendOnly;
+}
+bool can_recv(SdpDirection d) {
+    return d == SdpDirection::SendRecv || d == SdpDirection::RecvOnly;
+}
 
-SdpDirection make_direction(bool send, bool recv)
-{
-    if (send && recv)
-        return SdpDirection::SendRecv;
-    if (send)
-        return SdpDirection::SendOnly;
-    if (recv)
-        return SdpDirection::RecvOnly;
+SdpDirection make_direction(bool send, bool recv) {
+    if (send && recv) return SdpDirection::SendRecv;
+    if (send) return SdpDirection::SendOnly;
+    if (recv) return SdpDirection::RecvOnly;
     return SdpDirection::Inactive;
 }
 
 // Our direction given what we want and what the peer said of itself.
-SdpDirection answer_direction(SdpDirection ours, SdpDirection theirs)
-{
+SdpDirection answer_direction(SdpDirection ours, SdpDirection theirs) {
     return make_direction(can_send(ours) && can_recv(theirs), can_recv(ours) && can_send(theirs));
 }
 
-MediaStatus status_for(SdpDirection ours_wanted, SdpDirection theirs)
-{
+MediaStatus status_for(SdpDirection ours_wanted, SdpDirection theirs) {
     if (!can_send(ours_wanted) || ours_wanted == SdpDirection::Inactive || !can_recv(ours_wanted)) {
         if (ours_wanted == SdpDirection::SendOnly || ours_wanted == SdpDirection::Inactive)
             return MediaStatus::LocalHold;
     }
-    if (theirs == SdpDirection::SendOnly || theirs == SdpDirection::Inactive)
-        return MediaStatus::RemoteHold;
+    if (theirs == SdpDirection::SendOnly || theirs == SdpDirection::Inactive) return MediaStatus::RemoteHold;
     return MediaStatus::Active;
 }
 
-SdpFormat format_of(const LocalCodec& c, int pt)
-{
+SdpFormat format_of(const LocalCodec& c, int pt) {
     SdpFormat f;
     f.pt = pt;
     f.name = c.name;
@@ -52,8 +48,7 @@ SdpFormat format_of(const LocalCodec& c, int pt)
     return f;
 }
 
-SdpSession base_session(const SdpLocalConfig& local)
-{
+SdpSession base_session(const SdpLocalConfig& local) {
     SdpSession s;
     s.sess_id = local.sess_id;
     s.sess_version = local.sess_version;
@@ -62,32 +57,32 @@ SdpSession base_session(const SdpLocalConfig& local)
     return s;
 }
 
-int first_audio(const SdpSession& s)
-{
+int first_audio(const SdpSession& s) {
     for (std::size_t i = 0; i < s.media.size(); ++i)
-        if (s.media[i].media == "audio" && s.media[i].proto.rfind("RTP/AVP", 0) == 0)
-            return static_cast<int>(i);
+        if (s.media[i].media == "audio" && s.media[i].proto.rfind("RTP/AVP", 0) == 0) return static_cast<int>(i);
     return -1;
 }
 
 }  // namespace
 
-const char* media_status_name(MediaStatus s)
-{
+const char* media_status_name(MediaStatus s) {
     switch (s) {
-    case MediaStatus::None: return "None";
-    case MediaStatus::Active: return "Active";
-    case MediaStatus::LocalHold: return "Local hold";
-    case MediaStatus::RemoteHold: return "Remote hold";
-    case MediaStatus::Error: return "Error";
+    case MediaStatus::None:
+        return "None";
+    case MediaStatus::Active:
+        return "Active";
+    case MediaStatus::LocalHold:
+        return "Local hold";
+    case MediaStatus::RemoteHold:
+        return "Remote hold";
+    case MediaStatus::Error:
+        return "Error";
     }
     return "None";
 }
 
-bool codec_matches(const LocalCodec& local, const SdpFormat& remote)
-{
-    if (remote.pt < 0 || remote.pt > 127)
-        return false;
+bool codec_matches(const LocalCodec& local, const SdpFormat& remote) {
+    if (remote.pt < 0 || remote.pt > 127) return false;
     if (remote.pt < kFirstDynamicPt)
         return local.pt == remote.pt && (remote.clock_rate == 0 || remote.clock_rate == local.clock_rate);
     return local.pt >= kFirstDynamicPt && !remote.name.empty() &&
@@ -95,24 +90,21 @@ bool codec_matches(const LocalCodec& local, const SdpFormat& remote)
            remote.channels == local.channels;
 }
 
-pj_status_t sdp_create_offer(const SdpLocalConfig& local, SdpSession* offer)
-{
+pj_status_t sdp_create_offer(const SdpLocalConfig& local, SdpSession* offer) {
     PJ_ASSERT_RETURN(offer && !local.codecs.empty(), PJ_EINVAL);
     SdpSession s = base_session(local);
     SdpMedia m;
     m.port = local.rtp_port;
     m.conn_addr = local.addr;
     m.direction = local.direction;
-    for (const auto& c : local.codecs)
-        m.formats.push_back(format_of(c, c.pt));
+    for (const auto& c : local.codecs) m.formats.push_back(format_of(c, c.pt));
     s.media.push_back(std::move(m));
     *offer = std::move(s);
     return PJ_SUCCESS;
 }
 
 pj_status_t sdp_create_answer(const SdpLocalConfig& local, const SdpSession& offer, SdpSession* answer,
-                              SdpStreamChoice* choice)
-{
+                              SdpStreamChoice* choice) {
     PJ_ASSERT_RETURN(answer && choice, PJ_EINVAL);
     SdpSession s = base_session(local);
     *choice = SdpStreamChoice{};
@@ -139,8 +131,7 @@ pj_status_t sdp_create_answer(const SdpLocalConfig& local, const SdpSession& off
             for (const auto& c : local.codecs)
                 if (codec_matches(c, f)) {
                     SdpFormat af = format_of(c, f.pt);
-                    if (af.fmtp.empty())
-                        af.fmtp = f.fmtp;
+                    if (af.fmtp.empty()) af.fmtp = f.fmtp;
                     if (am.formats.empty()) {
                         choice->codec = c;
                         choice->tx_pt = f.pt;
@@ -171,8 +162,7 @@ pj_status_t sdp_create_answer(const SdpLocalConfig& local, const SdpSession& off
     return status;
 }
 
-pj_status_t sdp_apply_answer(const SdpLocalConfig& local, const SdpSession& answer, SdpStreamChoice* choice)
-{
+pj_status_t sdp_apply_answer(const SdpLocalConfig& local, const SdpSession& answer, SdpStreamChoice* choice) {
     PJ_ASSERT_RETURN(choice, PJ_EINVAL);
     *choice = SdpStreamChoice{};
     const int audio = first_audio(answer);

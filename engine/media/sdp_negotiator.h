@@ -33,9 +33,9 @@ const char* media_status_name(MediaStatus s);
 struct SdpStreamChoice {
     MediaStatus status = MediaStatus::None;
     SdpDirection direction = SdpDirection::Inactive;  // ours: Send = we send
-    LocalCodec codec;     // our codec as we run it
-    int tx_pt = -1;       // payload type we send (the peer's number)
-    int rx_pt = -1;       // payload type we accept (the number in our SDP)
+    LocalCodec codec;                                 // our codec as we run it
+    int tx_pt = -1;                                   // payload type we send (the peer's number)
+    int rx_pt = -1;                                   // payload type we accept (the number in our SDP)
     std::string remote_addr;
     std::uint16_t remote_port = 0;
     std::uint16_t remote_rtcp_port = 0;

@@ -13,17 +13,17 @@ enum class SdpDirection { SendRecv, SendOnly, RecvOnly, Inactive };
 
 struct SdpFormat {
     int pt = -1;
-    std::string name;        // encoding name as written
+    std::string name;  // encoding name as written
     unsigned clock_rate = 0;
     unsigned channels = 1;
-    std::string fmtp;        // "annexb=no" and the like
+    std::string fmtp;  // "annexb=no" and the like
 };
 
 struct SdpMedia {
     std::string media = "audio";
     std::uint16_t port = 0;  // 0: stream rejected
     std::string proto = "RTP/AVP";
-    std::string conn_addr;   // the media's own "c=", else the session's
+    std::string conn_addr;        // the media's own "c=", else the session's
     std::uint16_t rtcp_port = 0;  // from "a=rtcp:", 0 when absent
     SdpDirection direction = SdpDirection::SendRecv;
     unsigned ptime = 0;

@@ -17,7 +17,7 @@ struct SoundDeviceParams {
     unsigned samples_per_frame = 320;
     unsigned capture_latency_ms = 100;
     unsigned playback_latency_ms = 140;
-    int capture_dev = -1;   // -1: the system's default
+    int capture_dev = -1;  // -1: the system's default
     int playback_dev = -1;
 };
 

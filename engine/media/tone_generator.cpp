@@ -8,40 +8,32 @@ namespace media {
 namespace {
 constexpr std::int16_t kDefaultVolume = 8000;
 constexpr double kTwoPi = 6.283185307179586;
-}
+}  // namespace
 
 ToneGenerator::ToneGenerator(std::string name, unsigned clock_rate, unsigned samples_per_frame, bool loop)
-    : name_(std::move(name)), clock_rate_(clock_rate), spf_(samples_per_frame), loop_(loop)
-{
-}
+    : name_(std::move(name)), clock_rate_(clock_rate), spf_(samples_per_frame), loop_(loop) {}
 
-bool ToneGenerator::play(const ToneDesc* tones, std::size_t count, bool loop)
-{
-    if (!tones || count == 0 || count > kMaxTones)
-        return false;
-    for (std::size_t i = 0; i < count; ++i)
-        tones_[i] = tones[i];
+bool ToneGenerator::play(const ToneDesc* tones, std::size_t count, bool loop) {
+    if (!tones || count == 0 || count > kMaxTones) return false;
+    for (std::size_t i = 0; i < count; ++i) tones_[i] = tones[i];
     count_ = count;
     loop_ = loop;
     rewind();
     return true;
 }
 
-void ToneGenerator::stop()
-{
+void ToneGenerator::stop() {
     count_ = 0;
     rewind();
 }
 
-void ToneGenerator::rewind()
-{
+void ToneGenerator::rewind() {
     current_ = 0;
     pos_ = 0;
     finished_ = false;
 }
 
-FrameType ToneGenerator::get_frame(std::int16_t* out)
-{
+FrameType ToneGenerator::get_frame(std::int16_t* out) {
     if (!is_busy()) {
         std::memset(out, 0, spf_ * sizeof(std::int16_t));
         return FrameType::None;
@@ -66,23 +58,19 @@ FrameType ToneGenerator::get_frame(std::int16_t* out)
             pos_ = 0;
             if (++current_ >= count_) {
                 current_ = 0;
-                if (!loop_)
-                    finished_ = true;
+                if (!loop_) finished_ = true;
             }
         }
     }
     return FrameType::Audio;
 }
 
-void ringback_tone(ToneDesc* out)
-{
+void ringback_tone(ToneDesc* out) {
     out[0] = ToneDesc{440, 480, 2000, 4000, 0};
 }
 
-void ring_tones(ToneDesc* out)
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = ToneDesc{800, 640, 200, 100, 0};
+void ring_tones(ToneDesc* out) {
+    for (int i = 0; i < 3; ++i) out[i] = ToneDesc{800, 640, 200, 100, 0};
     out[2].off_msec = 3000;
 }
 

@@ -49,7 +49,7 @@ private:
 };
 
 // The two cadences the application plays.
-void ringback_tone(ToneDesc* out);      // 1 tone
-void ring_tones(ToneDesc* out);         // 3 tones
+void ringback_tone(ToneDesc* out);  // 1 tone
+void ring_tones(ToneDesc* out);     // 3 tones
 
 }  // namespace media

@@ -18,8 +18,7 @@ namespace {
 constexpr const char* kSender = "media_udp";
 constexpr int kPortAttempts = 100;
 
-int bind_udp(const std::string& addr, std::uint16_t port, int* err)
-{
+int bind_udp(const std::string& addr, std::uint16_t port, int* err) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *err = errno;
@@ -28,8 +27,7 @@ int bind_udp(const std::string& addr, std::uint16_t port, int* err)
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
-    if (addr.empty() || ::inet_pton(AF_INET, addr.c_str(), &sa.sin_addr) != 1)
-        sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (addr.empty() || ::inet_pton(AF_INET, addr.c_str(), &sa.sin_addr) != 1) sa.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         *err = errno;
         ::close(fd);
@@ -38,8 +36,7 @@ int bind_udp(const std::string& addr, std::uint16_t port, int* err)
     return fd;
 }
 
-bool make_addr(const std::string& addr, std::uint16_t port, sockaddr_in* out)
-{
+bool make_addr(const std::string& addr, std::uint16_t port, sockaddr_in* out) {
     *out = sockaddr_in{};
     out->sin_family = AF_INET;
     out->sin_port = htons(port);
@@ -49,8 +46,7 @@ bool make_addr(const std::string& addr, std::uint16_t port, sockaddr_in* out)
 }  // namespace
 
 pj_status_t UdpMediaTransport::create(const std::string& bind_addr, std::uint16_t rtp_port,
-                                      std::unique_ptr<UdpMediaTransport>* out)
-{
+                                      std::unique_ptr<UdpMediaTransport>* out) {
     PJ_ASSERT_RETURN(out && rtp_port < 65535, PJ_EINVAL);
     std::unique_ptr<UdpMediaTransport> t(new UdpMediaTransport());
     int err = 0;
@@ -59,8 +55,7 @@ pj_status_t UdpMediaTransport::create(const std::string& bind_addr, std::uint16_
     const int draws = rtp_port == 0 ? kPortAttempts : 1;
     for (int i = 0; i < draws; ++i) {
         const int rtp_fd = bind_udp(bind_addr, rtp_port, &err);
-        if (rtp_fd < 0)
-            return PJ_STATUS_FROM_OS(err);
+        if (rtp_fd < 0) return PJ_STATUS_FROM_OS(err);
         sockaddr_in sa{};
         socklen_t sl = sizeof sa;
         ::getsockname(rtp_fd, reinterpret_cast<sockaddr*>(&sa), &sl);
@@ -73,31 +68,25 @@ pj_status_t UdpMediaTransport::create(const std::string& bind_addr, std::uint16_
             break;
         }
         ::close(rtp_fd);
-        if (port == 65535)
-            err = EADDRINUSE;
+        if (port == 65535) err = EADDRINUSE;
     }
-    if (t->rtp_fd_ < 0)
-        return PJ_STATUS_FROM_OS(err);
+    if (t->rtp_fd_ < 0) return PJ_STATUS_FROM_OS(err);
     t->wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     t->bind_addr_ = bind_addr;
     *out = std::move(t);
     return PJ_SUCCESS;
 }
 
-UdpMediaTransport::~UdpMediaTransport()
-{
+UdpMediaTransport::~UdpMediaTransport() {
     stop_thread();
     for (int fd : {rtp_fd_, rtcp_fd_, wake_fd_})
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
 }
 
 pj_status_t UdpMediaTransport::attach(const std::string& remote_addr, std::uint16_t remote_rtp,
-                                      std::uint16_t remote_rtcp, Receiver on_rtp, Receiver on_rtcp)
-{
+                                      std::uint16_t remote_rtcp, Receiver on_rtp, Receiver on_rtcp) {
     sockaddr_in rtp{}, rtcp{};
-    if (remote_rtp == 0 || !make_addr(remote_addr, remote_rtp, &rtp))
-        return PJ_EINVAL;
+    if (remote_rtp == 0 || !make_addr(remote_addr, remote_rtp, &rtp)) return PJ_EINVAL;
     make_addr(remote_addr, remote_rtcp ? remote_rtcp : static_cast<std::uint16_t>(remote_rtp + 1), &rtcp);
     std::lock_guard<std::mutex> g(lock_);
     remote_rtp_ = rtp;
@@ -108,73 +97,59 @@ pj_status_t UdpMediaTransport::attach(const std::string& remote_addr, std::uint1
     return PJ_SUCCESS;
 }
 
-void UdpMediaTransport::detach()
-{
+void UdpMediaTransport::detach() {
     std::lock_guard<std::mutex> g(lock_);
     attached_ = false;
     on_rtp_ = nullptr;
     on_rtcp_ = nullptr;
 }
 
-pj_status_t UdpMediaTransport::send_to(int fd, const sockaddr_in& to, const void* data, std::size_t len)
-{
+pj_status_t UdpMediaTransport::send_to(int fd, const sockaddr_in& to, const void* data, std::size_t len) {
     const ssize_t n = ::sendto(fd, data, len, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (n < 0)
-        return PJ_STATUS_FROM_OS(errno);
+    if (n < 0) return PJ_STATUS_FROM_OS(errno);
     return PJ_SUCCESS;
 }
 
-pj_status_t UdpMediaTransport::send_rtp(const void* data, std::size_t len)
-{
+pj_status_t UdpMediaTransport::send_rtp(const void* data, std::size_t len) {
     sockaddr_in to;
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (!attached_)
-            return PJ_EINVALIDOP;
+        if (!attached_) return PJ_EINVALIDOP;
         to = remote_rtp_;
     }
     return send_to(rtp_fd_, to, data, len);
 }
 
-pj_status_t UdpMediaTransport::send_rtcp(const void* data, std::size_t len)
-{
+pj_status_t UdpMediaTransport::send_rtcp(const void* data, std::size_t len) {
     sockaddr_in to;
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (!attached_)
-            return PJ_EINVALIDOP;
+        if (!attached_) return PJ_EINVALIDOP;
         to = remote_rtcp_;
     }
     return send_to(rtcp_fd_, to, data, len);
 }
 
-int UdpMediaTransport::read_socket(int fd, bool rtp)
-{
+int UdpMediaTransport::read_socket(int fd, bool rtp) {
     int handled = 0;
     for (;;) {
         const ssize_t n = ::recv(fd, rx_buf_, sizeof rx_buf_, MSG_DONTWAIT);
-        if (n < 0)
-            break;
+        if (n < 0) break;
         ++handled;
         std::lock_guard<std::mutex> g(lock_);
         Receiver& r = rtp ? on_rtp_ : on_rtcp_;
-        if (attached_ && r)
-            r(rx_buf_, static_cast<std::size_t>(n));
+        if (attached_ && r) r(rx_buf_, static_cast<std::size_t>(n));
     }
     return handled;
 }
 
-int UdpMediaTransport::poll_once(int timeout_ms)
-{
+int UdpMediaTransport::poll_once(int timeout_ms) {
     pollfd fds[3] = {{rtp_fd_, POLLIN, 0}, {rtcp_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     const int r = ::poll(fds, 3, timeout_ms);
-    if (r <= 0)
-        return 0;
+    if (r <= 0) return 0;
     int handled = 0;
-    if (fds[0].revents & POLLIN)
-        handled += read_socket(rtp_fd_, true);
-    if (fds[1].revents & POLLIN)
-        handled += read_socket(rtcp_fd_, false);
+    if (fds[0].revents & POLLIN) handled += read_socket(rtp_fd_, true);
+    if (fds[1].revents & POLLIN) handled += read_socket(rtcp_fd_, false);
     if (fds[2].revents & POLLIN) {
         std::uint64_t v;
         (void)!::read(wake_fd_, &v, sizeof v);
@@ -182,40 +157,31 @@ int UdpMediaTransport::poll_once(int timeout_ms)
     return handled;
 }
 
-void UdpMediaTransport::start_thread()
-{
-    if (thread_.joinable())
-        return;
+void UdpMediaTransport::start_thread() {
+    if (thread_.joinable()) return;
     stop_ = false;
     thread_ = std::thread([this] {
-        while (!stop_)
-            poll_once(-1);
+        while (!stop_) poll_once(-1);
     });
 }
 
-void UdpMediaTransport::stop_thread()
-{
-    if (!thread_.joinable())
-        return;
+void UdpMediaTransport::stop_thread() {
+    if (!thread_.joinable()) return;
     stop_ = true;
     const std::uint64_t one = 1;
     (void)!::write(wake_fd_, &one, sizeof one);
     thread_.join();
 }
 
-pj_status_t MediaTransportPool::create(std::unique_ptr<UdpMediaTransport>* out)
-{
+pj_status_t MediaTransportPool::create(std::unique_ptr<UdpMediaTransport>* out) {
     pj_status_t last = PJ_EINVAL;
     for (int i = 0; i < kPortAttempts; ++i) {
-        if (next_port_ == 0 || next_port_ >= 65534)
-            next_port_ = base_port_;  // wrap back to the configured port
-        if (next_port_ == 0 || next_port_ >= 65534)
-            break;
+        if (next_port_ == 0 || next_port_ >= 65534) next_port_ = base_port_;  // wrap back to the configured port
+        if (next_port_ == 0 || next_port_ >= 65534) break;
         const std::uint16_t port = next_port_;
         next_port_ = static_cast<std::uint16_t>(port + 2);
         last = UdpMediaTransport::create(bind_addr_, port, out);
-        if (last == PJ_SUCCESS)
-            return last;
+        if (last == PJ_SUCCESS) return last;
         PJ_LOG(4, (kSender, "RTP port %d taken, trying the next pair", port));
     }
     return last;

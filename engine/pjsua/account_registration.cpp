@@ -11,41 +11,31 @@ static const char* THIS_FILE = "pjsua_acc.c";
 
 enum { TIMER_RETRY = 1, TIMER_KEEP_ALIVE = 2 };
 
-static std::string user_of(const std::string& uri)
-{
+static std::string user_of(const std::string& uri) {
     const auto colon = uri.find(':');
     const auto at = uri.find('@');
-    if (colon == std::string::npos || at == std::string::npos || at < colon)
-        return {};
+    if (colon == std::string::npos || at == std::string::npos || at < colon) return {};
     return uri.substr(colon + 1, at - colon - 1);
 }
 
-PjsuaAccount::PjsuaAccount(SipEndpoint* endpt, int acc_id, PjsuaAccountSettings settings,
-                           RegStateHandler on_reg_state)
-    : endpt_(endpt), acc_id_(acc_id), settings_(std::move(settings)), on_reg_state_(std::move(on_reg_state))
-{
+PjsuaAccount::PjsuaAccount(SipEndpoint* endpt, int acc_id, PjsuaAccountSettings settings, RegStateHandler on_reg_state)
+    : endpt_(endpt), acc_id_(acc_id), settings_(std::move(settings)), on_reg_state_(std::move(on_reg_state)) {
     pj_timer_entry_init(&retry_timer_, TIMER_RETRY, this, &PjsuaAccount::timer_cb);
     pj_timer_entry_init(&ka_timer_, TIMER_KEEP_ALIVE, this, &PjsuaAccount::timer_cb);
 }
 
-PjsuaAccount::~PjsuaAccount()
-{
+PjsuaAccount::~PjsuaAccount() {
     shutdown();
 }
 
-void PjsuaAccount::set_transport(std::shared_ptr<SipTransport> tp)
-{
+void PjsuaAccount::set_transport(std::shared_ptr<SipTransport> tp) {
     tp_ = std::move(tp);
-    if (regc_)
-        regc_->set_transport(tp_);
+    if (regc_) regc_->set_transport(tp_);
 }
 
-pj_status_t PjsuaAccount::set_registration(bool renew)
-{
-    if (!has_registration())
-        return PJ_EINVALIDOP;
-    if (!tp_)
-        return PJSIP_ETPNOTAVAIL;
+pj_status_t PjsuaAccount::set_registration(bool renew) {
+    if (!has_registration()) return PJ_EINVALIDOP;
+    if (!tp_) return PJSIP_ETPNOTAVAIL;
     if (!regc_) {
         SipRegParams params;
         params.registrar_uri = settings_.reg_uri;
@@ -56,12 +46,11 @@ pj_status_t PjsuaAccount::set_registration(bool renew)
         params.refresh_margin = settings_.reg_delay_before_refresh;
         params.user_agent = settings_.user_agent;
         params.contact_rewrite = settings_.contact_rewrite;
-        regc_ = std::make_unique<SipRegClient>(endpt_, tp_, params,
-                                               [this](const SipRegResult& r) { on_reg_result(r); });
+        regc_ =
+            std::make_unique<SipRegClient>(endpt_, tp_, params, [this](const SipRegResult& r) { on_reg_result(r); });
     }
     endpt_->cancel_timer(&retry_timer_);
-    if (!renew)
-        stop_keep_alive();
+    if (!renew) stop_keep_alive();
     // A registrar that cannot be resolved or reached now is a failed
     // attempt like a silent one: reported, and retried later.
     pj_status_t status = PJ_SUCCESS;
@@ -83,8 +72,7 @@ pj_status_t PjsuaAccount::set_registration(bool renew)
     return PJ_SUCCESS;
 }
 
-void PjsuaAccount::on_reg_result(const SipRegResult& result)
-{
+void PjsuaAccount::on_reg_result(const SipRegResult& result) {
     state_.status = result.code;
     state_.status_text = result.reason;
     state_.reg_last_err = result.status;
@@ -95,8 +83,7 @@ void PjsuaAccount::on_reg_result(const SipRegResult& result)
             unreg_answered_ = true;
         }
         unreg_done_.notify_all();
-        if (quiet_)
-            return;
+        if (quiet_) return;
     } else if (result.code / 100 == 2 && result.expiration > 0) {
         state_.expires = result.expiration;
         failed_attempts_ = 0;
@@ -112,16 +99,13 @@ void PjsuaAccount::on_reg_result(const SipRegResult& result)
         // the account turns it away with 403 or 404 for a while.
         schedule_retry();
     }
-    if (!quiet_ && on_reg_state_)
-        on_reg_state_(acc_id_);
+    if (!quiet_ && on_reg_state_) on_reg_state_(acc_id_);
 }
 
-void PjsuaAccount::schedule_retry()
-{
-    if (settings_.reg_retry_interval <= 0)
-        return;
-    const int first = settings_.reg_first_retry_interval > 0 ? settings_.reg_first_retry_interval
-                                                             : settings_.reg_retry_interval;
+void PjsuaAccount::schedule_retry() {
+    if (settings_.reg_retry_interval <= 0) return;
+    const int first =
+        settings_.reg_first_retry_interval > 0 ? settings_.reg_first_retry_interval : settings_.reg_retry_interval;
     const int delay = failed_attempts_ == 0 ? first : settings_.reg_retry_interval;
     ++failed_attempts_;
     PJ_LOG(4, (THIS_FILE, "Scheduling re-registration retry in %d seconds", delay));
@@ -129,20 +113,17 @@ void PjsuaAccount::schedule_retry()
     endpt_->schedule_timer(&retry_timer_, delay * 1000L);
 }
 
-void PjsuaAccount::start_keep_alive()
-{
+void PjsuaAccount::start_keep_alive() {
     endpt_->cancel_timer(&ka_timer_);
     if (settings_.ka_interval > 0 && !tp_->reliable())
         endpt_->schedule_timer(&ka_timer_, settings_.ka_interval * 1000L);
 }
 
-void PjsuaAccount::stop_keep_alive()
-{
+void PjsuaAccount::stop_keep_alive() {
     endpt_->cancel_timer(&ka_timer_);
 }
 
-void PjsuaAccount::timer_cb(pj_timer_heap_t*, pj_timer_entry* entry)
-{
+void PjsuaAccount::timer_cb(pj_timer_heap_t*, pj_timer_entry* entry) {
     auto* self = static_cast<PjsuaAccount*>(entry->user_data);
     if (entry->id == TIMER_RETRY) {
         self->set_registration(true);
@@ -157,8 +138,7 @@ void PjsuaAccount::timer_cb(pj_timer_heap_t*, pj_timer_entry* entry)
     self->start_keep_alive();
 }
 
-void PjsuaAccount::unregister_and_wait()
-{
+void PjsuaAccount::unregister_and_wait() {
     endpt_->lock();
     endpt_->cancel_timer(&retry_timer_);
     stop_keep_alive();
@@ -171,11 +151,9 @@ void PjsuaAccount::unregister_and_wait()
     // account offline by now, a 200 tells the application the engine has
     // gone and must be started again for the next account.
     const bool sent = registered && regc_->send(false) == PJ_SUCCESS;
-    if (!sent)
-        quiet_ = true;
+    if (!sent) quiet_ = true;
     endpt_->unlock();
-    if (!sent)
-        return;
+    if (!sent) return;
     {
         std::unique_lock<std::mutex> lock(unreg_mutex_);
         unreg_done_.wait_for(lock, std::chrono::milliseconds(settings_.unreg_timeout),
@@ -187,20 +165,17 @@ void PjsuaAccount::unregister_and_wait()
     endpt_->unlock();
 }
 
-void PjsuaAccount::shutdown()
-{
+void PjsuaAccount::shutdown() {
     quiet_ = true;
     endpt_->cancel_timer(&retry_timer_);
     endpt_->cancel_timer(&ka_timer_);
     regc_.reset();
 }
 
-std::string PjsuaAccount::contact_hostport() const
-{
+std::string PjsuaAccount::contact_hostport() const {
     return regc_ ? regc_->rewritten_contact() : std::string();
 }
 
-std::vector<std::string> PjsuaAccount::stale_contacts() const
-{
+std::vector<std::string> PjsuaAccount::stale_contacts() const {
     return regc_ ? regc_->stale_contacts() : std::vector<std::string>{};
 }

@@ -25,15 +25,15 @@ struct PjsuaAccountSettings {
     int reg_first_retry_interval = 0;  // first retry; 0: reg_retry_interval
     int ka_interval = 15;              // seconds; 0: no keep-alive
     std::string ka_data = "\r\n";
-    int unreg_timeout = 4000;          // milliseconds destroy waits for the answer
+    int unreg_timeout = 4000;  // milliseconds destroy waits for the answer
     std::string user_agent;
-    bool contact_rewrite = true;       // register the address the registrar saw
+    bool contact_rewrite = true;  // register the address the registrar saw
 };
 
 struct PjsuaAccountState {
-    int status = 0;            // last SIP status of the registration
+    int status = 0;  // last SIP status of the registration
     std::string status_text;
-    int expires = -1;          // seconds granted; -1 when not registered
+    int expires = -1;  // seconds granted; -1 when not registered
     bool online_status = false;
     pj_status_t reg_last_err = 0;
 };
@@ -86,7 +86,7 @@ private:
     std::unique_ptr<SipRegClient> regc_;
     PjsuaAccountState state_;
     int failed_attempts_ = 0;
-    bool quiet_ = false; // shutting down: no callbacks
+    bool quiet_ = false;  // shutting down: no callbacks
     pj_timer_entry retry_timer_{};
     pj_timer_entry ka_timer_{};
 

@@ -37,7 +37,7 @@ struct pjsip_transport {
 };
 
 struct pjsip_transport_state_info {
-    pj_status_t status; // 0 when connected, else why the connection ended
+    pj_status_t status;  // 0 when connected, else why the connection ended
     void* ext_info;
     void* user_data;
 };
@@ -56,13 +56,13 @@ struct pjsua_acc_info {
     pj_bool_t is_default;
     pj_str_t acc_uri;
     pj_bool_t has_registration;
-    int expires;                  // seconds granted; -1 when not registered
-    int status;                   // last SIP status of the registration
+    int expires;  // seconds granted; -1 when not registered
+    int status;   // last SIP status of the registration
     pj_status_t reg_last_err;
     pj_str_t status_text;
     pj_bool_t online_status;
     pj_str_t online_status_text;
-    char buf_[160];               // storage of the texts above
+    char buf_[160];  // storage of the texts above
 };
 
 struct pjsua_transport_info {

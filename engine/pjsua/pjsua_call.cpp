@@ -18,11 +18,10 @@ static const char* THIS_FILE = "pjsua_call.c";
 
 pjsua_call_data pjsua_calls;
 
-static const char* const kStateNames[] = {"NULL", "CALLING", "INCOMING", "EARLY",
+static const char* const kStateNames[] = {"NULL",       "CALLING",   "INCOMING",  "EARLY",
                                           "CONNECTING", "CONFIRMED", "DISCONNCTD"};
 
-void pjsua_call_setting_default(pjsua_call_setting* opt)
-{
+void pjsua_call_setting_default(pjsua_call_setting* opt) {
     std::memset(opt, 0, sizeof(*opt));
     opt->aud_cnt = 1;
     opt->vid_cnt = 0;
@@ -30,9 +29,8 @@ void pjsua_call_setting_default(pjsua_call_setting* opt)
 
 // ---- events ---------------------------------------------------------------
 
-pjsip_event call_event_of(const char* method, int code, const char* reason, bool received,
-                          const osip_message_t* msg, pjsip_rx_data* rdata)
-{
+pjsip_event call_event_of(const char* method, int code, const char* reason, bool received, const osip_message_t* msg,
+                          pjsip_rx_data* rdata) {
     pjsip_event e;
     e.type = PJSIP_EVENT_TSX_STATE;
     e.method = method;
@@ -51,14 +49,11 @@ pjsip_event call_event_of(const char* method, int code, const char* reason, bool
     return e;
 }
 
-void call_set_state(CallSlot& call, pjsip_inv_state state, const pjsip_event* e)
-{
+void call_set_state(CallSlot& call, pjsip_inv_state state, const pjsip_event* e) {
     // Every provisional answer is told, though the state stays early.
-    if ((call.state == state && state != PJSIP_INV_STATE_EARLY) || call.state == PJSIP_INV_STATE_DISCONNECTED)
-        return;
+    if ((call.state == state && state != PJSIP_INV_STATE_EARLY) || call.state == PJSIP_INV_STATE_DISCONNECTED) return;
     call.state = state;
-    if (state == PJSIP_INV_STATE_CONFIRMED)
-        pj_gettickcount(&call.connect_time);
+    if (state == PJSIP_INV_STATE_CONFIRMED) pj_gettickcount(&call.connect_time);
     if (state == PJSIP_INV_STATE_DISCONNECTED) {
         pjsua_media_channel_deinit(call.index);
         call.media_active = false;
@@ -66,21 +61,17 @@ void call_set_state(CallSlot& call, pjsip_inv_state state, const pjsip_event* e)
     pjsip_event none;
     if (pjsua_var.ua_cfg.cb.on_call_state)
         pjsua_var.ua_cfg.cb.on_call_state(call.index, e ? const_cast<pjsip_event*>(e) : &none);
-    if (state == PJSIP_INV_STATE_DISCONNECTED)
-        call_release(call);
+    if (state == PJSIP_INV_STATE_DISCONNECTED) call_release(call);
 }
 
-void call_disconnect(CallSlot& call, int code, const std::string& reason, const pjsip_event* e)
-{
+void call_disconnect(CallSlot& call, int code, const std::string& reason, const pjsip_event* e) {
     call.last_status = code;
     call.last_status_text = reason;
     call_set_state(call, PJSIP_INV_STATE_DISCONNECTED, e);
 }
 
-void call_release(CallSlot& call)
-{
-    if (pjsua_var.endpt)
-        pjsua_var.endpt->cancel_timer(&call.cancel_timer);
+void call_release(CallSlot& call) {
+    if (pjsua_var.endpt) pjsua_var.endpt->cancel_timer(&call.cancel_timer);
     const int index = call.index;
     call = CallSlot{};
     call.index = index;
@@ -88,42 +79,32 @@ void call_release(CallSlot& call)
 
 // Starts (or restarts) the call's stream after a negotiation and tells the
 // media-state handler.
-void call_update_media(CallSlot& call)
-{
+void call_update_media(CallSlot& call) {
     pj_str_t cid = pj_cstr(call.dialog.call_id().c_str());
     const pj_status_t s = pjsua_aud_channel_update(call.index, &cid, pjsua_get_media_scramble());
-    if (s != PJ_SUCCESS)
-        PJ_LOG(2, (THIS_FILE, "Call %d: unable to start the audio stream: %d", call.index, s));
+    if (s != PJ_SUCCESS) PJ_LOG(2, (THIS_FILE, "Call %d: unable to start the audio stream: %d", call.index, s));
     call.media_active = pjsua_call_get_conf_port(call.index) >= 0;
-    if (pjsua_var.ua_cfg.cb.on_call_media_state)
-        pjsua_var.ua_cfg.cb.on_call_media_state(call.index);
+    if (pjsua_var.ua_cfg.cb.on_call_media_state) pjsua_var.ua_cfg.cb.on_call_media_state(call.index);
 }
 
-CallSlot* call_find(const std::string& call_id)
-{
+CallSlot* call_find(const std::string& call_id) {
     for (auto& c : pjsua_calls.slots)
-        if (c.in_use && c.dialog.call_id() == call_id)
-            return &c;
+        if (c.in_use && c.dialog.call_id() == call_id) return &c;
     return nullptr;
 }
 
-CallSlot* call_find_dialog(const osip_message_t* req)
-{
+CallSlot* call_find_dialog(const osip_message_t* req) {
     for (auto& c : pjsua_calls.slots)
-        if (c.in_use && c.dialog.matches(req))
-            return &c;
+        if (c.in_use && c.dialog.matches(req)) return &c;
     return nullptr;
 }
 
-static CallSlot* call_get(pjsua_call_id id)
-{
-    if (id < 0 || id >= PJSUA_MAX_CALLS || !pjsua_calls.slots[id].in_use)
-        return nullptr;
+static CallSlot* call_get(pjsua_call_id id) {
+    if (id < 0 || id >= PJSUA_MAX_CALLS || !pjsua_calls.slots[id].in_use) return nullptr;
     return &pjsua_calls.slots[id];
 }
 
-CallSlot* call_alloc()
-{
+CallSlot* call_alloc() {
     for (int i = 0; i < PJSUA_MAX_CALLS; ++i) {
         CallSlot& c = pjsua_calls.slots[i];
         if (!c.in_use) {
@@ -141,8 +122,7 @@ CallSlot* call_alloc()
 // ---- API ------------------------------------------------------------------
 
 pj_status_t pjsua_call_make_call(pjsua_acc_id acc_id, const pj_str_t* dst_uri, const pjsua_call_setting* opt,
-                                 void* user_data, const pjsua_msg_data*, pjsua_call_id* p_call_id)
-{
+                                 void* user_data, const pjsua_msg_data*, pjsua_call_id* p_call_id) {
     (void)opt;
     PJ_ASSERT_RETURN(dst_uri != nullptr, PJ_EINVAL);
     if (pjsua_var.endpt == nullptr || pjsua_var.state < PJSUA_STATE_INIT) {
@@ -168,33 +148,27 @@ pj_status_t pjsua_call_make_call(pjsua_acc_id acc_id, const pj_str_t* dst_uri, c
         call_release(*call);
         return status;
     }
-    if (p_call_id)
-        *p_call_id = call->index;
+    if (p_call_id) *p_call_id = call->index;
     return PJ_SUCCESS;
 }
 
-pj_status_t pjsua_call_answer2(pjsua_call_id call_id, const pjsua_call_setting*, unsigned code,
-                               const pj_str_t* reason, const pjsua_msg_data*)
-{
+pj_status_t pjsua_call_answer2(pjsua_call_id call_id, const pjsua_call_setting*, unsigned code, const pj_str_t* reason,
+                               const pjsua_msg_data*) {
     EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     PJ_ASSERT_RETURN(call != nullptr, PJ_EINVAL);
-    if (call->role != PJSIP_ROLE_UAS || call->state >= PJSIP_INV_STATE_CONNECTING)
-        return PJ_EINVALIDOP;
+    if (call->role != PJSIP_ROLE_UAS || call->state >= PJSIP_INV_STATE_CONNECTING) return PJ_EINVALIDOP;
     PJ_ASSERT_RETURN(code >= 100 && code < 700, PJ_EINVAL);
     const std::string why = reason && reason->ptr ? std::string(reason->ptr, static_cast<size_t>(reason->slen)) : "";
     return call_uas_answer(*call, static_cast<int>(code), why);
 }
 
-void pjsua_msg_data_init(pjsua_msg_data* msg_data)
-{
-    if (msg_data)
-        msg_data->hdr_list.clear();
+void pjsua_msg_data_init(pjsua_msg_data* msg_data) {
+    if (msg_data) msg_data->hdr_list.clear();
 }
 
 pj_status_t pjsua_call_hangup(pjsua_call_id call_id, unsigned code, const pj_str_t* reason,
-                              const pjsua_msg_data* msg_data)
-{
+                              const pjsua_msg_data* msg_data) {
     EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     PJ_ASSERT_RETURN(call != nullptr, PJ_EINVAL);
@@ -203,33 +177,29 @@ pj_status_t pjsua_call_hangup(pjsua_call_id call_id, unsigned code, const pj_str
     std::vector<std::pair<std::string, std::string>> headers;
     if (msg_data)
         for (const auto& h : msg_data->hdr_list)
-            if (h.first.find_first_of(":\r\n") == std::string::npos && h.second.find_first_of("\r\n") == std::string::npos)
+            if (h.first.find_first_of(":\r\n") == std::string::npos &&
+                h.second.find_first_of("\r\n") == std::string::npos)
                 headers.push_back(h);
     return call_end(*call, static_cast<int>(code), why, headers);
 }
 
-void pjsua_call_hangup_all(void)
-{
+void pjsua_call_hangup_all(void) {
     EngineLockGuard guard;
     for (int i = 0; i < PJSUA_MAX_CALLS; ++i)
-        if (pjsua_calls.slots[i].in_use)
-            pjsua_call_hangup(i, 0, nullptr, nullptr);
+        if (pjsua_calls.slots[i].in_use) pjsua_call_hangup(i, 0, nullptr, nullptr);
 }
 
-static pj_str_t put_text(char* buf, size_t size, const std::string& text)
-{
+static pj_str_t put_text(char* buf, size_t size, const std::string& text) {
     std::snprintf(buf, size, "%s", text.c_str());
     return pj_str(buf);
 }
 
-pj_status_t pjsua_call_get_info(pjsua_call_id call_id, pjsua_call_info* info)
-{
+pj_status_t pjsua_call_get_info(pjsua_call_id call_id, pjsua_call_info* info) {
     PJ_ASSERT_RETURN(info != nullptr, PJ_EINVAL);
     std::memset(info, 0, sizeof(*info));
     EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
-    if (call == nullptr)
-        return PJ_EINVAL;
+    if (call == nullptr) return PJ_EINVAL;
     info->id = call->index;
     info->role = call->role;
     info->acc_id = call->acc_id;
@@ -247,42 +217,35 @@ pj_status_t pjsua_call_get_info(pjsua_call_id call_id, pjsua_call_info* info)
     pj_time_val now;
     pj_gettickcount(&now);
     info->total_duration_sec = now.sec - call->start_time.sec;
-    if (call->state == PJSIP_INV_STATE_CONFIRMED)
-        info->connect_duration_sec = now.sec - call->connect_time.sec;
+    if (call->state == PJSIP_INV_STATE_CONFIRMED) info->connect_duration_sec = now.sec - call->connect_time.sec;
     return PJ_SUCCESS;
 }
 
-pj_bool_t pjsua_call_is_active(pjsua_call_id call_id)
-{
+pj_bool_t pjsua_call_is_active(pjsua_call_id call_id) {
     EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     return call && call->state != PJSIP_INV_STATE_DISCONNECTED ? PJ_TRUE : PJ_FALSE;
 }
 
-unsigned pjsua_call_get_count(void)
-{
+unsigned pjsua_call_get_count(void) {
     EngineLockGuard guard;
     unsigned n = 0;
-    for (const auto& c : pjsua_calls.slots)
-        n += c.in_use ? 1 : 0;
+    for (const auto& c : pjsua_calls.slots) n += c.in_use ? 1 : 0;
     return n;
 }
 
-unsigned pjsua_call_get_max_count(void)
-{
+unsigned pjsua_call_get_max_count(void) {
     return PJSUA_MAX_CALLS;
 }
 
-void* pjsua_call_get_user_data(pjsua_call_id call_id)
-{
+void* pjsua_call_get_user_data(pjsua_call_id call_id) {
     EngineLockGuard guard;
     CallSlot* call = call_get(call_id);
     return call ? call->user_data : nullptr;
 }
 
 pj_status_t pjsua_call_dump(pjsua_call_id call_id, pj_bool_t with_media, char* buffer, unsigned maxlen,
-                            const char* indent)
-{
+                            const char* indent) {
     PJ_ASSERT_RETURN(buffer && maxlen > 0, PJ_EINVAL);
     pjsua_call_info info;
     if (pjsua_call_get_info(call_id, &info) != PJ_SUCCESS) {
@@ -298,19 +261,16 @@ pj_status_t pjsua_call_dump(pjsua_call_id call_id, pj_bool_t with_media, char* b
 
 // ---- media subsystem --------------------------------------------------------
 
-void pjsua_set_sound_device_factory(media::SoundDeviceFactory factory)
-{
+void pjsua_set_sound_device_factory(media::SoundDeviceFactory factory) {
     pjsua_calls.snd_factory = std::move(factory);
 }
 
-pj_status_t pjsua_set_null_snd_dev(void)
-{
+pj_status_t pjsua_set_null_snd_dev(void) {
     pjsua_calls.snd_factory = [] { return std::unique_ptr<media::SoundDevice>(new media::NullSoundDevice()); };
     return PJ_SUCCESS;
 }
 
-pj_status_t pjsua_call_subsys_init(void)
-{
+pj_status_t pjsua_call_subsys_init(void) {
     for (int i = 0; i < PJSUA_MAX_CALLS; ++i) {
         call_release(pjsua_calls.slots[i]);
         pjsua_calls.slots[i].index = i;
@@ -323,27 +283,20 @@ pj_status_t pjsua_call_subsys_init(void)
     return pjsua_var.endpt->register_module(pjsua_calls.module.get());
 }
 
-static void snd_dev_operation(int on)
-{
-    if (auto cb = pjsua_var.ua_cfg.cb.on_snd_dev_operation)
-        cb(on);
+static void snd_dev_operation(int on) {
+    if (auto cb = pjsua_var.ua_cfg.cb.on_snd_dev_operation) cb(on);
 }
 
-pj_status_t pjsua_call_subsys_start(const pjsua_transport_config* rtp_cfg)
-{
-    if (pjsua_calls.media_started)
-        return PJ_SUCCESS;
+pj_status_t pjsua_call_subsys_start(const pjsua_transport_config* rtp_cfg) {
+    if (pjsua_calls.media_started) return PJ_SUCCESS;
     pjsua_transport_config rtp;
     pjsua_transport_config_default(&rtp);
     rtp.port = 4000;
     const pjsua_acc_id def = pjsua_var.default_acc;
-    if (def >= 0 && def < PJSUA_MAX_ACC && pjsua_var.acc[def].acc)
-        rtp = pjsua_var.acc[def].cfg.rtp_cfg;
-    if (rtp_cfg)
-        rtp = *rtp_cfg;
+    if (def >= 0 && def < PJSUA_MAX_ACC && pjsua_var.acc[def].acc) rtp = pjsua_var.acc[def].cfg.rtp_cfg;
+    if (rtp_cfg) rtp = *rtp_cfg;
     pjsua_media_config mcfg = pjsua_var.media_cfg;
-    if (mcfg.clock_rate == 0)
-        pjsua_media_config_default(&mcfg);
+    if (mcfg.clock_rate == 0) pjsua_media_config_default(&mcfg);
     const pj_status_t s = pjsua_media_subsys_init(&mcfg, &rtp, pjsua_calls.snd_factory);
     if (s != PJ_SUCCESS) {
         PJ_LOG(1, (THIS_FILE, "Unable to start the media subsystem: %d", s));
@@ -354,20 +307,16 @@ pj_status_t pjsua_call_subsys_start(const pjsua_transport_config* rtp_cfg)
     return PJ_SUCCESS;
 }
 
-void pjsua_call_subsys_destroy(void)
-{
+void pjsua_call_subsys_destroy(void) {
     if (pjsua_var.endpt) {
         EngineLockGuard guard;
         pjsua_call_hangup_all();
         // Whatever waits for an answer ends here: no worker will hear it.
         for (auto& c : pjsua_calls.slots)
-            if (c.in_use)
-                call_disconnect(c, c.last_status ? c.last_status : 487, "Request Terminated", nullptr);
-        if (pjsua_calls.module)
-            pjsua_var.endpt->unregister_module(pjsua_calls.module.get());
+            if (c.in_use) call_disconnect(c, c.last_status ? c.last_status : 487, "Request Terminated", nullptr);
+        if (pjsua_calls.module) pjsua_var.endpt->unregister_module(pjsua_calls.module.get());
     }
     pjsua_calls.module.reset();
-    if (pjsua_calls.media_started)
-        pjsua_media_subsys_destroy();
+    if (pjsua_calls.media_started) pjsua_media_subsys_destroy();
     pjsua_calls.media_started = false;
 }

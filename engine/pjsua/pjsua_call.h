@@ -45,9 +45,9 @@ enum pjsip_event_id_e {
 // Valid during the callback only.
 struct pjsip_event {
     pjsip_event_id_e type = PJSIP_EVENT_UNKNOWN;
-    bool received = false;       // the message came from the peer
-    const char* method = "";     // method of the transaction
-    int status_code = 0;         // response code; 0 for a request
+    bool received = false;    // the message came from the peer
+    const char* method = "";  // method of the transaction
+    int status_code = 0;      // response code; 0 for a request
     const char* reason = "";
     bool has_body = false;
     const char* content_type = "";  // "type/subtype" of the body
@@ -82,20 +82,20 @@ struct pjsua_call_info {
     pjsua_call_id id;
     pjsip_role_e role;
     pjsua_acc_id acc_id;
-    pj_str_t local_info;    // our URI
+    pj_str_t local_info;  // our URI
     pj_str_t local_contact;
-    pj_str_t remote_info;   // the peer's URI
+    pj_str_t remote_info;  // the peer's URI
     pj_str_t remote_contact;
-    pj_str_t call_id;       // the dialog's Call-ID
+    pj_str_t call_id;  // the dialog's Call-ID
     pjsip_inv_state state;
     pj_str_t state_text;
-    int last_status;        // last SIP status of the call
+    int last_status;  // last SIP status of the call
     pj_str_t last_status_text;
     pjsua_call_media_status media_status;
-    int conf_slot;          // -1 without a stream
+    int conf_slot;  // -1 without a stream
     long connect_duration_sec;
     long total_duration_sec;
-    char buf_[4][128];      // storage of the texts above
+    char buf_[4][128];  // storage of the texts above
 };
 
 // Calls a SIP URI through an account. A second call while one exists is
@@ -125,8 +125,8 @@ void pjsua_set_sound_device_factory(media::SoundDeviceFactory factory);
 pj_status_t pjsua_set_null_snd_dev(void);
 
 // Hooks of the library core.
-pj_status_t pjsua_call_subsys_init(void);   // at init: the call module
+pj_status_t pjsua_call_subsys_init(void);  // at init: the call module
 // At start: the media subsystem, its RTP ports from rtp_cfg, else from the
 // default account. The application layer starts it early for its tones.
 pj_status_t pjsua_call_subsys_start(const pjsua_transport_config* rtp_cfg = nullptr);
-void pjsua_call_subsys_destroy(void);       // at destroy: calls and media
+void pjsua_call_subsys_destroy(void);  // at destroy: calls and media

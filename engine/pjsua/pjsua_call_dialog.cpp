@@ -20,8 +20,7 @@ namespace {
 
 // Answers an offer inside the dialog (re-INVITE or UPDATE) with the current
 // media; without an offer our current SDP goes back as the answer.
-void answer_in_dialog(CallSlot& call, pjsip_rx_data* rdata)
-{
+void answer_in_dialog(CallSlot& call, pjsip_rx_data* rdata) {
     const std::string offer = body_of(rdata->msg);
     std::string sdp;
     pj_status_t s = PJ_SUCCESS;
@@ -44,14 +43,12 @@ void answer_in_dialog(CallSlot& call, pjsip_rx_data* rdata)
     osip_message_set_contact(resp.get(), call.contact.c_str());
     set_body(resp.get(), sdp);
     pjsua_var.endpt->respond(rdata, std::move(resp));
-    if (!offer.empty())
-        call_update_media(call);
+    if (!offer.empty()) call_update_media(call);
 }
 
 // A request names a dialog with its To tag; BYE, UPDATE and INFO live only
 // inside one, so without a tag they name one that cannot exist.
-bool names_dialog(const osip_message_t* msg, const std::string& method)
-{
+bool names_dialog(const osip_message_t* msg, const std::string& method) {
     return !sip_msg_to_tag(msg).empty() || method == "BYE" || method == "UPDATE" || method == "INFO";
 }
 
@@ -59,33 +56,29 @@ bool names_dialog(const osip_message_t* msg, const std::string& method)
 // refused with 481, whatever its method; one whose CSeq is lower than the
 // peer's last is refused with 500. An ACK is never answered. Returns the
 // call the request may go on to, or null when it was refused.
-CallSlot* screen_in_dialog_request(pjsip_rx_data* rdata)
-{
+CallSlot* screen_in_dialog_request(pjsip_rx_data* rdata) {
     osip_message_t* msg = rdata->msg;
     const bool ack = std::strcmp(msg->sip_method, "ACK") == 0;
     CallSlot* call = call_find_dialog(msg);
     const int refusal = call ? call->dialog.take_remote_cseq(msg) : 481;
-    if (refusal == 0)
-        return call;
+    if (refusal == 0) return call;
     if (!ack)
         pjsua_var.endpt->respond(
             rdata, sip_msg_create_response(msg, refusal, refusal == 481 ? "Call/Transaction Does Not Exist" : nullptr));
     return nullptr;
 }
 
-bool in_dialog_request(pjsip_rx_data* rdata)
-{
+bool in_dialog_request(pjsip_rx_data* rdata) {
     SipEndpoint* endpt = pjsua_var.endpt.get();
     osip_message_t* msg = rdata->msg;
     const std::string method = msg->sip_method;
     CallSlot* call = screen_in_dialog_request(rdata);
-    if (call == nullptr)
-        return true;
+    if (call == nullptr) return true;
     if (method == "ACK") {
         if (call->role == PJSIP_ROLE_UAS && call->state == PJSIP_INV_STATE_CONNECTING) {
             const std::string sdp = body_of(msg);
-            if (!call->offer_in_invite && !sdp.empty()
-                && pjsua_media_apply_answer(call->index, sdp.data(), sdp.size()) == PJ_SUCCESS)
+            if (!call->offer_in_invite && !sdp.empty() &&
+                pjsua_media_apply_answer(call->index, sdp.data(), sdp.size()) == PJ_SUCCESS)
                 call_update_media(*call);
             pjsip_event e = call_event_of("ACK", 0, "", true, msg, rdata);
             call_set_state(*call, PJSIP_INV_STATE_CONFIRMED, &e);
@@ -114,10 +107,8 @@ bool in_dialog_request(pjsip_rx_data* rdata)
         pjsip_event e = call_event_of("INFO", 0, "", true, msg, rdata);
         e.content_type = type.c_str();
         e.answer_code = &answer;
-        if (pjsua_var.ua_cfg.cb.on_call_tsx_state)
-            pjsua_var.ua_cfg.cb.on_call_tsx_state(call->index, nullptr, &e);
-        if (answer < 200 || answer > 699)
-            answer = 200;
+        if (pjsua_var.ua_cfg.cb.on_call_tsx_state) pjsua_var.ua_cfg.cb.on_call_tsx_state(call->index, nullptr, &e);
+        if (answer < 200 || answer > 699) answer = 200;
         endpt->respond(rdata, sip_msg_create_response(msg, answer));
         return true;
     }
@@ -137,28 +128,21 @@ bool in_dialog_request(pjsip_rx_data* rdata)
 
 }  // namespace
 
-bool call_on_rx_request(pjsip_rx_data* rdata)
-{
+bool call_on_rx_request(pjsip_rx_data* rdata) {
     osip_message_t* msg = rdata->msg;
     const std::string method = msg->sip_method ? msg->sip_method : "";
-    if (names_dialog(msg, method))
-        return in_dialog_request(rdata);
-    if (method == "INVITE")
-        return call_uas_incoming_invite(rdata);
-    if (method == "CANCEL")
-        return call_uas_incoming_cancel(rdata);
+    if (names_dialog(msg, method)) return in_dialog_request(rdata);
+    if (method == "INVITE") return call_uas_incoming_invite(rdata);
+    if (method == "CANCEL") return call_uas_incoming_cancel(rdata);
     return false;
 }
 
-bool call_on_rx_response(pjsip_rx_data* rdata)
-{
+bool call_on_rx_response(pjsip_rx_data* rdata) {
     osip_message_t* msg = rdata->msg;
     // A retransmitted 2xx of our INVITE: the ACK went missing.
-    if (msg->status_code < 200 || msg->status_code >= 300 || sip_msg_method(msg) != "INVITE")
-        return false;
+    if (msg->status_code < 200 || msg->status_code >= 300 || sip_msg_method(msg) != "INVITE") return false;
     CallSlot* call = call_find(sip_msg_call_id(msg));
-    if (call == nullptr || call->role != PJSIP_ROLE_UAC || call->ack_text.empty())
-        return false;
+    if (call == nullptr || call->role != PJSIP_ROLE_UAC || call->ack_text.empty()) return false;
     call->dialog.transport()->send(call->ack_text.data(), call->ack_text.size(), call->dialog.request_hop());
     return true;
 }

@@ -33,24 +33,24 @@ struct CallSlot {
     pj_time_val connect_time{};
 
     SipDialog dialog;
-    std::string contact;       // our Contact header value
+    std::string contact;  // our Contact header value
 
     // Outgoing side.
-    SipRequest uac_invite;     // the INVITE last sent
+    SipRequest uac_invite;  // the INVITE last sent
     std::shared_ptr<SipTransaction> invite_tsx;
-    std::string offer;         // our SDP offer
+    std::string offer;  // our SDP offer
     bool provisional_seen = false;
     bool cancel_pending = false;  // hang-up before any provisional answer
     bool cancel_sent = false;
     pj_timer_entry cancel_timer{};  // 64*T1 after the CANCEL: the INVITE ends with or without its 487
     bool auth_tried = false;
     int redirects = 0;
-    std::string ack_text;      // the ACK of the 2xx, resent for its retransmissions
+    std::string ack_text;  // the ACK of the 2xx, resent for its retransmissions
 
     // Incoming side.
-    SipMsgPtr invite;          // the INVITE received, with our To tag
+    SipMsgPtr invite;  // the INVITE received, with our To tag
     std::shared_ptr<SipTransaction> uas_tsx;
-    std::string answer;        // our SDP answer to the INVITE's offer
+    std::string answer;  // our SDP answer to the INVITE's offer
     bool offer_in_invite = false;
 
     bool media_active = false;
@@ -74,8 +74,8 @@ void call_release(CallSlot& call);
 void call_set_state(CallSlot& call, pjsip_inv_state state, const pjsip_event* e);
 void call_disconnect(CallSlot& call, int code, const std::string& reason, const pjsip_event* e);
 void call_update_media(CallSlot& call);
-pjsip_event call_event_of(const char* method, int code, const char* reason, bool received,
-                          const osip_message_t* msg, pjsip_rx_data* rdata);
+pjsip_event call_event_of(const char* method, int code, const char* reason, bool received, const osip_message_t* msg,
+                          pjsip_rx_data* rdata);
 
 pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri);
 pj_status_t call_uas_answer(CallSlot& call, int code, const std::string& reason);

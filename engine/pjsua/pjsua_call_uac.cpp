@@ -30,23 +30,19 @@ void ignore_answer(SipTransaction&, int, pjsip_rx_data*) {}
 // 64*T1 after the CANCEL without a final answer to the INVITE (a peer that
 // answers the CANCEL but never sends its 487): the INVITE transaction and
 // the call end here, so the call slot is free for the next call.
-void on_cancel_timeout(pj_timer_heap_t*, pj_timer_entry* entry)
-{
+void on_cancel_timeout(pj_timer_heap_t*, pj_timer_entry* entry) {
     auto* call = static_cast<CallSlot*>(entry->user_data);
     if (!call->in_use || static_cast<int>(call->generation) != entry->id || call->state >= PJSIP_INV_STATE_CONNECTING)
         return;
     PJ_LOG(3, (THIS_FILE, "Call %d: no final answer after CANCEL; ending the call", call->index));
-    if (call->invite_tsx)
-        call->invite_tsx->terminate();
+    if (call->invite_tsx) call->invite_tsx->terminate();
     pjsip_event e = call_event_of("INVITE", 408, "Request Timeout", false, nullptr, nullptr);
     e.type = PJSIP_EVENT_TIMER;
     call_disconnect(*call, 408, "Request Timeout", &e);
 }
 
-void send_cancel(CallSlot& call)
-{
-    if (call.cancel_sent || call.uac_invite.method().empty())
-        return;
+void send_cancel(CallSlot& call) {
+    if (call.cancel_sent || call.uac_invite.method().empty()) return;
     // To the same address as the INVITE.
     SipRequest cancel = sip_create_cancel(call.uac_invite);
     finish(cancel, "");
@@ -64,8 +60,7 @@ void send_cancel(CallSlot& call)
 
 void on_invite_answer(int index, unsigned long generation, SipTransaction& tsx, int code, pjsip_rx_data* rdata);
 
-pj_status_t send_invite(CallSlot& call)
-{
+pj_status_t send_invite(CallSlot& call) {
     call.provisional_seen = false;
     call.cancel_sent = false;
     pj_status_t status = PJ_SUCCESS;
@@ -73,16 +68,16 @@ pj_status_t send_invite(CallSlot& call)
     const unsigned long gen = call.generation;
     call.invite_tsx = pjsua_var.endpt->tsx_layer().send_request(
         call.uac_invite, call.dialog.transport(), call.dialog.first_hop(),
-        [index, gen](SipTransaction& t, int code, pjsip_rx_data* rdata) { on_invite_answer(index, gen, t, code, rdata); },
+        [index, gen](SipTransaction& t, int code, pjsip_rx_data* rdata) {
+            on_invite_answer(index, gen, t, code, rdata);
+        },
         &status);
-    if (!call.invite_tsx && status == PJ_SUCCESS)
-        status = PJSIP_ETPNOTAVAIL;
+    if (!call.invite_tsx && status == PJ_SUCCESS) status = PJSIP_ETPNOTAVAIL;
     return status;
 }
 
 // A new INVITE to the call's target (first one, or after a redirection).
-pj_status_t send_new_invite(CallSlot& call)
-{
+pj_status_t send_new_invite(CallSlot& call) {
     SipRequest inv = call.dialog.make_request("INVITE", call.dialog.local_cseq());
     inv.add("Contact", call.contact);
     inv.add("Allow", pjsua_var.endpt->allow);
@@ -93,20 +88,15 @@ pj_status_t send_new_invite(CallSlot& call)
     return send_invite(call);
 }
 
-void send_ack_2xx(CallSlot& call, unsigned cseq)
-{
-    if (call.ack_text.empty())
-        call.ack_text = dialog_request(call, "ACK", cseq).print();
+void send_ack_2xx(CallSlot& call, unsigned cseq) {
+    if (call.ack_text.empty()) call.ack_text = dialog_request(call, "ACK", cseq).print();
     call.dialog.transport()->send(call.ack_text.data(), call.ack_text.size(), call.dialog.request_hop());
 }
 
-void on_invite_answer(int index, unsigned long generation, SipTransaction&, int code, pjsip_rx_data* rdata)
-{
-    if (index < 0 || index >= PJSUA_MAX_CALLS)
-        return;
+void on_invite_answer(int index, unsigned long generation, SipTransaction&, int code, pjsip_rx_data* rdata) {
+    if (index < 0 || index >= PJSUA_MAX_CALLS) return;
     CallSlot& call = pjsua_calls.slots[index];
-    if (!call.in_use || call.generation != generation || call.state == PJSIP_INV_STATE_DISCONNECTED)
-        return;
+    if (!call.in_use || call.generation != generation || call.state == PJSIP_INV_STATE_DISCONNECTED) return;
     const osip_message_t* msg = rdata ? rdata->msg : nullptr;
     const char* phrase = msg && msg->reason_phrase ? msg->reason_phrase : osip_message_get_reason(code);
     const std::string reason = phrase ? phrase : "";
@@ -122,15 +112,13 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
             call.cancel_pending = false;
             send_cancel(call);
         }
-        if (code == 100)
-            return;
-        if (!sip_msg_to_tag(msg).empty() && call.dialog.remote_tag().empty())
-            call.dialog.take_answer(msg);
+        if (code == 100) return;
+        if (!sip_msg_to_tag(msg).empty() && call.dialog.remote_tag().empty()) call.dialog.take_answer(msg);
         call.last_status = code;
         call.last_status_text = reason;
         const std::string sdp = body_of(msg);
-        if (!sdp.empty() && !call.media_active && !call.cancel_sent
-            && pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS)
+        if (!sdp.empty() && !call.media_active && !call.cancel_sent &&
+            pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS)
             call_update_media(call);
         call_set_state(call, PJSIP_INV_STATE_EARLY, &e);
         return;
@@ -150,14 +138,12 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
             return;
         }
         call_set_state(call, PJSIP_INV_STATE_CONNECTING, &e);
-        if (call.state != PJSIP_INV_STATE_CONNECTING)
-            return;  // the handler ended the call
+        if (call.state != PJSIP_INV_STATE_CONNECTING) return;  // the handler ended the call
         const std::string sdp = body_of(msg);
         bool media_ok = call.media_active;
         if (!sdp.empty()) {
             media_ok = pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS;
-            if (media_ok)
-                call_update_media(call);
+            if (media_ok) call_update_media(call);
         }
         send_ack_2xx(call, cseq);
         if (!media_ok) {
@@ -176,8 +162,7 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
         const auto& creds = pjsua_var.acc[call.acc_id].acc->settings().creds;
         if (sip_auth_answer_challenge(call.uac_invite, msg, creds)) {
             call.dialog.set_local_cseq(call.uac_invite.cseq());
-            if (send_invite(call) == PJ_SUCCESS)
-                return;
+            if (send_invite(call) == PJ_SUCCESS) return;
         }
     }
     if (code >= 300 && code < 400 && !call.cancel_sent && !call.cancel_pending && call.redirects < kMaxRedirects) {
@@ -195,8 +180,7 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
                 call.dialog.retarget(target, op == PJSIP_REDIRECT_ACCEPT_REPLACE ? target : call.dialog.remote_uri(),
                                      hop);
                 call.dialog.next_local_cseq();
-                if (send_new_invite(call) == PJ_SUCCESS)
-                    return;
+                if (send_new_invite(call) == PJ_SUCCESS) return;
             }
         }
     }
@@ -205,32 +189,25 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
 
 }  // namespace
 
-pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri)
-{
+pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri) {
     std::string host;
     int port = 0;
-    if (!sip_uri_ok(uri, &host, &port))
-        return PJSIP_EINVALIDURI;
+    if (!sip_uri_ok(uri, &host, &port)) return PJSIP_EINVALIDURI;
     const auto& slot = pjsua_var.acc[acc_id];
     std::shared_ptr<SipTransport> tp = slot.acc->transport();
-    if (!tp)
-        return PJSIP_ETPNOTAVAIL;
+    if (!tp) return PJSIP_ETPNOTAVAIL;
     sockaddr_in hop{};
-    if (!sip_resolve(host, port, &hop))
-        return PJSIP_EINVALIDURI;
+    if (!sip_resolve(host, port, &hop)) return PJSIP_EINVALIDURI;
     call.role = PJSIP_ROLE_UAC;
     call.acc_id = acc_id;
     const std::string identity(slot.cfg.id.ptr ? slot.cfg.id.ptr : "", slot.cfg.id.ptr ? slot.cfg.id.slen : 0);
     call.dialog = SipDialog::outgoing(sip_random_token(32), identity, sip_random_token(16), uri, std::move(tp), hop);
     call.contact = make_contact(acc_id, identity, call.dialog);
     pj_status_t status = pjsua_media_channel_init(call.index);
-    if (status == PJ_SUCCESS)
-        status = pjsua_media_create_offer(call.index, &call.offer);
-    if (status != PJ_SUCCESS)
-        return status;
+    if (status == PJ_SUCCESS) status = pjsua_media_create_offer(call.index, &call.offer);
+    if (status != PJ_SUCCESS) return status;
     status = send_new_invite(call);
-    if (status != PJ_SUCCESS)
-        return status;
+    if (status != PJ_SUCCESS) return status;
     pjsip_event e = call_event_of("INVITE", 0, "", false, nullptr, nullptr);
     e.type = PJSIP_EVENT_TX_MSG;
     if (!call.offer.empty()) {
@@ -243,8 +220,7 @@ pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::strin
 }
 
 pj_status_t call_end(CallSlot& call, int code, const std::string& reason,
-                     const std::vector<std::pair<std::string, std::string>>& headers)
-{
+                     const std::vector<std::pair<std::string, std::string>>& headers) {
     switch (call.state) {
     case PJSIP_INV_STATE_NULL:
     case PJSIP_INV_STATE_CALLING:

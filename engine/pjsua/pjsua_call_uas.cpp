@@ -16,13 +16,11 @@ using namespace call_sip;
 
 static const char* THIS_FILE = "pjsua_call.c";
 
-bool call_uas_incoming_invite(pjsip_rx_data* rdata)
-{
+bool call_uas_incoming_invite(pjsip_rx_data* rdata) {
     osip_message_t* msg = rdata->msg;
     SipEndpoint* endpt = pjsua_var.endpt.get();
     pjsua_acc_id acc_id = pjsua_var.default_acc;
-    if (pjsua_var.ua_cfg.cb.on_acc_find_for_incoming)
-        pjsua_var.ua_cfg.cb.on_acc_find_for_incoming(rdata, &acc_id);
+    if (pjsua_var.ua_cfg.cb.on_acc_find_for_incoming) pjsua_var.ua_cfg.cb.on_acc_find_for_incoming(rdata, &acc_id);
     if (acc_id < 0 || acc_id >= PJSUA_MAX_ACC || !pjsua_var.acc[acc_id].acc) {
         endpt->respond(rdata, sip_msg_create_response(msg, 480));
         return true;
@@ -59,8 +57,8 @@ bool call_uas_incoming_invite(pjsip_rx_data* rdata)
     const std::string offer = body_of(msg);
     if (!offer.empty()) {
         call.offer_in_invite = true;
-        if (pjsua_media_answer_offer(call.index, offer.data(), offer.size(), &call.answer) != PJ_SUCCESS
-            || pjsua_call_get_media_status(call.index) == PJSUA_CALL_MEDIA_ERROR) {
+        if (pjsua_media_answer_offer(call.index, offer.data(), offer.size(), &call.answer) != PJ_SUCCESS ||
+            pjsua_call_get_media_status(call.index) == PJSUA_CALL_MEDIA_ERROR) {
             PJ_LOG(2, (THIS_FILE, "Incoming call: no usable media in the offer"));
             call.uas_tsx->send_response(uas_response(call, 488, ""));
             pjsua_media_channel_deinit(call.index);
@@ -69,17 +67,15 @@ bool call_uas_incoming_invite(pjsip_rx_data* rdata)
         }
     }
     PJ_LOG(4, (THIS_FILE, "Incoming call %d from %s", call.index, call.dialog.remote_uri().c_str()));
-    if (pjsua_var.ua_cfg.cb.on_incoming_call)
-        pjsua_var.ua_cfg.cb.on_incoming_call(acc_id, call.index, rdata);
+    if (pjsua_var.ua_cfg.cb.on_incoming_call) pjsua_var.ua_cfg.cb.on_incoming_call(acc_id, call.index, rdata);
     return true;
 }
 
-bool call_uas_incoming_cancel(pjsip_rx_data* rdata)
-{
+bool call_uas_incoming_cancel(pjsip_rx_data* rdata) {
     SipEndpoint* endpt = pjsua_var.endpt.get();
     CallSlot* call = call_find(sip_msg_call_id(rdata->msg));
-    if (call == nullptr || call->role != PJSIP_ROLE_UAS || !call->invite
-        || sip_msg_top_branch(call->invite.get()) != sip_msg_top_branch(rdata->msg)) {
+    if (call == nullptr || call->role != PJSIP_ROLE_UAS || !call->invite ||
+        sip_msg_top_branch(call->invite.get()) != sip_msg_top_branch(rdata->msg)) {
         endpt->respond(rdata, sip_msg_create_response(rdata->msg, 481, "Call/Transaction Does Not Exist"));
         return true;
     }
@@ -93,41 +89,33 @@ bool call_uas_incoming_cancel(pjsip_rx_data* rdata)
         }
     }
     endpt->respond(rdata, std::move(ok));
-    if (call->state >= PJSIP_INV_STATE_CONNECTING)
-        return true;  // already answered: the CANCEL changes nothing
+    if (call->state >= PJSIP_INV_STATE_CONNECTING) return true;  // already answered: the CANCEL changes nothing
     call->uas_tsx->send_response(uas_response(*call, 487, "Request Terminated"));
     pjsip_event e = call_event_of("CANCEL", 0, "", true, rdata->msg, rdata);
     call_disconnect(*call, 487, "Request Terminated", &e);
     return true;
 }
 
-pj_status_t call_uas_answer(CallSlot& call, int code, const std::string& reason)
-{
-    if (!call.uas_tsx)
-        return PJ_EINVALIDOP;
+pj_status_t call_uas_answer(CallSlot& call, int code, const std::string& reason) {
+    if (!call.uas_tsx) return PJ_EINVALIDOP;
     SipMsgPtr resp = uas_response(call, code, reason);
-    if (!resp)
-        return PJ_ENOMEM;
+    if (!resp) return PJ_ENOMEM;
     if (code >= 200 && code < 300) {
-        if (!call.offer_in_invite)
-            pjsua_media_create_offer(call.index, &call.answer);
+        if (!call.offer_in_invite) pjsua_media_create_offer(call.index, &call.answer);
         set_body(resp.get(), call.answer);
     }
     const std::string text = resp->reason_phrase ? resp->reason_phrase : "";
     const pj_status_t s = call.uas_tsx->send_response(std::move(resp));
-    if (s != PJ_SUCCESS)
-        return s;
+    if (s != PJ_SUCCESS) return s;
     call.last_status = code;
     call.last_status_text = text;
     pjsip_event e = call_event_of("INVITE", code, text.c_str(), false, nullptr, nullptr);
-    if (code == 100)
-        return PJ_SUCCESS;
+    if (code == 100) return PJ_SUCCESS;
     if (code < 200) {
         call_set_state(call, PJSIP_INV_STATE_EARLY, &e);
     } else if (code < 300) {
         call_set_state(call, PJSIP_INV_STATE_CONNECTING, &e);
-        if (call.offer_in_invite && call.state == PJSIP_INV_STATE_CONNECTING)
-            call_update_media(call);
+        if (call.offer_in_invite && call.state == PJSIP_INV_STATE_CONNECTING) call_update_media(call);
     } else {
         call_disconnect(call, code, text, &e);
     }

@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-void pjsua_config_default(pjsua_config* cfg)
-{
+void pjsua_config_default(pjsua_config* cfg) {
     std::memset(cfg, 0, sizeof(*cfg));
     cfg->max_calls = PJSUA_MAX_CALLS;
     cfg->thread_cnt = 1;
@@ -18,8 +17,7 @@ void pjsua_config_default(pjsua_config* cfg)
     cfg->srtp_secure_signaling = 1;
 }
 
-void pjsua_logging_config_default(pjsua_logging_config* cfg)
-{
+void pjsua_logging_config_default(pjsua_logging_config* cfg) {
     std::memset(cfg, 0, sizeof(*cfg));
     cfg->msg_logging = PJ_TRUE;
     cfg->level = 5;
@@ -27,8 +25,7 @@ void pjsua_logging_config_default(pjsua_logging_config* cfg)
     cfg->decor = PJ_LOG_HAS_TIME | PJ_LOG_HAS_SENDER | PJ_LOG_HAS_NEWLINE;
 }
 
-void pjsua_media_config_default(pjsua_media_config* cfg)
-{
+void pjsua_media_config_default(pjsua_media_config* cfg) {
     std::memset(cfg, 0, sizeof(*cfg));
     cfg->clock_rate = PJSUA_DEFAULT_CLOCK_RATE;
     cfg->snd_clock_rate = 0;
@@ -48,13 +45,11 @@ void pjsua_media_config_default(pjsua_media_config* cfg)
     cfg->snd_auto_close_time = 1;
 }
 
-void pjsua_transport_config_default(pjsua_transport_config* cfg)
-{
+void pjsua_transport_config_default(pjsua_transport_config* cfg) {
     std::memset(cfg, 0, sizeof(*cfg));
 }
 
-void pjsua_acc_config_default(pjsua_acc_config* cfg)
-{
+void pjsua_acc_config_default(pjsua_acc_config* cfg) {
     std::memset(cfg, 0, sizeof(*cfg));
     cfg->reg_timeout = PJSUA_REG_INTERVAL;
     cfg->reg_delay_before_refresh = 5;
@@ -79,7 +74,6 @@ void pjsua_acc_config_default(pjsua_acc_config* cfg)
     cfg->vid_rend_dev = -2;
 }
 
-void pjsua_buddy_config_default(pjsua_buddy_config* cfg)
-{
+void pjsua_buddy_config_default(pjsua_buddy_config* cfg) {
     std::memset(cfg, 0, sizeof(*cfg));
 }

@@ -5,7 +5,7 @@
 #include "engine/base/pj_types.h"
 #include "engine/pjsua/pjsua_callback.h"
 
-#define PJSUA_MAX_CALLS 1          // the engine places one call at a time
+#define PJSUA_MAX_CALLS 1  // the engine places one call at a time
 #define PJSUA_MAX_ACC 4
 #define PJSUA_ACC_MAX_PROXIES 8
 #define PJSUA_MAX_CRED 8
@@ -24,8 +24,12 @@
 #define PJMEDIA_SND_DEFAULT_PLAY_LATENCY 140
 
 enum pjsua_100rel_use { PJSUA_100REL_NOT_USED = 0, PJSUA_100REL_MANDATORY = 1, PJSUA_100REL_OPTIONAL = 2 };
-enum pjsua_sip_timer_use { PJSUA_SIP_TIMER_INACTIVE = 0, PJSUA_SIP_TIMER_OPTIONAL, PJSUA_SIP_TIMER_REQUIRED,
-                           PJSUA_SIP_TIMER_ALWAYS };
+enum pjsua_sip_timer_use {
+    PJSUA_SIP_TIMER_INACTIVE = 0,
+    PJSUA_SIP_TIMER_OPTIONAL,
+    PJSUA_SIP_TIMER_REQUIRED,
+    PJSUA_SIP_TIMER_ALWAYS
+};
 enum pjsua_stun_use { PJSUA_STUN_USE_DEFAULT = 0, PJSUA_STUN_USE_DISABLED };
 enum pjmedia_srtp_use { PJMEDIA_SRTP_DISABLED = 0, PJMEDIA_SRTP_OPTIONAL, PJMEDIA_SRTP_MANDATORY };
 enum pj_turn_tp_type { PJ_TURN_TP_UDP = 17, PJ_TURN_TP_TCP = 6 };
@@ -165,7 +169,7 @@ struct pjsua_acc_config {
     unsigned reg_retry_interval;
     unsigned reg_first_retry_interval;  // 0: the same as reg_retry_interval
     unsigned unreg_timeout;             // ms the destroy waits for the unregistration
-    unsigned ka_interval;  // seconds between keep-alive datagrams
+    unsigned ka_interval;               // seconds between keep-alive datagrams
     pj_str_t ka_data;
     pj_bool_t ims_initial_auth;  // option "use-ims"
     pj_str_t rfc5626_reg_id;

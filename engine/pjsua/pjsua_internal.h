@@ -16,14 +16,14 @@ struct pjsua_transport_data {
     pjsip_transport_type_e type;
     std::shared_ptr<SipTransport> tp;
     struct {
-        void* ptr; // the transport, or null for a free slot
+        void* ptr;  // the transport, or null for a free slot
     } data;
 };
 
 // An account's configuration with its texts owned here.
 struct pjsua_acc_slot {
     pjsua_acc_config cfg{};
-    std::vector<std::string> texts; // storage the pj_str_t fields point into
+    std::vector<std::string> texts;  // storage the pj_str_t fields point into
     std::unique_ptr<PjsuaAccount> acc;
     pjsua_transport_id transport_id = PJSUA_INVALID_ID;
     bool is_local = false;
@@ -40,7 +40,7 @@ struct pjsua_data {
     pjsua_transport_data tpdata[PJSUA_MAX_TRANSPORTS]{};
     pjsua_acc_slot acc[PJSUA_MAX_ACC];
     pjsua_acc_id default_acc = PJSUA_INVALID_ID;
-    std::atomic<int> media_scramble{0}; // read by the media set-up on other threads
+    std::atomic<int> media_scramble{0};  // read by the media set-up on other threads
     std::unique_ptr<pjsip_module> mod_pjsua;
     std::unique_ptr<pjsip_module> mod_options;
 };

@@ -49,24 +49,23 @@ struct MediaState {
     CallMedia calls[PJSUA_MEDIA_MAX_CALLS];
 };
 
-MediaState& state()
-{
+MediaState& state() {
     static MediaState s;
     return s;
 }
 
 std::atomic<void (*)(int)> g_snd_cb{nullptr};
 
-bool valid_call(int call_id) { return call_id >= 0 && call_id < PJSUA_MEDIA_MAX_CALLS; }
+bool valid_call(int call_id) {
+    return call_id >= 0 && call_id < PJSUA_MEDIA_MAX_CALLS;
+}
 
 // The address peers can reach us on: the interface of the default route,
 // found without sending anything; loopback when there is none.
-std::string local_interface_addr()
-{
+std::string local_interface_addr() {
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     std::string out = "127.0.0.1";
-    if (fd < 0)
-        return out;
+    if (fd < 0) return out;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(9);
@@ -83,33 +82,33 @@ std::string local_interface_addr()
     return out;
 }
 
-pjsua_call_media_status to_status(media::MediaStatus s)
-{
+pjsua_call_media_status to_status(media::MediaStatus s) {
     switch (s) {
-    case media::MediaStatus::None: return PJSUA_CALL_MEDIA_NONE;
-    case media::MediaStatus::Active: return PJSUA_CALL_MEDIA_ACTIVE;
-    case media::MediaStatus::LocalHold: return PJSUA_CALL_MEDIA_LOCAL_HOLD;
-    case media::MediaStatus::RemoteHold: return PJSUA_CALL_MEDIA_REMOTE_HOLD;
-    case media::MediaStatus::Error: return PJSUA_CALL_MEDIA_ERROR;
+    case media::MediaStatus::None:
+        return PJSUA_CALL_MEDIA_NONE;
+    case media::MediaStatus::Active:
+        return PJSUA_CALL_MEDIA_ACTIVE;
+    case media::MediaStatus::LocalHold:
+        return PJSUA_CALL_MEDIA_LOCAL_HOLD;
+    case media::MediaStatus::RemoteHold:
+        return PJSUA_CALL_MEDIA_REMOTE_HOLD;
+    case media::MediaStatus::Error:
+        return PJSUA_CALL_MEDIA_ERROR;
     }
     return PJSUA_CALL_MEDIA_NONE;
 }
 
 // The enabled codecs, highest priority first, as SDP wants them.
-std::vector<media::LocalCodec> local_codecs(pjmedia_endpt* endpt)
-{
+std::vector<media::LocalCodec> local_codecs(pjmedia_endpt* endpt) {
     std::vector<media::LocalCodec> out;
     pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(endpt);
-    if (!mgr)
-        return out;
+    if (!mgr) return out;
     pjmedia_codec_info info[PJMEDIA_CODEC_MGR_MAX_CODECS];
     unsigned prio[PJMEDIA_CODEC_MGR_MAX_CODECS];
     unsigned count = PJMEDIA_CODEC_MGR_MAX_CODECS;
-    if (pjmedia_codec_mgr_enum_codecs(mgr, &count, info, prio) != PJ_SUCCESS)
-        return out;
+    if (pjmedia_codec_mgr_enum_codecs(mgr, &count, info, prio) != PJ_SUCCESS) return out;
     for (unsigned i = 0; i < count; ++i) {
-        if (prio[i] == 0 || info[i].type != PJMEDIA_TYPE_AUDIO)
-            continue;
+        if (prio[i] == 0 || info[i].type != PJMEDIA_TYPE_AUDIO) continue;
         media::LocalCodec c;
         c.pt = static_cast<int>(info[i].pt);
         c.name.assign(info[i].encoding_name.ptr, static_cast<std::size_t>(info[i].encoding_name.slen));
@@ -119,8 +118,7 @@ std::vector<media::LocalCodec> local_codecs(pjmedia_endpt* endpt)
         if (pjmedia_codec_mgr_get_default_param(mgr, &info[i], &param) == PJ_SUCCESS) {
             const auto& f = param.setting.dec_fmtp;
             for (unsigned k = 0; k < f.cnt && k < PJMEDIA_CODEC_MAX_FMTP_CNT; ++k) {
-                if (!c.fmtp.empty())
-                    c.fmtp += ";";
+                if (!c.fmtp.empty()) c.fmtp += ";";
                 c.fmtp.append(f.param[k].name.ptr, static_cast<std::size_t>(f.param[k].name.slen));
                 c.fmtp += "=";
                 c.fmtp.append(f.param[k].val.ptr, static_cast<std::size_t>(f.param[k].val.slen));
@@ -131,8 +129,7 @@ std::vector<media::LocalCodec> local_codecs(pjmedia_endpt* endpt)
     return out;
 }
 
-media::SdpLocalConfig local_config(MediaState& st, CallMedia& cm)
-{
+media::SdpLocalConfig local_config(MediaState& st, CallMedia& cm) {
     media::SdpLocalConfig lc;
     lc.addr = st.sdp_addr;
     lc.rtp_port = cm.tp ? cm.tp->rtp_port() : 0;
@@ -143,14 +140,11 @@ media::SdpLocalConfig local_config(MediaState& st, CallMedia& cm)
     return lc;
 }
 
-void stop_stream(MediaState& st, CallMedia& cm)
-{
-    if (cm.slot != PJSUA_INVALID_ID && st.conf)
-        st.conf->remove_port(cm.slot);
+void stop_stream(MediaState& st, CallMedia& cm) {
+    if (cm.slot != PJSUA_INVALID_ID && st.conf) st.conf->remove_port(cm.slot);
     cm.slot = PJSUA_INVALID_ID;
     if (cm.stream) {
-        if (cm.tp)
-            cm.tp->stop_thread();
+        if (cm.tp) cm.tp->stop_thread();
         pjmedia_stream_destroy(cm.stream);
         cm.stream = nullptr;
     }
@@ -158,22 +152,19 @@ void stop_stream(MediaState& st, CallMedia& cm)
 
 }  // namespace
 
-const char* pjsua_call_media_status_name(pjsua_call_media_status s)
-{
+const char* pjsua_call_media_status_name(pjsua_call_media_status s) {
     static const char* names[] = {"None", "Active", "Local hold", "Remote hold", "Error"};
     return (s >= 0 && s <= PJSUA_CALL_MEDIA_ERROR) ? names[s] : "None";
 }
 
 pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_transport_config* rtp_cfg,
-                                    media::SoundDeviceFactory factory, bool rx_thread)
-{
+                                    media::SoundDeviceFactory factory, bool rx_thread) {
     PJ_ASSERT_RETURN(cfg && rtp_cfg, PJ_EINVAL);
     PJ_ASSERT_RETURN(cfg->clock_rate >= 8000 && cfg->audio_frame_ptime > 0 && cfg->channel_count == 1, PJ_EINVAL);
     PJ_ASSERT_RETURN(rtp_cfg->port < 65534, PJ_EINVAL);
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
-    if (st.initialized)
-        return PJ_EINVALIDOP;
+    if (st.initialized) return PJ_EINVALIDOP;
     st.cfg = *cfg;
     st.rx_thread = rx_thread;
     auto text = [](const pj_str_t& s) {
@@ -182,8 +173,7 @@ pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_t
     st.bound_addr = text(rtp_cfg->bound_addr);
     const std::string public_addr = text(rtp_cfg->public_addr);
     pj_status_t s = pjmedia_endpt_create(&st.endpt);
-    if (s != PJ_SUCCESS)
-        return s;
+    if (s != PJ_SUCCESS) return s;
     // The library hands the codecs its own settings: the media quality, the
     // codec's default complexity and the configured iLBC mode.
     pjmedia_audio_codec_config codec_cfg;
@@ -205,8 +195,7 @@ pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_t
     bc.auto_close_ms = cfg->snd_auto_close_time > 0 ? static_cast<unsigned>(cfg->snd_auto_close_time) * 1000 : 1000;
     bc.device.capture_latency_ms = cfg->snd_rec_latency;
     bc.device.playback_latency_ms = cfg->snd_play_latency;
-    if (!factory)
-        factory = [] { return media::make_default_sound_device(); };
+    if (!factory) factory = [] { return media::make_default_sound_device(); };
     st.conf = std::make_unique<media::ConferenceBridge>(bc, std::move(factory));
     st.conf->set_device_event_handler([](bool on) {
         if (auto cb = g_snd_cb.load())
@@ -228,14 +217,11 @@ pj_status_t pjsua_media_subsys_init(const pjsua_media_config* cfg, const pjsua_t
     return PJ_SUCCESS;
 }
 
-pj_status_t pjsua_media_subsys_destroy(void)
-{
+pj_status_t pjsua_media_subsys_destroy(void) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
-    if (!st.initialized)
-        return PJ_SUCCESS;
-    for (int i = 0; i < PJSUA_MEDIA_MAX_CALLS; ++i)
-        pjsua_media_channel_deinit(i);
+    if (!st.initialized) return PJ_SUCCESS;
+    for (int i = 0; i < PJSUA_MEDIA_MAX_CALLS; ++i) pjsua_media_channel_deinit(i);
     st.conf.reset();
     st.ports.reset();
     pjmedia_endpt_destroy(st.endpt);
@@ -244,15 +230,19 @@ pj_status_t pjsua_media_subsys_destroy(void)
     return PJ_SUCCESS;
 }
 
-pjmedia_endpt* pjsua_get_pjmedia_endpt(void) { return state().endpt; }
-media::ConferenceBridge* pjsua_media_get_conf(void) { return state().conf.get(); }
-void pjsua_media_set_snd_dev_callback(void (*cb)(int on)) { g_snd_cb = cb; }
+pjmedia_endpt* pjsua_get_pjmedia_endpt(void) {
+    return state().endpt;
+}
+media::ConferenceBridge* pjsua_media_get_conf(void) {
+    return state().conf.get();
+}
+void pjsua_media_set_snd_dev_callback(void (*cb)(int on)) {
+    g_snd_cb = cb;
+}
 
-pj_status_t pjsua_set_snd_dev(int capture_dev, int playback_dev)
-{
+pj_status_t pjsua_set_snd_dev(int capture_dev, int playback_dev) {
     media::ConferenceBridge* conf = state().conf.get();
-    if (conf == nullptr)
-        return PJ_EINVALIDOP;
+    if (conf == nullptr) return PJ_EINVALIDOP;
     switch (conf->select_devices(capture_dev, playback_dev)) {
     case media::ConferenceBridge::DeviceSelection::Selected:
         return PJ_SUCCESS;
@@ -264,55 +254,44 @@ pj_status_t pjsua_set_snd_dev(int capture_dev, int playback_dev)
     return PJMEDIA_EAUD_SYSERR;
 }
 
-pj_status_t pjsua_conf_add_port(media::MediaPort* port, int* p_slot)
-{
+pj_status_t pjsua_conf_add_port(media::MediaPort* port, int* p_slot) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
     PJ_ASSERT_RETURN(st.conf && port && p_slot, PJ_EINVALIDOP);
     const int slot = st.conf->add_port(port);
-    if (slot < 0)
-        return PJ_ETOOMANY;
+    if (slot < 0) return PJ_ETOOMANY;
     *p_slot = slot;
     return PJ_SUCCESS;
 }
 
-pj_status_t pjsua_conf_remove_port(int slot)
-{
+pj_status_t pjsua_conf_remove_port(int slot) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
-    if (!st.conf)
-        return PJ_EINVALIDOP;
+    if (!st.conf) return PJ_EINVALIDOP;
     return st.conf->remove_port(slot) ? PJ_SUCCESS : PJ_EINVAL;
 }
 
-pj_status_t pjsua_conf_connect(int source, int sink)
-{
+pj_status_t pjsua_conf_connect(int source, int sink) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
-    if (!st.conf)
-        return PJ_EINVALIDOP;
+    if (!st.conf) return PJ_EINVALIDOP;
     return st.conf->connect(source, sink) ? PJ_SUCCESS : PJ_EINVAL;
 }
 
-pj_status_t pjsua_conf_disconnect(int source, int sink)
-{
+pj_status_t pjsua_conf_disconnect(int source, int sink) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
-    if (!st.conf)
-        return PJ_EINVALIDOP;
+    if (!st.conf) return PJ_EINVALIDOP;
     return st.conf->disconnect(source, sink) ? PJ_SUCCESS : PJ_EINVAL;
 }
 
-pj_status_t pjsua_media_channel_init(int call_id)
-{
+pj_status_t pjsua_media_channel_init(int call_id) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
     PJ_ASSERT_RETURN(valid_call(call_id), PJ_EINVAL);
-    if (!st.initialized)
-        return PJ_EINVALIDOP;
+    if (!st.initialized) return PJ_EINVALIDOP;
     CallMedia& cm = st.calls[call_id];
-    if (cm.in_use)
-        return PJ_SUCCESS;
+    if (cm.in_use) return PJ_SUCCESS;
     cm = CallMedia{};
     pj_status_t s = st.ports->create(&cm.tp);
     if (s != PJ_SUCCESS) {
@@ -323,21 +302,18 @@ pj_status_t pjsua_media_channel_init(int call_id)
     return PJ_SUCCESS;
 }
 
-pj_status_t pjsua_media_channel_deinit(int call_id)
-{
+pj_status_t pjsua_media_channel_deinit(int call_id) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
     PJ_ASSERT_RETURN(valid_call(call_id), PJ_EINVAL);
     CallMedia& cm = st.calls[call_id];
-    if (!cm.in_use)
-        return PJ_SUCCESS;
+    if (!cm.in_use) return PJ_SUCCESS;
     stop_stream(st, cm);
     cm = CallMedia{};
     return PJ_SUCCESS;
 }
 
-pj_status_t pjsua_media_set_hold(int call_id, pj_bool_t hold)
-{
+pj_status_t pjsua_media_set_hold(int call_id, pj_bool_t hold) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
     PJ_ASSERT_RETURN(valid_call(call_id) && st.calls[call_id].in_use, PJ_EINVAL);
@@ -345,31 +321,26 @@ pj_status_t pjsua_media_set_hold(int call_id, pj_bool_t hold)
     return PJ_SUCCESS;
 }
 
-pj_status_t pjsua_media_create_offer(int call_id, std::string* sdp)
-{
+pj_status_t pjsua_media_create_offer(int call_id, std::string* sdp) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
     PJ_ASSERT_RETURN(valid_call(call_id) && sdp, PJ_EINVAL);
     CallMedia& cm = st.calls[call_id];
-    if (!cm.in_use)
-        return PJ_EINVALIDOP;
+    if (!cm.in_use) return PJ_EINVALIDOP;
     ++cm.sdp_version;
     media::SdpSession offer;
     const pj_status_t s = media::sdp_create_offer(local_config(st, cm), &offer);
-    if (s != PJ_SUCCESS)
-        return s;
+    if (s != PJ_SUCCESS) return s;
     *sdp = media::sdp_print(offer);
     return PJ_SUCCESS;
 }
 
-pj_status_t pjsua_media_answer_offer(int call_id, const char* offer, pj_size_t len, std::string* answer)
-{
+pj_status_t pjsua_media_answer_offer(int call_id, const char* offer, pj_size_t len, std::string* answer) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
     PJ_ASSERT_RETURN(valid_call(call_id) && answer, PJ_EINVAL);
     CallMedia& cm = st.calls[call_id];
-    if (!cm.in_use)
-        return PJ_EINVALIDOP;
+    if (!cm.in_use) return PJ_EINVALIDOP;
     media::SdpSession remote;
     pj_status_t s = media::sdp_parse(offer, len, &remote);
     if (s != PJ_SUCCESS) {
@@ -386,14 +357,12 @@ pj_status_t pjsua_media_answer_offer(int call_id, const char* offer, pj_size_t l
     return s;
 }
 
-pj_status_t pjsua_media_apply_answer(int call_id, const char* answer, pj_size_t len)
-{
+pj_status_t pjsua_media_apply_answer(int call_id, const char* answer, pj_size_t len) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
     PJ_ASSERT_RETURN(valid_call(call_id), PJ_EINVAL);
     CallMedia& cm = st.calls[call_id];
-    if (!cm.in_use)
-        return PJ_EINVALIDOP;
+    if (!cm.in_use) return PJ_EINVALIDOP;
     media::SdpSession remote;
     pj_status_t s = media::sdp_parse(answer, len, &remote);
     if (s != PJ_SUCCESS) {
@@ -407,14 +376,12 @@ pj_status_t pjsua_media_apply_answer(int call_id, const char* answer, pj_size_t 
     return s;
 }
 
-pj_status_t pjsua_aud_channel_update(int call_id, const pj_str_t* dialog_call_id, int scramble)
-{
+pj_status_t pjsua_aud_channel_update(int call_id, const pj_str_t* dialog_call_id, int scramble) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
     PJ_ASSERT_RETURN(valid_call(call_id), PJ_EINVAL);
     CallMedia& cm = st.calls[call_id];
-    if (!cm.in_use || !cm.negotiated)
-        return PJ_EINVALIDOP;
+    if (!cm.in_use || !cm.negotiated) return PJ_EINVALIDOP;
     stop_stream(st, cm);
     const media::SdpStreamChoice& c = cm.choice;
     if (c.status == media::MediaStatus::None || c.status == media::MediaStatus::Error)
@@ -424,14 +391,12 @@ pj_status_t pjsua_aud_channel_update(int call_id, const pj_str_t* dialog_call_id
         dir |= PJMEDIA_DIR_ENCODING;
     if (c.direction == media::SdpDirection::SendRecv || c.direction == media::SdpDirection::RecvOnly)
         dir |= PJMEDIA_DIR_DECODING;
-    if (dir == 0)
-        return PJ_SUCCESS;  // inactive: nothing to run
+    if (dir == 0) return PJ_SUCCESS;  // inactive: nothing to run
 
     pjmedia_stream_info si;
     pjmedia_stream_info_default(&si);
     si.dir = static_cast<pjmedia_dir>(dir);
-    if (c.remote_addr.size() >= sizeof si.rem_addr)
-        return PJ_EINVAL;
+    if (c.remote_addr.size() >= sizeof si.rem_addr) return PJ_EINVAL;
     std::memcpy(si.rem_addr, c.remote_addr.c_str(), c.remote_addr.size() + 1);
     si.rem_port = c.remote_port;
     si.rem_rtcp_port = c.remote_rtcp_port;
@@ -447,8 +412,7 @@ pj_status_t pjsua_aud_channel_update(int call_id, const pj_str_t* dialog_call_id
     si.jb_init = st.cfg.jb_init;
     si.jb_max = st.cfg.jb_max;
     // The Call-ID keys the scrambling; only a stream with a direction gets it.
-    if (dialog_call_id)
-        si.call_id = *dialog_call_id;
+    if (dialog_call_id) si.call_id = *dialog_call_id;
     // The codec record names the codec by the factory's own pt for static
     // types, so a dynamic number from the peer is looked up by name.
     pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(st.endpt);
@@ -479,53 +443,43 @@ pj_status_t pjsua_aud_channel_update(int call_id, const pj_str_t* dialog_call_id
     }
     cm.stream = stream;
     cm.slot = slot;
-    if (st.rx_thread)
-        cm.tp->start_thread();
+    if (st.rx_thread) cm.tp->start_thread();
     return PJ_SUCCESS;
 }
 
-pjsua_call_media_status pjsua_call_get_media_status(int call_id)
-{
+pjsua_call_media_status pjsua_call_get_media_status(int call_id) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
-    if (!valid_call(call_id) || !st.calls[call_id].in_use)
-        return PJSUA_CALL_MEDIA_NONE;
+    if (!valid_call(call_id) || !st.calls[call_id].in_use) return PJSUA_CALL_MEDIA_NONE;
     return st.calls[call_id].status;
 }
 
-int pjsua_call_get_conf_port(int call_id)
-{
+int pjsua_call_get_conf_port(int call_id) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
-    if (!valid_call(call_id))
-        return PJSUA_INVALID_ID;
+    if (!valid_call(call_id)) return PJSUA_INVALID_ID;
     return st.calls[call_id].slot;
 }
 
-unsigned pjsua_call_get_rtp_port(int call_id)
-{
+unsigned pjsua_call_get_rtp_port(int call_id) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
-    if (!valid_call(call_id) || !st.calls[call_id].tp)
-        return 0;
+    if (!valid_call(call_id) || !st.calls[call_id].tp) return 0;
     return st.calls[call_id].tp->rtp_port();
 }
 
-pjmedia_stream* pjsua_call_get_stream(int call_id)
-{
+pjmedia_stream* pjsua_call_get_stream(int call_id) {
     MediaState& st = state();
     std::lock_guard<std::recursive_mutex> g(st.lock);
     return valid_call(call_id) ? st.calls[call_id].stream : nullptr;
 }
 
-int pjsua_media_poll(int call_id, int timeout_ms)
-{
+int pjsua_media_poll(int call_id, int timeout_ms) {
     media::UdpMediaTransport* tp = nullptr;
     {
         MediaState& st = state();
         std::lock_guard<std::recursive_mutex> g(st.lock);
-        if (!valid_call(call_id) || !st.calls[call_id].tp)
-            return 0;
+        if (!valid_call(call_id) || !st.calls[call_id].tp) return 0;
         tp = st.calls[call_id].tp.get();
     }
     return tp->poll_once(timeout_ms);

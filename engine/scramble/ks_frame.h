@@ -29,10 +29,10 @@
 #include <cstdint>
 
 #define KS_FRAME_HEADER_SIZE 10
-#define KS_MAX_PHONE_LEN 50        // longest phone the setter accepts
-#define KS_MAX_PASSWORD_LEN 48     // longest password the setter accepts
-#define KS_RECV_MAX_PHONE_LEN 49   // longest phone a received frame may name
-#define KS_MIN_SIP_DATAGRAM 33     // shorter datagrams are not SIP at all
+#define KS_MAX_PHONE_LEN 50       // longest phone the setter accepts
+#define KS_MAX_PASSWORD_LEN 48    // longest password the setter accepts
+#define KS_RECV_MAX_PHONE_LEN 49  // longest phone a received frame may name
+#define KS_MIN_SIP_DATAGRAM 33    // shorter datagrams are not SIP at all
 #define KS_MAX_DATAGRAM 65535
 
 struct ks_scramble_config {
@@ -54,19 +54,19 @@ pj_bool_t ks_scramble_set(ks_scramble_config* cfg, int on, const char* phone, co
 // Builds the frame for msg (msg_len bytes) in out. On success *frame_len is
 // msg_len + phone_len + 10. PJ_ETOOBIG when it would not fit in out_size or in
 // one datagram. out must not overlap msg.
-pj_status_t ks_frame_wrap(const ks_scramble_config* cfg, const void* msg, std::size_t msg_len,
-                          void* out, std::size_t out_size, std::size_t* frame_len);
+pj_status_t ks_frame_wrap(const ks_scramble_config* cfg, const void* msg, std::size_t msg_len, void* out,
+                          std::size_t out_size, std::size_t* frame_len);
 
 enum ks_unwrap_result {
-    KS_UNWRAP_IGNORE = 0,      // 32 bytes or less: drop the datagram
-    KS_UNWRAP_PLAIN,           // scrambling off: pass on unchanged
-    KS_UNWRAP_BAD_MAGIC,       // not "KS": logged, pass on unchanged
-    KS_UNWRAP_BAD_PHONE_LEN,   // byte 9 is 0 or above 49: logged, pass on unchanged
-    KS_UNWRAP_BAD_LENGTH,      // shorter than its header: logged, pass on unchanged
-    KS_UNWRAP_OK,              // deciphered in place: pass on *pkt_len bytes
+    KS_UNWRAP_IGNORE = 0,     // 32 bytes or less: drop the datagram
+    KS_UNWRAP_PLAIN,          // scrambling off: pass on unchanged
+    KS_UNWRAP_BAD_MAGIC,      // not "KS": logged, pass on unchanged
+    KS_UNWRAP_BAD_PHONE_LEN,  // byte 9 is 0 or above 49: logged, pass on unchanged
+    KS_UNWRAP_BAD_LENGTH,     // shorter than its header: logged, pass on unchanged
+    KS_UNWRAP_OK,             // deciphered in place: pass on *pkt_len bytes
 };
 
 // The receive checks for one datagram of len bytes in buf. *pkt_len receives
 // the length to hand to the SIP parser (len itself unless KS_UNWRAP_OK).
-ks_unwrap_result ks_frame_unwrap(const ks_scramble_config* cfg, std::uint8_t* buf,
-                                 std::size_t len, std::size_t* pkt_len);
+ks_unwrap_result ks_frame_unwrap(const ks_scramble_config* cfg, std::uint8_t* buf, std::size_t len,
+                                 std::size_t* pkt_len);

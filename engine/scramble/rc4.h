@@ -18,5 +18,5 @@ void rc4_init(rc4_state* st, const std::uint8_t* key, std::size_t key_len);
 // buffer, or out may start before in (forward copy).
 void rc4_crypt(rc4_state* st, const std::uint8_t* in, std::uint8_t* out, std::size_t len);
 // Fresh schedule under key, then one pass over the data.
-void rc4_apply(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* in,
-               std::uint8_t* out, std::size_t len);
+void rc4_apply(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* in, std::uint8_t* out,
+               std::size_t len);

@@ -29,8 +29,8 @@ std::uint8_t rf4_key_from_call_id(const pj_str_t* call_id);
 // Scrambles packet (n bytes, n >= 1) into out, n + 1 bytes. out may be the
 // packet's own buffer when it has room for n + 1 bytes. PJ_ETOOBIG for
 // packets over 255 bytes or an out_size below n + 1; nothing is written then.
-pj_status_t rtp_scramble(std::uint8_t key, const void* packet, std::size_t n, void* out,
-                         std::size_t out_size, std::size_t* out_len);
+pj_status_t rtp_scramble(std::uint8_t key, const void* packet, std::size_t n, void* out, std::size_t out_size,
+                         std::size_t* out_len);
 
 // Rebuilds the RTP packet from a received datagram of len bytes into out;
 // out may be the datagram's own buffer. On success *packet_len is the length
@@ -38,5 +38,5 @@ pj_status_t rtp_scramble(std::uint8_t key, const void* packet, std::size_t n, vo
 // RTP). A first byte other than 0, a datagram of fewer than 2 bytes, or a
 // length beyond the datagram or out_size drops it: PJ_EIGNORED and nothing is
 // written.
-pj_status_t rtp_unscramble(std::uint8_t key, const void* datagram, std::size_t len, void* out,
-                           std::size_t out_size, std::size_t* packet_len);
+pj_status_t rtp_unscramble(std::uint8_t key, const void* datagram, std::size_t len, void* out, std::size_t out_size,
+                           std::size_t* packet_len);

@@ -8,9 +8,9 @@
 #include "engine/sip/sip_request.h"
 
 struct SipCredential {
-    std::string realm;    // "*" answers any realm
+    std::string realm;  // "*" answers any realm
     std::string username;
-    std::string password; // plain text, held only in memory
+    std::string password;  // plain text, held only in memory
 };
 
 // Lowercase hex MD5 of the text.

@@ -11,37 +11,29 @@
 
 static const char* THIS_FILE = "pjsua_app";
 
-static long parse_expiry(const char* text, long fallback)
-{
-    if (text == nullptr || *text == '\0')
-        return fallback;
+static long parse_expiry(const char* text, long fallback) {
+    if (text == nullptr || *text == '\0') return fallback;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || value < 0)
-        return fallback;
+    if (end == text || value < 0) return fallback;
     return value;
 }
 
-SipMsgPtr sip_simple_registrar_response(const osip_message_t* req)
-{
+SipMsgPtr sip_simple_registrar_response(const osip_message_t* req) {
     SipMsgPtr resp = sip_msg_create_response(req, 200);
-    if (!resp)
-        return nullptr;
+    if (!resp) return nullptr;
     osip_header_t* expires_hdr = nullptr;
     osip_message_get_expires(req, 0, &expires_hdr);
     const long request_expiry = parse_expiry(expires_hdr ? expires_hdr->hvalue : nullptr, 3600);
     osip_contact_t* contact = nullptr;
     for (int i = 0; osip_message_get_contact(req, i, &contact) >= 0 && contact; ++i) {
-        if (contact->url == nullptr)
-            continue; // "*"
+        if (contact->url == nullptr) continue;  // "*"
         osip_generic_param_t* param = nullptr;
         osip_contact_param_get_byname(contact, const_cast<char*>("expires"), &param);
         const long expiry = param ? parse_expiry(param->gvalue, request_expiry) : request_expiry;
-        if (expiry <= 0)
-            continue;
+        if (expiry <= 0) continue;
         osip_contact_t* copy = nullptr;
-        if (osip_contact_clone(contact, &copy) != OSIP_SUCCESS)
-            continue;
+        if (osip_contact_clone(contact, &copy) != OSIP_SUCCESS) continue;
         osip_generic_param_t* old = nullptr;
         osip_contact_param_get_byname(copy, const_cast<char*>("expires"), &old);
         if (old) {
@@ -57,11 +49,9 @@ SipMsgPtr sip_simple_registrar_response(const osip_message_t* req)
     return resp;
 }
 
-static bool default_on_rx_request(SipEndpoint* endpt, pjsip_rx_data* rdata)
-{
+static bool default_on_rx_request(SipEndpoint* endpt, pjsip_rx_data* rdata) {
     const char* method = rdata->msg->sip_method;
-    if (std::strcmp(method, "ACK") == 0)
-        return true;
+    if (std::strcmp(method, "ACK") == 0) return true;
     SipMsgPtr resp;
     if (std::strcmp(method, "REGISTER") == 0) {
         resp = sip_simple_registrar_response(rdata->msg);
@@ -69,8 +59,7 @@ static bool default_on_rx_request(SipEndpoint* endpt, pjsip_rx_data* rdata)
         const bool notify = std::strcmp(method, "NOTIFY") == 0;
         resp = sip_msg_create_response(rdata->msg, notify ? 400 : 405);
         if (resp) {
-            if (!notify)
-                osip_message_set_allow(resp.get(), endpt->allow.c_str());
+            if (!notify) osip_message_set_allow(resp.get(), endpt->allow.c_str());
             const std::string ua = std::string("PJSUA v") + sip_lib_version() + "/" + sip_system_name();
             osip_message_set_header(resp.get(), "User-Agent", ua.c_str());
         }
@@ -83,8 +72,7 @@ static bool default_on_rx_request(SipEndpoint* endpt, pjsip_rx_data* rdata)
     return true;
 }
 
-std::unique_ptr<pjsip_module> sip_default_handler_create(SipEndpoint* endpt)
-{
+std::unique_ptr<pjsip_module> sip_default_handler_create(SipEndpoint* endpt) {
     auto mod = std::make_unique<pjsip_module>();
     mod->name = "mod-default-handler";
     mod->priority = SIP_DEFAULT_HANDLER_PRIORITY;

@@ -23,8 +23,8 @@ public:
 
     // The calling side as its INVITE leaves through `tp` towards `hop`: our
     // URI and tag, the peer's URI as target, no remote tag yet, CSeq 1.
-    static SipDialog outgoing(std::string call_id, std::string local_uri, std::string local_tag,
-                              std::string remote_uri, std::shared_ptr<SipTransport> tp, const sockaddr_in& hop);
+    static SipDialog outgoing(std::string call_id, std::string local_uri, std::string local_tag, std::string remote_uri,
+                              std::shared_ptr<SipTransport> tp, const sockaddr_in& hop);
     // The called side, from the INVITE that came over `tp` from `hop` and our
     // tag: the peer's tag, URI, target (its Contact) and route set
     // (Record-Route as it stands), and its CSeq as the last one it sent.
@@ -71,12 +71,12 @@ public:
 
 private:
     std::string call_id_;
-    std::string local_uri_;   // From of our requests, To of theirs
+    std::string local_uri_;  // From of our requests, To of theirs
     std::string remote_uri_;
     std::string local_tag_;
     std::string remote_tag_;
-    std::string remote_target_;            // Request-URI of requests inside the dialog
-    std::vector<std::string> route_set_;   // Route values, in the order requests carry them
+    std::string remote_target_;           // Request-URI of requests inside the dialog
+    std::vector<std::string> route_set_;  // Route values, in the order requests carry them
     unsigned local_cseq_ = 0;
     std::optional<unsigned long> remote_cseq_;  // none until the peer sends a request
     std::shared_ptr<SipTransport> tp_;

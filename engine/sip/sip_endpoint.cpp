@@ -18,16 +18,14 @@
 
 static const char* THIS_FILE = "sip_endpoint";
 
-SipEndpoint::SipEndpoint() : tsx_layer_(this)
-{
+SipEndpoint::SipEndpoint() : tsx_layer_(this) {
     sip_parser_init_once();
     pj_mutex_create_recursive("sip_endpt", &mutex_);
     pj_timer_heap_create(&heap_);
     wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
-SipEndpoint::~SipEndpoint()
-{
+SipEndpoint::~SipEndpoint() {
     stop_worker();
     lock();
     tsx_layer_.terminate_all();
@@ -35,44 +33,34 @@ SipEndpoint::~SipEndpoint()
     unlock();
     pj_timer_heap_destroy(heap_);
     pj_mutex_destroy(mutex_);
-    if (wake_fd_ >= 0)
-        ::close(wake_fd_);
+    if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
-pj_status_t SipEndpoint::start_worker()
-{
-    if (worker_.joinable())
-        return PJ_SUCCESS;
+pj_status_t SipEndpoint::start_worker() {
+    if (worker_.joinable()) return PJ_SUCCESS;
     quit_ = false;
     worker_ = std::thread([this] { worker_main(); });
     return PJ_SUCCESS;
 }
 
-void SipEndpoint::stop_worker()
-{
-    if (!worker_.joinable())
-        return;
+void SipEndpoint::stop_worker() {
+    if (!worker_.joinable()) return;
     quit_ = true;
     wake();
     worker_.join();
 }
 
-void SipEndpoint::wake()
-{
-    if (wake_fd_ < 0)
-        return;
+void SipEndpoint::wake() {
+    if (wake_fd_ < 0) return;
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
 }
 
-void SipEndpoint::worker_main()
-{
-    while (!quit_)
-        handle_events(50);
+void SipEndpoint::worker_main() {
+    while (!quit_) handle_events(50);
 }
 
-void SipEndpoint::handle_events(long max_msec)
-{
+void SipEndpoint::handle_events(long max_msec) {
     std::vector<pollfd> fds;
     std::vector<unsigned long> ids;
     if (wake_fd_ >= 0) {
@@ -93,13 +81,11 @@ void SipEndpoint::handle_events(long max_msec)
     long wait = std::clamp<long>(PJ_TIME_VAL_MSEC(next), 0, max_msec);
     // A driven clock does not move while we sleep: keep the wait short so a
     // test's clock step is seen quickly.
-    if (pj_clock_is_manual())
-        wait = std::min<long>(wait, 5);
+    if (pj_clock_is_manual()) wait = std::min<long>(wait, 5);
     const int n = ::poll(fds.data(), fds.size(), static_cast<int>(wait));
     if (n > 0) {
         for (size_t i = 0; i < fds.size(); ++i) {
-            if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP)) == 0)
-                continue;
+            if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP)) == 0) continue;
             if (fds[i].fd == wake_fd_) {
                 std::uint64_t count = 0;
                 [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
@@ -109,8 +95,7 @@ void SipEndpoint::handle_events(long max_msec)
             {
                 std::lock_guard<std::mutex> guard(poll_mutex_);
                 auto it = polls_.find(fds[i].fd);
-                if (it == polls_.end() || it->second.id != ids[i])
-                    continue; // removed meanwhile
+                if (it == polls_.end() || it->second.id != ids[i]) continue;  // removed meanwhile
                 handler = it->second.on_readable;
             }
             handler();
@@ -121,12 +106,10 @@ void SipEndpoint::handle_events(long max_msec)
     unlock();
 }
 
-pj_status_t SipEndpoint::register_module(pjsip_module* mod)
-{
+pj_status_t SipEndpoint::register_module(pjsip_module* mod) {
     PJ_ASSERT_RETURN(mod != nullptr, PJ_EINVAL);
     pj_mutex_guard guard(mutex_);
-    if (std::find(modules_.begin(), modules_.end(), mod) != modules_.end())
-        return PJ_EEXISTS;
+    if (std::find(modules_.begin(), modules_.end(), mod) != modules_.end()) return PJ_EEXISTS;
     auto pos = std::upper_bound(modules_.begin(), modules_.end(), mod,
                                 [](const pjsip_module* a, const pjsip_module* b) { return a->priority < b->priority; });
     modules_.insert(pos, mod);
@@ -134,18 +117,15 @@ pj_status_t SipEndpoint::register_module(pjsip_module* mod)
     return PJ_SUCCESS;
 }
 
-pj_status_t SipEndpoint::unregister_module(pjsip_module* mod)
-{
+pj_status_t SipEndpoint::unregister_module(pjsip_module* mod) {
     pj_mutex_guard guard(mutex_);
     auto it = std::find(modules_.begin(), modules_.end(), mod);
-    if (it == modules_.end())
-        return PJ_ENOTFOUND;
+    if (it == modules_.end()) return PJ_ENOTFOUND;
     modules_.erase(it);
     return PJ_SUCCESS;
 }
 
-void SipEndpoint::add_poll(int fd, std::function<void()> on_readable)
-{
+void SipEndpoint::add_poll(int fd, std::function<void()> on_readable) {
     {
         std::lock_guard<std::mutex> guard(poll_mutex_);
         polls_[fd] = PollSource{next_poll_id_++, std::move(on_readable)};
@@ -153,68 +133,56 @@ void SipEndpoint::add_poll(int fd, std::function<void()> on_readable)
     wake();
 }
 
-void SipEndpoint::remove_poll(int fd)
-{
+void SipEndpoint::remove_poll(int fd) {
     std::lock_guard<std::mutex> guard(poll_mutex_);
     polls_.erase(fd);
 }
 
-pj_status_t SipEndpoint::schedule_timer(pj_timer_entry* entry, long msec)
-{
+pj_status_t SipEndpoint::schedule_timer(pj_timer_entry* entry, long msec) {
     pj_time_val delay{msec / 1000, msec % 1000};
     return pj_timer_heap_schedule(heap_, entry, &delay);
 }
 
-void SipEndpoint::cancel_timer(pj_timer_entry* entry)
-{
+void SipEndpoint::cancel_timer(pj_timer_entry* entry) {
     pj_timer_heap_cancel(heap_, entry);
 }
 
-void SipEndpoint::add_transport(std::shared_ptr<SipTransport> tp)
-{
+void SipEndpoint::add_transport(std::shared_ptr<SipTransport> tp) {
     pj_mutex_guard guard(mutex_);
     transports_.push_back(std::move(tp));
 }
 
-void SipEndpoint::remove_transport(SipTransport* tp)
-{
+void SipEndpoint::remove_transport(SipTransport* tp) {
     pj_mutex_guard guard(mutex_);
     transports_.erase(std::remove_if(transports_.begin(), transports_.end(),
                                      [tp](const std::shared_ptr<SipTransport>& t) { return t.get() == tp; }),
                       transports_.end());
 }
 
-std::shared_ptr<SipTransport> SipEndpoint::find_transport(SipTransport* tp)
-{
+std::shared_ptr<SipTransport> SipEndpoint::find_transport(SipTransport* tp) {
     pj_mutex_guard guard(mutex_);
     for (const auto& t : transports_)
-        if (t.get() == tp)
-            return t;
+        if (t.get() == tp) return t;
     return nullptr;
 }
 
-void SipEndpoint::shutdown_transports()
-{
+void SipEndpoint::shutdown_transports() {
     pj_mutex_guard guard(mutex_);
     auto all = std::move(transports_);
     transports_.clear();
-    for (auto& tp : all)
-        tp->shutdown();
+    for (auto& tp : all) tp->shutdown();
     all.clear();
 }
 
 // Records where a request really came from (RFC 3261 18.2.1, RFC 3581).
-static void stamp_top_via(osip_message_t* msg, const sockaddr_in& src)
-{
+static void stamp_top_via(osip_message_t* msg, const sockaddr_in& src) {
     osip_via_t* via = nullptr;
-    if (osip_message_get_via(msg, 0, &via) < 0 || via == nullptr)
-        return;
+    if (osip_message_get_via(msg, 0, &via) < 0 || via == nullptr) return;
     const std::string host = sip_addr_host(src);
     if (via->host == nullptr || host != via->host) {
         osip_generic_param_t* received = nullptr;
         osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
-        if (received == nullptr)
-            osip_via_set_received(via, osip_strdup(host.c_str()));
+        if (received == nullptr) osip_via_set_received(via, osip_strdup(host.c_str()));
     }
     osip_generic_param_t* rport = nullptr;
     osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
@@ -225,8 +193,7 @@ static void stamp_top_via(osip_message_t* msg, const sockaddr_in& src)
     osip_message_force_update(msg);
 }
 
-void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len, const sockaddr_in& src)
-{
+void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len, const sockaddr_in& src) {
     SipReadResult read = sip_msg_read(data, len);
     SipMsgPtr& msg = read.msg;
     if (!msg) {
@@ -237,8 +204,7 @@ void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len,
     pj_mutex_guard guard(mutex_);
     pjsip_rx_data rdata;
     rdata.tp = find_transport(tp);
-    if (!rdata.tp)
-        return; // transport already gone
+    if (!rdata.tp) return;  // transport already gone
     rdata.src = src;
     rdata.msg = msg.get();
     if (MSG_IS_REQUEST(msg.get())) {
@@ -257,8 +223,7 @@ void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len,
                        sip_addr_port(src), refusal.code, refusal.reason.c_str()));
             if (std::strcmp(msg->sip_method, "ACK") != 0) {
                 SipMsgPtr resp = sip_refusal_response(msg.get(), refusal);
-                if (resp)
-                    respond(&rdata, std::move(resp));
+                if (resp) respond(&rdata, std::move(resp));
             }
             return;
         }
@@ -268,10 +233,8 @@ void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len,
     }
 }
 
-void SipEndpoint::dispatch_request(pjsip_rx_data* rdata)
-{
-    if (tsx_layer_.on_rx_request(rdata))
-        return;
+void SipEndpoint::dispatch_request(pjsip_rx_data* rdata) {
+    if (tsx_layer_.on_rx_request(rdata)) return;
     // A flood of requests must not grow the engine without bound: beyond
     // the cap a new request is turned away without keeping anything.
     if (tsx_layer_.server_full() && std::strcmp(rdata->msg->sip_method, "ACK") != 0) {
@@ -285,36 +248,28 @@ void SipEndpoint::dispatch_request(pjsip_rx_data* rdata)
     // Modules may register or unregister while handling; walk a copy.
     const auto modules = modules_;
     for (pjsip_module* mod : modules)
-        if (mod->on_rx_request && mod->on_rx_request(rdata))
-            return;
-    if (std::strcmp(rdata->msg->sip_method, "ACK") == 0)
-        return;
+        if (mod->on_rx_request && mod->on_rx_request(rdata)) return;
+    if (std::strcmp(rdata->msg->sip_method, "ACK") == 0) return;
     PJ_LOG(4, (THIS_FILE, "Request %s unhandled by any module", rdata->msg->sip_method));
     SipMsgPtr resp = sip_msg_create_response(rdata->msg, 501);
-    if (resp)
-        send_response_stateless(rdata, resp.get());
+    if (resp) send_response_stateless(rdata, resp.get());
 }
 
-void SipEndpoint::dispatch_response(pjsip_rx_data* rdata)
-{
-    if (tsx_layer_.on_rx_response(rdata))
-        return;
+void SipEndpoint::dispatch_response(pjsip_rx_data* rdata) {
+    if (tsx_layer_.on_rx_response(rdata)) return;
     const auto modules = modules_;
     for (pjsip_module* mod : modules)
-        if (mod->on_rx_response && mod->on_rx_response(rdata))
-            return;
+        if (mod->on_rx_response && mod->on_rx_response(rdata)) return;
     PJ_LOG(4, (THIS_FILE, "Response %d unmatched; dropped", rdata->msg->status_code));
 }
 
-bool SipEndpoint::response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst)
-{
+bool SipEndpoint::response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst) {
     if (rdata->tp && rdata->tp->reliable()) {
         *dst = rdata->src;
         return true;
     }
     osip_via_t* via = nullptr;
-    if (osip_message_get_via(rdata->msg, 0, &via) < 0 || via == nullptr)
-        return false;
+    if (osip_message_get_via(rdata->msg, 0, &via) < 0 || via == nullptr) return false;
     osip_generic_param_t* rport = nullptr;
     osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
     if (rport != nullptr) {
@@ -328,30 +283,25 @@ bool SipEndpoint::response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst)
     if (via->port != nullptr) {
         char* end = nullptr;
         const long p = std::strtol(via->port, &end, 10);
-        if (end && *end == '\0' && p > 0 && p <= 65535)
-            port = static_cast<int>(p);
+        if (end && *end == '\0' && p > 0 && p <= 65535) port = static_cast<int>(p);
     }
     // Only numeric hosts: a name in Via is not resolved on the worker thread.
     const bool numeric = !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
-    if (!numeric || !sip_resolve(host, port, dst))
-        *dst = rdata->src;
+    if (!numeric || !sip_resolve(host, port, dst)) *dst = rdata->src;
     return true;
 }
 
-bool SipEndpoint::response_reconnect_dest(const pjsip_rx_data* rdata, sockaddr_in* dst)
-{
-    if (!rdata->tp || rdata->tp->type() != SipTransportType::TCP)
-        return false;
+bool SipEndpoint::response_reconnect_dest(const pjsip_rx_data* rdata, sockaddr_in* dst) {
+    if (!rdata->tp || rdata->tp->type() != SipTransportType::TCP) return false;
     osip_via_t* via = nullptr;
-    if (osip_message_get_via(rdata->msg, 0, &via) < 0 || via == nullptr || via->protocol == nullptr
-        || osip_strcasecmp(via->protocol, "TCP") != 0)
+    if (osip_message_get_via(rdata->msg, 0, &via) < 0 || via == nullptr || via->protocol == nullptr ||
+        osip_strcasecmp(via->protocol, "TCP") != 0)
         return false;
     int port = 5060;
     if (via->port != nullptr) {
         char* end = nullptr;
         const long p = std::strtol(via->port, &end, 10);
-        if (end == via->port || *end != '\0' || p <= 0 || p > 65535)
-            return false;
+        if (end == via->port || *end != '\0' || p <= 0 || p > 65535) return false;
         port = static_cast<int>(p);
     }
     // The received address is where the request came from.
@@ -360,56 +310,43 @@ bool SipEndpoint::response_reconnect_dest(const pjsip_rx_data* rdata, sockaddr_i
     return true;
 }
 
-static bool same_address(const sockaddr_in& a, const sockaddr_in& b)
-{
+static bool same_address(const sockaddr_in& a, const sockaddr_in& b) {
     return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
 pj_status_t SipEndpoint::send_over_connection(const sockaddr_in& dst, const std::string& text,
-                                              std::shared_ptr<SipTransport>* used)
-{
+                                              std::shared_ptr<SipTransport>* used) {
     pj_mutex_guard guard(mutex_);
     std::shared_ptr<SipTransport> listener;
     for (const auto& t : transports_) {
-        if (t->type() != SipTransportType::TCP || t->closing())
-            continue;
+        if (t->type() != SipTransportType::TCP || t->closing()) continue;
         if (same_address(t->remote_addr(), dst)) {
             *used = t;
             return t->send(text.data(), text.size(), dst);
         }
-        if (dynamic_cast<SipTcpListener*>(t.get()) != nullptr)
-            listener = t;
+        if (dynamic_cast<SipTcpListener*>(t.get()) != nullptr) listener = t;
     }
-    if (!listener)
-        return PJSIP_ETPNOTAVAIL;
+    if (!listener) return PJSIP_ETPNOTAVAIL;
     // The listener connects and keeps the new connection among ours.
     const pj_status_t status = listener->send(text.data(), text.size(), dst);
-    if (status != PJ_SUCCESS)
-        return status;
+    if (status != PJ_SUCCESS) return status;
     for (const auto& t : transports_)
-        if (t->type() == SipTransportType::TCP && !t->closing() && same_address(t->remote_addr(), dst))
-            *used = t;
+        if (t->type() == SipTransportType::TCP && !t->closing() && same_address(t->remote_addr(), dst)) *used = t;
     return PJ_SUCCESS;
 }
 
-pj_status_t SipEndpoint::send_response_stateless(pjsip_rx_data* rdata, osip_message_t* resp)
-{
+pj_status_t SipEndpoint::send_response_stateless(pjsip_rx_data* rdata, osip_message_t* resp) {
     sockaddr_in dst{};
-    if (!response_dest(rdata, &dst) || !rdata->tp)
-        return PJ_EINVAL;
+    if (!response_dest(rdata, &dst) || !rdata->tp) return PJ_EINVAL;
     const std::string text = sip_msg_print(resp);
-    if (text.empty())
-        return PJ_EINVAL;
+    if (text.empty()) return PJ_EINVAL;
     return rdata->tp->send(text.data(), text.size(), dst);
 }
 
-pj_status_t SipEndpoint::respond(pjsip_rx_data* rdata, SipMsgPtr resp)
-{
-    if (std::strcmp(rdata->msg->sip_method, "ACK") == 0)
-        return PJ_EINVALIDOP;
+pj_status_t SipEndpoint::respond(pjsip_rx_data* rdata, SipMsgPtr resp) {
+    if (std::strcmp(rdata->msg->sip_method, "ACK") == 0) return PJ_EINVALIDOP;
     pj_mutex_guard guard(mutex_);
     auto tsx = tsx_layer_.create_uas(rdata);
-    if (!tsx)
-        return send_response_stateless(rdata, resp.get());
+    if (!tsx) return send_response_stateless(rdata, resp.get());
     return tsx->send_response(std::move(resp));
 }

@@ -14,7 +14,7 @@
 struct pjsip_rx_data {
     std::shared_ptr<SipTransport> tp;
     sockaddr_in src{};
-    osip_message_t* msg = nullptr; // valid during dispatch only
+    osip_message_t* msg = nullptr;  // valid during dispatch only
 };
 
 // Lower numbers run first. The transaction layer sits below every module.

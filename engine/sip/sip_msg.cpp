@@ -12,8 +12,7 @@
 
 static void quiet_trace(const char*, int, osip_trace_level_t, const char*, va_list) {}
 
-void sip_parser_init_once()
-{
+void sip_parser_init_once() {
     static std::once_flag once;
     std::call_once(once, [] {
         parser_init();
@@ -24,23 +23,18 @@ void sip_parser_init_once()
     });
 }
 
-SipMsgPtr sip_msg_parse(const char* data, size_t len)
-{
+SipMsgPtr sip_msg_parse(const char* data, size_t len) {
     SipReadResult read = sip_msg_read(data, len);
-    if (!read.fault.empty())
-        return nullptr;
+    if (!read.fault.empty()) return nullptr;
     return std::move(read.msg);
 }
 
-std::string sip_msg_print(osip_message_t* msg)
-{
-    if (msg == nullptr)
-        return {};
+std::string sip_msg_print(osip_message_t* msg) {
+    if (msg == nullptr) return {};
     osip_message_force_update(msg);
     char* text = nullptr;
     size_t len = 0;
-    if (osip_message_to_str(msg, &text, &len) != OSIP_SUCCESS || text == nullptr)
-        return {};
+    if (osip_message_to_str(msg, &text, &len) != OSIP_SUCCESS || text == nullptr) return {};
     std::string out(text, len);
     osip_free(text);
     return sip_canonical_headers(out);
@@ -49,19 +43,54 @@ std::string sip_msg_print(osip_message_t* msg)
 // libosip2 keeps the headers it does not know by their lowercased name and
 // prints a padded Content-Length and one Allow line per method; peers expect
 // the RFC 3261 spelling.
-std::string sip_canonical_headers(const std::string& text)
-{
+std::string sip_canonical_headers(const std::string& text) {
     static const char* const kNames[] = {
-        "Accept", "Accept-Encoding", "Accept-Language", "Alert-Info", "Allow", "Authorization", "Call-ID",
-        "Call-Info", "Contact", "Content-Disposition", "Content-Encoding", "Content-Language", "Content-Length",
-        "Content-Type", "CSeq", "Date", "Error-Info", "Expires", "From", "In-Reply-To", "Max-Forwards",
-        "Min-Expires", "MIME-Version", "Organization", "Priority", "Proxy-Authenticate", "Proxy-Authorization",
-        "Proxy-Require", "Record-Route", "Reply-To", "Require", "Retry-After", "Route", "Server", "Subject",
-        "Supported", "Timestamp", "To", "Unsupported", "User-Agent", "Via", "Warning", "WWW-Authenticate",
+        "Accept",
+        "Accept-Encoding",
+        "Accept-Language",
+        "Alert-Info",
+        "Allow",
+        "Authorization",
+        "Call-ID",
+        "Call-Info",
+        "Contact",
+        "Content-Disposition",
+        "Content-Encoding",
+        "Content-Language",
+        "Content-Length",
+        "Content-Type",
+        "CSeq",
+        "Date",
+        "Error-Info",
+        "Expires",
+        "From",
+        "In-Reply-To",
+        "Max-Forwards",
+        "Min-Expires",
+        "MIME-Version",
+        "Organization",
+        "Priority",
+        "Proxy-Authenticate",
+        "Proxy-Authorization",
+        "Proxy-Require",
+        "Record-Route",
+        "Reply-To",
+        "Require",
+        "Retry-After",
+        "Route",
+        "Server",
+        "Subject",
+        "Supported",
+        "Timestamp",
+        "To",
+        "Unsupported",
+        "User-Agent",
+        "Via",
+        "Warning",
+        "WWW-Authenticate",
     };
     const size_t head_end = text.find("\r\n\r\n");
-    if (head_end == std::string::npos)
-        return text;
+    if (head_end == std::string::npos) return text;
     std::string out;
     out.reserve(text.size());
     std::string allow;
@@ -80,8 +109,7 @@ std::string sip_canonical_headers(const std::string& text)
         std::string value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(" \t"));
         for (const char* known : kNames)
-            if (strcasecmp(known, name.c_str()) == 0)
-                name = known;
+            if (strcasecmp(known, name.c_str()) == 0) name = known;
         if (name == "Allow") {
             if (allow_at == std::string::npos) {
                 allow_at = out.size();
@@ -93,38 +121,29 @@ std::string sip_canonical_headers(const std::string& text)
         }
         out += name + ": " + value + "\r\n";
     }
-    if (allow_at != std::string::npos)
-        out.insert(allow_at, "Allow: " + allow + "\r\n");
+    if (allow_at != std::string::npos) out.insert(allow_at, "Allow: " + allow + "\r\n");
     out.append(text, head_end + 2, std::string::npos);
     return out;
 }
 
-SipMsgPtr sip_msg_clone(const osip_message_t* msg)
-{
+SipMsgPtr sip_msg_clone(const osip_message_t* msg) {
     osip_message_t* copy = nullptr;
-    if (msg == nullptr || osip_message_clone(msg, &copy) != OSIP_SUCCESS)
-        return nullptr;
+    if (msg == nullptr || osip_message_clone(msg, &copy) != OSIP_SUCCESS) return nullptr;
     return SipMsgPtr(copy);
 }
 
-bool sip_msg_is_request(const osip_message_t* msg)
-{
+bool sip_msg_is_request(const osip_message_t* msg) {
     return MSG_IS_REQUEST(msg);
 }
 
-std::string sip_msg_method(const osip_message_t* msg)
-{
-    if (MSG_IS_REQUEST(msg) && msg->sip_method)
-        return msg->sip_method;
-    if (msg->cseq && msg->cseq->method)
-        return msg->cseq->method;
+std::string sip_msg_method(const osip_message_t* msg) {
+    if (MSG_IS_REQUEST(msg) && msg->sip_method) return msg->sip_method;
+    if (msg->cseq && msg->cseq->method) return msg->cseq->method;
     return {};
 }
 
-std::string sip_msg_call_id(const osip_message_t* msg)
-{
-    if (msg->call_id == nullptr)
-        return {};
+std::string sip_msg_call_id(const osip_message_t* msg) {
+    if (msg->call_id == nullptr) return {};
     std::string id = msg->call_id->number ? msg->call_id->number : "";
     if (msg->call_id->host) {
         id += '@';
@@ -133,41 +152,32 @@ std::string sip_msg_call_id(const osip_message_t* msg)
     return id;
 }
 
-std::string sip_msg_top_branch(const osip_message_t* msg)
-{
+std::string sip_msg_top_branch(const osip_message_t* msg) {
     osip_via_t* via = nullptr;
-    if (osip_message_get_via(msg, 0, &via) < 0 || via == nullptr)
-        return {};
+    if (osip_message_get_via(msg, 0, &via) < 0 || via == nullptr) return {};
     osip_generic_param_t* branch = nullptr;
     osip_via_param_get_byname(via, const_cast<char*>("branch"), &branch);
-    if (branch == nullptr || branch->gvalue == nullptr)
-        return {};
+    if (branch == nullptr || branch->gvalue == nullptr) return {};
     return branch->gvalue;
 }
 
-std::string sip_msg_top_sent_by(const osip_message_t* msg)
-{
+std::string sip_msg_top_sent_by(const osip_message_t* msg) {
     osip_via_t* via = nullptr;
-    if (osip_message_get_via(msg, 0, &via) < 0 || via == nullptr || via->host == nullptr)
-        return {};
+    if (osip_message_get_via(msg, 0, &via) < 0 || via == nullptr || via->host == nullptr) return {};
     std::string out = via->host;
-    for (auto& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     out += ':';
     out += (via->port && via->port[0]) ? via->port : "5060";
     return out;
 }
 
-const char* sip_msg_header(const osip_message_t* msg, const char* name)
-{
+const char* sip_msg_header(const osip_message_t* msg, const char* name) {
     osip_header_t* hdr = nullptr;
-    if (osip_message_header_get_byname(msg, name, 0, &hdr) < 0 || hdr == nullptr)
-        return nullptr;
+    if (osip_message_header_get_byname(msg, name, 0, &hdr) < 0 || hdr == nullptr) return nullptr;
     return hdr->hvalue ? hdr->hvalue : "";
 }
 
-void sip_msg_set_header(osip_message_t* msg, const char* name, const char* value)
-{
+void sip_msg_set_header(osip_message_t* msg, const char* name, const char* value) {
     osip_header_t* hdr = nullptr;
     int pos = osip_message_header_get_byname(msg, name, 0, &hdr);
     if (pos >= 0 && hdr != nullptr) {
@@ -179,11 +189,9 @@ void sip_msg_set_header(osip_message_t* msg, const char* name, const char* value
     osip_message_set_header(msg, name, value);
 }
 
-SipMsgPtr sip_msg_create_response(const osip_message_t* req, int code, const char* reason)
-{
+SipMsgPtr sip_msg_create_response(const osip_message_t* req, int code, const char* reason) {
     osip_message_t* raw = nullptr;
-    if (osip_message_init(&raw) != OSIP_SUCCESS)
-        return nullptr;
+    if (osip_message_init(&raw) != OSIP_SUCCESS) return nullptr;
     SipMsgPtr resp(raw);
     osip_message_set_version(raw, osip_strdup("SIP/2.0"));
     osip_message_set_status_code(raw, code);
@@ -191,9 +199,9 @@ SipMsgPtr sip_msg_create_response(const osip_message_t* req, int code, const cha
     osip_message_set_reason_phrase(raw, osip_strdup(phrase ? phrase : "Unknown"));
     if (osip_list_clone(&req->vias, &raw->vias, (int (*)(void*, void**)) & osip_via_clone) != OSIP_SUCCESS)
         return nullptr;
-    if (osip_from_clone(req->from, &raw->from) != OSIP_SUCCESS || osip_to_clone(req->to, &raw->to) != OSIP_SUCCESS
-        || osip_call_id_clone(req->call_id, &raw->call_id) != OSIP_SUCCESS
-        || osip_cseq_clone(req->cseq, &raw->cseq) != OSIP_SUCCESS)
+    if (osip_from_clone(req->from, &raw->from) != OSIP_SUCCESS || osip_to_clone(req->to, &raw->to) != OSIP_SUCCESS ||
+        osip_call_id_clone(req->call_id, &raw->call_id) != OSIP_SUCCESS ||
+        osip_cseq_clone(req->cseq, &raw->cseq) != OSIP_SUCCESS)
         return nullptr;
     osip_generic_param_t* tag = nullptr;
     if (code > 100 && osip_to_get_tag(raw->to, &tag) != OSIP_SUCCESS)
@@ -202,18 +210,15 @@ SipMsgPtr sip_msg_create_response(const osip_message_t* req, int code, const cha
     return resp;
 }
 
-std::string sip_random_token(size_t len)
-{
+std::string sip_random_token(size_t len) {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 gen{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, sizeof(alphabet) - 2);
     std::string out(len, 'a');
-    for (auto& c : out)
-        c = alphabet[pick(gen)];
+    for (auto& c : out) c = alphabet[pick(gen)];
     return out;
 }
 
-std::string sip_new_branch()
-{
+std::string sip_new_branch() {
     return "z9hG4bK" + sip_random_token(24);
 }

@@ -14,8 +14,7 @@
 namespace {
 
 // Hands one header to libosip2; false when its grammar refuses the value.
-bool osip_take(osip_message_t* msg, const std::string& name, const std::string& value)
-{
+bool osip_take(osip_message_t* msg, const std::string& name, const std::string& value) {
     char* n = osip_strdup(name.c_str());
     char* v = osip_strdup(value.c_str());
     const int rc = osip_message_set_multiple_header(msg, n, v);
@@ -24,15 +23,12 @@ bool osip_take(osip_message_t* msg, const std::string& name, const std::string& 
     return rc >= 0;
 }
 
-SipMsgPtr osip_start(const std::string& start_line)
-{
+SipMsgPtr osip_start(const std::string& start_line) {
     osip_message_t* raw = nullptr;
-    if (osip_message_init(&raw) != OSIP_SUCCESS)
-        return nullptr;
+    if (osip_message_init(&raw) != OSIP_SUCCESS) return nullptr;
     SipMsgPtr msg(raw);
     const std::string text = start_line + "\r\n\r\n";
-    if (osip_message_parse(raw, text.data(), text.size()) != OSIP_SUCCESS)
-        return nullptr;
+    if (osip_message_parse(raw, text.data(), text.size()) != OSIP_SUCCESS) return nullptr;
     // The empty message got a length of its own; the headers set it.
     osip_content_length_free(raw->content_length);
     raw->content_length = nullptr;
@@ -41,8 +37,7 @@ SipMsgPtr osip_start(const std::string& start_line)
 
 }  // namespace
 
-SipReadResult sip_msg_read(const char* data, size_t len)
-{
+SipReadResult sip_msg_read(const char* data, size_t len) {
     SipReadResult r;
     if (data == nullptr || len == 0 || len > SIP_MAX_PKT_LEN) {
         r.fault = len == 0 ? "Empty Message" : "Message Too Long";
@@ -50,8 +45,7 @@ SipReadResult sip_msg_read(const char* data, size_t len)
     }
     sip_parser_init_once();
     const SipHeaderSection section(data, len);
-    if (section.ended())
-        r.body_bytes = static_cast<long>(len - section.body_offset());
+    if (section.ended()) r.body_bytes = static_cast<long>(len - section.body_offset());
     const SipStartLine start = sip_read_start_line(section.start_line());
     const bool request = start.request;
     if (!start.readable) {
@@ -62,22 +56,19 @@ SipReadResult sip_msg_read(const char* data, size_t len)
     SipMsgPtr msg = osip_start(start.text);
     if (!msg && request) {
         // The Request-URI plays no part in addressing the answer.
-        if (fault.empty())
-            fault = "Bad Request-URI";
-        msg = osip_start(start.text.substr(0, start.text.find(' ')) + " sip:invalid "
-                         + start.text.substr(start.text.rfind(' ') + 1));
+        if (fault.empty()) fault = "Bad Request-URI";
+        msg = osip_start(start.text.substr(0, start.text.find(' ')) + " sip:invalid " +
+                         start.text.substr(start.text.rfind(' ') + 1));
     }
     if (!msg) {
         r.fault = "Malformed Start Line";
         return r;
     }
     auto note = [&fault](const std::string& what) {
-        if (fault.empty())
-            fault = what;
+        if (fault.empty()) fault = what;
     };
     note(section.fault());
-    if (!section.ended())
-        note("Header Section Without End");
+    if (!section.ended()) note("Header Section Without End");
 
     bool key_unreadable = false;
     std::vector<std::string> seen;
@@ -88,8 +79,7 @@ SipReadResult sip_msg_read(const char* data, size_t len)
         const bool key = via || from_or_to || name == "Call-ID" || name == "CSeq";
         if (sip_header_comes_once(f.name)) {
             bool again = false;
-            for (const auto& s : seen)
-                again = again || strcasecmp(s.c_str(), name.c_str()) == 0;
+            for (const auto& s : seen) again = again || strcasecmp(s.c_str(), name.c_str()) == 0;
             seen.push_back(name);
             if (again) {
                 note("Multiple " + name + " Headers");
@@ -98,25 +88,22 @@ SipReadResult sip_msg_read(const char* data, size_t len)
         }
         std::string value;
         std::string bad = sip_check_header_value(f.name, f.value, &value);
-        if (bad.empty() && !value.empty() && !osip_take(msg.get(), f.name, value))
-            bad = "Bad " + name + " Header";
-        if (bad.empty())
-            continue;
+        if (bad.empty() && !value.empty() && !osip_take(msg.get(), f.name, value)) bad = "Bad " + name + " Header";
+        if (bad.empty()) continue;
         note(bad);
         // The fault is told; what can still be read addresses the answer.
-        const std::string plain = from_or_to ? sip_name_addr_uri_only(f.value)
-            : via && osip_list_size(&msg->vias) == 0 ? sip_via_first_tidied(f.value)
-                                                     : std::string();
-        if (!plain.empty() && sip_check_header_value(f.name, plain, &value).empty()
-            && osip_take(msg.get(), f.name, value))
+        const std::string plain = from_or_to                               ? sip_name_addr_uri_only(f.value)
+                                  : via && osip_list_size(&msg->vias) == 0 ? sip_via_first_tidied(f.value)
+                                                                           : std::string();
+        if (!plain.empty() && sip_check_header_value(f.name, plain, &value).empty() &&
+            osip_take(msg.get(), f.name, value))
             continue;
         // Past the top Via, a Via that cannot be read costs no answer.
-        if (key && !(via && osip_list_size(&msg->vias) > 0))
-            key_unreadable = true;
+        if (key && !(via && osip_list_size(&msg->vias) > 0)) key_unreadable = true;
     }
 
-    const bool has_key = osip_list_size(&msg->vias) > 0 && msg->from && msg->to && msg->call_id && msg->cseq
-        && msg->cseq->number && msg->cseq->method;
+    const bool has_key = osip_list_size(&msg->vias) > 0 && msg->from && msg->to && msg->call_id && msg->cseq &&
+                         msg->cseq->number && msg->cseq->method;
     if (!has_key || key_unreadable) {
         if (osip_list_size(&msg->vias) == 0)
             note("Missing Via Header");
@@ -131,8 +118,7 @@ SipReadResult sip_msg_read(const char* data, size_t len)
         r.fault = fault;
         return r;
     }
-    if (request && std::strcmp(msg->sip_method, msg->cseq->method) != 0)
-        note("CSeq Method Mismatch");
+    if (request && std::strcmp(msg->sip_method, msg->cseq->method) != 0) note("CSeq Method Mismatch");
     if (!fault.empty() && !request) {
         r.fault = fault;
         return r;  // an answer is never answered
@@ -146,8 +132,7 @@ SipReadResult sip_msg_read(const char* data, size_t len)
         size_t n = static_cast<size_t>(r.body_bytes);
         if (msg->content_length && msg->content_length->value) {
             const unsigned long declared = std::strtoul(msg->content_length->value, nullptr, 10);
-            if (declared < n)
-                n = declared;  // RFC 3261 18.3: bytes past the length are not the message's
+            if (declared < n) n = declared;  // RFC 3261 18.3: bytes past the length are not the message's
         }
         if (n > 0 && osip_message_set_body(msg.get(), data + section.body_offset(), n) != OSIP_SUCCESS)
             note("Bad Message Body");

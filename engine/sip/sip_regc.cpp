@@ -16,48 +16,46 @@
 static const char* THIS_FILE = "sip_reg.c";
 
 SipRegClient::SipRegClient(SipEndpoint* endpt, std::shared_ptr<SipTransport> tp, SipRegParams params, Callback cb)
-    : endpt_(endpt), tp_(std::move(tp)), params_(std::move(params)), cb_(std::move(cb)),
-      call_id_(sip_random_token(32)), from_tag_(sip_random_token(16)), auth_(params_.creds),
-      alive_(std::make_shared<bool>(true))
-{
+    : endpt_(endpt),
+      tp_(std::move(tp)),
+      params_(std::move(params)),
+      cb_(std::move(cb)),
+      call_id_(sip_random_token(32)),
+      from_tag_(sip_random_token(16)),
+      auth_(params_.creds),
+      alive_(std::make_shared<bool>(true)) {
     pj_timer_entry_init(&refresh_timer_, 0, this, &SipRegClient::refresh_cb);
 }
 
-SipRegClient::~SipRegClient()
-{
+SipRegClient::~SipRegClient() {
     *alive_ = false;
     cancel_refresh();
     abandon();
 }
 
-bool SipRegClient::resolve()
-{
+bool SipRegClient::resolve() {
     osip_uri_t* uri = nullptr;
     osip_uri_init(&uri);
-    const bool parsed = osip_uri_parse(uri, params_.registrar_uri.c_str()) == OSIP_SUCCESS && uri->host
-        && uri->host[0] != '\0';
+    const bool parsed =
+        osip_uri_parse(uri, params_.registrar_uri.c_str()) == OSIP_SUCCESS && uri->host && uri->host[0] != '\0';
     std::string host = parsed ? uri->host : "";
     int port = 5060;
     if (parsed && uri->port && uri->port[0]) {
         char* end = nullptr;
         port = static_cast<int>(std::strtol(uri->port, &end, 10));
-        if (*end != '\0' || port <= 0 || port > 65535)
-            host.clear();
+        if (*end != '\0' || port <= 0 || port > 65535) host.clear();
     }
     osip_uri_free(uri);
     registrar_host_ = host;
     return !host.empty() && sip_resolve(host, port, &registrar_);
 }
 
-std::string SipRegClient::contact_hostport() const
-{
-    if (!rewritten_contact_.empty())
-        return rewritten_contact_;
+std::string SipRegClient::contact_hostport() const {
+    if (!rewritten_contact_.empty()) return rewritten_contact_;
     return tp_ ? tp_->published_hostport(registrar_) : std::string();
 }
 
-SipRequest SipRegClient::build_request(int expires, const std::vector<std::string>& contact_hostports)
-{
+SipRequest SipRegClient::build_request(int expires, const std::vector<std::string>& contact_hostports) {
     SipRequest req("REGISTER", params_.registrar_uri);
     req.add("Via", tp_->via_value(registrar_, sip_new_branch()));
     req.add("Max-Forwards", "70");
@@ -65,8 +63,7 @@ SipRequest SipRegClient::build_request(int expires, const std::vector<std::strin
     req.add("To", "<" + params_.id_uri + ">");
     req.add("Call-ID", call_id_);
     req.add("CSeq", std::to_string(++cseq_) + " REGISTER");
-    if (!params_.user_agent.empty())
-        req.add("User-Agent", params_.user_agent);
+    if (!params_.user_agent.empty()) req.add("User-Agent", params_.user_agent);
     for (const auto& hostport : contact_hostports)
         req.add("Contact", "<sip:" + params_.contact_user + "@" + hostport + ">");
     req.add("Expires", std::to_string(expires));
@@ -76,12 +73,9 @@ SipRequest SipRegClient::build_request(int expires, const std::vector<std::strin
     return req;
 }
 
-pj_status_t SipRegClient::send(bool renew)
-{
-    if (!tp_)
-        return PJ_EINVALIDOP;
-    if (registrar_.sin_family != AF_INET && !resolve())
-        return PJ_ERESOLVE;
+pj_status_t SipRegClient::send(bool renew) {
+    if (!tp_) return PJ_EINVALIDOP;
+    if (registrar_.sin_family != AF_INET && !resolve()) return PJ_ERESOLVE;
     cancel_refresh();
     abandon();
     current_expires_ = renew ? params_.expires : 0;
@@ -90,45 +84,38 @@ pj_status_t SipRegClient::send(bool renew)
 }
 
 // A new REGISTER, not an answer to a challenge: it may draw one again.
-pj_status_t SipRegClient::send_fresh()
-{
+pj_status_t SipRegClient::send_fresh() {
     auth_tried_ = false;
     stale_tried_ = false;
     std::vector<std::string> contacts{contact_hostport()};
     // Unregistering takes along the bindings a rewrite left behind.
-    if (current_expires_ == 0)
-        contacts.insert(contacts.end(), stale_contacts_.begin(), stale_contacts_.end());
+    if (current_expires_ == 0) contacts.insert(contacts.end(), stale_contacts_.begin(), stale_contacts_.end());
     return send_request(build_request(current_expires_, contacts));
 }
 
-pj_status_t SipRegClient::send_request(const SipRequest& req)
-{
+pj_status_t SipRegClient::send_request(const SipRequest& req) {
     last_request_ = req;
     std::weak_ptr<bool> alive = alive_;
     pj_status_t status = PJ_SUCCESS;
     tsx_ = endpt_->tsx_layer().send_request(
         req, tp_, registrar_,
         [this, alive](SipTransaction&, int code, pjsip_rx_data* rdata) {
-            if (auto a = alive.lock(); a && *a)
-                on_response(code, rdata);
+            if (auto a = alive.lock(); a && *a) on_response(code, rdata);
         },
         &status);
     return status;
 }
 
-void SipRegClient::abandon()
-{
+void SipRegClient::abandon() {
     for (auto* slot : {&tsx_, &removal_tsx_}) {
         if (*slot) {
             auto tsx = std::move(*slot);
-            if (tsx->state() != SipTsxState::Terminated)
-                tsx->terminate();
+            if (tsx->state() != SipTsxState::Terminated) tsx->terminate();
         }
     }
 }
 
-int SipRegClient::granted_expiry(const osip_message_t* resp) const
-{
+int SipRegClient::granted_expiry(const osip_message_t* resp) const {
     // Our own contact's expiry, else the Expires header, else what we asked.
     // The answer may list other bindings of ours (one a rewrite replaced).
     const std::string hostport = contact_hostport();
@@ -136,17 +123,14 @@ int SipRegClient::granted_expiry(const osip_message_t* resp) const
     const std::string port = hostport.substr(hostport.rfind(':') + 1);
     osip_contact_t* contact = nullptr;
     for (int i = 0; osip_message_get_contact(resp, i, &contact) >= 0 && contact; ++i) {
-        if (contact->url == nullptr || contact->url->username == nullptr
-            || params_.contact_user != contact->url->username)
+        if (contact->url == nullptr || contact->url->username == nullptr ||
+            params_.contact_user != contact->url->username)
             continue;
-        if (contact->url->port && port != contact->url->port)
-            continue;
-        if (contact->url->host && strcasecmp(host.c_str(), contact->url->host) != 0)
-            continue;
+        if (contact->url->port && port != contact->url->port) continue;
+        if (contact->url->host && strcasecmp(host.c_str(), contact->url->host) != 0) continue;
         osip_generic_param_t* param = nullptr;
         osip_contact_param_get_byname(contact, const_cast<char*>("expires"), &param);
-        if (param && param->gvalue)
-            return std::atoi(param->gvalue);
+        if (param && param->gvalue) return std::atoi(param->gvalue);
     }
     osip_header_t* expires = nullptr;
     if (osip_message_get_expires(resp, 0, &expires) >= 0 && expires && expires->hvalue)
@@ -156,18 +140,15 @@ int SipRegClient::granted_expiry(const osip_message_t* resp) const
 
 // A 401/407 is answered once; once more when it only says our nonce went
 // stale. The request that drew it may already have carried credentials.
-bool SipRegClient::answer_challenge(pjsip_rx_data* rdata)
-{
+bool SipRegClient::answer_challenge(pjsip_rx_data* rdata) {
     const bool stale = SipAuthSession::is_stale(rdata->msg);
-    if (auth_tried_ && (!stale || stale_tried_))
-        return false;
+    if (auth_tried_ && (!stale || stale_tried_)) return false;
     SipRequest retry = last_request_;
     if (!auth_.answer(retry, rdata->msg)) {
         PJ_LOG(4, (THIS_FILE, "No credential answers the challenge; registration fails"));
         return false;
     }
-    if (auth_tried_)
-        stale_tried_ = true;
+    if (auth_tried_) stale_tried_ = true;
     auth_tried_ = true;
     cseq_ = retry.cseq();
     return send_request(retry) == PJ_SUCCESS;
@@ -175,30 +156,24 @@ bool SipRegClient::answer_challenge(pjsip_rx_data* rdata)
 
 // RFC 3581: the registrar saw us at "received":"rport". When that is not
 // the address our Contact names, register that one instead.
-bool SipRegClient::rewrite_contact(const osip_message_t* resp)
-{
-    if (!params_.contact_rewrite || current_expires_ == 0)
-        return false;
+bool SipRegClient::rewrite_contact(const osip_message_t* resp) {
+    if (!params_.contact_rewrite || current_expires_ == 0) return false;
     osip_via_t* via = nullptr;
-    if (osip_message_get_via(resp, 0, &via) < 0 || via == nullptr)
-        return false;
+    if (osip_message_get_via(resp, 0, &via) < 0 || via == nullptr) return false;
     osip_generic_param_t* received = nullptr;
     osip_generic_param_t* rport = nullptr;
     osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
     osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
     const bool has_received = received && received->gvalue && received->gvalue[0];
     const bool has_rport = rport && rport->gvalue && rport->gvalue[0];
-    if (!has_received && !has_rport)
-        return false;
+    if (!has_received && !has_rport) return false;
     const std::string host = has_received ? received->gvalue : tp_->published_host(registrar_);
     const std::string port = has_rport ? rport->gvalue : std::to_string(tp_->local_port());
     for (char ch : host + port)
-        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-' && ch != ':')
-            return false;
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-' && ch != ':') return false;
     const std::string seen = host + ":" + port;
     const std::string registered = contact_hostport();
-    if (seen == registered)
-        return false;
+    if (seen == registered) return false;
     PJ_LOG(3, (THIS_FILE, "Contact address changes to %s as the registrar sees it", seen.c_str()));
     // The registrar now holds a binding for the address we named; it would
     // stay until it expires, and calls sent there would go nowhere.
@@ -209,13 +184,10 @@ bool SipRegClient::rewrite_contact(const osip_message_t* resp)
     return send_fresh() == PJ_SUCCESS;
 }
 
-void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
-{
-    if (code < 200)
-        return;
+void SipRegClient::on_response(int code, pjsip_rx_data* rdata) {
+    if (code < 200) return;
     tsx_.reset();
-    if ((code == 401 || code == 407) && rdata && answer_challenge(rdata))
-        return;
+    if ((code == 401 || code == 407) && rdata && answer_challenge(rdata)) return;
     if (code == 423 && rdata && current_expires_ > 0 && interval_retries_ < 3) {
         // Interval too brief: take the registrar's Min-Expires and go again.
         const char* min = sip_msg_header(rdata->msg, "Min-Expires");
@@ -224,12 +196,10 @@ void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
             ++interval_retries_;
             params_.expires = static_cast<int>(wanted);
             current_expires_ = params_.expires;
-            if (send_fresh() == PJ_SUCCESS)
-                return;
+            if (send_fresh() == PJ_SUCCESS) return;
         }
     }
-    if (code / 100 == 2 && rdata && rewrite_contact(rdata->msg))
-        return;
+    if (code / 100 == 2 && rdata && rewrite_contact(rdata->msg)) return;
     SipRegResult result;
     result.code = code;
     result.unregistering = current_expires_ == 0;
@@ -240,58 +210,47 @@ void SipRegClient::on_response(int code, pjsip_rx_data* rdata)
     if (code / 100 == 2 && current_expires_ > 0) {
         result.expiration = granted_expiry(rdata->msg);
         if (result.expiration > 0) {
-            const long delay = result.expiration > params_.refresh_margin
-                ? result.expiration - params_.refresh_margin
-                : result.expiration;
+            const long delay = result.expiration > params_.refresh_margin ? result.expiration - params_.refresh_margin
+                                                                          : result.expiration;
             endpt_->schedule_timer(&refresh_timer_, delay * 1000L);
         }
     }
-    if (code / 100 == 2 && current_expires_ == 0)
-        stale_contacts_.clear();
-    if (code / 100 == 2 && current_expires_ > 0)
-        remove_stale_bindings();
-    if (cb_)
-        cb_(result);
+    if (code / 100 == 2 && current_expires_ == 0) stale_contacts_.clear();
+    if (code / 100 == 2 && current_expires_ > 0) remove_stale_bindings();
+    if (cb_) cb_(result);
 }
 
 // One REGISTER with Expires 0 that names every stale Contact, in the
 // registration's own Call-ID and CSeq space.
-void SipRegClient::remove_stale_bindings()
-{
-    if (stale_contacts_.empty() || removal_tsx_)
-        return;
+void SipRegClient::remove_stale_bindings() {
+    if (stale_contacts_.empty() || removal_tsx_) return;
     removal_auth_tried_ = false;
     if (send_removal(build_request(0, stale_contacts_)) != PJ_SUCCESS)
         PJ_LOG(2, (THIS_FILE, "Unable to send the removal of the old Contact"));
 }
 
-pj_status_t SipRegClient::send_removal(const SipRequest& req)
-{
+pj_status_t SipRegClient::send_removal(const SipRequest& req) {
     removal_request_ = req;
     std::weak_ptr<bool> alive = alive_;
     pj_status_t status = PJ_SUCCESS;
     removal_tsx_ = endpt_->tsx_layer().send_request(
         req, tp_, registrar_,
         [this, alive](SipTransaction&, int code, pjsip_rx_data* rdata) {
-            if (auto a = alive.lock(); a && *a)
-                on_removal_response(code, rdata);
+            if (auto a = alive.lock(); a && *a) on_removal_response(code, rdata);
         },
         &status);
     return status;
 }
 
-void SipRegClient::on_removal_response(int code, pjsip_rx_data* rdata)
-{
-    if (code < 200)
-        return;
+void SipRegClient::on_removal_response(int code, pjsip_rx_data* rdata) {
+    if (code < 200) return;
     removal_tsx_.reset();
     if ((code == 401 || code == 407) && rdata && !removal_auth_tried_) {
         SipRequest retry = removal_request_;
         if (auth_.answer(retry, rdata->msg)) {
             removal_auth_tried_ = true;
             cseq_ = std::max(cseq_, retry.cseq());
-            if (send_removal(retry) == PJ_SUCCESS)
-                return;
+            if (send_removal(retry) == PJ_SUCCESS) return;
         }
     }
     if (code / 100 != 2) {
@@ -307,13 +266,11 @@ void SipRegClient::on_removal_response(int code, pjsip_rx_data* rdata)
     PJ_LOG(4, (THIS_FILE, "Old Contact removed from the registrar"));
 }
 
-void SipRegClient::cancel_refresh()
-{
+void SipRegClient::cancel_refresh() {
     endpt_->cancel_timer(&refresh_timer_);
 }
 
-void SipRegClient::refresh_cb(pj_timer_heap_t*, pj_timer_entry* entry)
-{
+void SipRegClient::refresh_cb(pj_timer_heap_t*, pj_timer_entry* entry) {
     auto* self = static_cast<SipRegClient*>(entry->user_data);
     const pj_status_t status = self->send(true);
     if (status != PJ_SUCCESS && self->cb_) {

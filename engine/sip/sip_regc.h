@@ -21,12 +21,12 @@ class SipEndpoint;
 constexpr int SIP_REGC_REFRESH_MARGIN = 5;
 
 struct SipRegParams {
-    std::string registrar_uri; // "sip:host:port"
-    std::string id_uri;        // "sip:user@host": From and To
-    std::string contact_user;  // user part of the Contact
+    std::string registrar_uri;  // "sip:host:port"
+    std::string id_uri;         // "sip:user@host": From and To
+    std::string contact_user;   // user part of the Contact
     std::vector<SipCredential> creds;
     int expires = 300;
-    int refresh_margin = SIP_REGC_REFRESH_MARGIN; // seconds before expiry
+    int refresh_margin = SIP_REGC_REFRESH_MARGIN;  // seconds before expiry
     std::string user_agent;
     // Register again with the address the registrar saw ("received" and
     // "rport" of its answer) when that differs from ours; once the new
@@ -38,7 +38,7 @@ struct SipRegResult {
     pj_status_t status = 0;  // 0, or why nothing was answered
     int code = 0;            // last SIP status (408 on time-out)
     std::string reason;
-    int expiration = 0;      // seconds granted (0 after unregistering or failing)
+    int expiration = 0;  // seconds granted (0 after unregistering or failing)
     bool unregistering = false;
 };
 
@@ -94,9 +94,9 @@ private:
     std::string from_tag_;
     unsigned cseq_ = 0;
     int current_expires_ = 0;
-    bool auth_tried_ = false;  // a retry with credentials is in flight
-    bool stale_tried_ = false; // and one with a nonce renewed as stale
-    int interval_retries_ = 0; // sent again after 423 for this registration
+    bool auth_tried_ = false;   // a retry with credentials is in flight
+    bool stale_tried_ = false;  // and one with a nonce renewed as stale
+    int interval_retries_ = 0;  // sent again after 423 for this registration
     SipAuthSession auth_;
     std::string rewritten_contact_;  // "host:port", empty until a rewrite
     std::vector<std::string> stale_contacts_;

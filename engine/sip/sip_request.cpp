@@ -3,13 +3,11 @@
 #include <cstdlib>
 #include <strings.h>
 
-void SipRequest::add(std::string name, std::string value)
-{
+void SipRequest::add(std::string name, std::string value) {
     headers_.emplace_back(std::move(name), std::move(value));
 }
 
-void SipRequest::set(const std::string& name, std::string value)
-{
+void SipRequest::set(const std::string& name, std::string value) {
     for (auto& h : headers_) {
         if (strcasecmp(h.first.c_str(), name.c_str()) == 0) {
             h.second = std::move(value);
@@ -19,59 +17,47 @@ void SipRequest::set(const std::string& name, std::string value)
     add(name, std::move(value));
 }
 
-void SipRequest::remove(const std::string& name)
-{
+void SipRequest::remove(const std::string& name) {
     std::erase_if(headers_, [&](const auto& h) { return strcasecmp(h.first.c_str(), name.c_str()) == 0; });
 }
 
-const std::string* SipRequest::get(const std::string& name) const
-{
+const std::string* SipRequest::get(const std::string& name) const {
     for (const auto& h : headers_)
-        if (strcasecmp(h.first.c_str(), name.c_str()) == 0)
-            return &h.second;
+        if (strcasecmp(h.first.c_str(), name.c_str()) == 0) return &h.second;
     return nullptr;
 }
 
-std::vector<std::string> SipRequest::all(const std::string& name) const
-{
+std::vector<std::string> SipRequest::all(const std::string& name) const {
     std::vector<std::string> out;
     for (const auto& h : headers_)
-        if (strcasecmp(h.first.c_str(), name.c_str()) == 0)
-            out.push_back(h.second);
+        if (strcasecmp(h.first.c_str(), name.c_str()) == 0) out.push_back(h.second);
     return out;
 }
 
-void SipRequest::set_body(std::string type, std::string body)
-{
+void SipRequest::set_body(std::string type, std::string body) {
     content_type_ = std::move(type);
     body_ = std::move(body);
 }
 
-static size_t branch_pos(const std::string& via, size_t* end)
-{
+static size_t branch_pos(const std::string& via, size_t* end) {
     const size_t at = via.find(";branch=");
-    if (at == std::string::npos)
-        return std::string::npos;
+    if (at == std::string::npos) return std::string::npos;
     const size_t start = at + 8;
     *end = via.find_first_of(";, \t", start);
-    if (*end == std::string::npos)
-        *end = via.size();
+    if (*end == std::string::npos) *end = via.size();
     return start;
 }
 
-std::string SipRequest::branch() const
-{
+std::string SipRequest::branch() const {
     const std::string* via = get("Via");
     size_t end = 0;
     const size_t start = via ? branch_pos(*via, &end) : std::string::npos;
     return start == std::string::npos ? std::string() : via->substr(start, end - start);
 }
 
-void SipRequest::set_branch(const std::string& branch)
-{
+void SipRequest::set_branch(const std::string& branch) {
     for (auto& h : headers_) {
-        if (strcasecmp(h.first.c_str(), "Via") != 0)
-            continue;
+        if (strcasecmp(h.first.c_str(), "Via") != 0) continue;
         size_t end = 0;
         const size_t start = branch_pos(h.second, &end);
         if (start == std::string::npos)
@@ -82,22 +68,19 @@ void SipRequest::set_branch(const std::string& branch)
     }
 }
 
-unsigned SipRequest::cseq() const
-{
+unsigned SipRequest::cseq() const {
     const std::string* c = get("CSeq");
     return c ? static_cast<unsigned>(std::strtoul(c->c_str(), nullptr, 10)) : 0;
 }
 
-void SipRequest::set_cseq(unsigned number)
-{
+void SipRequest::set_cseq(unsigned number) {
     const std::string* c = get("CSeq");
     const size_t space = c ? c->find(' ') : std::string::npos;
     const std::string method = space == std::string::npos ? method_ : c->substr(space + 1);
     set("CSeq", std::to_string(number) + " " + method);
 }
 
-std::string SipRequest::print() const
-{
+std::string SipRequest::print() const {
     std::string out;
     out.reserve(400 + body_.size());
     out += method_;

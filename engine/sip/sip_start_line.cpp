@@ -8,46 +8,37 @@
 
 namespace {
 
-bool control(unsigned char c)
-{
+bool control(unsigned char c) {
     return (c < 0x20 && c != '\t') || c == 0x7f;
 }
 
-bool three_digits(const std::string& s)
-{
+bool three_digits(const std::string& s) {
     return s.size() == 3 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-std::vector<std::string> words(const std::string& line)
-{
+std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
         size_t e = i;
-        while (e < line.size() && line[e] != ' ' && line[e] != '\t')
-            ++e;
-        if (e > i)
-            out.push_back(line.substr(i, e - i));
+        while (e < line.size() && line[e] != ' ' && line[e] != '\t') ++e;
+        if (e > i) out.push_back(line.substr(i, e - i));
         i = e;
     }
     return out;
 }
 
-SipStartLine read_status_line(const std::string& line)
-{
+SipStartLine read_status_line(const std::string& line) {
     // SIP-Version SP 3DIGIT SP Reason-Phrase; the phrase may be empty.
     SipStartLine s;
     const size_t sp = line.find(' ');
-    if (sp == std::string::npos || sp + 4 > line.size())
-        return s;
+    if (sp == std::string::npos || sp + 4 > line.size()) return s;
     const std::string code = line.substr(sp + 1, 3);
     if (!three_digits(code) || code[0] < '1' || code[0] > '6' || (sp + 4 < line.size() && line[sp + 4] != ' '))
         return s;
     for (char c : line)
-        if (control(static_cast<unsigned char>(c)))
-            return s;
+        if (control(static_cast<unsigned char>(c))) return s;
     s.readable = true;
     s.text = sp + 4 < line.size() ? line : line + " ";
     return s;
@@ -56,15 +47,12 @@ SipStartLine read_status_line(const std::string& line)
 // Method SP Request-URI SP SIP-Version, one SP each. A line that breaks this
 // but still shows a method, a URI and a version is read leniently, so that
 // its fault can be answered.
-SipStartLine read_request_line(const std::string& line)
-{
+SipStartLine read_request_line(const std::string& line) {
     SipStartLine s;
     const std::vector<std::string> w = words(line);
-    if (w.size() < 3 || strncasecmp(w.back().c_str(), "SIP/", 4) != 0)
-        return s;
+    if (w.size() < 3 || strncasecmp(w.back().c_str(), "SIP/", 4) != 0) return s;
     for (char c : w[0])
-        if (!sip_is_token_char(c))
-            return s;
+        if (!sip_is_token_char(c)) return s;
     std::string uri = w[1];
     if (line[0] == ' ' || line[0] == '\t') {
         s.fault = "Leading Blanks in Request-Line";
@@ -75,8 +63,8 @@ SipStartLine read_request_line(const std::string& line)
         uri = uri.substr(1, uri.size() - 2);
     } else if (line != w[0] + " " + w[1] + " " + w[2]) {
         s.fault = "Malformed Request-Line";
-    } else if ((strncasecmp(uri.c_str(), "sip:", 4) == 0 || strncasecmp(uri.c_str(), "sips:", 5) == 0)
-               && sip_uri_has_headers(uri)) {
+    } else if ((strncasecmp(uri.c_str(), "sip:", 4) == 0 || strncasecmp(uri.c_str(), "sips:", 5) == 0) &&
+               sip_uri_has_headers(uri)) {
         s.fault = "Headers in Request-URI";
     }
     for (char c : line) {
@@ -93,8 +81,7 @@ SipStartLine read_request_line(const std::string& line)
 
 }  // namespace
 
-SipStartLine sip_read_start_line(const std::string& line)
-{
+SipStartLine sip_read_start_line(const std::string& line) {
     const bool request = strncasecmp(line.c_str(), "SIP/", 4) != 0;
     SipStartLine s = request ? read_request_line(line) : read_status_line(line);
     s.request = request;

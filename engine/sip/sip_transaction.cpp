@@ -7,30 +7,24 @@
 enum { TIMER_RETRANSMIT = 1, TIMER_TIMEOUT = 2 };
 
 SipTransaction::SipTransaction(SipEndpoint* endpt, SipRole role, std::string key, std::string method)
-    : endpt_(endpt), role_(role), key_(std::move(key)), method_(std::move(method))
-{
+    : endpt_(endpt), role_(role), key_(std::move(key)), method_(std::move(method)) {
     pj_timer_entry_init(&retransmit_timer_, TIMER_RETRANSMIT, this, &SipTransaction::timer_cb);
     pj_timer_entry_init(&timeout_timer_, TIMER_TIMEOUT, this, &SipTransaction::timer_cb);
 }
 
-SipTransaction::~SipTransaction()
-{
+SipTransaction::~SipTransaction() {
     // A terminated transaction has no timers left, and its endpoint may be
     // gone already (the endpoint terminates every transaction as it closes).
-    if (state_ != SipTsxState::Terminated)
-        cancel_timers();
+    if (state_ != SipTsxState::Terminated) cancel_timers();
 }
 
-std::string sip_tsx_key(SipRole role, const std::string& branch, const std::string& method)
-{
+std::string sip_tsx_key(SipRole role, const std::string& branch, const std::string& method) {
     const std::string m = (method == "ACK") ? "INVITE" : method;
     return (role == SipRole::Uac ? "c$" : "s$") + m + "$" + branch;
 }
 
-pj_status_t SipTransaction::transmit(const std::string& text)
-{
-    if (!tp_)
-        return PJ_EINVALIDOP;
+pj_status_t SipTransaction::transmit(const std::string& text) {
+    if (!tp_) return PJ_EINVALIDOP;
     // The request's connection is gone: the answer opens another (RFC 3261
     // 18.2.2), which later answers of this transaction use too.
     if (tp_->closing() && reconnect_dst_.sin_port != 0) {
@@ -45,8 +39,7 @@ pj_status_t SipTransaction::transmit(const std::string& text)
     return tp_->send(text.data(), text.size(), dst_);
 }
 
-void SipTransaction::set_state(SipTsxState state)
-{
+void SipTransaction::set_state(SipTsxState state) {
     state_ = state;
     PJ_LOG(5, ("sip_transaction", "%s %s state %d", key_.c_str(), method_.c_str(), static_cast<int>(state)));
     if (state == SipTsxState::Terminated) {
@@ -55,37 +48,31 @@ void SipTransaction::set_state(SipTsxState state)
     }
 }
 
-void SipTransaction::terminate()
-{
+void SipTransaction::terminate() {
     auto keep = shared_from_this();
     set_state(SipTsxState::Terminated);
 }
 
-void SipTransaction::schedule_retransmit(long msec)
-{
+void SipTransaction::schedule_retransmit(long msec) {
     endpt_->cancel_timer(&retransmit_timer_);
     endpt_->schedule_timer(&retransmit_timer_, msec);
 }
 
-void SipTransaction::schedule_timeout(long msec)
-{
+void SipTransaction::schedule_timeout(long msec) {
     endpt_->cancel_timer(&timeout_timer_);
     endpt_->schedule_timer(&timeout_timer_, msec);
 }
 
-void SipTransaction::cancel_timers()
-{
+void SipTransaction::cancel_timers() {
     endpt_->cancel_timer(&retransmit_timer_);
     endpt_->cancel_timer(&timeout_timer_);
 }
 
-void SipTransaction::timer_cb(pj_timer_heap_t*, pj_timer_entry* entry)
-{
+void SipTransaction::timer_cb(pj_timer_heap_t*, pj_timer_entry* entry) {
     auto* tsx = static_cast<SipTransaction*>(entry->user_data);
     // The layer may drop its reference while the handler runs.
     auto keep = tsx->shared_from_this();
-    if (tsx->state_ == SipTsxState::Terminated)
-        return;
+    if (tsx->state_ == SipTsxState::Terminated) return;
     if (entry->id == TIMER_RETRANSMIT)
         tsx->on_retransmit_timer();
     else

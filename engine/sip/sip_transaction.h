@@ -74,7 +74,7 @@ protected:
     int status_code_ = 0;
     std::shared_ptr<SipTransport> tp_;
     sockaddr_in dst_{};
-    std::string last_text_; // what a retransmission resends
+    std::string last_text_;  // what a retransmission resends
     long retransmit_interval_ = PJSIP_T1_TIMEOUT;
     sockaddr_in reconnect_dst_{};  // no port: answers only on the request's transport
 

@@ -7,66 +7,53 @@
 
 #include <cstring>
 
-std::string sip_addr_host(const sockaddr_in& addr)
-{
+std::string sip_addr_host(const sockaddr_in& addr) {
     char buf[INET_ADDRSTRLEN] = {0};
     inet_ntop(AF_INET, &addr.sin_addr, buf, sizeof(buf));
     return buf;
 }
 
-int sip_addr_port(const sockaddr_in& addr)
-{
+int sip_addr_port(const sockaddr_in& addr) {
     return ntohs(addr.sin_port);
 }
 
-bool sip_resolve(const std::string& host, int port, sockaddr_in* out)
-{
-    if (host.empty() || port < 0 || port > 65535)
-        return false;
+bool sip_resolve(const std::string& host, int port, sockaddr_in* out) {
+    if (host.empty() || port < 0 || port > 65535) return false;
     std::memset(out, 0, sizeof(*out));
     out->sin_family = AF_INET;
     out->sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1)
-        return true;
+    if (inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1) return true;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* res = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr)
-        return false;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return false;
     out->sin_addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
     freeaddrinfo(res);
     return true;
 }
 
-std::string SipTransport::published_host(const sockaddr_in& dst) const
-{
-    if (local_.sin_addr.s_addr != htonl(INADDR_ANY))
-        return sip_addr_host(local_);
+std::string SipTransport::published_host(const sockaddr_in& dst) const {
+    if (local_.sin_addr.s_addr != htonl(INADDR_ANY)) return sip_addr_host(local_);
     // Bound to every interface: ask the routing table which one reaches dst.
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return "127.0.0.1";
+    if (fd < 0) return "127.0.0.1";
     std::string host = "127.0.0.1";
     sockaddr_in probe = dst;
-    if (probe.sin_port == 0)
-        probe.sin_port = htons(5060);
+    if (probe.sin_port == 0) probe.sin_port = htons(5060);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&probe), sizeof(probe)) == 0) {
         sockaddr_in self{};
         socklen_t len = sizeof(self);
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) == 0)
-            host = sip_addr_host(self);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) == 0) host = sip_addr_host(self);
     }
     ::close(fd);
     return host;
 }
 
-std::string SipTransport::published_hostport(const sockaddr_in& dst) const
-{
+std::string SipTransport::published_hostport(const sockaddr_in& dst) const {
     return published_host(dst) + ":" + std::to_string(local_port());
 }
 
-std::string SipTransport::via_value(const sockaddr_in& dst, const std::string& branch) const
-{
+std::string SipTransport::via_value(const sockaddr_in& dst, const std::string& branch) const {
     return "SIP/2.0/" + std::string(type_name()) + " " + published_hostport(dst) + ";rport;branch=" + branch;
 }

@@ -14,19 +14,14 @@
 static const char* THIS_FILE = "sip_transport_udp";
 
 SipUdpTransport::SipUdpTransport(SipEndpoint* endpt)
-    : SipTransport(endpt, SipTransportType::UDP), send_buf(KS_MAX_DATAGRAM), recv_buf(KS_MAX_DATAGRAM + 1)
-{
-}
+    : SipTransport(endpt, SipTransportType::UDP), send_buf(KS_MAX_DATAGRAM), recv_buf(KS_MAX_DATAGRAM + 1) {}
 
 pj_status_t SipUdpTransport::create(SipEndpoint* endpt, const char* addr, int port,
-                                        std::shared_ptr<SipUdpTransport>* out)
-{
-    if (port < 0 || port > 65535)
-        return PJ_EINVAL;
+                                    std::shared_ptr<SipUdpTransport>* out) {
+    if (port < 0 || port > 65535) return PJ_EINVAL;
     std::shared_ptr<SipUdpTransport> tp(new SipUdpTransport(endpt));
     tp->sock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (tp->sock_ < 0)
-        return PJ_STATUS_FROM_OS(errno);
+    if (tp->sock_ < 0) return PJ_STATUS_FROM_OS(errno);
     sockaddr_in bind_addr{};
     bind_addr.sin_family = AF_INET;
     bind_addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -48,22 +43,18 @@ pj_status_t SipUdpTransport::create(SipEndpoint* endpt, const char* addr, int po
     endpt->add_transport(tp);
     std::weak_ptr<SipUdpTransport> weak = tp;
     endpt->add_poll(tp->sock_, [weak] {
-        if (auto self = weak.lock())
-            self->on_readable();
+        if (auto self = weak.lock()) self->on_readable();
     });
-    PJ_LOG(4, (THIS_FILE, "SIP UDP transport started on %s:%d", sip_addr_host(tp->local_).c_str(),
-               tp->local_port()));
+    PJ_LOG(4, (THIS_FILE, "SIP UDP transport started on %s:%d", sip_addr_host(tp->local_).c_str(), tp->local_port()));
     *out = tp;
     return PJ_SUCCESS;
 }
 
-SipUdpTransport::~SipUdpTransport()
-{
+SipUdpTransport::~SipUdpTransport() {
     shutdown();
 }
 
-void SipUdpTransport::shutdown()
-{
+void SipUdpTransport::shutdown() {
     set_closing();
     std::lock_guard<std::mutex> guard(recv_mutex_);
     if (sock_ >= 0) {
@@ -73,13 +64,11 @@ void SipUdpTransport::shutdown()
     }
 }
 
-pj_status_t SipUdpTransport::send(const char* data, size_t len, const sockaddr_in& dst)
-{
+pj_status_t SipUdpTransport::send(const char* data, size_t len, const sockaddr_in& dst) {
     return udp_send_msg(this, data, len, &dst, sizeof(dst));
 }
 
-void SipUdpTransport::on_readable()
-{
+void SipUdpTransport::on_readable() {
     // Drain what is queued, but leave the loop now and then for the timers.
     // Runs without the endpoint lock: reading, deciphering and parsing
     // happen outside it, and each message takes it for its own dispatch.
@@ -89,32 +78,25 @@ void SipUdpTransport::on_readable()
         ssize_t n = -1;
         {
             std::lock_guard<std::mutex> guard(recv_mutex_);
-            if (sock_ < 0)
-                return;
-            n = ::recvfrom(sock_, recv_buf.data(), recv_buf.size() - 1, MSG_DONTWAIT,
-                           reinterpret_cast<sockaddr*>(&src), &slen);
+            if (sock_ < 0) return;
+            n = ::recvfrom(sock_, recv_buf.data(), recv_buf.size() - 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&src),
+                           &slen);
         }
-        if (n < 0)
-            return;
+        if (n < 0) return;
         udp_on_read_complete(this, recv_buf.data(), n, src);
     }
 }
 
-void udp_set_scramble(SipUdpTransport* tp, int on, const char* phone, const char* password)
-{
-    if (tp == nullptr)
-        return;
+void udp_set_scramble(SipUdpTransport* tp, int on, const char* phone, const char* password) {
+    if (tp == nullptr) return;
     // Hold the send lock so no frame is built from a half-written key.
     std::lock_guard<std::mutex> guard(tp->send_mutex);
     ks_scramble_set(&tp->scramble, on, phone ? phone : "", password ? password : "");
 }
 
-pj_status_t udp_send_msg(SipUdpTransport* tp, const char* data, size_t len, const sockaddr_in* dst, int addr_len)
-{
-    if (tp == nullptr || dst == nullptr || addr_len < static_cast<int>(sizeof(sockaddr_in)))
-        return PJ_EINVAL;
-    if (tp->closing())
-        return PJSIP_ETPNOTAVAIL;
+pj_status_t udp_send_msg(SipUdpTransport* tp, const char* data, size_t len, const sockaddr_in* dst, int addr_len) {
+    if (tp == nullptr || dst == nullptr || addr_len < static_cast<int>(sizeof(sockaddr_in))) return PJ_EINVAL;
+    if (tp->closing()) return PJSIP_ETPNOTAVAIL;
     const sockaddr* to = reinterpret_cast<const sockaddr*>(dst);
     if (!tp->scrambling()) {
         const ssize_t sent = ::sendto(tp->socket_fd(), data, len, 0, to, sizeof(sockaddr_in));
@@ -132,26 +114,20 @@ pj_status_t udp_send_msg(SipUdpTransport* tp, const char* data, size_t len, cons
     return sent < 0 ? PJ_STATUS_FROM_OS(errno) : PJ_SUCCESS;
 }
 
-bool udp_datagram_message(const ks_scramble_config* cfg, std::uint8_t* buf, size_t len, size_t* pkt_len)
-{
+bool udp_datagram_message(const ks_scramble_config* cfg, std::uint8_t* buf, size_t len, size_t* pkt_len) {
     // Anything of 32 bytes or less cannot be SIP, framed or not.
     return ks_frame_unwrap(cfg, buf, len, pkt_len) != KS_UNWRAP_IGNORE;
 }
 
-void udp_on_read_complete(SipUdpTransport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src)
-{
-    if (tp == nullptr || tp->closing() || bytes_read <= 0)
-        return;
+void udp_on_read_complete(SipUdpTransport* tp, std::uint8_t* buf, long bytes_read, const sockaddr_in& src) {
+    if (tp == nullptr || tp->closing() || bytes_read <= 0) return;
     size_t pkt_len = 0;
-    if (!udp_datagram_message(&tp->scramble, buf, static_cast<size_t>(bytes_read), &pkt_len))
-        return;
+    if (!udp_datagram_message(&tp->scramble, buf, static_cast<size_t>(bytes_read), &pkt_len)) return;
     pjsip_tpmgr_receive_packet(tp->endpoint(), tp, reinterpret_cast<const char*>(buf), pkt_len, src);
 }
 
 void pjsip_tpmgr_receive_packet(SipEndpoint* endpt, SipTransport* tp, const char* data, size_t len,
-                                const sockaddr_in& src)
-{
-    if (endpt == nullptr || len == 0)
-        return;
+                                const sockaddr_in& src) {
+    if (endpt == nullptr || len == 0) return;
     endpt->receive_packet(tp, data, len, src);
 }

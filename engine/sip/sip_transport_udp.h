@@ -22,8 +22,7 @@ constexpr int SIP_UDP_RCVBUF_SIZE = 4 * 1024 * 1024;
 class SipUdpTransport : public SipTransport {
 public:
     // Binds to addr:port (port 0 = any free port) and starts polling.
-    static pj_status_t create(SipEndpoint* endpt, const char* addr, int port,
-                              std::shared_ptr<SipUdpTransport>* out);
+    static pj_status_t create(SipEndpoint* endpt, const char* addr, int port, std::shared_ptr<SipUdpTransport>* out);
     ~SipUdpTransport() override;
     void shutdown() override;
 
@@ -36,8 +35,8 @@ public:
 
     ks_scramble_config scramble;
     std::mutex send_mutex;
-    std::vector<std::uint8_t> send_buf; // frames are built here
-    std::vector<std::uint8_t> recv_buf; // datagrams land and are deciphered here
+    std::vector<std::uint8_t> send_buf;  // frames are built here
+    std::vector<std::uint8_t> recv_buf;  // datagrams land and are deciphered here
 
 private:
     explicit SipUdpTransport(SipEndpoint* endpt);

@@ -9,47 +9,36 @@ SipUacInviteTsx::SipUacInviteTsx(SipEndpoint* endpt, std::string key, SipRequest
                                  ResponseHandler handler)
     : SipUacTsxBase(endpt, std::move(key), "INVITE", SipTsxState::Calling, std::move(tp), dst, std::move(text),
                     std::move(handler)),
-      invite_(std::move(invite))
-{
-}
+      invite_(std::move(invite)) {}
 
 namespace {
 
 // A request of the INVITE's transaction (RFC 3261 9.1, 17.1.1.3): its
 // Request-URI, top Via, From, Call-ID, CSeq number and Route, with `to`.
-SipRequest same_transaction_request(const SipRequest& invite, const char* method, const std::string& to)
-{
+SipRequest same_transaction_request(const SipRequest& invite, const char* method, const std::string& to) {
     SipRequest req(method, invite.uri());
-    if (const std::string* via = invite.get("Via"))
-        req.add("Via", *via);
+    if (const std::string* via = invite.get("Via")) req.add("Via", *via);
     req.add("Max-Forwards", "70");
-    if (const std::string* from = invite.get("From"))
-        req.add("From", *from);
-    if (!to.empty())
-        req.add("To", to);
-    if (const std::string* call_id = invite.get("Call-ID"))
-        req.add("Call-ID", *call_id);
+    if (const std::string* from = invite.get("From")) req.add("From", *from);
+    if (!to.empty()) req.add("To", to);
+    if (const std::string* call_id = invite.get("Call-ID")) req.add("Call-ID", *call_id);
     req.add("CSeq", std::to_string(invite.cseq()) + " " + method);
-    for (const std::string& route : invite.all("Route"))
-        req.add("Route", route);
+    for (const std::string& route : invite.all("Route")) req.add("Route", route);
     return req;
 }
 
-std::string to_of(const SipRequest& invite)
-{
+std::string to_of(const SipRequest& invite) {
     const std::string* to = invite.get("To");
     return to ? *to : std::string();
 }
 
 }  // namespace
 
-SipRequest sip_create_cancel(const SipRequest& invite)
-{
+SipRequest sip_create_cancel(const SipRequest& invite) {
     return same_transaction_request(invite, "CANCEL", to_of(invite));
 }
 
-SipRequest sip_create_ack(const SipRequest& invite, const osip_message_t* resp)
-{
+SipRequest sip_create_ack(const SipRequest& invite, const osip_message_t* resp) {
     // The answer's To, which carries the peer's tag.
     std::string to = to_of(invite);
     char* text = nullptr;
@@ -60,24 +49,19 @@ SipRequest sip_create_ack(const SipRequest& invite, const osip_message_t* resp)
     return same_transaction_request(invite, "ACK", to);
 }
 
-void SipUacInviteTsx::send_ack(const osip_message_t* resp)
-{
-    if (ack_text_.empty())
-        ack_text_ = sip_create_ack(invite_, resp).print();
+void SipUacInviteTsx::send_ack(const osip_message_t* resp) {
+    if (ack_text_.empty()) ack_text_ = sip_create_ack(invite_, resp).print();
     transmit(ack_text_);
 }
 
-void SipUacInviteTsx::on_rx_response(pjsip_rx_data* rdata)
-{
+void SipUacInviteTsx::on_rx_response(pjsip_rx_data* rdata) {
     auto keep = shared_from_this();
     const int code = rdata->msg->status_code;
     if (state_ == SipTsxState::Completed) {
-        if (code >= 300)
-            send_ack(rdata->msg); // our ACK was lost
+        if (code >= 300) send_ack(rdata->msg);  // our ACK was lost
         return;
     }
-    if (state_ != SipTsxState::Calling && state_ != SipTsxState::Proceeding)
-        return;
+    if (state_ != SipTsxState::Calling && state_ != SipTsxState::Proceeding) return;
     status_code_ = code;
     if (code < 200) {
         cancel_timers();
@@ -95,18 +79,15 @@ void SipUacInviteTsx::on_rx_response(pjsip_rx_data* rdata)
     send_ack(rdata->msg);
     set_state(SipTsxState::Completed);
     report(code, rdata);
-    if (state_ != SipTsxState::Completed)
-        return;
+    if (state_ != SipTsxState::Completed) return;
     if (tp_->reliable())
         set_state(SipTsxState::Terminated);
     else
-        schedule_timeout(PJSIP_TD_TIMEOUT); // timer D
+        schedule_timeout(PJSIP_TD_TIMEOUT);  // timer D
 }
 
-void SipUacInviteTsx::on_retransmit_timer()
-{
-    if (state_ != SipTsxState::Calling)
-        return;
+void SipUacInviteTsx::on_retransmit_timer() {
+    if (state_ != SipTsxState::Calling) return;
     retransmit_interval_ *= 2;
     transmit(last_text_);
     schedule_retransmit(retransmit_interval_);

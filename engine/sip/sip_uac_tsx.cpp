@@ -7,14 +7,11 @@
 SipUacTsx::SipUacTsx(SipEndpoint* endpt, std::string key, std::string method, std::shared_ptr<SipTransport> tp,
                      const sockaddr_in& dst, std::string text, ResponseHandler handler)
     : SipUacTsxBase(endpt, std::move(key), std::move(method), SipTsxState::Trying, std::move(tp), dst, std::move(text),
-                    std::move(handler))
-{
-}
+                    std::move(handler)) {}
 
-void SipUacTsx::on_rx_response(pjsip_rx_data* rdata)
-{
+void SipUacTsx::on_rx_response(pjsip_rx_data* rdata) {
     if (state_ != SipTsxState::Trying && state_ != SipTsxState::Proceeding)
-        return; // retransmitted final answer: absorbed
+        return;  // retransmitted final answer: absorbed
     auto keep = shared_from_this();
     const int code = rdata->msg->status_code;
     status_code_ = code;
@@ -26,16 +23,14 @@ void SipUacTsx::on_rx_response(pjsip_rx_data* rdata)
     cancel_timers();
     set_state(SipTsxState::Completed);
     report(code, rdata);
-    if (state_ != SipTsxState::Completed)
-        return;
+    if (state_ != SipTsxState::Completed) return;
     if (tp_->reliable())
         set_state(SipTsxState::Terminated);
     else
-        schedule_timeout(PJSIP_T4_TIMEOUT); // timer K
+        schedule_timeout(PJSIP_T4_TIMEOUT);  // timer K
 }
 
-void SipUacTsx::on_retransmit_timer()
-{
+void SipUacTsx::on_retransmit_timer() {
     if (state_ == SipTsxState::Trying)
         retransmit_interval_ = std::min(2 * retransmit_interval_, PJSIP_T2_TIMEOUT);
     else if (state_ == SipTsxState::Proceeding)

@@ -6,28 +6,24 @@
 SipUacTsxBase::SipUacTsxBase(SipEndpoint* endpt, std::string key, std::string method, SipTsxState first_state,
                              std::shared_ptr<SipTransport> tp, const sockaddr_in& dst, std::string text,
                              ResponseHandler handler)
-    : SipTransaction(endpt, SipRole::Uac, std::move(key), std::move(method)), first_state_(first_state),
-      handler_(std::move(handler))
-{
+    : SipTransaction(endpt, SipRole::Uac, std::move(key), std::move(method)),
+      first_state_(first_state),
+      handler_(std::move(handler)) {
     tp_ = std::move(tp);
     dst_ = dst;
     last_text_ = std::move(text);
 }
 
-pj_status_t SipUacTsxBase::start()
-{
+pj_status_t SipUacTsxBase::start() {
     set_state(first_state_);
     const pj_status_t status = transmit(last_text_);
-    if (status != PJ_SUCCESS)
-        return status;
-    if (!tp_->reliable())
-        schedule_retransmit(retransmit_interval_);
+    if (status != PJ_SUCCESS) return status;
+    if (!tp_->reliable()) schedule_retransmit(retransmit_interval_);
     schedule_timeout(64 * PJSIP_T1_TIMEOUT);
     return PJ_SUCCESS;
 }
 
-void SipUacTsxBase::on_timeout_timer()
-{
+void SipUacTsxBase::on_timeout_timer() {
     auto keep = shared_from_this();
     if (state_ == SipTsxState::Completed) {
         set_state(SipTsxState::Terminated);
@@ -38,8 +34,6 @@ void SipUacTsxBase::on_timeout_timer()
     report(408, nullptr);
 }
 
-void SipUacTsxBase::report(int code, pjsip_rx_data* rdata)
-{
-    if (handler_)
-        handler_(*this, code, rdata);
+void SipUacTsxBase::report(int code, pjsip_rx_data* rdata) {
+    if (handler_) handler_(*this, code, rdata);
 }

@@ -22,15 +22,13 @@ constexpr std::uint32_t kSpan = 160;
 constexpr std::size_t kFrameBytes = 160;
 constexpr std::size_t kSlots = 25;
 
-void read_datagram(const std::uint8_t* d, std::size_t n)
-{
+void read_datagram(const std::uint8_t* d, std::size_t n) {
     std::vector<std::uint8_t> copy(d, d + n);  // exact size: a read past it is caught
     media::RtpPacketView view;
     media::rtp_parse_packet(copy.data(), copy.size(), &view);
     media::RtcpParsed rtcp;
     media::rtcp_parse_compound(copy.data(), copy.size(), &rtcp);
-    if (n == 0)
-        return;
+    if (n == 0) return;
     std::vector<std::uint8_t> rebuilt(n);
     std::size_t len = 0;
     if (rtp_unscramble('a', copy.data(), copy.size(), rebuilt.data(), rebuilt.size(), &len) == PJ_SUCCESS)
@@ -39,10 +37,8 @@ void read_datagram(const std::uint8_t* d, std::size_t n)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size < 1)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
     const std::size_t dlen = std::min<std::size_t>(data[0], size - 1);
     read_datagram(data + 1, dlen);
 
@@ -54,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (pos < size) {
         const std::uint8_t op = data[pos++];
         if (op == 0xff) {
-            if (jb.reset() != 0)
-                fuzz_fail("speex dropped frames it was thought to keep");
+            if (jb.reset() != 0) fuzz_fail("speex dropped frames it was thought to keep");
         } else if (op & 1) {
             std::size_t len = 0;
             std::uint32_t ts = 0;
@@ -64,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             const bool absolute = op & 2;
             const std::size_t need = absolute ? 6 : 4;
-            if (size - pos < need)
-                break;
+            if (size - pos < need) break;
             const std::uint16_t seq = static_cast<std::uint16_t>(data[pos] << 8 | data[pos + 1]);
             std::uint32_t ts;
             if (absolute) {
@@ -73,19 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      static_cast<std::uint32_t>(data[pos + 4]) << 8 | data[pos + 5];
             } else {
                 const auto step = static_cast<std::int16_t>(data[pos + 2] << 8 | data[pos + 3]);
-                ts = last_ts + static_cast<std::uint32_t>(static_cast<std::int32_t>(step) * static_cast<std::int32_t>(kSpan));
+                ts = last_ts +
+                     static_cast<std::uint32_t>(static_cast<std::int32_t>(step) * static_cast<std::int32_t>(kSpan));
             }
             pos += need;
             last_ts = ts;
-            if (op & 4)
-                ts += 0x80000000u;
+            if (op & 4) ts += 0x80000000u;
             const std::size_t len = (op >> 3) * 6u;  // 0..186: some over the frame size
             jb.put(seq, ts, frame.data(), len);
         }
-        if (jb.stored() > kSlots)
-            fuzz_fail("more frames stored than slots");
+        if (jb.stored() > kSlots) fuzz_fail("more frames stored than slots");
     }
-    if (jb.reset() != 0)
-        fuzz_fail("speex dropped frames it was thought to keep");
+    if (jb.reset() != 0) fuzz_fail("speex dropped frames it was thought to keep");
     return 0;
 }

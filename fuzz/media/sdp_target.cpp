@@ -6,16 +6,16 @@
 #include "engine/media/sdp_session.h"
 #include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     media::SdpSession remote;
-    if (sdp_parse(reinterpret_cast<const char*>(data), size, &remote) != PJ_SUCCESS)
-        return 0;
+    if (sdp_parse(reinterpret_cast<const char*>(data), size, &remote) != PJ_SUCCESS) return 0;
     media::SdpLocalConfig local;
     local.addr = "127.0.0.1";
     local.rtp_port = 4000;
     local.sess_id = local.sess_version = 3600;
-    local.codecs = {{97, "speex", 8000, 1, ""}, {18, "g729a", 8000, 1, "annexb=no"}, {0, "PCMU", 8000, 1, ""},
+    local.codecs = {{97, "speex", 8000, 1, ""},
+                    {18, "g729a", 8000, 1, "annexb=no"},
+                    {0, "PCMU", 8000, 1, ""},
                     {8, "PCMA", 8000, 1, ""}};
     media::SdpSession answer;
     media::SdpStreamChoice choice;

@@ -12,8 +12,7 @@ namespace {
 void no_output(QtMsgType, const QMessageLogContext&, const QString&) {}
 }  // namespace
 
-void prepare_qt()
-{
+void prepare_qt() {
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
@@ -28,8 +27,7 @@ void prepare_qt()
     (void)ready;
 }
 
-QString utf8_text(const std::uint8_t* data, std::size_t size)
-{
+QString utf8_text(const std::uint8_t* data, std::size_t size) {
     return QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 

@@ -4,8 +4,7 @@
 #include "fuzz/replies/QtInputs.h"
 #include "shell/app/ConfigurationReply.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::prepare_qt();
     ConfigurationReply::apply(fuzz::utf8_text(data, size));
     return 0;

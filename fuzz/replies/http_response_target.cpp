@@ -7,13 +7,11 @@
 #include "fuzz/FuzzTarget.h"
 #include "platform/core/HttpResponseReader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::HttpResponseReader reader;
     std::size_t pos = 0;
     bool closeAtEnd = size > 0 && (data[0] & 1);
-    if (size > 0)
-        ++pos;
+    if (size > 0) ++pos;
     while (pos < size && !reader.failed() && !reader.complete()) {
         const std::uint8_t head = data[pos++];
         if ((head & 0x80) && pos < size) {
@@ -25,14 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.feed(QByteArray(reinterpret_cast<const char*>(data + pos), static_cast<qsizetype>(chunk)));
         pos += chunk;
     }
-    if (closeAtEnd)
-        reader.closed();
-    if (reader.body().size() > platform::HttpResponseReader::kMaxBodyBytes)
-        fuzz_fail("body beyond its bound");
+    if (closeAtEnd) reader.closed();
+    if (reader.body().size() > platform::HttpResponseReader::kMaxBodyBytes) fuzz_fail("body beyond its bound");
     if (reader.complete() && (reader.status() < 200 || reader.status() > 999))
         fuzz_fail("complete without a final status");
-    if (reader.complete() && reader.failed())
-        fuzz_fail("complete and failed at once");
+    if (reader.complete() && reader.failed()) fuzz_fail("complete and failed at once");
     reader.header("Content-Type");
     return 0;
 }

@@ -10,8 +10,7 @@
 #include "services/net/HttpFeedBack.h"
 #include "shell/tabs/DirectDialReply.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::prepare_qt();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString text = fuzz::utf8_text(data, size);
@@ -19,12 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     services::HttpFeedBack::feedBackContent(text);
 
     const DirectDialReply reply = DirectDialReply::parse(bytes);
-    if (reply.offersDirectDial() && !reply.hasCompleteAccount())
-        fuzz_fail("direct dial offered without an account");
+    if (reply.offersDirectDial() && !reply.hasCompleteAccount()) fuzz_fail("direct dial offered without an account");
 
     const auto packages = RechargeLayout::packagesFromReply(QStringLiteral("1|") + text);
-    if (!packages)
-        return 0;
+    if (!packages) return 0;
     for (const QJsonValue& package : *packages) {
         const QJsonObject object = package.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)

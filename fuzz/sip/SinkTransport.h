@@ -7,8 +7,7 @@
 class SinkTransport : public SipTransport {
 public:
     SinkTransport(SipEndpoint* endpt, SipTransportType type) : SipTransport(endpt, type) {}
-    pj_status_t send(const char*, size_t len, const sockaddr_in&) override
-    {
+    pj_status_t send(const char*, size_t len, const sockaddr_in&) override {
         sent_bytes += len;
         return PJ_SUCCESS;
     }

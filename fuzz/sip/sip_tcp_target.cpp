@@ -9,8 +9,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/sip/ApplicationEndpoint.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ApplicationEndpoint app(SipTransportType::TCP);
     std::string inbuf;
     std::size_t pos = 0;
@@ -23,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             app.receive(message, len);
             return true;
         });
-        if (!usable)
-            break;  // the connection would close here
+        if (!usable) break;  // the connection would close here
     }
     app.settle();
     return 0;

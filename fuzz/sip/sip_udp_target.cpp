@@ -12,15 +12,13 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/sip/ApplicationEndpoint.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ApplicationEndpoint app(SipTransportType::UDP);
     static ks_scramble_config scrambling;
     static ks_scramble_config plain;
     static const bool keyed = ks_scramble_set(&scrambling, 1, "13800138000", "secret");
     (void)keyed;
-    if (size < 1 || size > KS_MAX_DATAGRAM)
-        return 0;
+    if (size < 1 || size > KS_MAX_DATAGRAM) return 0;
     const unsigned mode = data[0] % 3;
     std::vector<std::uint8_t> datagram;
     if (mode == 1) {
@@ -35,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The receive path as the UDP transport runs it.
     std::size_t pkt_len = 0;
     const ks_scramble_config* cfg = mode == 2 ? &plain : &scrambling;
-    if (!udp_datagram_message(cfg, datagram.data(), datagram.size(), &pkt_len))
-        return 0;
+    if (!udp_datagram_message(cfg, datagram.data(), datagram.size(), &pkt_len)) return 0;
     app.receive(reinterpret_cast<const char*>(datagram.data()), pkt_len);
     app.settle();
     return 0;

@@ -35,7 +35,6 @@ private:
     std::shared_ptr<AccountBook> accounts_;
 };
 
-void installAccountRoutes(HttpServer& server, const Deployment& deployment,
-                          std::shared_ptr<AccountBook> accounts);
+void installAccountRoutes(HttpServer& server, const Deployment& deployment, std::shared_ptr<AccountBook> accounts);
 
 }  // namespace localservice

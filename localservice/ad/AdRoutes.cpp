@@ -12,7 +12,6 @@ namespace localservice {
 
 namespace {
 
-
 std::string items(const std::vector<std::string>& list) {
     std::string text = "<adtotal>" + std::to_string(list.size()) + "</adtotal>";
     for (size_t i = 0; i < list.size(); ++i) {
@@ -53,27 +52,36 @@ std::string AdRoutes::picture(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex);
     if (auto it = made.find(name); it != made.end()) return it->second;
     std::string png;
-    if (name == "launch.png") png = PictureMaker::png(320, 480, {250, 140, 40}, {190, 40, 60}, 1);
-    else if (name == "banner1.png") png = PictureMaker::png(320, 127, {40, 170, 90}, {20, 110, 60}, 2);
-    else if (name == "banner2.png") png = PictureMaker::png(320, 127, {120, 80, 200}, {70, 40, 140}, 3);
-    else if (name == "call1.png") png = PictureMaker::png(320, 200, {30, 120, 200}, {10, 50, 110}, 4);
-    else if (name == "call2.png") png = PictureMaker::png(320, 200, {200, 90, 30}, {120, 40, 10}, 5);
-    else return {};
+    if (name == "launch.png")
+        png = PictureMaker::png(320, 480, {250, 140, 40}, {190, 40, 60}, 1);
+    else if (name == "banner1.png")
+        png = PictureMaker::png(320, 127, {40, 170, 90}, {20, 110, 60}, 2);
+    else if (name == "banner2.png")
+        png = PictureMaker::png(320, 127, {120, 80, 200}, {70, 40, 140}, 3);
+    else if (name == "call1.png")
+        png = PictureMaker::png(320, 200, {30, 120, 200}, {10, 50, 110}, 4);
+    else if (name == "call2.png")
+        png = PictureMaker::png(320, 200, {200, 90, 30}, {120, 40, 10}, 5);
+    else
+        return {};
     made[name] = png;
     return png;
 }
 
 void AdRoutes::install(HttpServer& server) const {
     const std::string path = XmlText::pathOf(deployment_.softValue("soft-ad-url"), "/ad/getad.php");
-    server.route(path, [](const RecordedRequest& request) {
-        if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
-        return Reply::xml(replyFor(elementText(request.body, "adtype"),
-                                  request.localAddr + ":" + std::to_string(request.localPort)));
-    }, "POST");
+    server.route(
+        path,
+        [](const RecordedRequest& request) {
+            if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
+            return Reply::xml(replyFor(elementText(request.body, "adtype"),
+                                       request.localAddr + ":" + std::to_string(request.localPort)));
+        },
+        "POST");
     for (const char* name : {"launch.png", "banner1.png", "banner2.png", "call1.png", "call2.png"}) {
-        server.route(std::string(kAdPicturePath) + name, [name](const RecordedRequest&) {
-            return Reply::png(picture(name));
-        }, "GET");
+        server.route(
+            std::string(kAdPicturePath) + name, [name](const RecordedRequest&) { return Reply::png(picture(name)); },
+            "GET");
     }
 }
 

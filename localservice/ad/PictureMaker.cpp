@@ -34,7 +34,8 @@ uint8_t mix(uint8_t a, uint8_t b, double t) {
 std::string PictureMaker::encode(int width, int height, const std::string& raw) {
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<Bytef> packed(packedSize);
-    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 6);
+    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+              6);
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     std::string header;
@@ -64,7 +65,8 @@ std::string PictureMaker::codeCard(int side, unsigned seed) {
             const int f = finder(mx, my, ox, oy);
             if (f >= 0) return f == 1;
         }
-        const unsigned h = (static_cast<unsigned>(mx) * 73856093u) ^ (static_cast<unsigned>(my) * 19349663u) ^ (seed * 83492791u);
+        const unsigned h =
+            (static_cast<unsigned>(mx) * 73856093u) ^ (static_cast<unsigned>(my) * 19349663u) ^ (seed * 83492791u);
         return (h >> 7) % 2 == 0;
     };
     std::string raw;
@@ -95,8 +97,10 @@ std::string PictureMaker::png(int width, int height, Rgb top, Rgb bottom, unsign
             uint8_t r = mix(top.r, bottom.r, t), g = mix(top.g, bottom.g, t), b = mix(top.b, bottom.b, t);
             const double d = std::hypot(x - cx, y - cy);
             double light = 0;
-            if (d < radius) light = 0.85;                          // a bright disc
-            else if (d < radius * 1.35) light = 0.25;              // and its halo
+            if (d < radius)
+                light = 0.85;  // a bright disc
+            else if (d < radius * 1.35)
+                light = 0.25;                                                                         // and its halo
             if (((x + y + static_cast<int>(seed) * 7) / 18) % 5 == 0) light = std::max(light, 0.08);  // stripes
             r = mix(r, 255, light);
             g = mix(g, 255, light);

@@ -46,8 +46,7 @@ bool parse(int argc, char** argv, Options& options) {
     options.bundleDir = env && *env ? env : PHONE_BUNDLE_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc)
-            return false;
+        if (i + 1 >= argc) return false;
         const std::string value = argv[++i];
         if (arg == "--bundle")
             options.bundleDir = value;
@@ -92,8 +91,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     const auto deployment = localservice::Deployment::load(options.bundleDir, &error);
-    if (!error.empty())
-        std::cerr << "localservice: " << error << "\n";
+    if (!error.empty()) std::cerr << "localservice: " << error << "\n";
 
     localservice::ServiceRunner runner;
     auto& port8008 = runner.server(options.host, options.businessPort);
@@ -131,8 +129,7 @@ int main(int argc, char** argv) {
     // The registrar's realm is the host the phone is given as SIP server.
     sipservice::SipTestService sip({options.host, options.sipPort, options.host, 300});
     sip.addAccount(accounts->get().sipUser, accounts->get().sipPassword);
-    for (const auto& [user, password] : options.sipAccounts)
-        sip.addAccount(user, password);
+    for (const auto& [user, password] : options.sipAccounts) sip.addAccount(user, password);
     sipservice::SipCallPeer::Options callOptions;
     callOptions.answerDelay = std::chrono::seconds(2);
     callOptions.hangupAfter = std::chrono::seconds(options.callHangupAfter);

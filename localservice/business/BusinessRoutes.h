@@ -24,8 +24,7 @@ public:
     void install(HttpServer& server) const;
 
     // md5 of the named fields' values in order, then the constant.
-    static bool signatureMatches(const RecordedRequest& request,
-                                 const std::vector<std::string>& signedFields,
+    static bool signatureMatches(const RecordedRequest& request, const std::vector<std::string>& signedFields,
                                  const std::string& constant);
 
     const std::shared_ptr<AccountBook>& accounts() const { return accounts_; }

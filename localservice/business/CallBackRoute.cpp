@@ -6,8 +6,8 @@
 namespace localservice {
 
 Reply CallBackRoute::operator()(const RecordedRequest& request) const {
-    if (auto refusal = BodyRules::formRefusal(request, {"mobile", "softid", "called", "account", "md5", "multiAgent",
-                                                        "apn", "version", "call2"}))
+    if (auto refusal = BodyRules::formRefusal(
+            request, {"mobile", "softid", "called", "account", "md5", "multiAgent", "apn", "version", "call2"}))
         return *refusal;
     if (!BusinessRoutes::signatureMatches(request, {"mobile", "softid", "called"}, deployment_.signKey3()))
         return Reply::text("0|签名错误");

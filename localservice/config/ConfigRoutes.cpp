@@ -41,19 +41,22 @@ void ConfigRoutes::install(HttpServer& server) const {
     const std::string path = XmlText::pathOf(deployment_.softValue("soft-exta-url"), "/api/config/getconfig.php");
     const Deployment deployment = deployment_;
     const std::shared_ptr<AccountBook> accounts = accounts_;
-    server.route(path, [deployment, accounts](const RecordedRequest& request) {
-        if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
-        const std::string product = XmlText::elementText(request.body, "productid");
-        const std::string md5 = XmlText::elementText(request.body, "md5");
-        const auto signedWith = [&](const std::string& certNum) {
-            return md5 == md5Hex(product + certNum + "iphone" + deployment.signKey3());
-        };
-        if (product.empty() || !(signedWith("") || signedWith(accounts->get().certNum)) ||
-            XmlText::elementText(request.body, "platform") != "iphone") {
-            return Reply::xml("<Root><rcode>1</rcode><msg>签名错误</msg></Root>");
-        }
-        return Reply::xml(replyDocument(demoSettings(request.localAddr + ":" + std::to_string(request.localPort))));
-    }, "POST");
+    server.route(
+        path,
+        [deployment, accounts](const RecordedRequest& request) {
+            if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
+            const std::string product = XmlText::elementText(request.body, "productid");
+            const std::string md5 = XmlText::elementText(request.body, "md5");
+            const auto signedWith = [&](const std::string& certNum) {
+                return md5 == md5Hex(product + certNum + "iphone" + deployment.signKey3());
+            };
+            if (product.empty() || !(signedWith("") || signedWith(accounts->get().certNum)) ||
+                XmlText::elementText(request.body, "platform") != "iphone") {
+                return Reply::xml("<Root><rcode>1</rcode><msg>签名错误</msg></Root>");
+            }
+            return Reply::xml(replyDocument(demoSettings(request.localAddr + ":" + std::to_string(request.localPort))));
+        },
+        "POST");
 }
 
 void installConfigRoutes(HttpServer& server, const Deployment& deployment, std::shared_ptr<AccountBook> accounts) {

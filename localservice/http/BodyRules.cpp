@@ -5,8 +5,7 @@ namespace localservice {
 std::optional<Reply> BodyRules::formRefusal(const RecordedRequest& request,
                                             const std::vector<std::string>& fieldOrder) {
     const std::string type = request.header("Content-Type").value_or("");
-    if (type.rfind("application/x-www-form-urlencoded", 0) != 0)
-        return Reply::text("0|表单类型错误:" + type, 415);
+    if (type.rfind("application/x-www-form-urlencoded", 0) != 0) return Reply::text("0|表单类型错误:" + type, 415);
     if (!fieldOrder.empty() && request.fieldNames() != fieldOrder) {
         std::string names;
         for (const auto& name : request.fieldNames()) names += (names.empty() ? "" : ",") + name;

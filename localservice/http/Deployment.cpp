@@ -15,8 +15,7 @@ Deployment Deployment::load(const std::string& bundleDir, std::string* error) {
         d.soft = std::move(*values);
     else
         missing += " soft.plist";
-    if (error)
-        *error = missing.empty() ? std::string() : "missing in " + bundleDir + ":" + missing;
+    if (error) *error = missing.empty() ? std::string() : "missing in " + bundleDir + ":" + missing;
     return d;
 }
 

@@ -6,12 +6,9 @@ namespace localservice {
 namespace {
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -24,8 +21,7 @@ std::string FormCodec::decodeComponent(const std::string& text) {
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -55,16 +51,14 @@ NameValueList FormCodec::decode(const std::string& body) {
     size_t start = 0;
     while (start <= body.size()) {
         size_t end = body.find('&', start);
-        if (end == std::string::npos)
-            end = body.size();
+        if (end == std::string::npos) end = body.size();
         const std::string pair = body.substr(start, end - start);
         if (!pair.empty()) {
             const size_t eq = pair.find('=');
             if (eq == std::string::npos)
                 fields.emplace_back(decodeComponent(pair), std::string());
             else
-                fields.emplace_back(decodeComponent(pair.substr(0, eq)),
-                                    decodeComponent(pair.substr(eq + 1)));
+                fields.emplace_back(decodeComponent(pair.substr(0, eq)), decodeComponent(pair.substr(eq + 1)));
         }
         start = end + 1;
     }
@@ -74,8 +68,7 @@ NameValueList FormCodec::decode(const std::string& body) {
 std::string FormCodec::encode(const NameValueList& fields) {
     std::string out;
     for (const auto& [name, value] : fields) {
-        if (!out.empty())
-            out += '&';
+        if (!out.empty()) out += '&';
         out += encodeComponent(name) + '=' + encodeComponent(value);
     }
     return out;

@@ -36,12 +36,10 @@ std::string addressText(const sockaddr_storage& addr, int& port) {
 template <typename Ends>
 void cutConnections(Ends matches) {
     DIR* dir = opendir("/proc/self/fd");
-    if (!dir)
-        return;
+    if (!dir) return;
     while (dirent* entry = readdir(dir)) {
         const int fd = std::atoi(entry->d_name);
-        if (fd <= 2 || fd == dirfd(dir))
-            continue;
+        if (fd <= 2 || fd == dirfd(dir)) continue;
         sockaddr_storage local{}, peer{};
         socklen_t localLen = sizeof local, peerLen = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
@@ -80,15 +78,12 @@ RecordedRequest record(const httplib::Request& req) {
     r.method = req.method;
     r.path = req.path;
     r.target = req.target;
-    for (const auto& [name, value] : req.headers)
-        r.headers.emplace_back(name, value);
+    for (const auto& [name, value] : req.headers) r.headers.emplace_back(name, value);
     const size_t q = req.target.find('?');
-    if (q != std::string::npos)
-        r.query = FormCodec::decode(req.target.substr(q + 1));
+    if (q != std::string::npos) r.query = FormCodec::decode(req.target.substr(q + 1));
     r.body = req.body;
     const std::string type = req.get_header_value("Content-Type");
-    if (type.rfind("application/x-www-form-urlencoded", 0) == 0)
-        r.fields = FormCodec::decode(req.body);
+    if (type.rfind("application/x-www-form-urlencoded", 0) == 0) r.fields = FormCodec::decode(req.body);
     for (const auto& [name, file] : req.files)
         r.parts.push_back({file.name, file.filename, file.content_type, file.content});
     r.remoteAddr = req.remote_addr;
@@ -154,8 +149,7 @@ bool HttpServer::start(const std::string& host, int port) {
     int bound = port;
     if (port == 0) {
         bound = server->bind_to_any_port(host);
-        if (bound <= 0)
-            return false;
+        if (bound <= 0) return false;
     } else if (!server->bind_to_port(host, port)) {
         return false;
     }
@@ -172,14 +166,12 @@ bool HttpServer::start(const std::string& host, int port) {
         ended->store(true);
     });
     // stop() is only heard once the accept loop runs, so start() returns then.
-    while (!server_->is_running() && !ended->load())
-        std::this_thread::yield();
+    while (!server_->is_running() && !ended->load()) std::this_thread::yield();
     return !ended->load();
 }
 
 void HttpServer::stop() {
-    if (!server_)
-        return;
+    if (!server_) return;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -187,8 +179,7 @@ void HttpServer::stop() {
     changed_.notify_all();
     server_->stop();
     dropConnectionsTo(host(), port());
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_.joinable()) thread_.join();
     server_.reset();
 }
 
@@ -220,15 +211,13 @@ std::vector<RecordedRequest> HttpServer::requestsTo(const std::string& path) con
     std::lock_guard lock(mutex_);
     std::vector<RecordedRequest> out;
     for (const auto& r : requests_)
-        if (r.path == path)
-            out.push_back(r);
+        if (r.path == path) out.push_back(r);
     return out;
 }
 
 std::optional<RecordedRequest> HttpServer::lastRequestTo(const std::string& path) const {
     auto all = requestsTo(path);
-    if (all.empty())
-        return std::nullopt;
+    if (all.empty()) return std::nullopt;
     return all.back();
 }
 
@@ -253,8 +242,7 @@ Reply HttpServer::answerFor(const RecordedRequest& request) {
             return reply;
         }
         auto standing = standingReplies_.find(request.path);
-        if (standing != standingReplies_.end())
-            return standing->second;
+        if (standing != standingReplies_.end()) return standing->second;
         auto routes = routes_.find(request.path);
         if (routes != routes_.end())
             for (const auto& r : routes->second)
@@ -263,8 +251,7 @@ Reply HttpServer::answerFor(const RecordedRequest& request) {
                     break;
                 }
     }
-    if (!handler)
-        return Reply::text("not found", 404);
+    if (!handler) return Reply::text("not found", 404);
     return handler(request);
 }
 
@@ -282,24 +269,21 @@ void HttpServer::serve(const httplib::Request& req, httplib::Response& res) {
     changed_.notify_all();
 
     const Reply reply = answerFor(recorded);
-    if (reply.delay.count() > 0)
-        sleepUnlessStopping(reply.delay);
+    if (reply.delay.count() > 0) sleepUnlessStopping(reply.delay);
     if (reply.dropConnection) {
         dropConnection(req);
         return;
     }
     res.status = reply.status;
-    for (const auto& [name, value] : reply.headers)
-        res.set_header(name, value);
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     if (reply.cutShort) {
         const std::string partial = reply.body;
-        res.set_content_provider(
-            partial.size() + 64, reply.contentType,
-            [partial](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset == 0 && !partial.empty())
-                    return sink.write(partial.data(), partial.size());
-                return false;  // the library closes the connection
-            });
+        res.set_content_provider(partial.size() + 64, reply.contentType,
+                                 [partial](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0 && !partial.empty())
+                                         return sink.write(partial.data(), partial.size());
+                                     return false;  // the library closes the connection
+                                 });
         return;
     }
     res.set_content(reply.body, reply.contentType);

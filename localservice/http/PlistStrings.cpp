@@ -25,8 +25,7 @@ std::map<std::string, std::string> PlistStrings::parse(const std::string& xml) {
     std::map<std::string, std::string> values;
     static const std::regex pair(
         R"(<key>([^<]*)</key>\s*(?:<(string|integer|real)>([^<]*)</\2>|<(string)/>|<(true|false)/>))");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), pair); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), pair); it != std::sregex_iterator(); ++it) {
         const auto& m = *it;
         std::string value;
         if (m[2].matched)
@@ -40,8 +39,7 @@ std::map<std::string, std::string> PlistStrings::parse(const std::string& xml) {
 
 std::optional<std::map<std::string, std::string>> PlistStrings::readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
     return parse(text.str());

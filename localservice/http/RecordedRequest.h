@@ -19,13 +19,13 @@ struct UploadedPart {
 // Everything a test may want to check about one request, as it arrived.
 struct RecordedRequest {
     std::string method;
-    std::string path;           // decoded path, without the query
-    std::string target;         // the request line's target, query included
-    NameValueList query;        // query parameters in order
+    std::string path;     // decoded path, without the query
+    std::string target;   // the request line's target, query included
+    NameValueList query;  // query parameters in order
     NameValueList headers;
-    NameValueList fields;       // form fields of a urlencoded body, in order
+    NameValueList fields;  // form fields of a urlencoded body, in order
     std::vector<UploadedPart> parts;
-    std::string body;           // raw body
+    std::string body;  // raw body
     std::string remoteAddr;
     std::string localAddr;
     int localPort = 0;

@@ -3,7 +3,8 @@
 namespace localservice {
 
 void installLookupRoutes(HttpServer& server) {
-    server.route("/ip", [](const RecordedRequest& r) { return Reply::text(r.remoteAddr); }, "GET");
+    server.route(
+        "/ip", [](const RecordedRequest& r) { return Reply::text(r.remoteAddr); }, "GET");
 }
 
 }  // namespace localservice

@@ -20,17 +20,20 @@ PayRoutes::PayRoutes(Deployment deployment, std::shared_ptr<AccountBook> account
 
 void PayRoutes::installBusiness(HttpServer& business) const {
     auto self = std::make_shared<PayRoutes>(*this);
-    business.route(std::string(kBusinessBasePath) + "/pay.php",
-                   [self](const RecordedRequest& r) { return self->cardRecharge(r); }, "POST");
+    business.route(
+        std::string(kBusinessBasePath) + "/pay.php", [self](const RecordedRequest& r) { return self->cardRecharge(r); },
+        "POST");
 }
 
 void PayRoutes::installPayInterface(HttpServer& payHost) const {
     auto self = std::make_shared<PayRoutes>(*this);
     const std::string base = kPayBasePath;
-    payHost.route(base + "/list.php", [self](const RecordedRequest& r) { return self->packageList(r); }, "POST");
-    payHost.route(base + "/cardpay.php", [self](const RecordedRequest& r) { return self->dataCardRecharge(r); },
-                  "POST");
-    payHost.route(base + "/pay.php", [self](const RecordedRequest& r) { return self->exchange(r); }, "POST");
+    payHost.route(
+        base + "/list.php", [self](const RecordedRequest& r) { return self->packageList(r); }, "POST");
+    payHost.route(
+        base + "/cardpay.php", [self](const RecordedRequest& r) { return self->dataCardRecharge(r); }, "POST");
+    payHost.route(
+        base + "/pay.php", [self](const RecordedRequest& r) { return self->exchange(r); }, "POST");
 }
 
 std::vector<DemoPackage> PayRoutes::demoPackages(int carrier) {
@@ -63,8 +66,8 @@ Reply PayRoutes::cardRecharge(const RecordedRequest& request) const {
     if (request.fieldOr("pin").empty() || request.fieldOr("password").empty() || refusedCard(request.fieldOr("pin")))
         return Reply::text("0|充值卡卡号或密码错误");
     // Seven fields: the last one is the account's certificate number.
-    return Reply::text("1|充值成功|" + account.accountNumber + "|" + request.fieldOr("money") + "|" +
-                       account.balance + "|" + account.expiry + "|" + account.certNum);
+    return Reply::text("1|充值成功|" + account.accountNumber + "|" + request.fieldOr("money") + "|" + account.balance +
+                       "|" + account.expiry + "|" + account.certNum);
 }
 
 Reply PayRoutes::packageList(const RecordedRequest& request) const {

@@ -13,7 +13,7 @@ namespace sipservice {
 
 struct KsDatagram {
     std::string phone;
-    std::vector<std::uint8_t> cipher; // still enciphered
+    std::vector<std::uint8_t> cipher;  // still enciphered
 };
 
 // RC4 over data under key, from a fresh key schedule.
@@ -26,4 +26,4 @@ std::vector<std::uint8_t> ksEncode(const std::string& phone, const std::string& 
 // size; nothing for anything else.
 std::optional<KsDatagram> ksSplit(const std::uint8_t* data, std::size_t len);
 
-} // namespace sipservice
+}  // namespace sipservice

@@ -12,9 +12,9 @@
 namespace sipservice {
 
 struct RegistrarBinding {
-    std::string uri;     // the contact's URI, without the angle brackets
-    std::string value;   // the Contact value as given, without its expires parameter
-    int expires = 0;     // seconds left
+    std::string uri;    // the contact's URI, without the angle brackets
+    std::string value;  // the Contact value as given, without its expires parameter
+    int expires = 0;    // seconds left
     std::chrono::steady_clock::time_point until;
 };
 
@@ -36,4 +36,4 @@ private:
     std::map<std::string, std::vector<RegistrarBinding>> byAor_;
 };
 
-} // namespace sipservice
+}  // namespace sipservice

@@ -20,51 +20,42 @@ namespace sipservice {
 
 namespace {
 
-std::string token(size_t n)
-{
+std::string token(size_t n) {
     static std::mt19937 gen{std::random_device{}()};
     static std::mutex lock;
     static const char chars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::lock_guard<std::mutex> g(lock);
     std::string s(n, 'a');
-    for (auto& c : s)
-        c = chars[gen() % 36];
+    for (auto& c : s) c = chars[gen() % 36];
     return s;
 }
 
-std::string angleUri(const std::string& value)
-{
+std::string angleUri(const std::string& value) {
     const size_t lt = value.find('<');
     const size_t gt = value.find('>', lt == std::string::npos ? 0 : lt);
-    if (lt != std::string::npos && gt != std::string::npos)
-        return value.substr(lt + 1, gt - lt - 1);
+    if (lt != std::string::npos && gt != std::string::npos) return value.substr(lt + 1, gt - lt - 1);
     const size_t semi = value.find(';');
     return value.substr(0, semi);
 }
 
-std::string requestUri(const SipText& msg)
-{
+std::string requestUri(const SipText& msg) {
     const size_t sp1 = msg.startLine.find(' ');
     const size_t sp2 = msg.startLine.find(' ', sp1 + 1);
     return msg.startLine.substr(sp1 + 1, sp2 - sp1 - 1);
 }
 
-std::string userOf(const std::string& uri)
-{
+std::string userOf(const std::string& uri) {
     const size_t colon = uri.find(':');
     const size_t at = uri.find('@');
-    if (colon == std::string::npos || at == std::string::npos)
-        return {};
+    if (colon == std::string::npos || at == std::string::npos) return {};
     return uri.substr(colon + 1, at - colon - 1);
 }
 
 // Address and port of the audio stream an SDP body names.
-bool sdpAudioTarget(const std::string& sdp, sockaddr_in* out)
-{
+bool sdpAudioTarget(const std::string& sdp, sockaddr_in* out) {
     const size_t c = sdp.find("c=IN IP4 ");
     const size_t m = sdp.find("m=audio ");
-    if (c == std::string::npos || m == std::string::npos)
-        return false;
+    if (c == std::string::npos || m == std::string::npos) return false;
     const std::string addr = sdp.substr(c + 9, sdp.find_first_of("\r\n", c) - c - 9);
     const int port = std::atoi(sdp.c_str() + m + 8);
     out->sin_family = AF_INET;
@@ -72,20 +63,17 @@ bool sdpAudioTarget(const std::string& sdp, sockaddr_in* out)
     return port > 0 && inet_pton(AF_INET, addr.c_str(), &out->sin_addr) == 1;
 }
 
-} // namespace
+}  // namespace
 
 SipCallPeer::SipCallPeer(SipTestService& service, Options options) : service_(service), options_(std::move(options)) {}
 
-SipCallPeer::~SipCallPeer()
-{
+SipCallPeer::~SipCallPeer() {
     stop();
 }
 
-bool SipCallPeer::start()
-{
+bool SipCallPeer::start() {
     rtpSock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (rtpSock_ < 0)
-        return false;
+    if (rtpSock_ < 0) return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     inet_pton(AF_INET, options_.rtpAddress.c_str(), &addr.sin_addr);
@@ -98,10 +86,8 @@ bool SipCallPeer::start()
     getsockname(rtpSock_, reinterpret_cast<sockaddr*>(&addr), &len);
     rtpPort_ = ntohs(addr.sin_port);
     quit_ = false;
-    service_.setMessageHook(
-        [this](const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from) {
-            return onMessage(text, framed, phone, from);
-        });
+    service_.setMessageHook([this](const std::string& text, bool framed, const std::string& phone,
+                                   const sockaddr_in& from) { return onMessage(text, framed, phone, from); });
     rtpThread_ = std::thread([this] { runRtp(); });
     if (options_.toneHz > 0) {
         encoder_ = initBcg729EncoderChannel(0);
@@ -111,21 +97,16 @@ bool SipCallPeer::start()
     return true;
 }
 
-void SipCallPeer::stop()
-{
-    if (rtpSock_ >= 0)
-        service_.setMessageHook(nullptr);
+void SipCallPeer::stop() {
+    if (rtpSock_ >= 0) service_.setMessageHook(nullptr);
     {
         std::lock_guard<std::mutex> g(mutex_);
         quit_ = true;
     }
     changed_.notify_all();
-    if (timerThread_.joinable())
-        timerThread_.join();
-    if (rtpThread_.joinable())
-        rtpThread_.join();
-    if (toneThread_.joinable())
-        toneThread_.join();
+    if (timerThread_.joinable()) timerThread_.join();
+    if (rtpThread_.joinable()) rtpThread_.join();
+    if (toneThread_.joinable()) toneThread_.join();
     if (encoder_) {
         closeBcg729EncoderChannel(static_cast<bcg729EncoderChannelContextStruct*>(encoder_));
         encoder_ = nullptr;
@@ -136,34 +117,29 @@ void SipCallPeer::stop()
     }
 }
 
-void SipCallPeer::setScript(CallScript script)
-{
+void SipCallPeer::setScript(CallScript script) {
     std::lock_guard<std::mutex> g(mutex_);
     script_ = script;
 }
 
-std::vector<SipCallPeer::Event> SipCallPeer::messages() const
-{
+std::vector<SipCallPeer::Event> SipCallPeer::messages() const {
     std::lock_guard<std::mutex> g(mutex_);
     return messages_;
 }
 
 bool SipCallPeer::waitFor(const std::function<bool(const std::vector<Event>&)>& pred,
-                          std::chrono::milliseconds timeout) const
-{
+                          std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return pred(messages_); });
 }
 
-std::string SipCallPeer::sdp() const
-{
+std::string SipCallPeer::sdp() const {
     const std::string a = options_.rtpAddress;
-    return "v=0\r\no=- 3724 3724 IN IP4 " + a + "\r\ns=peer\r\nc=IN IP4 " + a + "\r\nt=0 0\r\nm=audio "
-           + std::to_string(rtpPort_) + " RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\na=fmtp:18 annexb=no\r\na=sendrecv\r\n";
+    return "v=0\r\no=- 3724 3724 IN IP4 " + a + "\r\ns=peer\r\nc=IN IP4 " + a + "\r\nt=0 0\r\nm=audio " +
+           std::to_string(rtpPort_) + " RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\na=fmtp:18 annexb=no\r\na=sendrecv\r\n";
 }
 
-void SipCallPeer::record(const std::string& text)
-{
+void SipCallPeer::record(const std::string& text) {
     {
         std::lock_guard<std::mutex> g(mutex_);
         messages_.push_back({text, std::chrono::steady_clock::now()});
@@ -171,8 +147,7 @@ void SipCallPeer::record(const std::string& text)
     changed_.notify_all();
 }
 
-void SipCallPeer::after(std::chrono::milliseconds delay, std::function<void()> action)
-{
+void SipCallPeer::after(std::chrono::milliseconds delay, std::function<void()> action) {
     {
         std::lock_guard<std::mutex> g(mutex_);
         timers_.emplace(std::chrono::steady_clock::now() + delay, std::move(action));
@@ -180,8 +155,7 @@ void SipCallPeer::after(std::chrono::milliseconds delay, std::function<void()> a
     changed_.notify_all();
 }
 
-void SipCallPeer::runTimers()
-{
+void SipCallPeer::runTimers() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
         if (timers_.empty()) {
@@ -201,18 +175,15 @@ void SipCallPeer::runTimers()
     }
 }
 
-void SipCallPeer::runRtp()
-{
+void SipCallPeer::runRtp() {
     std::vector<std::uint8_t> buf(2048);
     while (!quit_) {
         pollfd pfd{rtpSock_, POLLIN, 0};
-        if (::poll(&pfd, 1, 20) <= 0)
-            continue;
+        if (::poll(&pfd, 1, 20) <= 0) continue;
         sockaddr_in from{};
         socklen_t len = sizeof from;
         const ssize_t n = ::recvfrom(rtpSock_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n <= 0)
-            continue;
+        if (n <= 0) continue;
         rtpFirstByte_ = buf[0];
         ++rtpReceived_;
         if (options_.toneHz <= 0)
@@ -220,24 +191,21 @@ void SipCallPeer::runRtp()
     }
 }
 
-void SipCallPeer::runTone()
-{
+void SipCallPeer::runTone() {
     auto next = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
         next += std::chrono::milliseconds(20);
         changed_.wait_until(lock, next, [this] { return quit_.load(); });
         for (auto& [callId, d] : dialogs_)
-            if (d.answered && !d.ended && d.rtpTarget.sin_port != 0)
-                sendToneFrame(callId, d);
+            if (d.answered && !d.ended && d.rtpTarget.sin_port != 0) sendToneFrame(callId, d);
     }
 }
 
 // 20 ms of the tone: two G.729A frames behind an RTP header, scrambled the
 // way the phone expects (first byte dropped, length byte, XOR with the first
 // byte of the Call-ID).
-void SipCallPeer::sendToneFrame(const std::string& callId, Dialog& d)
-{
+void SipCallPeer::sendToneFrame(const std::string& callId, Dialog& d) {
     std::uint8_t rtp[12 + 20];
     rtp[0] = 0x80;
     rtp[1] = 18;
@@ -250,7 +218,8 @@ void SipCallPeer::sendToneFrame(const std::string& callId, Dialog& d)
     for (int f = 0; f < 2; ++f) {
         std::int16_t pcm[80];
         for (int i = 0; i < 80; ++i, ++toneSample_)
-            pcm[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * options_.toneHz * double(toneSample_) / 8000));
+            pcm[i] =
+                static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * options_.toneHz * double(toneSample_) / 8000));
         std::uint8_t len = 0;
         bcg729Encoder(static_cast<bcg729EncoderChannelContextStruct*>(encoder_), pcm, rtp + 12 + 10 * f, &len);
     }
@@ -260,60 +229,49 @@ void SipCallPeer::sendToneFrame(const std::string& callId, Dialog& d)
     std::uint8_t out[sizeof rtp + 1];
     out[0] = 0;
     out[1] = static_cast<std::uint8_t>(sizeof rtp);
-    for (size_t i = 1; i < sizeof rtp; ++i)
-        out[i + 1] = rtp[i] ^ key;
+    for (size_t i = 1; i < sizeof rtp; ++i) out[i + 1] = rtp[i] ^ key;
     ::sendto(rtpSock_, out, sizeof out, 0, reinterpret_cast<const sockaddr*>(&d.rtpTarget), sizeof d.rtpTarget);
 }
 
 void SipCallPeer::respond(const std::string& request, int code, const std::string& reason, const std::string& tag,
-                          const std::string& body, const Dialog& d, const std::string& extra)
-{
+                          const std::string& body, const Dialog& d, const std::string& extra) {
     const auto req = parseSipText(request);
-    if (!req)
-        return;
+    if (!req) return;
     std::string out = "SIP/2.0 " + std::to_string(code) + " " + reason + "\r\n";
-    for (const auto& via : req->all("Via"))
-        out += "Via: " + via + "\r\n";
+    for (const auto& via : req->all("Via")) out += "Via: " + via + "\r\n";
     out += "From: " + req->header("From").value_or("") + "\r\n";
     std::string to = req->header("To").value_or("");
-    if (code > 100 && !tag.empty() && to.find("tag=") == std::string::npos)
-        to += ";tag=" + tag;
+    if (code > 100 && !tag.empty() && to.find("tag=") == std::string::npos) to += ";tag=" + tag;
     out += "To: " + to + "\r\n";
     out += "Call-ID: " + req->header("Call-ID").value_or("") + "\r\n";
     out += "CSeq: " + req->header("CSeq").value_or("") + "\r\n";
     if (code > 100 && code < 300) {
-        const std::string contact = options_.contactUri.empty()
-            ? "sip:peer@" + service_.options().bindAddress + ":" + std::to_string(service_.port())
-            : options_.contactUri;
+        const std::string contact = options_.contactUri.empty() ? "sip:peer@" + service_.options().bindAddress + ":" +
+                                                                      std::to_string(service_.port())
+                                                                : options_.contactUri;
         out += "Contact: <" + contact + ">\r\n";
-        if (!options_.recordRoute.empty() && req->method() == "INVITE")
-            out += options_.recordRoute + "\r\n";
+        if (!options_.recordRoute.empty() && req->method() == "INVITE") out += options_.recordRoute + "\r\n";
     }
     out += extra;
-    if (!body.empty())
-        out += "Content-Type: application/sdp\r\n";
+    if (!body.empty()) out += "Content-Type: application/sdp\r\n";
     out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     service_.sendAs(out, d.framed, d.phone, d.peer);
 }
 
-bool SipCallPeer::onMessage(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from)
-{
+bool SipCallPeer::onMessage(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from) {
     const auto msg = parseSipText(text);
-    if (!msg)
-        return false;
+    if (!msg) return false;
     const std::string callId = msg->header("Call-ID").value_or("");
     if (!msg->isRequest()) {
         record(text);
-        if (msg->method() != "INVITE")
-            return true;
+        if (msg->method() != "INVITE") return true;
         const int code = msg->statusCode();
         std::string ack;
         Dialog d;
         {
             std::lock_guard<std::mutex> g(mutex_);
             auto it = dialogs_.find(callId);
-            if (it == dialogs_.end() || !it->second.outgoing)
-                return true;
+            if (it == dialogs_.end() || !it->second.outgoing) return true;
             d = it->second;
             if (code >= 200) {
                 it->second.remoteTo = msg->header("To").value_or("");
@@ -322,22 +280,20 @@ bool SipCallPeer::onMessage(const std::string& text, bool framed, const std::str
                 d = it->second;
             }
         }
-        if (code < 200)
-            return true;
+        if (code < 200) return true;
         const auto inv = parseSipText(d.invite);
         std::string via = inv->header("Via").value_or("");
         if (code < 300)
-            via = "SIP/2.0/UDP " + service_.options().bindAddress + ":" + std::to_string(service_.port())
-                  + ";branch=z9hG4bK" + token(12);
-        ack = "ACK " + requestUri(*inv) + " SIP/2.0\r\nVia: " + via + "\r\nMax-Forwards: 70\r\nFrom: "
-              + inv->header("From").value_or("") + "\r\nTo: " + d.remoteTo + "\r\nCall-ID: " + callId
-              + "\r\nCSeq: 1 ACK\r\nContent-Length: 0\r\n\r\n";
+            via = "SIP/2.0/UDP " + service_.options().bindAddress + ":" + std::to_string(service_.port()) +
+                  ";branch=z9hG4bK" + token(12);
+        ack = "ACK " + requestUri(*inv) + " SIP/2.0\r\nVia: " + via +
+              "\r\nMax-Forwards: 70\r\nFrom: " + inv->header("From").value_or("") + "\r\nTo: " + d.remoteTo +
+              "\r\nCall-ID: " + callId + "\r\nCSeq: 1 ACK\r\nContent-Length: 0\r\n\r\n";
         service_.sendAs(ack, d.framed, d.phone, d.peer);
         return true;
     }
     const std::string method = msg->method();
-    if (method == "REGISTER" || method == "OPTIONS")
-        return false;
+    if (method == "REGISTER" || method == "OPTIONS") return false;
     record(text);
     const bool inDialog = msg->header("To").value_or("").find("tag=") != std::string::npos;
     Dialog d;
@@ -348,8 +304,7 @@ bool SipCallPeer::onMessage(const std::string& text, bool framed, const std::str
         onInvite(text, framed, phone, from);
         return true;
     }
-    if (method == "ACK")
-        return true;
+    if (method == "ACK") return true;
     if (method == "CANCEL") {
         Dialog found;
         bool known = false;
@@ -376,23 +331,23 @@ bool SipCallPeer::onMessage(const std::string& text, bool framed, const std::str
             respond(text, 200, "OK", found.toTag, {}, d);
             return true;
         }
-        respond(text, known ? 200 : 481, known ? "OK" : "Call/Transaction Does Not Exist", known ? found.toTag : token(8), {}, d);
+        respond(text, known ? 200 : 481, known ? "OK" : "Call/Transaction Does Not Exist",
+                known ? found.toTag : token(8), {}, d);
         if (known && script != CallScript::TryingNo487)
             respond(found.invite, 487, "Request Terminated", found.toTag, {}, found);
         return true;
     }
     if (method == "BYE" && options_.challengeBye && !msg->header("Proxy-Authorization")) {
         respond(text, 407, "Proxy Authentication Required", {}, {}, d,
-                "Proxy-Authenticate: Digest realm=\"" + service_.options().realm + "\", nonce=\"" + token(16)
-                    + "\", algorithm=MD5\r\n");
+                "Proxy-Authenticate: Digest realm=\"" + service_.options().realm + "\", nonce=\"" + token(16) +
+                    "\", algorithm=MD5\r\n");
         return true;
     }
     if (method == "BYE") {
         {
             std::lock_guard<std::mutex> g(mutex_);
             auto it = dialogs_.find(callId);
-            if (it != dialogs_.end())
-                it->second.ended = true;
+            if (it != dialogs_.end()) it->second.ended = true;
         }
         respond(text, 200, "OK", {}, {}, d);
         return true;
@@ -408,8 +363,7 @@ bool SipCallPeer::onMessage(const std::string& text, bool framed, const std::str
     return false;
 }
 
-void SipCallPeer::onInvite(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from)
-{
+void SipCallPeer::onInvite(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from) {
     const auto msg = parseSipText(text);
     const std::string callId = msg->header("Call-ID").value_or("");
     Dialog d;
@@ -432,8 +386,8 @@ void SipCallPeer::onInvite(const std::string& text, bool framed, const std::stri
     if (script == CallScript::ChallengeFirst) {
         if (!msg->header("Proxy-Authorization")) {
             respond(text, 407, "Proxy Authentication Required", d.toTag, {}, d,
-                    "Proxy-Authenticate: Digest realm=\"" + service_.options().realm + "\", nonce=\"" + token(16)
-                        + "\", algorithm=MD5\r\n");
+                    "Proxy-Authenticate: Digest realm=\"" + service_.options().realm + "\", nonce=\"" + token(16) +
+                        "\", algorithm=MD5\r\n");
             return;
         }
         script = CallScript::RingThenAnswer;
@@ -441,8 +395,8 @@ void SipCallPeer::onInvite(const std::string& text, bool framed, const std::stri
     if (script == CallScript::Redirect) {
         if (userOf(target).rfind("redirected-", 0) != 0) {
             respond(text, 302, "Moved Temporarily", d.toTag, {}, d,
-                    "Contact: <sip:redirected-" + userOf(target) + "@" + service_.options().bindAddress + ":"
-                        + std::to_string(service_.port()) + ">\r\n");
+                    "Contact: <sip:redirected-" + userOf(target) + "@" + service_.options().bindAddress + ":" +
+                        std::to_string(service_.port()) + ">\r\n");
             return;
         }
         script = CallScript::RingThenAnswer;
@@ -464,8 +418,7 @@ void SipCallPeer::onInvite(const std::string& text, bool framed, const std::stri
             {
                 std::lock_guard<std::mutex> g(mutex_);
                 auto it = dialogs_.find(callId);
-                if (it == dialogs_.end() || it->second.ended)
-                    return;
+                if (it == dialogs_.end() || it->second.ended) return;
                 now = it->second;
             }
             respond(now.invite, 180, "Ringing", now.toTag, {}, now);
@@ -478,28 +431,23 @@ void SipCallPeer::onInvite(const std::string& text, bool framed, const std::stri
         respond(text, 180, "Ringing", d.toTag, sdp(), d);
     else
         respond(text, 180, "Ringing", d.toTag, {}, d);
-    if (script == CallScript::NoAnswer)
-        return;
+    if (script == CallScript::NoAnswer) return;
     after(options_.answerDelay, [this, callId] {
         Dialog now;
         {
             std::lock_guard<std::mutex> g(mutex_);
             auto it = dialogs_.find(callId);
-            if (it == dialogs_.end() || it->second.ended)
-                return;
+            if (it == dialogs_.end() || it->second.ended) return;
             it->second.answered = true;
-            if (const auto inv = parseSipText(it->second.invite))
-                sdpAudioTarget(inv->body, &it->second.rtpTarget);
+            if (const auto inv = parseSipText(it->second.invite)) sdpAudioTarget(inv->body, &it->second.rtpTarget);
             now = it->second;
         }
         respond(now.invite, 200, "OK", now.toTag, sdp(), now);
-        if (options_.hangupAfter.count() > 0)
-            after(options_.hangupAfter, [this, callId] { hangup(callId); });
+        if (options_.hangupAfter.count() > 0) after(options_.hangupAfter, [this, callId] { hangup(callId); });
     });
 }
 
-std::string SipCallPeer::callPhone(const sockaddr_in& to, const std::string& phone, bool framed, bool withSdp)
-{
+std::string SipCallPeer::callPhone(const sockaddr_in& to, const std::string& phone, bool framed, bool withSdp) {
     char host[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &to.sin_addr, host, sizeof host);
     const std::string me = service_.options().bindAddress + ":" + std::to_string(service_.port());
@@ -513,8 +461,7 @@ std::string SipCallPeer::callPhone(const sockaddr_in& to, const std::string& pho
     t += "Call-ID: " + callId + "\r\n";
     t += "CSeq: 1 INVITE\r\n";
     t += "Contact: <sip:peer@" + me + ">\r\n";
-    if (!body.empty())
-        t += "Content-Type: application/sdp\r\n";
+    if (!body.empty()) t += "Content-Type: application/sdp\r\n";
     t += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     {
         std::lock_guard<std::mutex> g(mutex_);
@@ -530,14 +477,12 @@ std::string SipCallPeer::callPhone(const sockaddr_in& to, const std::string& pho
     return callId;
 }
 
-void SipCallPeer::cancelCall(const std::string& callId)
-{
+void SipCallPeer::cancelCall(const std::string& callId) {
     Dialog d;
     {
         std::lock_guard<std::mutex> g(mutex_);
         auto it = dialogs_.find(callId);
-        if (it == dialogs_.end())
-            return;
+        if (it == dialogs_.end()) return;
         d = it->second;
     }
     const auto inv = parseSipText(d.invite);
@@ -550,28 +495,23 @@ void SipCallPeer::cancelCall(const std::string& callId)
     service_.sendAs(t, d.framed, d.phone, d.peer);
 }
 
-void SipCallPeer::sendRequest(const std::string& text, const sockaddr_in& to, const std::string& phone, bool framed)
-{
+void SipCallPeer::sendRequest(const std::string& text, const sockaddr_in& to, const std::string& phone, bool framed) {
     service_.sendAs(text, framed, phone, to);
 }
 
-void SipCallPeer::hangup(const std::string& callId)
-{
+void SipCallPeer::hangup(const std::string& callId) {
     sendInDialog(callId, "BYE");
 }
 
 void SipCallPeer::sendInDialog(const std::string& callId, const std::string& method, const std::string& contentType,
-                               const std::string& body)
-{
+                               const std::string& body) {
     Dialog d;
     int cseq = 0;
     {
         std::lock_guard<std::mutex> g(mutex_);
         auto it = dialogs_.find(callId);
-        if (it == dialogs_.end() || it->second.ended || !it->second.answered)
-            return;
-        if (method == "BYE")
-            it->second.ended = true;
+        if (it == dialogs_.end() || it->second.ended || !it->second.answered) return;
+        if (method == "BYE") it->second.ended = true;
         cseq = ++it->second.cseq;
         d = it->second;
     }
@@ -592,24 +532,20 @@ void SipCallPeer::sendInDialog(const std::string& callId, const std::string& met
     t += "Max-Forwards: 70\r\nFrom: " + from + "\r\nTo: " + to + "\r\nCall-ID: " + callId + "\r\n";
     t += "CSeq: " + std::to_string(cseq) + " " + method + "\r\n";
     t += "Contact: <sip:peer@" + me + ">\r\n";
-    if (!body.empty())
-        t += "Content-Type: " + contentType + "\r\n";
+    if (!body.empty()) t += "Content-Type: " + contentType + "\r\n";
     t += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     service_.sendAs(t, d.framed, d.phone, d.peer);
 }
 
-std::vector<std::string> SipCallPeer::incomingCallIds() const
-{
+std::vector<std::string> SipCallPeer::incomingCallIds() const {
     std::lock_guard<std::mutex> g(mutex_);
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> calls;
     for (const auto& [id, d] : dialogs_)
-        if (!d.outgoing)
-            calls.emplace_back(d.created, id);
+        if (!d.outgoing) calls.emplace_back(d.created, id);
     std::sort(calls.begin(), calls.end());
     std::vector<std::string> out;
-    for (auto& c : calls)
-        out.push_back(c.second);
+    for (auto& c : calls) out.push_back(c.second);
     return out;
 }
 
-} // namespace sipservice
+}  // namespace sipservice

@@ -108,9 +108,9 @@ public:
 
 private:
     struct Dialog {
-        std::string invite;   // the INVITE (ours or the phone's)
-        std::string toTag;    // our tag (incoming) or theirs (outgoing)
-        std::string remoteTo; // To of their 2xx, outgoing only
+        std::string invite;    // the INVITE (ours or the phone's)
+        std::string toTag;     // our tag (incoming) or theirs (outgoing)
+        std::string remoteTo;  // To of their 2xx, outgoing only
         bool framed = false;
         std::string phone;
         sockaddr_in peer{};
@@ -145,7 +145,7 @@ private:
     std::thread rtpThread_;
     std::thread timerThread_;
     std::thread toneThread_;
-    void* encoder_ = nullptr;   // G.729A encoder of the tone
+    void* encoder_ = nullptr;  // G.729A encoder of the tone
     std::uint64_t toneSample_ = 0;
 
     mutable std::mutex mutex_;
@@ -156,4 +156,4 @@ private:
     std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers_;
 };
 
-} // namespace sipservice
+}  // namespace sipservice

@@ -16,8 +16,7 @@
 
 namespace sipservice {
 
-static std::string md5Hex(const std::string& text)
-{
+static std::string md5Hex(const std::string& text) {
     osip_MD5_CTX ctx;
     osip_MD5Init(&ctx);
     osip_MD5Update(&ctx, reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())),
@@ -25,34 +24,27 @@ static std::string md5Hex(const std::string& text)
     unsigned char digest[16];
     osip_MD5Final(digest, &ctx);
     char hex[33];
-    for (int i = 0; i < 16; ++i)
-        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
     return std::string(hex, 32);
 }
 
-static std::string randomHex(size_t n)
-{
+static std::string randomHex(size_t n) {
     static std::mt19937 gen{std::random_device{}()};
     static const char digits[] = "0123456789abcdef";
     std::string s(n, '0');
-    for (auto& c : s)
-        c = digits[gen() % 16];
+    for (auto& c : s) c = digits[gen() % 16];
     return s;
 }
 
 std::string buildResponse(const std::string& request, int code, const std::string& reason,
-                          const std::string& extraHeaders)
-{
+                          const std::string& extraHeaders) {
     const auto req = parseSipText(request);
-    if (!req)
-        return {};
+    if (!req) return {};
     std::string out = "SIP/2.0 " + std::to_string(code) + " " + reason + "\r\n";
-    for (const auto& via : req->all("Via"))
-        out += "Via: " + via + "\r\n";
+    for (const auto& via : req->all("Via")) out += "Via: " + via + "\r\n";
     out += "From: " + req->header("From").value_or("") + "\r\n";
     std::string to = req->header("To").value_or("");
-    if (to.find("tag=") == std::string::npos)
-        to += ";tag=" + randomHex(8);
+    if (to.find("tag=") == std::string::npos) to += ";tag=" + randomHex(8);
     out += "To: " + to + "\r\n";
     out += "Call-ID: " + req->header("Call-ID").value_or("") + "\r\n";
     out += "CSeq: " + req->header("CSeq").value_or("") + "\r\n";
@@ -65,16 +57,13 @@ SipTestService::SipTestService() : SipTestService(Options{}) {}
 
 SipTestService::SipTestService(Options options) : options_(std::move(options)) {}
 
-SipTestService::~SipTestService()
-{
+SipTestService::~SipTestService() {
     stop();
 }
 
-bool SipTestService::start()
-{
+bool SipTestService::start() {
     sock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (sock_ < 0)
-        return false;
+    if (sock_ < 0) return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(options_.port));
@@ -92,106 +81,88 @@ bool SipTestService::start()
     return true;
 }
 
-void SipTestService::stop()
-{
+void SipTestService::stop() {
     quit_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_.joinable()) thread_.join();
     if (sock_ >= 0) {
         ::close(sock_);
         sock_ = -1;
     }
 }
 
-void SipTestService::addAccount(const std::string& user, const std::string& password)
-{
+void SipTestService::addAccount(const std::string& user, const std::string& password) {
     std::lock_guard<std::mutex> guard(mutex_);
     accounts_[user] = password;
 }
 
-void SipTestService::setBehaviour(RegistrarBehaviour behaviour)
-{
+void SipTestService::setBehaviour(RegistrarBehaviour behaviour) {
     std::lock_guard<std::mutex> guard(mutex_);
     behaviour_ = behaviour;
 }
 
-void SipTestService::setAnswerPlain(bool plain)
-{
+void SipTestService::setAnswerPlain(bool plain) {
     std::lock_guard<std::mutex> guard(mutex_);
     answerPlain_ = plain;
 }
 
-std::vector<ReceivedDatagram> SipTestService::datagrams() const
-{
+std::vector<ReceivedDatagram> SipTestService::datagrams() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return datagrams_;
 }
 
-void SipTestService::clearDatagrams()
-{
+void SipTestService::clearDatagrams() {
     std::lock_guard<std::mutex> guard(mutex_);
     datagrams_.clear();
 }
 
 bool SipTestService::waitFor(const std::function<bool(const std::vector<ReceivedDatagram>&)>& pred,
-                             std::chrono::milliseconds timeout) const
-{
+                             std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return pred(datagrams_); });
 }
 
-int SipTestService::countRequests(const std::string& method) const
-{
+int SipTestService::countRequests(const std::string& method) const {
     std::lock_guard<std::mutex> guard(mutex_);
     int n = 0;
     for (const auto& d : datagrams_) {
         const auto msg = parseSipText(d.text);
-        if (msg && msg->isRequest() && msg->method() == method)
-            ++n;
+        if (msg && msg->isRequest() && msg->method() == method) ++n;
     }
     return n;
 }
 
-bool SipTestService::isRegistered(const std::string& user) const
-{
+bool SipTestService::isRegistered(const std::string& user) const {
     std::lock_guard<std::mutex> guard(mutex_);
     auto it = registered_.find(user);
     return it != registered_.end() && it->second;
 }
 
-std::string SipTestService::passwordOf(const std::string& user) const
-{
+std::string SipTestService::passwordOf(const std::string& user) const {
     auto it = accounts_.find(user);
     return it == accounts_.end() ? std::string() : it->second;
 }
 
-void SipTestService::sendRaw(const std::vector<std::uint8_t>& bytes, const sockaddr_in& to)
-{
+void SipTestService::sendRaw(const std::vector<std::uint8_t>& bytes, const sockaddr_in& to) {
     ::sendto(sock_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
 }
 
-void SipTestService::sendText(const std::string& text, const sockaddr_in& to)
-{
+void SipTestService::sendText(const std::string& text, const sockaddr_in& to) {
     ::sendto(sock_, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
 }
 
-void SipTestService::run()
-{
+void SipTestService::run() {
     std::vector<std::uint8_t> buf(65536);
     while (!quit_) {
         pollfd pfd{sock_, POLLIN, 0};
-        if (::poll(&pfd, 1, 20) <= 0)
-            continue;
+        if (::poll(&pfd, 1, 20) <= 0) continue;
         sockaddr_in from{};
         socklen_t len = sizeof(from);
         const ssize_t n = ::recvfrom(sock_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n > 0)
-            handleDatagram(buf.data(), static_cast<size_t>(n), from);
+        if (n > 0) handleDatagram(buf.data(), static_cast<size_t>(n), from);
     }
 }
 
-void SipTestService::handleDatagram(const std::uint8_t* data, size_t len, const sockaddr_in& from)
-{
+void SipTestService::handleDatagram(const std::uint8_t* data, size_t len, const sockaddr_in& from) {
     ReceivedDatagram d;
     d.bytes.assign(data, data + len);
     d.from = from;
@@ -211,15 +182,12 @@ void SipTestService::handleDatagram(const std::uint8_t* data, size_t len, const 
     changed_.notify_all();
 
     const auto msg = parseSipText(d.text);
-    if (!msg)
-        return;
+    if (!msg) return;
     if (!(msg->isRequest() && msg->method() == "REGISTER")) {
         std::lock_guard<std::mutex> guard(hookMutex_);
-        if (hook_ && hook_(d.text, d.framed, d.phone, from))
-            return;
+        if (hook_ && hook_(d.text, d.framed, d.phone, from)) return;
     }
-    if (!msg->isRequest())
-        return;
+    if (!msg->isRequest()) return;
     const std::string method = msg->method();
     if (method == "REGISTER")
         handleRegister(d.text, d.framed, d.phone, from);
@@ -229,36 +197,29 @@ void SipTestService::handleDatagram(const std::uint8_t* data, size_t len, const 
         reply(buildResponse(d.text, 501, "Not Implemented"), d.framed, d.phone, from);
 }
 
-static std::string userOf(const std::string& uriHeader)
-{
+static std::string userOf(const std::string& uriHeader) {
     const auto sip = uriHeader.find("sip:");
-    if (sip == std::string::npos)
-        return {};
+    if (sip == std::string::npos) return {};
     const auto at = uriHeader.find('@', sip);
-    if (at == std::string::npos)
-        return {};
+    if (at == std::string::npos) return {};
     return uriHeader.substr(sip + 4, at - sip - 4);
 }
 
-void SipTestService::setRegisterAnswer(int code, std::string extraHeaders, int times)
-{
+void SipTestService::setRegisterAnswer(int code, std::string extraHeaders, int times) {
     std::lock_guard<std::mutex> guard(mutex_);
     registerCode_ = code;
     registerTimes_ = times;
     registerExtra_ = std::move(extraHeaders);
 }
 
-std::vector<std::string> SipTestService::bindings(const std::string& user) const
-{
+std::vector<std::string> SipTestService::bindings(const std::string& user) const {
     std::lock_guard<std::mutex> guard(mutex_);
     std::vector<std::string> out;
-    for (const auto& b : bindings_.of(user))
-        out.push_back(b.uri);
+    for (const auto& b : bindings_.of(user)) out.push_back(b.uri);
     return out;
 }
 
-void SipTestService::setSeenAddress(std::string host, int port)
-{
+void SipTestService::setSeenAddress(std::string host, int port) {
     std::lock_guard<std::mutex> guard(mutex_);
     seenHost_ = std::move(host);
     seenPort_ = port;
@@ -266,11 +227,9 @@ void SipTestService::setSeenAddress(std::string host, int port)
 
 // The top Via of a response as a registrar that sees the phone at
 // host:port writes it.
-static std::string withSeenAddress(const std::string& response, const std::string& host, int port)
-{
+static std::string withSeenAddress(const std::string& response, const std::string& host, int port) {
     const size_t via = response.find("\r\nVia: ");
-    if (via == std::string::npos)
-        return response;
+    if (via == std::string::npos) return response;
     const size_t eol = response.find("\r\n", via + 2);
     std::string line = response.substr(via + 2, eol - via - 2);
     const size_t rport = line.find(";rport");
@@ -283,8 +242,7 @@ static std::string withSeenAddress(const std::string& response, const std::strin
 }
 
 void SipTestService::handleRegister(const std::string& text, bool framed, const std::string& phone,
-                                    const sockaddr_in& from)
-{
+                                    const sockaddr_in& from) {
     int scriptedCode = 0;
     std::string scriptedExtra;
     std::string seenHost;
@@ -293,8 +251,7 @@ void SipTestService::handleRegister(const std::string& text, bool framed, const 
         std::lock_guard<std::mutex> guard(mutex_);
         scriptedCode = registerCode_;
         scriptedExtra = registerExtra_;
-        if (registerCode_ != 0 && registerTimes_ > 0 && --registerTimes_ == 0)
-            registerCode_ = 0;
+        if (registerCode_ != 0 && registerTimes_ > 0 && --registerTimes_ == 0) registerCode_ = 0;
         seenHost = seenHost_;
         seenPort = seenPort_;
     }
@@ -315,8 +272,7 @@ void SipTestService::handleRegister(const std::string& text, bool framed, const 
 
 void SipTestService::handleRegisterAnswered(const std::string& text, bool framed, const std::string& phone,
                                             const sockaddr_in& from,
-                                            const std::function<std::string(const std::string&)>& edit)
-{
+                                            const std::function<std::string(const std::string&)>& edit) {
     const auto req = parseSipText(text);
     RegistrarBehaviour behaviour;
     std::string password;
@@ -347,30 +303,28 @@ void SipTestService::handleRegisterAnswered(const std::string& text, bool framed
         bool known = false;
         {
             std::lock_guard<std::mutex> guard(mutex_);
-            for (const auto& n : nonces_)
-                known |= (n == nonce);
+            for (const auto& n : nonces_) known |= (n == nonce);
         }
         const std::string ha1 = md5Hex(paramOf(*auth, "username") + ":" + realm + ":" + password);
         const std::string ha2 = md5Hex("REGISTER:" + paramOf(*auth, "uri"));
         const std::string qop = paramOf(*auth, "qop");
-        const std::string expect = qop.empty()
-            ? md5Hex(ha1 + ":" + nonce + ":" + ha2)
-            : md5Hex(ha1 + ":" + nonce + ":" + paramOf(*auth, "nc") + ":" + paramOf(*auth, "cnonce") + ":" + qop
-                     + ":" + ha2);
-        good = known && paramOf(*auth, "username") == user && paramOf(*auth, "response") == expect
-            && strcasecmp(paramOf(*auth, "realm").c_str(), realm.c_str()) == 0;
+        const std::string expect = qop.empty() ? md5Hex(ha1 + ":" + nonce + ":" + ha2)
+                                               : md5Hex(ha1 + ":" + nonce + ":" + paramOf(*auth, "nc") + ":" +
+                                                        paramOf(*auth, "cnonce") + ":" + qop + ":" + ha2);
+        good = known && paramOf(*auth, "username") == user && paramOf(*auth, "response") == expect &&
+               strcasecmp(paramOf(*auth, "realm").c_str(), realm.c_str()) == 0;
     }
     if (!good) {
         const std::string nonce = randomHex(24);
         {
             std::lock_guard<std::mutex> guard(mutex_);
             nonces_.push_back(nonce);
-            if (nonces_.size() > 1000) // a long-running demo keeps only recent ones
+            if (nonces_.size() > 1000)  // a long-running demo keeps only recent ones
                 nonces_.erase(nonces_.begin());
         }
         reply(edit(buildResponse(text, 401, "Unauthorized",
-                                 "WWW-Authenticate: Digest realm=\"" + realm + "\", nonce=\"" + nonce
-                                     + "\", qop=\"auth\", algorithm=MD5\r\n")),
+                                 "WWW-Authenticate: Digest realm=\"" + realm + "\", nonce=\"" + nonce +
+                                     "\", qop=\"auth\", algorithm=MD5\r\n")),
               framed, phone, from);
         return;
     }
@@ -379,10 +333,9 @@ void SipTestService::handleRegisterAnswered(const std::string& text, bool framed
     int expires = requestExpires >= 0 ? requestExpires : 3600;
     const std::string contact = req->header("Contact").value_or("");
     const std::string contactExpires = paramOf(contact, "expires");
-    if (!contactExpires.empty())
-        expires = std::atoi(contactExpires.c_str());
-    const int granted = (expires > 0 && options_.grantedExpires > 0) ? std::min(expires, options_.grantedExpires)
-                                                                      : expires;
+    if (!contactExpires.empty()) expires = std::atoi(contactExpires.c_str());
+    const int granted =
+        (expires > 0 && options_.grantedExpires > 0) ? std::min(expires, options_.grantedExpires) : expires;
     // The answer lists every binding the address of record holds now.
     std::string extra;
     {
@@ -396,10 +349,8 @@ void SipTestService::handleRegisterAnswered(const std::string& text, bool framed
     reply(edit(buildResponse(text, 200, "OK", extra)), framed, phone, from);
 }
 
-void SipTestService::reply(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to)
-{
-    if (text.empty())
-        return;
+void SipTestService::reply(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to) {
+    if (text.empty()) return;
     std::string password;
     bool plain = !framed;
     {
@@ -414,4 +365,4 @@ void SipTestService::reply(const std::string& text, bool framed, const std::stri
     sendRaw(ksEncode(phone, password, text), to);
 }
 
-} // namespace sipservice
+}  // namespace sipservice

@@ -30,10 +30,10 @@ enum class RegistrarBehaviour {
 };
 
 struct ReceivedDatagram {
-    std::vector<std::uint8_t> bytes; // as they came off the wire
-    bool framed = false;             // started with "KS" and unwrapped
-    std::string phone;               // user named in the frame
-    std::string text;                // SIP text (deciphered when framed)
+    std::vector<std::uint8_t> bytes;  // as they came off the wire
+    bool framed = false;              // started with "KS" and unwrapped
+    std::string phone;                // user named in the frame
+    std::string text;                 // SIP text (deciphered when framed)
     sockaddr_in from{};
     std::chrono::steady_clock::time_point at;
 };
@@ -42,9 +42,9 @@ class SipTestService {
 public:
     struct Options {
         std::string bindAddress = "127.0.0.1";
-        int port = 0;                 // 0: any free port
+        int port = 0;  // 0: any free port
         std::string realm = "127.0.0.1";
-        int grantedExpires = 300;     // expiry in the 200 (0: the one asked for)
+        int grantedExpires = 300;  // expiry in the 200 (0: the one asked for)
     };
 
     SipTestService();
@@ -83,17 +83,15 @@ public:
 
     // Everything but REGISTER goes first to the hook (the call side); it
     // returns true when it took the message. May be replaced while running.
-    using MessageHook = std::function<bool(const std::string& text, bool framed, const std::string& phone,
-                                           const sockaddr_in& from)>;
+    using MessageHook =
+        std::function<bool(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from)>;
     // Once it returns, an old hook is no longer running.
-    void setMessageHook(MessageHook hook)
-    {
+    void setMessageHook(MessageHook hook) {
         std::lock_guard<std::mutex> guard(hookMutex_);
         hook_ = std::move(hook);
     }
     // Sends SIP text in the form named (framed under the phone's password).
-    void sendAs(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to)
-    {
+    void sendAs(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to) {
         reply(text, framed, phone, to);
     }
 
@@ -105,8 +103,8 @@ private:
     void run();
     void handleDatagram(const std::uint8_t* data, size_t len, const sockaddr_in& from);
     void handleRegister(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from);
-    void handleRegisterAnswered(const std::string& text, bool framed, const std::string& phone,
-                                const sockaddr_in& from, const std::function<std::string(const std::string&)>& edit);
+    void handleRegisterAnswered(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& from,
+                                const std::function<std::string(const std::string&)>& edit);
     void reply(const std::string& text, bool framed, const std::string& phone, const sockaddr_in& to);
     std::string passwordOf(const std::string& user) const;
 
@@ -138,4 +136,4 @@ private:
 std::string buildResponse(const std::string& request, int code, const std::string& reason,
                           const std::string& extraHeaders = {});
 
-} // namespace sipservice
+}  // namespace sipservice

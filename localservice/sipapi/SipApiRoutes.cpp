@@ -21,7 +21,8 @@ SipApiRoutes::SipApiRoutes(Deployment deployment, std::shared_ptr<AccountBook> a
 
 void SipApiRoutes::install(HttpServer& server) const {
     auto self = std::make_shared<SipApiRoutes>(*this);
-    server.route(kSipApiPath, [self](const RecordedRequest& r) { return self->answer(r); }, "POST");
+    server.route(
+        kSipApiPath, [self](const RecordedRequest& r) { return self->answer(r); }, "POST");
 }
 
 Reply SipApiRoutes::answer(const RecordedRequest& request) const {
@@ -33,8 +34,7 @@ Reply SipApiRoutes::answer(const RecordedRequest& request) const {
         return it == members->end() ? std::string() : it->second;
     };
     const std::string phone = member("phone");
-    if (member("md5") != md5Hex(phone + member("agentid") + deployment_.signKey11()))
-        return refusal(3, "签名错误");
+    if (member("md5") != md5Hex(phone + member("agentid") + deployment_.signKey11())) return refusal(3, "签名错误");
     if (!accounts_->knows(phone)) return refusal(1, "用户不存在");
     const DemoAccount account = accounts_->get();
     return Reply::json("{\"code\":0,\"msg\":\"ok\",\"sipphone\":" + FlatJson::quote(account.sipUser) +

@@ -21,17 +21,24 @@ std::string UpdateRoutes::replyFor(const std::string& version, const std::string
 void UpdateRoutes::install(HttpServer& server) const {
     const std::string path = XmlText::pathOf(deployment_.softValue("soft-update-url"), "/update/check.php");
     const UpdateRoutes self = *this;
-    server.route(path, [self](const RecordedRequest& request) {
-        if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
-        return Reply::xml(self.replyFor(XmlText::elementText(request.body, "version"),
-                                        request.localAddr + ":" + std::to_string(request.localPort)));
-    }, "POST");
-    server.route("/download/index.html", [](const RecordedRequest&) {
-        Reply reply = Reply::text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>下载</title></head>"
-                                  "<body><h1>Brevin电话</h1><p>这是本地演示服务的下载页。</p></body></html>");
-        reply.contentType = "text/html; charset=utf-8";
-        return reply;
-    }, "GET");
+    server.route(
+        path,
+        [self](const RecordedRequest& request) {
+            if (auto refusal = BodyRules::rawRefusal(request)) return *refusal;
+            return Reply::xml(self.replyFor(XmlText::elementText(request.body, "version"),
+                                            request.localAddr + ":" + std::to_string(request.localPort)));
+        },
+        "POST");
+    server.route(
+        "/download/index.html",
+        [](const RecordedRequest&) {
+            Reply reply = Reply::text(
+                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>下载</title></head>"
+                "<body><h1>Brevin电话</h1><p>这是本地演示服务的下载页。</p></body></html>");
+            reply.contentType = "text/html; charset=utf-8";
+            return reply;
+        },
+        "GET");
 }
 
 void installUpdateRoutes(HttpServer& server, const Deployment& deployment) {

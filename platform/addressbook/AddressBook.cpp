@@ -27,7 +27,9 @@ std::mutex& storeMutex() {
 
 std::atomic<bool> gAccessGranted{true};
 
-QString nextIdPath() { return QFileInfo(AddressBook::storePath()).dir().filePath(QStringLiteral("next-record-id")); }
+QString nextIdPath() {
+    return QFileInfo(AddressBook::storePath()).dir().filePath(QStringLiteral("next-record-id"));
+}
 
 }  // namespace
 
@@ -104,8 +106,10 @@ bool writeText(const QString& path, const QByteArray& bytes) {
 bool writePeopleLocked(const QList<Person>& people) {
     const QString path = AddressBook::storePath();
     const bool written = writeText(path, VCardFile::write(people).toUtf8());
-    if (written) rememberLocked(path, people);
-    else memory() = {};
+    if (written)
+        rememberLocked(path, people);
+    else
+        memory() = {};
     return written;
 }
 
@@ -130,12 +134,20 @@ void AddressBook::requestAccess(const std::function<void(bool)>& completion) {
     if (completion) completion(accessGranted());
 }
 
-bool AddressBook::accessGranted() { return gAccessGranted.load(); }
-void AddressBook::setAccessGranted(bool granted) { gAccessGranted = granted; }
+bool AddressBook::accessGranted() {
+    return gAccessGranted.load();
+}
+void AddressBook::setAccessGranted(bool granted) {
+    gAccessGranted = granted;
+}
 
-QList<Person> AddressBook::allPeople() const { return accessGranted() ? snapshot_->people : QList<Person>{}; }
+QList<Person> AddressBook::allPeople() const {
+    return accessGranted() ? snapshot_->people : QList<Person>{};
+}
 
-AddressBook::SortOrdering AddressBook::sortOrdering() { return SortOrdering::ByLastName; }
+AddressBook::SortOrdering AddressBook::sortOrdering() {
+    return SortOrdering::ByLastName;
+}
 
 namespace {
 
@@ -206,7 +218,9 @@ std::optional<Person> AddressBook::personWithRecordId(std::int32_t recordId) con
     return std::nullopt;
 }
 
-std::uint64_t AddressBook::revision() const { return snapshot_->revision; }
+std::uint64_t AddressBook::revision() const {
+    return snapshot_->revision;
+}
 
 const Person* AddressBook::findPerson(std::int32_t recordId) const {
     if (!accessGranted()) return nullptr;

@@ -41,7 +41,9 @@ QStringList splitUnescaped(const QString& value, QChar separator) {
     return parts;
 }
 
-QString unescape(const QString& value) { return splitUnescaped(value, QChar(0)).join(QString()); }
+QString unescape(const QString& value) {
+    return splitUnescaped(value, QChar(0)).join(QString());
+}
 
 }  // namespace
 
@@ -74,7 +76,8 @@ QList<Person> VCardFile::parse(const QString& text) {
         if (colon < 0) continue;
         const QString name = line.left(colon).section(QLatin1Char(';'), 0, 0).trimmed().toUpper();
         const QString value = line.mid(colon + 1);
-        if (name == QLatin1String("BEGIN") && value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
+        if (name == QLatin1String("BEGIN") &&
+            value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
             current = Person{};
             inCard = true;
             hasId = false;

@@ -11,12 +11,10 @@ namespace {
 // Opened at each use: the files are small and tests swap bundles freely.
 std::optional<QString> textValue(const QString& plistName, const QString& key) {
     const QString path = Paths::pathForResource(plistName, QStringLiteral("plist"));
-    if (path.isEmpty())
-        return std::nullopt;
+    if (path.isEmpty()) return std::nullopt;
     const QVariantMap map = PropertyList::readFile(path).toMap();
     const auto it = map.constFind(key);
-    if (it == map.constEnd())
-        return std::nullopt;
+    if (it == map.constEnd()) return std::nullopt;
     return it->toString();
 }
 

@@ -44,13 +44,10 @@ void refreshNetworkText(QNetworkInformation* info) {
 
 // Runs on the application thread.
 void loadNetworkInformation() {
-    if (!QNetworkInformation::loadDefaultBackend())
-        return;
+    if (!QNetworkInformation::loadDefaultBackend()) return;
     QNetworkInformation* info = QNetworkInformation::instance();
-    QObject::connect(info, &QNetworkInformation::reachabilityChanged, info,
-                     [info] { refreshNetworkText(info); });
-    QObject::connect(info, &QNetworkInformation::transportMediumChanged, info,
-                     [info] { refreshNetworkText(info); });
+    QObject::connect(info, &QNetworkInformation::reachabilityChanged, info, [info] { refreshNetworkText(info); });
+    QObject::connect(info, &QNetworkInformation::transportMediumChanged, info, [info] { refreshNetworkText(info); });
     refreshNetworkText(info);
     std::lock_guard lock(networkState().mutex);
     networkState().available = true;
@@ -60,8 +57,7 @@ void loadNetworkInformation() {
 // application thread, queued there from any other).
 QString cachedNetworkText() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return {};
+    if (!app) return {};
     bool load = false;
     {
         std::lock_guard lock(networkState().mutex);
@@ -83,12 +79,10 @@ QString cachedNetworkText() {
 QString DeviceInfo::machineIdentifier() {
     {
         std::lock_guard lock(overrideMutex());
-        if (!machineOverride().isEmpty())
-            return machineOverride();
+        if (!machineOverride().isEmpty()) return machineOverride();
     }
     struct utsname names {};
-    if (uname(&names) != 0)
-        return QSysInfo::currentCpuArchitecture();
+    if (uname(&names) != 0) return QSysInfo::currentCpuArchitecture();
     return QString::fromLatin1(names.machine);
 }
 
@@ -100,10 +94,8 @@ QString DeviceInfo::networkTypeFor(QNetworkInformation::Reachability reachabilit
                                    QNetworkInformation::TransportMedium medium) {
     using R = QNetworkInformation::Reachability;
     using M = QNetworkInformation::TransportMedium;
-    if (reachability == R::Disconnected)
-        return QStringLiteral("无网络");
-    if (reachability == R::Unknown)
-        return {};
+    if (reachability == R::Disconnected) return QStringLiteral("无网络");
+    if (reachability == R::Unknown) return {};
     switch (medium) {
     case M::WiFi:
     case M::Ethernet:
@@ -116,8 +108,7 @@ QString DeviceInfo::networkTypeFor(QNetworkInformation::Reachability reachabilit
 QString DeviceInfo::networkTypeText() {
     {
         std::lock_guard lock(overrideMutex());
-        if (!networkOverride().isEmpty())
-            return networkOverride();
+        if (!networkOverride().isEmpty()) return networkOverride();
     }
     return cachedNetworkText();
 }

@@ -48,8 +48,7 @@ QByteArray requestBytes(const HttpRequest& request, const QUrl& url) {
 QByteArray HttpRequest::formBody() const {
     QByteArray body;
     for (const auto& [name, value] : fields) {
-        if (!body.isEmpty())
-            body += '&';
+        if (!body.isEmpty()) body += '&';
         body += QUrl::toPercentEncoding(name);
         body += '=';
         body += QUrl::toPercentEncoding(value);
@@ -88,8 +87,7 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {
     // Handlers belong on the main thread even when a worker builds the
     // client: a worker without an event loop would never hear back.
     QCoreApplication* app = QCoreApplication::instance();
-    if (!parent && app && thread() != app->thread())
-        moveToThread(app->thread());
+    if (!parent && app && thread() != app->thread()) moveToThread(app->thread());
 }
 
 HttpClient::~HttpClient() {
@@ -147,8 +145,10 @@ void HttpClient::open(Pending* pending) {
     }
     connect(socket, &QTcpSocket::readyRead, this, [this, pending] {
         HttpResponseReader& reader = *pending->reader;
-        if (!reader.feed(pending->socket->readAll())) finish(pending, QStringLiteral("not an HTTP answer"));
-        else if (reader.complete()) finish(pending, {});
+        if (!reader.feed(pending->socket->readAll()))
+            finish(pending, QStringLiteral("not an HTTP answer"));
+        else if (reader.complete())
+            finish(pending, {});
     });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, pending](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::RemoteHostClosedError) {
@@ -163,8 +163,10 @@ void HttpClient::open(Pending* pending) {
         finish(pending, pending->socket->errorString());
     });
     const int port = url.port(secure ? 443 : 80);
-    if (secure) static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(), port);
-    else socket->connectToHost(url.host(), port);
+    if (secure)
+        static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(), port);
+    else
+        socket->connectToHost(url.host(), port);
 }
 
 void HttpClient::finish(Pending* pending, const QString& error) {
@@ -197,8 +199,7 @@ void HttpClient::finish(Pending* pending, const QString& error) {
     // The handler may destroy this client; nothing touches it afterwards.
     Handler handler = answered ? std::move(done->onSuccess) : std::move(done->onFailure);
     done.reset();
-    if (handler)
-        handler(response);
+    if (handler) handler(response);
 }
 
 void HttpClient::cancelAll() {

@@ -16,14 +16,14 @@ struct HttpRequest {
     enum class Method { Post, Get };
     Method method = Method::Post;
     QString url;
-    QString tag;                               // handed back with the reply
-    QList<QPair<QString, QString>> fields;     // form fields, sent in this order
-    QByteArray rawBody;                        // used when fields is empty
+    QString tag;                            // handed back with the reply
+    QList<QPair<QString, QString>> fields;  // form fields, sent in this order
+    QByteArray rawBody;                     // used when fields is empty
     // Form bodies default to the form type; a raw body carries none unless set.
     QString contentType;
     QList<QPair<QByteArray, QByteArray>> headers;  // sent after the standard ones
     int timeoutMs = 30000;
-    bool persistentConnection = true;          // false sends "Connection: close"
+    bool persistentConnection = true;  // false sends "Connection: close"
 
     HttpRequest& addField(const QString& name, const QString& value) {
         fields.append({name, value});
@@ -36,9 +36,9 @@ struct HttpRequest {
 struct HttpResponse {
     QString tag;
     QString url;
-    int status = 0;          // HTTP status; 0 when no answer arrived
+    int status = 0;  // HTTP status; 0 when no answer arrived
     QByteArray body;
-    QString error;           // transport error text on failure
+    QString error;  // transport error text on failure
     QString text() const { return QString::fromUtf8(body); }
 };
 

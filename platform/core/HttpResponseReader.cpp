@@ -60,7 +60,10 @@ void HttpResponseReader::step() {
                 if (headBytes_ + buffer_.size() > kMaxHeadBytes) fail();
                 return;
             }
-            if (!parseHead(end)) { fail(); return; }
+            if (!parseHead(end)) {
+                fail();
+                return;
+            }
             if (status_ < 200) continue;  // an interim answer; the real one follows
             const QByteArray length = header("Content-Length");
             if (status_ == 204 || status_ == 304) {
@@ -70,7 +73,10 @@ void HttpResponseReader::step() {
             } else if (!length.isEmpty()) {
                 bool ok = false;
                 remaining_ = length.toLongLong(&ok);
-                if (!ok || remaining_ < 0 || remaining_ > kMaxBodyBytes) { fail(); return; }
+                if (!ok || remaining_ < 0 || remaining_ > kMaxBodyBytes) {
+                    fail();
+                    return;
+                }
                 state_ = remaining_ == 0 ? State::Done : State::Body;
             } else {
                 state_ = State::UntilClose;
@@ -92,7 +98,10 @@ void HttpResponseReader::step() {
             if (const qsizetype semi = size.indexOf(';'); semi >= 0) size.truncate(semi);
             bool ok = false;
             remaining_ = size.trimmed().toLongLong(&ok, 16);
-            if (!ok || remaining_ < 0 || remaining_ > kMaxBodyBytes - body_.size()) { fail(); return; }
+            if (!ok || remaining_ < 0 || remaining_ > kMaxBodyBytes - body_.size()) {
+                fail();
+                return;
+            }
             state_ = remaining_ == 0 ? State::Trailer : State::ChunkData;
             continue;
         }
@@ -102,7 +111,10 @@ void HttpResponseReader::step() {
             continue;
         case State::ChunkEnd:
             if (buffer_.size() < 2) return;
-            if (!buffer_.startsWith("\r\n")) { fail(); return; }
+            if (!buffer_.startsWith("\r\n")) {
+                fail();
+                return;
+            }
             buffer_.remove(0, 2);
             state_ = State::ChunkSize;
             continue;
@@ -113,13 +125,19 @@ void HttpResponseReader::step() {
                 return;
             }
             headBytes_ += end + 2;
-            if (headBytes_ > kMaxHeadBytes) { fail(); return; }
+            if (headBytes_ > kMaxHeadBytes) {
+                fail();
+                return;
+            }
             buffer_.remove(0, end + 2);
             if (end == 0) state_ = State::Done;
             continue;
         }
         case State::UntilClose:
-            if (body_.size() + buffer_.size() > kMaxBodyBytes) { fail(); return; }
+            if (body_.size() + buffer_.size() > kMaxBodyBytes) {
+                fail();
+                return;
+            }
             body_ += buffer_;
             buffer_.clear();
             return;

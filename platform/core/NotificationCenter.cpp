@@ -28,14 +28,12 @@ void NotificationCenter::post(const QString& name, const std::optional<QString>&
     {
         std::lock_guard lock(mutex_);
         for (const auto& [token, entry] : observers_)
-            if (entry.name == name)
-                targets.emplace_back(token, entry.handler);
+            if (entry.name == name) targets.emplace_back(token, entry.handler);
     }
     for (const auto& [token, handler] : targets) {
         {
             std::lock_guard lock(mutex_);
-            if (observers_.find(token) == observers_.end())
-                continue;
+            if (observers_.find(token) == observers_.end()) continue;
         }
         (*handler)(object);
     }

@@ -26,7 +26,10 @@ public:
     void post(const QString& name, const std::optional<QString>& object = std::nullopt);
 
 private:
-    struct Entry { QString name; std::shared_ptr<Handler> handler; };
+    struct Entry {
+        QString name;
+        std::shared_ptr<Handler> handler;
+    };
     std::mutex mutex_;
     std::map<Token, Entry> observers_;
     Token next_ = 1;

@@ -24,8 +24,7 @@ QString& dataOverride() {
 
 // Without a QCoreApplication the program's own folder comes from /proc.
 QString programDir() {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
     QFileInfo exe(QStringLiteral("/proc/self/exe"));
     return QFileInfo(exe.symLinkTarget()).absolutePath();
 }
@@ -35,10 +34,8 @@ QString optionValue(int argc, char** argv, const QString& name) {
     const QString flag = QStringLiteral("--") + name;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == flag && i + 1 < argc)
-            return QString::fromLocal8Bit(argv[i + 1]);
-        if (arg.startsWith(flag + QLatin1Char('=')))
-            return arg.mid(flag.size() + 1);
+        if (arg == flag && i + 1 < argc) return QString::fromLocal8Bit(argv[i + 1]);
+        if (arg.startsWith(flag + QLatin1Char('='))) return arg.mid(flag.size() + 1);
     }
     return {};
 }
@@ -48,10 +45,8 @@ QString optionValue(int argc, char** argv, const QString& name) {
 void Paths::initFromArguments(int argc, char** argv) {
     const QString bundle = optionValue(argc, argv, QStringLiteral("bundle"));
     const QString data = optionValue(argc, argv, QStringLiteral("data"));
-    if (!bundle.isEmpty())
-        setBundleDir(bundle);
-    if (!data.isEmpty())
-        setDataDir(data);
+    if (!bundle.isEmpty()) setBundleDir(bundle);
+    if (!data.isEmpty()) setDataDir(data);
 }
 
 void Paths::setBundleDir(const QString& dir) {
@@ -67,27 +62,22 @@ void Paths::setDataDir(const QString& dir) {
 QString Paths::bundleDir() {
     {
         std::lock_guard lock(pathsMutex());
-        if (!bundleOverride().isEmpty())
-            return bundleOverride();
+        if (!bundleOverride().isEmpty()) return bundleOverride();
     }
     const QString env = qEnvironmentVariable("PHONE_BUNDLE_DIR");
-    if (!env.isEmpty())
-        return QDir(env).absolutePath();
+    if (!env.isEmpty()) return QDir(env).absolutePath();
     return programDir() + QStringLiteral("/bundle");
 }
 
 QString Paths::dataDir() {
     {
         std::lock_guard lock(pathsMutex());
-        if (!dataOverride().isEmpty())
-            return dataOverride();
+        if (!dataOverride().isEmpty()) return dataOverride();
     }
     const QString env = qEnvironmentVariable("PHONE_DATA_DIR");
-    if (!env.isEmpty())
-        return QDir(env).absolutePath();
+    if (!env.isEmpty()) return QDir(env).absolutePath();
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
     return base + QStringLiteral("/BrevinPhone");
 }
 
@@ -100,11 +90,9 @@ QString Paths::preferencesFile() {
 }
 
 QString Paths::pathForResource(const QString& name, const QString& type) {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || type.contains(QLatin1Char('/')))
-        return {};
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || type.contains(QLatin1Char('/'))) return {};
     QString file = bundleDir() + QLatin1Char('/') + name;
-    if (!type.isEmpty())
-        file += QLatin1Char('.') + type;
+    if (!type.isEmpty()) file += QLatin1Char('.') + type;
     return QFileInfo(file).isFile() ? file : QString();
 }
 

@@ -21,10 +21,8 @@ public:
         while (!xml_.atEnd()) {
             xml_.readNext();
             if (xml_.isStartElement()) {
-                if (xml_.name() != QLatin1String("plist"))
-                    return {};
-                if (!nextStartElement())
-                    return {};
+                if (xml_.name() != QLatin1String("plist")) return {};
+                if (!nextStartElement()) return {};
                 QVariant v = value();
                 return failed_ || xml_.hasError() ? QVariant() : v;
             }
@@ -36,20 +34,16 @@ private:
     bool nextStartElement() {
         while (!xml_.atEnd()) {
             xml_.readNext();
-            if (xml_.isStartElement())
-                return true;
-            if (xml_.isEndElement())
-                return false;
+            if (xml_.isStartElement()) return true;
+            if (xml_.isEndElement()) return false;
         }
         return false;
     }
 
     QVariant value() {
         const auto name = xml_.name().toString();
-        if (name == QLatin1String("dict"))
-            return dict();
-        if (name == QLatin1String("array"))
-            return array();
+        if (name == QLatin1String("dict")) return dict();
+        if (name == QLatin1String("array")) return array();
         if (name == QLatin1String("true")) {
             xml_.skipCurrentElement();
             return true;
@@ -59,26 +53,22 @@ private:
             return false;
         }
         const QString text = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (name == QLatin1String("string"))
-            return text;
+        if (name == QLatin1String("string")) return text;
         if (name == QLatin1String("integer")) {
             bool ok = false;
             const qint64 n = text.trimmed().toLongLong(&ok);
-            if (!ok)
-                failed_ = true;
+            if (!ok) failed_ = true;
             return n;
         }
         if (name == QLatin1String("real")) {
             bool ok = false;
             const double d = text.trimmed().toDouble(&ok);
-            if (!ok)
-                failed_ = true;
+            if (!ok) failed_ = true;
             return d;
         }
         if (name == QLatin1String("data"))
             return QByteArray::fromBase64(text.simplified().remove(QLatin1Char(' ')).toLatin1());
-        if (name == QLatin1String("date"))
-            return QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        if (name == QLatin1String("date")) return QDateTime::fromString(text.trimmed(), Qt::ISODate);
         failed_ = true;
         return {};
     }
@@ -102,8 +92,7 @@ private:
 
     QVariant array() {
         QVariantList list;
-        while (!failed_ && nextStartElement())
-            list.append(value());
+        while (!failed_ && nextStartElement()) list.append(value());
         return list;
     }
 
@@ -126,8 +115,7 @@ void writeValue(QXmlStreamWriter& w, const QVariant& v) {
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         w.writeStartElement(QStringLiteral("array"));
-        for (const QVariant& item : v.toList())
-            writeValue(w, item);
+        for (const QVariant& item : v.toList()) writeValue(w, item);
         w.writeEndElement();
         break;
     }
@@ -149,8 +137,7 @@ void writeValue(QXmlStreamWriter& w, const QVariant& v) {
         w.writeTextElement(QStringLiteral("data"), QString::fromLatin1(v.toByteArray().toBase64()));
         break;
     case QMetaType::QDateTime:
-        w.writeTextElement(QStringLiteral("date"),
-                           v.toDateTime().toUTC().toString(Qt::ISODate));
+        w.writeTextElement(QStringLiteral("date"), v.toDateTime().toUTC().toString(Qt::ISODate));
         break;
     default:
         w.writeTextElement(QStringLiteral("string"), v.toString());
@@ -162,8 +149,7 @@ void writeValue(QXmlStreamWriter& w, const QVariant& v) {
 
 QVariant PropertyList::readFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     return parse(file.readAll());
 }
 
@@ -176,9 +162,9 @@ QByteArray PropertyList::serialize(const QVariant& value) {
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(true);
     w.writeStartDocument();
-    w.writeDTD(QStringLiteral(
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+    w.writeDTD(
+        QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
     w.writeStartElement(QStringLiteral("plist"));
     w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
     writeValue(w, value);
@@ -190,8 +176,7 @@ QByteArray PropertyList::serialize(const QVariant& value) {
 bool PropertyList::writeFileAtomically(const QString& path, const QVariant& value) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(serialize(value));
     return file.commit();
 }

@@ -26,8 +26,7 @@ constexpr quint32 kFileVersion = 1;
 
 bool looksTrue(const QString& text) {
     const QString t = text.trimmed().toLower();
-    if (t == QLatin1String("yes") || t == QLatin1String("true"))
-        return true;
+    if (t == QLatin1String("yes") || t == QLatin1String("true")) return true;
     bool ok = false;
     const double n = t.toDouble(&ok);
     return ok && n != 0.0;
@@ -38,11 +37,9 @@ bool looksTrue(const QString& text) {
 QVariantMap readOldIniFile(const QString& path) {
     const QString oldPath = QFileInfo(path).absolutePath() + QStringLiteral("/defaults.ini");
     QVariantMap values;
-    if (QFileInfo::exists(path) || !QFileInfo::exists(oldPath))
-        return values;
+    if (QFileInfo::exists(path) || !QFileInfo::exists(oldPath)) return values;
     QSettings settings(oldPath, QSettings::IniFormat);
-    for (const QString& key : settings.allKeys())
-        values.insert(key, settings.value(key));
+    for (const QString& key : settings.allKeys()) values.insert(key, settings.value(key));
     return values;
 }
 
@@ -60,15 +57,13 @@ UserDefaults::UserDefaults() {
 std::optional<QVariant> UserDefaults::value(const QString& key) const {
     std::lock_guard lock(mutex_);
     const auto it = values_.constFind(key);
-    if (it == values_.constEnd())
-        return std::nullopt;
+    if (it == values_.constEnd()) return std::nullopt;
     return *it;
 }
 
 std::optional<QString> UserDefaults::string(const QString& key) const {
     const auto v = value(key);
-    if (!v || v->typeId() == QMetaType::QByteArray)
-        return std::nullopt;
+    if (!v || v->typeId() == QMetaType::QByteArray) return std::nullopt;
     return v->toString();
 }
 
@@ -78,37 +73,29 @@ QString UserDefaults::stringOr(const QString& key, const QString& fallback) cons
 
 std::optional<qint64> UserDefaults::integer(const QString& key) const {
     const auto v = value(key);
-    if (!v)
-        return std::nullopt;
-    if (v->typeId() == QMetaType::Bool)
-        return v->toBool() ? 1 : 0;
+    if (!v) return std::nullopt;
+    if (v->typeId() == QMetaType::Bool) return v->toBool() ? 1 : 0;
     bool ok = false;
     const qint64 n = v->toString().trimmed().toLongLong(&ok);
-    if (ok)
-        return n;
+    if (ok) return n;
     // A decimal text ("12.5") reads as its whole part; one beyond the integer
     // range (or "inf", "nan") reads as no integer rather than converting wildly.
     const double d = v->toString().trimmed().toDouble(&ok);
-    if (!ok || !(d > -9.2e18 && d < 9.2e18))
-        return std::nullopt;
+    if (!ok || !(d > -9.2e18 && d < 9.2e18)) return std::nullopt;
     return static_cast<qint64>(d);
 }
 
 std::optional<bool> UserDefaults::boolean(const QString& key) const {
     const auto v = value(key);
-    if (!v)
-        return std::nullopt;
-    if (v->typeId() == QMetaType::Bool)
-        return v->toBool();
-    if (v->typeId() == QMetaType::QByteArray)
-        return false;
+    if (!v) return std::nullopt;
+    if (v->typeId() == QMetaType::Bool) return v->toBool();
+    if (v->typeId() == QMetaType::QByteArray) return false;
     return looksTrue(v->toString());
 }
 
 std::optional<QByteArray> UserDefaults::data(const QString& key) const {
     const auto v = value(key);
-    if (!v || v->typeId() != QMetaType::QByteArray)
-        return std::nullopt;
+    if (!v || v->typeId() != QMetaType::QByteArray) return std::nullopt;
     return v->toByteArray();
 }
 
@@ -126,10 +113,18 @@ void UserDefaults::set(const QString& key, const QVariant& v) {
     afterWrite(key);
 }
 
-void UserDefaults::setString(const QString& key, const QString& v) { set(key, v); }
-void UserDefaults::setInteger(const QString& key, qint64 v) { set(key, v); }
-void UserDefaults::setBool(const QString& key, bool v) { set(key, v); }
-void UserDefaults::setData(const QString& key, const QByteArray& v) { set(key, v); }
+void UserDefaults::setString(const QString& key, const QString& v) {
+    set(key, v);
+}
+void UserDefaults::setInteger(const QString& key, qint64 v) {
+    set(key, v);
+}
+void UserDefaults::setBool(const QString& key, bool v) {
+    set(key, v);
+}
+void UserDefaults::setData(const QString& key, const QByteArray& v) {
+    set(key, v);
+}
 
 void UserDefaults::remove(const QString& key) {
     {
@@ -141,8 +136,7 @@ void UserDefaults::remove(const QString& key) {
 }
 
 void UserDefaults::afterWrite(const QString& key) {
-    if (key != kUnsyncedKey)
-        synchronize();
+    if (key != kUnsyncedKey) synchronize();
 }
 
 void UserDefaults::synchronize() {
@@ -192,8 +186,7 @@ void UserDefaults::writeFile(const QVariantMap& values) {
     bool ok = true;
     for (qsizetype done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         done += ok ? n : 0;
     }
@@ -206,16 +199,14 @@ void UserDefaults::writeFile(const QVariantMap& values) {
 
 QVariantMap UserDefaults::readFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     QDataStream in(&file);
     in.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0;
     quint32 version = 0;
     QVariantMap values;
     in >> magic >> version;
-    if (magic != kFileMagic || version != kFileVersion)
-        return {};
+    if (magic != kFileMagic || version != kFileVersion) return {};
     in >> values;
     if (in.status() != QDataStream::Ok) {
         qWarning("user defaults: %s is damaged; starting empty", qPrintable(path));
@@ -229,8 +220,7 @@ void UserDefaults::reload() {
     std::lock_guard lock(mutex_);
     const QString path = Paths::preferencesFile();
     values_ = readFile(path);
-    if (values_.isEmpty())
-        values_ = readOldIniFile(path);
+    if (values_.isEmpty()) values_ = readOldIniFile(path);
     // Memory and file agree now.
     ++generation_;
     writtenGeneration_ = generation_;

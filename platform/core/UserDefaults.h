@@ -52,7 +52,7 @@ private:
     // on a worker thread never stalls a read.
     mutable std::mutex mutex_;
     QVariantMap values_;
-    quint64 generation_ = 0;         // bumped by every change (mutex_)
+    quint64 generation_ = 0;  // bumped by every change (mutex_)
     std::mutex fileMutex_;
     quint64 writtenGeneration_ = 0;  // what the file holds (fileMutex_)
     std::atomic<int> syncs_{0};

@@ -17,9 +17,8 @@ QList<QPointer<ActionSheet>>& shownSheets() {
 }
 }  // namespace
 
-ActionSheet::ActionSheet(const QString& title, const QString& cancelButtonTitle,
-                         const QString& destructiveButtonTitle, const QStringList& otherButtonTitles,
-                         Handler handler)
+ActionSheet::ActionSheet(const QString& title, const QString& cancelButtonTitle, const QString& destructiveButtonTitle,
+                         const QStringList& otherButtonTitles, Handler handler)
     : QWidget(Window::keyWindow()), title_(title), handler_(std::move(handler)) {
     Window::keepAbove(this);
     if (!destructiveButtonTitle.isEmpty()) {
@@ -34,12 +33,13 @@ ActionSheet::ActionSheet(const QString& title, const QString& cancelButtonTitle,
 
     setObjectName("actionSheet");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("#actionSheet { background: rgba(0,0,0,110); }"
-                  " #sheetPanel { background: rgb(240,240,244); border-radius: 8px; }"
-                  " #sheetTitle { color: #6d6d72; font-size: 13px; padding: 6px 4px; }"
-                  " QPushButton { font-size: 16px; background: white; color: #1468c8; border: none;"
-                  " border-radius: 6px; padding: 9px; }"
-                  " QPushButton#destructive { color: #d01818; } QPushButton#cancel { font-weight: bold; }");
+    setStyleSheet(
+        "#actionSheet { background: rgba(0,0,0,110); }"
+        " #sheetPanel { background: rgb(240,240,244); border-radius: 8px; }"
+        " #sheetTitle { color: #6d6d72; font-size: 13px; padding: 6px 4px; }"
+        " QPushButton { font-size: 16px; background: white; color: #1468c8; border: none;"
+        " border-radius: 6px; padding: 9px; }"
+        " QPushButton#destructive { color: #d01818; } QPushButton#cancel { font-weight: bold; }");
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     // The title and the choices stand on one light panel, readable over
@@ -80,8 +80,10 @@ ActionSheet::~ActionSheet() {
 }
 
 void ActionSheet::show() {
-    if (parentWidget()) setGeometry(parentWidget()->rect());
-    else resize(320, 480);
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    else
+        resize(320, 480);
     shownSheets().append(this);
     QWidget::show();
     raise();

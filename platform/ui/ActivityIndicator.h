@@ -16,7 +16,10 @@ public:
     explicit ActivityIndicator(QWidget* parent = nullptr);
 
     // Grey by default; white stands out on a dark box.
-    void setColor(const QColor& color) { color_ = color; update(); }
+    void setColor(const QColor& color) {
+        color_ = color;
+        update();
+    }
 
     void startAnimating();
     void stopAnimating();

@@ -29,12 +29,13 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
 
     setObjectName("alertView");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("#alertView { background: rgba(0,0,0,110); }"
-                  " #alertBox { background: #f4f4f4; border-radius: 10px; }"
-                  " #alertTitle { font-size: 16px; font-weight: bold; color: black; }"
-                  " #alertMessage { font-size: 14px; color: #222; }"
-                  " QPushButton { font-size: 15px; color: #1468c8; background: white; border: 1px solid #ccc;"
-                  " border-radius: 5px; padding: 6px; }");
+    setStyleSheet(
+        "#alertView { background: rgba(0,0,0,110); }"
+        " #alertBox { background: #f4f4f4; border-radius: 10px; }"
+        " #alertTitle { font-size: 16px; font-weight: bold; color: black; }"
+        " #alertMessage { font-size: 14px; color: #222; }"
+        " QPushButton { font-size: 15px; color: #1468c8; background: white; border: 1px solid #ccc;"
+        " border-radius: 5px; padding: 6px; }");
     auto* outer = new QVBoxLayout(this);
     auto* box = new QWidget(this);
     box->setObjectName("alertBox");
@@ -52,8 +53,8 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
     messageLabel->setWordWrap(true);
     layout->addWidget(titleLabel);
     layout->addWidget(messageLabel);
-    auto* buttons = titles_.size() == 2 ? static_cast<QBoxLayout*>(new QHBoxLayout)
-                                        : static_cast<QBoxLayout*>(new QVBoxLayout);
+    auto* buttons =
+        titles_.size() == 2 ? static_cast<QBoxLayout*>(new QHBoxLayout) : static_cast<QBoxLayout*>(new QVBoxLayout);
     layout->addLayout(buttons);
     for (int i = 0; i < titles_.size(); ++i) {
         auto* button = new QPushButton(titles_[i], box);
@@ -74,8 +75,10 @@ AlertView* AlertView::remind(const QString& message, Handler handler) {
 
 void AlertView::show() {
     qInfo().noquote() << "alert:" << title_ << message_;
-    if (parentWidget()) setGeometry(parentWidget()->rect());
-    else resize(320, 480);
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    else
+        resize(320, 480);
     shownAlerts().append(this);
     QWidget::show();
     raise();

@@ -39,9 +39,8 @@ void LocationProvider::startUpdatingLocation() {
                 deliver(Position{info.coordinate().latitude(), info.coordinate().longitude()});
             }
         });
-        connect(system_, &QGeoPositionInfoSource::errorOccurred, this, [](QGeoPositionInfoSource::Error error) {
-            qInfo() << "position source error" << error;
-        });
+        connect(system_, &QGeoPositionInfoSource::errorOccurred, this,
+                [](QGeoPositionInfoSource::Error error) { qInfo() << "position source error" << error; });
     }
     system_->startUpdates();
 }

@@ -23,8 +23,7 @@ void applyItem(QPushButton* button, const BarButtonItem& item) {
 
 }  // namespace
 
-NavigationController::NavigationController(ViewControllerBase* root, QObject* parent)
-    : ViewControllerBase(parent) {
+NavigationController::NavigationController(ViewControllerBase* root, QObject* parent) : ViewControllerBase(parent) {
     if (root) {
         root->setParent(this);
         root->setParentViewController(this);
@@ -44,10 +43,11 @@ void NavigationController::loadView() {
     bar_->setObjectName("navigationBar");
     bar_->setFixedHeight(Screen::navigationBarHeight);
     bar_->setAutoFillBackground(true);
-    bar_->setStyleSheet("#navigationBar { background: #1f7fd8; } QLabel { color: white; font-size: 17px; font-weight: bold; }"
-                        " QPushButton { color: white; background: transparent; border: 1px solid #8fc1ee;"
-                        " border-radius: 4px; padding: 3px 8px; font-size: 13px; }"
-                        " QPushButton:disabled { color: #9cc3ea; border-color: #5e9fd9; }");
+    bar_->setStyleSheet(
+        "#navigationBar { background: #1f7fd8; } QLabel { color: white; font-size: 17px; font-weight: bold; }"
+        " QPushButton { color: white; background: transparent; border: 1px solid #8fc1ee;"
+        " border-radius: 4px; padding: 3px 8px; font-size: 13px; }"
+        " QPushButton:disabled { color: #9cc3ea; border-color: #5e9fd9; }");
     // One cell for all three: the title stays centred on the whole bar
     // whichever buttons are shown, as on the phone.
     auto* barLayout = new QGridLayout(bar_);

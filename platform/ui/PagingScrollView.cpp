@@ -43,16 +43,22 @@ void PagingScrollView::updateRange() {
     if (width() > 0) QScroller::scroller(viewport())->setSnapPositionsX(width(), 0);
 }
 
-QSize PagingScrollView::contentSize() const { return content_->size(); }
+QSize PagingScrollView::contentSize() const {
+    return content_->size();
+}
 
 void PagingScrollView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     updateRange();
 }
 
-int PagingScrollView::contentOffsetX() const { return horizontalScrollBar()->value(); }
+int PagingScrollView::contentOffsetX() const {
+    return horizontalScrollBar()->value();
+}
 
-bool PagingScrollView::isAnimating() const { return slide_ != nullptr; }
+bool PagingScrollView::isAnimating() const {
+    return slide_ != nullptr;
+}
 
 void PagingScrollView::finishAnimation() {
     if (!slide_) return;

@@ -12,19 +12,22 @@
 namespace platform::ui {
 
 void ProgressOverlay::Progress::setProgress(double fraction) {
-    QMetaObject::invokeMethod(overlay_, [o = overlay_, fraction] { o->setProgress(fraction); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        overlay_, [o = overlay_, fraction] { o->setProgress(fraction); }, Qt::QueuedConnection);
 }
 
 void ProgressOverlay::Progress::setLabelText(const QString& text) {
-    QMetaObject::invokeMethod(overlay_, [o = overlay_, text] { o->setLabelText(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        overlay_, [o = overlay_, text] { o->setLabelText(text); }, Qt::QueuedConnection);
 }
 
 ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     setObjectName("progressOverlay");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("#progressOverlay { background: rgba(0,0,0,60); }"
-                  " #progressBox { background: rgba(30,30,30,220); border-radius: 10px; }"
-                  " QLabel { color: white; }");
+    setStyleSheet(
+        "#progressOverlay { background: rgba(0,0,0,60); }"
+        " #progressBox { background: rgba(30,30,30,220); border-radius: 10px; }"
+        " QLabel { color: white; }");
     auto* outer = new QVBoxLayout(this);
     auto* box = new QWidget(this);
     box->setObjectName("progressBox");
@@ -68,25 +71,37 @@ ProgressOverlay* ProgressOverlay::showOn(QWidget* view, const QString& text) {
     return overlay;
 }
 
-void ProgressOverlay::setLabelText(const QString& text) { label_->setText(text); }
-QString ProgressOverlay::labelText() const { return label_->text(); }
+void ProgressOverlay::setLabelText(const QString& text) {
+    label_->setText(text);
+}
+QString ProgressOverlay::labelText() const {
+    return label_->text();
+}
 
 void ProgressOverlay::setDetailsLabelText(const QString& text) {
     details_->setText(text);
     details_->setVisible(!text.isEmpty());
 }
 
-QString ProgressOverlay::detailsLabelText() const { return details_->text(); }
+QString ProgressOverlay::detailsLabelText() const {
+    return details_->text();
+}
 
-void ProgressOverlay::setLabelFont(const QFont& font) { label_->setFont(font); }
+void ProgressOverlay::setLabelFont(const QFont& font) {
+    label_->setFont(font);
+}
 
-void ProgressOverlay::setDetailsLabelFont(const QFont& font) { details_->setFont(font); }
+void ProgressOverlay::setDetailsLabelFont(const QFont& font) {
+    details_->setFont(font);
+}
 
 void ProgressOverlay::setMode(Mode mode) {
     mode_ = mode;
     figure_->setVisible(mode == Mode::CustomView || (mode == Mode::Indeterminate && progress_ >= 0));
-    if (mode != Mode::Indeterminate) spinner_->stopAnimating();
-    else if (showing_) spinner_->startAnimating();
+    if (mode != Mode::Indeterminate)
+        spinner_->stopAnimating();
+    else if (showing_)
+        spinner_->startAnimating();
 }
 
 void ProgressOverlay::setCustomPicture(const QString& imagePath) {
@@ -129,7 +144,8 @@ void ProgressOverlay::showWhileExecuting(std::function<void(Progress&)> work, bo
         Progress progress(this);
         if (work) work(progress);
         working_ = false;
-        QMetaObject::invokeMethod(this, [this, animated] { hideOverlay(animated); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, animated] { hideOverlay(animated); }, Qt::QueuedConnection);
     });
 }
 

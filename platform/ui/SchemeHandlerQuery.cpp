@@ -12,7 +12,9 @@ SchemeHandlerQuery::~SchemeHandlerQuery() {
     if (answer_.valid()) answer_.wait();
 }
 
-SchemeHandlerQuery::Answer SchemeHandlerQuery::answer() const { return answer_.get(); }
+SchemeHandlerQuery::Answer SchemeHandlerQuery::answer() const {
+    return answer_.get();
+}
 
 bool SchemeHandlerQuery::isAnswered() const {
     return answer_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;

@@ -28,7 +28,8 @@ Toast::Toast(const QString& text, QWidget* parent) : QWidget(parent), text_(text
     setObjectName("toast");
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setStyleSheet("#toast { background: rgba(20,20,20,210); border-radius: 8px; } QLabel { color: white; font-size: 14px; }");
+    setStyleSheet(
+        "#toast { background: rgba(20,20,20,210); border-radius: 8px; } QLabel { color: white; font-size: 14px; }");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kSideMargin, 10, kSideMargin, 10);
     auto* label = new QLabel(text, this);
@@ -70,7 +71,9 @@ Toast* Toast::show(const QString& text, QWidget* parent, int milliseconds) {
     return toast;
 }
 
-Toast* Toast::current() { return shown(); }
+Toast* Toast::current() {
+    return shown();
+}
 
 int Toast::balancedWidth(const QLabel* label, int widest) {
     const_cast<QLabel*>(label)->ensurePolished();

@@ -135,8 +135,7 @@ void ViewControllerBase::presentViewController(ViewControllerBase* controller, b
     shown->raise();
     endAppearance(false, animated);
     controller->endAppearance(true, animated);
-    ScreenChangeNotifier::instance().notifyChanged(QStringLiteral("present ") +
-                                                   controller->metaObject()->className());
+    ScreenChangeNotifier::instance().notifyChanged(QStringLiteral("present ") + controller->metaObject()->className());
     if (completion) completion();
 }
 

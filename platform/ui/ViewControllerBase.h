@@ -41,8 +41,7 @@ public:
 
     // Modal presentation over the whole window. The presenter owns the
     // presented screen until it is dismissed; then it is deleted later.
-    void presentViewController(ViewControllerBase* controller, bool animated,
-                               std::function<void()> completion = {});
+    void presentViewController(ViewControllerBase* controller, bool animated, std::function<void()> completion = {});
     // Dismisses the screen this one presents, or, when it presents none, this
     // screen itself from its presenter.
     void dismissViewController(bool animated, std::function<void()> completion = {});

@@ -41,7 +41,9 @@ namespace {
 constexpr const char* kAboveProperty = "keptAboveScreens";
 }  // namespace
 
-void Window::keepAbove(QWidget* overlay) { overlay->setProperty(kAboveProperty, true); }
+void Window::keepAbove(QWidget* overlay) {
+    overlay->setProperty(kAboveProperty, true);
+}
 
 void Window::setRootViewController(ViewControllerBase* controller) {
     if (controller == root_) return;

@@ -26,6 +26,8 @@ void WebEngineSetup::beforeApplication() {
     prepare();
 }
 
-bool WebEngineSetup::sandboxDisabled() { return g_disabled; }
+bool WebEngineSetup::sandboxDisabled() {
+    return g_disabled;
+}
 
 }  // namespace platform::web

@@ -15,7 +15,9 @@
 // The web engine's prebuilt library frees some of its objects with a sized
 // delete of another type, which AddressSanitizer reports in every program
 // that shows a page; the check stays on for everything else.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
 
 namespace platform::web {
 
@@ -40,22 +42,30 @@ constexpr int kNetUnsafePort = -312;
 
 int LoadOutcome::codeForEngineError(int engineCode) {
     switch (engineCode) {
-    case kNetAborted: return kCancelled;
+    case kNetAborted:
+        return kCancelled;
     case kNetTimedOut:
-    case kNetConnectionTimedOut: return kTimedOut;
-    case kNetNameNotResolved: return kCannotFindHost;
+    case kNetConnectionTimedOut:
+        return kTimedOut;
+    case kNetNameNotResolved:
+        return kCannotFindHost;
     case kNetConnectionRefused:
     case kNetAddressUnreachable:
-    case kNetUnsafePort: return kCannotConnectToHost;
+    case kNetUnsafePort:
+        return kCannotConnectToHost;
     case kNetConnectionClosed:
     case kNetConnectionReset:
     case kNetConnectionAborted:
-    case kNetEmptyResponse: return kConnectionLost;
-    case kNetInternetDisconnected: return kNotConnectedToInternet;
+    case kNetEmptyResponse:
+        return kConnectionLost;
+    case kNetInternetDisconnected:
+        return kNotConnectedToInternet;
     case kNetInvalidUrl:
     case kNetUnknownUrlScheme:
-    case kNetDisallowedUrlScheme: return kUnsupportedUrl;
-    default: return engineCode < 0 ? engineCode : kUnknown;
+    case kNetDisallowedUrlScheme:
+        return kUnsupportedUrl;
+    default:
+        return engineCode < 0 ? engineCode : kUnknown;
     }
 }
 
@@ -98,7 +108,9 @@ WebPage::WebPage(QWidget* parent) : QObject(parent) {
 
 WebPage::~WebPage() = default;
 
-QWidget* WebPage::view() const { return view_; }
+QWidget* WebPage::view() const {
+    return view_;
+}
 
 bool WebPage::isLoadableAddress(const QString& address) {
     return WebAddress::isWeb(address, QUrl::StrictMode);
@@ -124,13 +136,21 @@ void WebPage::refuse(const QString& address) {
     });
 }
 
-void WebPage::loadHtml(const QString& html, const QUrl& base) { view_->setHtml(html, base); }
+void WebPage::loadHtml(const QString& html, const QUrl& base) {
+    view_->setHtml(html, base);
+}
 
-bool WebPage::canGoBack() const { return view_->history()->canGoBack(); }
+bool WebPage::canGoBack() const {
+    return view_->history()->canGoBack();
+}
 
-void WebPage::goBack() { view_->back(); }
+void WebPage::goBack() {
+    view_->back();
+}
 
-void WebPage::stop() { view_->stop(); }
+void WebPage::stop() {
+    view_->stop();
+}
 
 void WebPage::reload() {
     // A load stopped before it showed anything left no page to reload:
@@ -141,7 +161,9 @@ void WebPage::reload() {
         view_->reload();
 }
 
-QUrl WebPage::url() const { return view_->url(); }
+QUrl WebPage::url() const {
+    return view_->url();
+}
 
 void WebPage::report(const QWebEngineLoadingInfo& info) {
     const LoadOutcome outcome = LoadOutcome::from(info);

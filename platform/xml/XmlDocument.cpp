@@ -33,8 +33,7 @@ QList<XmlElement> XmlElement::elementsForName(const QString& name) const {
     if (!node_) return found;
     const QByteArray wanted = name.toUtf8();
     for (xmlNode* child = node_->children; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && xmlStrEqual(child->name, chars(wanted)))
-            found.append(XmlElement(child));
+        if (child->type == XML_ELEMENT_NODE && xmlStrEqual(child->name, chars(wanted))) found.append(XmlElement(child));
     }
     return found;
 }
@@ -95,8 +94,10 @@ XmlNewElement& XmlNewElement::addAttribute(const QString& name, const QString& v
 
 XmlNewElement& XmlNewElement::addChild(XmlNewElement&& child) {
     xmlNode* node = child.release();
-    if (node_ && node) xmlAddChild(node_, node);
-    else if (node) xmlFreeNode(node);
+    if (node_ && node)
+        xmlAddChild(node_, node);
+    else if (node)
+        xmlFreeNode(node);
     return *this;
 }
 

@@ -73,10 +73,14 @@ void MainTabsAssembly::installMoreTab() {
     MoreScreens::Hooks hooks;
     hooks.make = [](MoreScreens::Screen screen) -> platform::ui::ViewControllerBase* {
         switch (screen) {
-        case MoreScreens::PasswordChange: return new ModiPwdViewController;
-        case MoreScreens::AreaCode: return new LocalDisNumSetViewController;
-        case MoreScreens::DialSettings: return new DialSettingViewController;
-        case MoreScreens::CallHistory: return new CallRecordViewController;
+        case MoreScreens::PasswordChange:
+            return new ModiPwdViewController;
+        case MoreScreens::AreaCode:
+            return new LocalDisNumSetViewController;
+        case MoreScreens::DialSettings:
+            return new DialSettingViewController;
+        case MoreScreens::CallHistory:
+            return new CallRecordViewController;
         }
         return nullptr;
     };

@@ -38,4 +38,6 @@ void CallEngine::install(CallEngine engine) {
     table() = withFallbacks(std::move(engine));
 }
 
-void CallEngine::restoreDefault() { install({}); }
+void CallEngine::restoreDefault() {
+    install({});
+}

@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, quitOnSignal);
 
     services::GlobalVar::setAlertPresenter([](const QString& title, const QString& message, const QString& button) {
-        QMetaObject::invokeMethod(qApp, [=] { (new platform::ui::AlertView(title, message, button, {}))->show(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [=] { (new platform::ui::AlertView(title, message, button, {}))->show(); }, Qt::QueuedConnection);
     });
 
     // The network snapshot asks the deployment's what-is-my-IP service, when there is one.

@@ -13,10 +13,11 @@ namespace {
 std::atomic<int> g_lastRegistrationStatus{0};
 }  // namespace
 
-int PjsuaAppObserver::lastRegistrationStatus() { return g_lastRegistrationStatus.load(); }
+int PjsuaAppObserver::lastRegistrationStatus() {
+    return g_lastRegistrationStatus.load();
+}
 
-void PjsuaAppObserver::onregstate(int status_code, int online_status)
-{
+void PjsuaAppObserver::onregstate(int status_code, int online_status) {
     g_lastRegistrationStatus = status_code;
     // A 200 that arrives before the account is marked online means the
     // engine came up afresh and the screens may start it again later.
@@ -25,8 +26,7 @@ void PjsuaAppObserver::onregstate(int status_code, int online_status)
     std::fflush(stdout);
 }
 
-void PjsuaAppObserver::oncallstate(int state)
-{
+void PjsuaAppObserver::oncallstate(int state) {
     qInfo("==PjsuaAppCallback===oncallstate========%d", state);
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kCallStateNotification),
                                                        QString::asprintf("%d", state));

@@ -37,8 +37,8 @@ BangDing_ViewControl* bindingScreen(AppDelegate& app) {
 KeyboardViewController* dialPad(AppDelegate& app) {
     ViewController* main = app.viewController();
     if (!main || !main->tabBarControllerOfScreen()) return nullptr;
-    auto* nav = qobject_cast<platform::ui::NavigationController*>(
-        main->tabBarControllerOfScreen()->viewControllers().value(0));
+    auto* nav =
+        qobject_cast<platform::ui::NavigationController*>(main->tabBarControllerOfScreen()->viewControllers().value(0));
     return nav ? qobject_cast<KeyboardViewController*>(nav->topViewController()) : nullptr;
 }
 
@@ -144,7 +144,8 @@ std::vector<ScriptedWalk::Step> ScriptedWalk::steps() {
                      return screen && screen->statusText().contains(QLatin1Char(':'));
                  },
                  20000, [] { return QStringLiteral("%1 answered, talking").arg(QString::fromLatin1(kDirectNumber)); }});
-    s.push_back({QStringLiteral("hang-up"), [] {
+    s.push_back({QStringLiteral("hang-up"),
+                 [] {
                      if (CallViewController* screen = callScreen()) screen->callBack();
                  },
                  [] { return callScreen() == nullptr; }, 10000,
@@ -159,7 +160,8 @@ std::vector<ScriptedWalk::Step> ScriptedWalk::steps() {
                      return QStringLiteral("the business server accepted the call-back (%1)")
                          .arg(platform::UserDefaults::standard().stringOr(keys::QbKey, QString()));
                  }});
-    s.push_back({QStringLiteral("call-back-end"), [] {
+    s.push_back({QStringLiteral("call-back-end"),
+                 [] {
                      if (CallViewController* screen = callScreen()) screen->callBack();
                  },
                  [] { return callScreen() == nullptr; }, 10000,
@@ -181,12 +183,10 @@ std::vector<ScriptedWalk::Step> ScriptedWalk::steps() {
                      return QStringLiteral("%1 calls in the history")
                          .arg(BrevinDAO::sharedInstance().loadAllCallRecrod().size());
                  }});
-    s.push_back({QStringLiteral("password-recovery"),
-                 [this] { presentAlone(app_, new FindPwdViewController); },
+    s.push_back({QStringLiteral("password-recovery"), [this] { presentAlone(app_, new FindPwdViewController); },
                  [this] { return presentedScreen<FindPwdViewController>(app_) != nullptr; }, 5000,
                  [] { return QStringLiteral("the password recovery screen shows its form"); }});
-    s.push_back({QStringLiteral("password-change"),
-                 [this] { presentAlone(app_, new ModiPwdViewController); },
+    s.push_back({QStringLiteral("password-change"), [this] { presentAlone(app_, new ModiPwdViewController); },
                  [this] { return presentedScreen<ModiPwdViewController>(app_) != nullptr; }, 5000,
                  [] { return QStringLiteral("the password change screen shows the bound number"); }});
     return s;
@@ -221,7 +221,10 @@ void ScriptedWalk::poll() {
     if (clock_.elapsed() > step.timeoutMs) {
         picture(QStringLiteral("%1-%2-failed").arg(current_ + 1, 2, 10, QLatin1Char('0')).arg(step.name));
         failed_ = static_cast<int>(current_) + 1;
-        say(QStringLiteral("walk: %1/%2 %3: FAILED after %4 s").arg(current_ + 1).arg(steps_.size()).arg(step.name)
+        say(QStringLiteral("walk: %1/%2 %3: FAILED after %4 s")
+                .arg(current_ + 1)
+                .arg(steps_.size())
+                .arg(step.name)
                 .arg(step.timeoutMs / 1000));
         poller_.stop();
         emit finished(failed_);

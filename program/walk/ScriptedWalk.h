@@ -20,8 +20,8 @@ class ScriptedWalk : public QObject {
 public:
     struct Step {
         QString name;
-        std::function<void()> begin;      // runs once
-        std::function<bool()> done;       // polled until true or the time is up
+        std::function<void()> begin;  // runs once
+        std::function<bool()> done;   // polled until true or the time is up
         int timeoutMs = 15000;
         std::function<QString()> report;  // what the line says on success
     };
@@ -36,7 +36,7 @@ public:
     // The demo subscriber and what the walk types and calls.
     static constexpr const char* kPhone = "13800138000";
     static constexpr const char* kPassword = "123456";
-    static constexpr const char* kTypedDigits = "94";        // "zh...", "Wang ..."
+    static constexpr const char* kTypedDigits = "94";  // "zh...", "Wang ..."
     static constexpr const char* kDirectNumber = "13900001111";
     static constexpr const char* kCallBackNumber = "13900002222";
 

@@ -100,20 +100,20 @@ std::string encodeUtf8(char32_t cp) {
 std::optional<std::string> plainSyllable(const std::string& toned) {
     std::string out;
     for (char32_t c : decodeUtf8(toned)) {
-        if (c >= 'a' && c <= 'z') out += static_cast<char>(c);
-        else if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
-        else if (c == 0x0308 && !out.empty() && out.back() == 'u') out.back() = 'v';
-        else if (c >= 0x0300 && c <= 0x036F) continue;  // combining tone marks
+        if (c >= 'a' && c <= 'z')
+            out += static_cast<char>(c);
+        else if (c >= 'A' && c <= 'Z')
+            out += static_cast<char>(c - 'A' + 'a');
+        else if (c == 0x0308 && !out.empty() && out.back() == 'u')
+            out.back() = 'v';
+        else if (c >= 0x0300 && c <= 0x036F)
+            continue;  // combining tone marks
         else {
             static const std::map<char32_t, char> plain = {
-                {U'ā', 'a'}, {U'á', 'a'}, {U'ǎ', 'a'}, {U'à', 'a'},
-                {U'ē', 'e'}, {U'é', 'e'}, {U'ě', 'e'}, {U'è', 'e'},
-                {U'ê', 'e'}, {U'ế', 'e'}, {U'ề', 'e'},
-                {U'ī', 'i'}, {U'í', 'i'}, {U'ǐ', 'i'}, {U'ì', 'i'},
-                {U'ō', 'o'}, {U'ó', 'o'}, {U'ǒ', 'o'}, {U'ò', 'o'},
-                {U'ū', 'u'}, {U'ú', 'u'}, {U'ǔ', 'u'}, {U'ù', 'u'},
-                {U'ü', 'v'}, {U'ǖ', 'v'}, {U'ǘ', 'v'}, {U'ǚ', 'v'}, {U'ǜ', 'v'},
-                {U'ń', 'n'}, {U'ň', 'n'}, {U'ǹ', 'n'}, {U'ḿ', 'm'},
+                {U'ā', 'a'}, {U'á', 'a'}, {U'ǎ', 'a'}, {U'à', 'a'}, {U'ē', 'e'}, {U'é', 'e'}, {U'ě', 'e'}, {U'è', 'e'},
+                {U'ê', 'e'}, {U'ế', 'e'}, {U'ề', 'e'}, {U'ī', 'i'}, {U'í', 'i'}, {U'ǐ', 'i'}, {U'ì', 'i'}, {U'ō', 'o'},
+                {U'ó', 'o'}, {U'ǒ', 'o'}, {U'ò', 'o'}, {U'ū', 'u'}, {U'ú', 'u'}, {U'ǔ', 'u'}, {U'ù', 'u'}, {U'ü', 'v'},
+                {U'ǖ', 'v'}, {U'ǘ', 'v'}, {U'ǚ', 'v'}, {U'ǜ', 'v'}, {U'ń', 'n'}, {U'ň', 'n'}, {U'ǹ', 'n'}, {U'ḿ', 'm'},
             };
             auto it = plain.find(c);
             if (it == plain.end()) return std::nullopt;
@@ -137,8 +137,7 @@ std::vector<std::string> locatedReadings(const std::string& field) {
     std::vector<std::string> out;
     for (const auto& entry : split(field, ' ')) {
         auto colon = entry.find(':');
-        for (const auto& r : split(colon == std::string::npos ? entry : entry.substr(colon + 1), ','))
-            out.push_back(r);
+        for (const auto& r : split(colon == std::string::npos ? entry : entry.substr(colon + 1), ',')) out.push_back(r);
     }
     return out;
 }
@@ -267,10 +266,14 @@ int main(int argc, char** argv) try {
         std::string value = line.substr(tab2 + 1);
         if (!value.empty() && value.back() == '\r') value.pop_back();
         Sources& s = sources[cp];
-        if (field == "kMandarin") s.mandarin = value;
-        else if (field == "kHanyuPinyin") s.hanyuPinyin = value;
-        else if (field == "kXHC1983") s.xhc1983 = value;
-        else if (field == "kTGHZ2013") s.tghz2013 = value;
+        if (field == "kMandarin")
+            s.mandarin = value;
+        else if (field == "kHanyuPinyin")
+            s.hanyuPinyin = value;
+        else if (field == "kXHC1983")
+            s.xhc1983 = value;
+        else if (field == "kTGHZ2013")
+            s.tghz2013 = value;
     }
 
     std::vector<std::vector<int>> readings(kTableSize);

@@ -57,7 +57,9 @@ void appendTone(std::vector<std::int16_t>& out, double f1, double f2, int ms, do
     }
 }
 
-void appendSilence(std::vector<std::int16_t>& out, int ms) { out.insert(out.end(), kRate * ms / 1000, 0); }
+void appendSilence(std::vector<std::int16_t>& out, int ms) {
+    out.insert(out.end(), kRate * ms / 1000, 0);
+}
 
 struct Key {
     const char* name;
@@ -74,8 +76,8 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const Key keys[] = {
-        {"dtmf-1", 697, 1209}, {"dtmf-2", 697, 1336}, {"dtmf-3", 697, 1477},    {"dtmf-4", 770, 1209},
-        {"dtmf-5", 770, 1336}, {"dtmf-6", 770, 1477}, {"dtmf-7", 852, 1209},    {"dtmf-8", 852, 1336},
+        {"dtmf-1", 697, 1209}, {"dtmf-2", 697, 1336},    {"dtmf-3", 697, 1477}, {"dtmf-4", 770, 1209},
+        {"dtmf-5", 770, 1336}, {"dtmf-6", 770, 1477},    {"dtmf-7", 852, 1209}, {"dtmf-8", 852, 1336},
         {"dtmf-9", 852, 1477}, {"dtmf-star", 941, 1209}, {"dtmf-0", 941, 1336}, {"dtmf-pound", 941, 1477},
     };
     for (const Key& key : keys) {

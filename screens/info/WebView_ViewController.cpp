@@ -28,8 +28,8 @@ constexpr int kPanelHeight = 150;
 WebView_ViewController::WebView_ViewController(QObject* parent)
     : platform::ui::ViewControllerBase(parent), http_(new platform::HttpClient(this)) {}
 
-WebView_ViewController::WebView_ViewController(const QString& title, const QString& content,
-                                               bool showTuiJianButton, QObject* parent)
+WebView_ViewController::WebView_ViewController(const QString& title, const QString& content, bool showTuiJianButton,
+                                               QObject* parent)
     : WebView_ViewController(parent) {
     setTitle(title);
     Content_ = content;

@@ -7,11 +7,14 @@ using services::BalanceReply;
 QString BalanceText::text(const QString& amount, const QString& date) {
     const QString balance = QStringLiteral("可用余额:%1元\n\n 有效期:%2").arg(amount, date);
     switch (BalanceReply::plan()) {
-    case BalanceReply::Plan::Unset: return balance;
-    case BalanceReply::Plan::Other: return {};
+    case BalanceReply::Plan::Unset:
+        return balance;
+    case BalanceReply::Plan::Other:
+        return {};
     case BalanceReply::Plan::Monthly:
         return QStringLiteral("%1 \n\n 有效期:%2").arg(BalanceReply::monthlyPlanText(), date);
-    case BalanceReply::Plan::Metered: break;
+    case BalanceReply::Plan::Metered:
+        break;
     }
     if (BalanceReply::showMin() == QLatin1String("0")) return balance;
     if (amount.contains(QStringLiteral("分钟"))) return QStringLiteral("可用分钟:%1\n\n 有效期:%2").arg(amount, date);

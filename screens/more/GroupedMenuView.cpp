@@ -41,7 +41,8 @@ void GroupedMenuView::setSections(const QList<QStringList>& sections, const QStr
                     .arg(r == 0 ? QStringLiteral("1px solid #c8c7cc") : QStringLiteral("none"),
                          last ? QStringLiteral("1px solid #c8c7cc") : QStringLiteral("1px solid #e5e5ea")));
             auto* mark = new platform::ui::Label(QStringLiteral("›"), cell);
-            mark->setStyleSheet(QStringLiteral("color: #c7c7cc; font-size: 22px; background: transparent; border: none;"));
+            mark->setStyleSheet(
+                QStringLiteral("color: #c7c7cc; font-size: 22px; background: transparent; border: none;"));
             mark->setGeometry(320 - 25, 0, 15, kRowHeight - 2);
             connect(cell, &QPushButton::clicked, this, [onTap, s, r] {
                 if (onTap) onTap(s, r);

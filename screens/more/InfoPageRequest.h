@@ -16,8 +16,7 @@ public:
     static services::SignedRequest request(int type);
     // Each answer comes back with the type it asked for, so two requests that
     // overlap open each its own page.
-    static void send(platform::HttpClient& http, int type, Answer onAnswer,
-                     platform::HttpClient::Handler onFailure);
+    static void send(platform::HttpClient& http, int type, Answer onAnswer, platform::HttpClient::Handler onFailure);
 
     static bool isPageType(int type);
     // The invitation page offers the invitation button.

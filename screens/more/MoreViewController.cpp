@@ -73,8 +73,7 @@ void MoreViewController::viewDidLoad() {
              third};
     dataTableView_->setSections(rows_, GlobalVar::getVersion(), [this](int s, int r) { didSelectRow(s, r); });
 
-    if (ServiceLinks::hasCustomerService())
-        setRightBarButton({QStringLiteral("呼叫客服"), {}, [this] { CallKeFu(); }});
+    if (ServiceLinks::hasCustomerService()) setRightBarButton({QStringLiteral("呼叫客服"), {}, [this] { CallKeFu(); }});
 }
 
 void MoreViewController::viewWillAppear(bool) {
@@ -85,26 +84,42 @@ void MoreViewController::viewWillAppear(bool) {
 void MoreViewController::didSelectRow(int section, int row) {
     if (section < 0 || section >= rows_.size() || row < 0 || row >= rows_[section].size()) return;
     const QString title = rows_[section][row];
-    if (title == QStringLiteral("资费说明")) queryMore(2);
-    else if (title == QStringLiteral("帮助中心")) queryMore(4);
-    else if (title == QStringLiteral("关于我们")) queryMore(5);
-    else if (title == QStringLiteral("最新优惠")) queryMore(7);
-    else if (title == QStringLiteral("推荐好友")) queryMore(8);
-    else if (title == QStringLiteral("查询余额")) queryMoney();
-    else if (title == QStringLiteral("修改密码")) pushScreen(MoreScreens::make(MoreScreens::PasswordChange));
-    else if (title == QStringLiteral("注销账号")) confirmLogout();
-    else if (title == QStringLiteral("在线升级")) updateVersion();
-    else if (title == QStringLiteral("访问官网")) visitWebsite();
-    else if (title == QStringLiteral("软件名片")) showQrCard();
-    else if (title == QStringLiteral("本地区号设置")) pushScreen(MoreScreens::make(MoreScreens::AreaCode));
-    else if (title == QStringLiteral("拨打设置")) pushScreen(MoreScreens::make(MoreScreens::DialSettings));
-    else if (title == QStringLiteral("通话记录")) pushScreen(MoreScreens::make(MoreScreens::CallHistory));
+    if (title == QStringLiteral("资费说明"))
+        queryMore(2);
+    else if (title == QStringLiteral("帮助中心"))
+        queryMore(4);
+    else if (title == QStringLiteral("关于我们"))
+        queryMore(5);
+    else if (title == QStringLiteral("最新优惠"))
+        queryMore(7);
+    else if (title == QStringLiteral("推荐好友"))
+        queryMore(8);
+    else if (title == QStringLiteral("查询余额"))
+        queryMoney();
+    else if (title == QStringLiteral("修改密码"))
+        pushScreen(MoreScreens::make(MoreScreens::PasswordChange));
+    else if (title == QStringLiteral("注销账号"))
+        confirmLogout();
+    else if (title == QStringLiteral("在线升级"))
+        updateVersion();
+    else if (title == QStringLiteral("访问官网"))
+        visitWebsite();
+    else if (title == QStringLiteral("软件名片"))
+        showQrCard();
+    else if (title == QStringLiteral("本地区号设置"))
+        pushScreen(MoreScreens::make(MoreScreens::AreaCode));
+    else if (title == QStringLiteral("拨打设置"))
+        pushScreen(MoreScreens::make(MoreScreens::DialSettings));
+    else if (title == QStringLiteral("通话记录"))
+        pushScreen(MoreScreens::make(MoreScreens::CallHistory));
 }
 
 void MoreViewController::pushScreen(platform::ui::ViewControllerBase* screen) {
     if (!screen) return;
-    if (auto* nav = navigationController()) nav->pushViewController(screen, true);
-    else delete screen;
+    if (auto* nav = navigationController())
+        nav->pushViewController(screen, true);
+    else
+        delete screen;
 }
 
 bool MoreViewController::requireAccount() {
@@ -142,8 +157,8 @@ void MoreViewController::getMsgSuccess1(int type, const platform::HttpResponse& 
     ClearHUD();
     const QString reply = response.text();
     if (reply.isEmpty() || !InfoPageRequest::isPageType(type)) return;
-    pushScreen(MoreScreens::makeInformationPage(InfoPageRequest::pageText(reply),
-                                                InfoPageRequest::offersInvitation(type)));
+    pushScreen(
+        MoreScreens::makeInformationPage(InfoPageRequest::pageText(reply), InfoPageRequest::offersInvitation(type)));
 }
 
 void MoreViewController::getMsgFail(const platform::HttpResponse&) {
@@ -214,7 +229,8 @@ void MoreViewController::updateSuccess(const platform::HttpResponse& response) {
     if (outcome.result == UpdateCheck::Result::Current) {
         if (!HUD_) return;
         HUD_->setMode(platform::ui::ProgressOverlay::Mode::CustomView);
-        HUD_->setCustomPicture(platform::Paths::pathForResource(QStringLiteral("37x-Checkmark"), QStringLiteral("png")));
+        HUD_->setCustomPicture(
+            platform::Paths::pathForResource(QStringLiteral("37x-Checkmark"), QStringLiteral("png")));
         HUD_->setLabelText(QStringLiteral("已经是最新版本"));
         HUD_->hideOverlay(true, 2000);
         HUD_ = nullptr;
@@ -227,15 +243,15 @@ void MoreViewController::updateSuccess(const platform::HttpResponse& response) {
     }
     updateUrl_ = outcome.link;
     QPointer<MoreViewController> self(this);
-    auto* alert = new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"),
-                                              QString(), {QStringLiteral("确定"), QStringLiteral("取消")},
-                                              [self](int index) {
-                                                  if (!self || index != 0) return;
-                                                  if (UpdateCheck::isWebLink(self->updateUrl_))
-                                                      platform::ui::UrlOpener::openOrTell(self->updateUrl_, self->view());
-                                                  else
-                                                      qWarning().noquote() << "update link refused:" << self->updateUrl_;
-                                              });
+    auto* alert =
+        new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"), QString(),
+                                    {QStringLiteral("确定"), QStringLiteral("取消")}, [self](int index) {
+                                        if (!self || index != 0) return;
+                                        if (UpdateCheck::isWebLink(self->updateUrl_))
+                                            platform::ui::UrlOpener::openOrTell(self->updateUrl_, self->view());
+                                        else
+                                            qWarning().noquote() << "update link refused:" << self->updateUrl_;
+                                    });
     alert->setTag(kUpdateAlertTag);
     alert->show();
 }
@@ -249,10 +265,11 @@ void MoreViewController::updateFail(const platform::HttpResponse&) {
 
 void MoreViewController::confirmLogout() {
     QPointer<MoreViewController> self(this);
-    auto* alert = new platform::ui::AlertView(QStringLiteral("确认"), QStringLiteral("确定要“注销账号”退出吗?"), QString(),
-                                              {QStringLiteral("退出"), QStringLiteral("取消")}, [self](int index) {
-                                                  if (self && index == 0) self->logout();
-                                              });
+    auto* alert =
+        new platform::ui::AlertView(QStringLiteral("确认"), QStringLiteral("确定要“注销账号”退出吗?"), QString(),
+                                    {QStringLiteral("退出"), QStringLiteral("取消")}, [self](int index) {
+                                        if (self && index == 0) self->logout();
+                                    });
     alert->setTag(kLogoutAlertTag);
     alert->show();
 }

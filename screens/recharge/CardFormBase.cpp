@@ -15,7 +15,8 @@
 
 using platform::ui::Screen;
 
-CardFormBase::CardFormBase(QObject* parent) : platform::ui::ViewControllerBase(parent), http_(new platform::HttpClient(this)) {}
+CardFormBase::CardFormBase(QObject* parent)
+    : platform::ui::ViewControllerBase(parent), http_(new platform::HttpClient(this)) {}
 
 CardFormBase::~CardFormBase() = default;
 

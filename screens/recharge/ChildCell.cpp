@@ -10,7 +10,9 @@
 #include <QLabel>
 
 ChildCell::ChildCell(QWidget* parent)
-    : RechargeTableCell(QStringLiteral("ChildCell"), parent), lab_(new platform::ui::Label(this)), http_(new platform::HttpClient(this)) {
+    : RechargeTableCell(QStringLiteral("ChildCell"), parent),
+      lab_(new platform::ui::Label(this)),
+      http_(new platform::HttpClient(this)) {
     lab_->setObjectName("lab");
     lab_->setGeometry(48, 0, 240, 40);
     lab_->setStyleSheet("font-size: 15px; color: #1f7fd8;");
@@ -35,8 +37,8 @@ void ChildCell::setItemId(const QString& itemId) {
 bool ChildCell::isSelected() {
     const bool selected = RechargeTableCell::isSelected();
     if (confirmation_) return selected;  // one confirmation at a time
-    const QString message = QStringLiteral("%1\n%2\n%3")
-                                .arg(PayRequests::carrierName(), services::BusinessRequest::mobile(), info_);
+    const QString message =
+        QStringLiteral("%1\n%2\n%3").arg(PayRequests::carrierName(), services::BusinessRequest::mobile(), info_);
     QPointer<ChildCell> self(this);
     const QString flowId = itemId_;
     confirmation_ = new platform::ui::AlertView(QStringLiteral("提示："), message, QStringLiteral("现在兑换"),

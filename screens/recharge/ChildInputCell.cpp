@@ -94,8 +94,9 @@ void ChildInputCell::btnOk_click() {
     const QString number = services::BusinessRequest::mobile();
     QString message = QStringLiteral("%1\n%2").arg(carrier, number);
     if (nsStrType_ == kTopUpKind)
-        message = QStringLiteral("%1\n%2\n%3").arg(carrier, number,
-                                                   QStringLiteral("\n(首次充值的号码，请先致电运营商，咨询能否使用流量叠加包)"));
+        message =
+            QStringLiteral("%1\n%2\n%3")
+                .arg(carrier, number, QStringLiteral("\n(首次充值的号码，请先致电运营商，咨询能否使用流量叠加包)"));
     QPointer<ChildInputCell> self(this);
     auto* alert = new platform::ui::AlertView(QStringLiteral("提示："), message, QStringLiteral("确定"),
                                               {QStringLiteral("取消")}, [self](int index) {
@@ -112,7 +113,8 @@ void ChildInputCell::chongZhi() {
         return;
     }
     // Any other kind is the data top-up card.
-    send(PayRequests::dataCardRecharge(txtCard_->text(), txtPassword_->text()), &ChildInputCell::liuliangchongzhiSuccess);
+    send(PayRequests::dataCardRecharge(txtCard_->text(), txtPassword_->text()),
+         &ChildInputCell::liuliangchongzhiSuccess);
 }
 
 void ChildInputCell::requestChongZhiHandle(const QString& type) {

@@ -23,7 +23,8 @@ void DisPayContentViewController::viewDidLoad() {
         setNotes(QStringLiteral("此卡为流量卡,支持任意长度的卡号和密码。充值无异议后，再将充值卡丢弃。"));
     } else {
         setTitle(QStringLiteral("%1卡充值").arg(name));
-        setNotes(QStringLiteral("此卡为%1独家发行，只能为%2账户充值。支持任意长度的卡号和密码。充值无异议后，再将充值卡丢弃。")
+        setNotes(QStringLiteral(
+                     "此卡为%1独家发行，只能为%2账户充值。支持任意长度的卡号和密码。充值无异议后，再将充值卡丢弃。")
                      .arg(name, name));
     }
     showRechargeButton();

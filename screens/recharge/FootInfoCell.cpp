@@ -4,7 +4,8 @@
 
 #include <QLabel>
 
-FootInfoCell::FootInfoCell(QWidget* parent) : RechargeTableCell(QStringLiteral("FootInfoCell"), parent), lab_(new platform::ui::Label(this)) {
+FootInfoCell::FootInfoCell(QWidget* parent)
+    : RechargeTableCell(QStringLiteral("FootInfoCell"), parent), lab_(new platform::ui::Label(this)) {
     lab_->setWordWrap(true);
     lab_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lab_->setStyleSheet("font-size: 11px; color: #555555;");

@@ -7,7 +7,9 @@
 #include <QPixmap>
 
 ItemCell::ItemCell(QWidget* parent)
-    : RechargeTableCell(QStringLiteral("ItemCell"), parent), lab_(new platform::ui::Label(this)), imageView_(new platform::ui::Label(this)) {
+    : RechargeTableCell(QStringLiteral("ItemCell"), parent),
+      lab_(new platform::ui::Label(this)),
+      imageView_(new platform::ui::Label(this)) {
     imageView_->setGeometry(12, 8, 24, 24);
     imageView_->setScaledContents(true);
     lab_->setProperty("tag", kNameTag);

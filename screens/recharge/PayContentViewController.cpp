@@ -40,8 +40,7 @@ QString PayContentViewController::explanationText(const QString& softName) {
 void PayContentViewController::viewDidLoad() {
     buildForm();
     textField3_ = addRow(label3_, QStringLiteral("充值卡金额:"), 167, 196);
-    for (QLineEdit* field : {textField1(), textField2(), textField3_})
-        field->setInputMethodHints(Qt::ImhDigitsOnly);
+    for (QLineEdit* field : {textField1(), textField2(), textField3_}) field->setInputMethodHints(Qt::ImhDigitsOnly);
     const int mode = ChongZhi_Type();
     const QString name = softName();
     if (mode == kExplanationMode) {
@@ -52,13 +51,16 @@ void PayContentViewController::viewDidLoad() {
     if (mode >= 0 && mode < 4 && kOperators[mode].title) {
         const OperatorMode& op = kOperators[mode];
         setTitle(QString::fromUtf8(op.title));
-        setNotes(QStringLiteral("此卡为%1发行，卡号%2位，密码%3位。所填金额必须与充值卡面额一致，否则由此带来的损失，本公司概不负责。")
-                     .arg(QString::fromUtf8(op.carrier))
-                     .arg(op.cardDigits)
-                     .arg(op.passwordDigits));
+        setNotes(
+            QStringLiteral(
+                "此卡为%1发行，卡号%2位，密码%3位。所填金额必须与充值卡面额一致，否则由此带来的损失，本公司概不负责。")
+                .arg(QString::fromUtf8(op.carrier))
+                .arg(op.cardDigits)
+                .arg(op.passwordDigits));
     } else {
         setTitle(QStringLiteral("%1卡充值").arg(name));
-        setNotes(QStringLiteral("此卡为%1独家发行，只能为%2账户充值。支持任意长度的卡号和密码。充值无异议后，再将充值卡丢弃。")
+        setNotes(QStringLiteral(
+                     "此卡为%1独家发行，只能为%2账户充值。支持任意长度的卡号和密码。充值无异议后，再将充值卡丢弃。")
                      .arg(name, name));
     }
     showRechargeButton();

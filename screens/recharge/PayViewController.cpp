@@ -82,6 +82,8 @@ platform::ui::ViewControllerBase* PayViewController::formForRow(int row) {
 void PayViewController::selectRow(int row) {
     platform::ui::ViewControllerBase* form = formForRow(row);
     if (!form) return;
-    if (auto* nav = navigationController()) nav->pushViewController(form, true);
-    else delete form;
+    if (auto* nav = navigationController())
+        nav->pushViewController(form, true);
+    else
+        delete form;
 }

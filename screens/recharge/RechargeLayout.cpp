@@ -176,8 +176,8 @@ platform::xml::XmlNewElement RechargeLayout::createItemElement(const QString& ki
     return element;
 }
 
-platform::xml::XmlNewElement RechargeLayout::createChild(const QString& kind, const QString& text,
-                                                         const QString& info, const QString& height) const {
+platform::xml::XmlNewElement RechargeLayout::createChild(const QString& kind, const QString& text, const QString& info,
+                                                         const QString& height) const {
     platform::xml::XmlNewElement element(QStringLiteral("child"), text);
     element.addAttribute(QStringLiteral("CellId"), kind)
         .addAttribute(QStringLiteral("height"), height)
@@ -197,7 +197,7 @@ bool RechargeLayout::addPackages(const QString& reply) {
         if (!value.isObject()) continue;
         const QJsonObject package = value.toObject();
         const QString info = QStringLiteral("%1_%2").arg(jsonText(package.value(QStringLiteral("id"))),
-                                                          jsonText(package.value(QStringLiteral("title"))));
+                                                         jsonText(package.value(QStringLiteral("title"))));
         exchange.addChild(createChild(QStringLiteral("ChildCell"), QString(), info, QStringLiteral("40")));
     }
     exchange.addChild(createChild(QStringLiteral("FootInfoCell"), QString(),

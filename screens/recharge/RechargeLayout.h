@@ -9,11 +9,11 @@
 
 // What one row of the recharge tab shows, worked out from the layout.
 struct RechargeRow {
-    QString kind;   // "ItemCell", "ChildInputCell", "ChildCell" or "FootInfoCell"
-    QString label;  // the text the row's label shows, "#" already replaced
-    QString icon;   // bundle picture of a head row; empty: none
-    QString info;   // the child's "info": the recharge kind, "id_title" or the notes
-    QString itemId;  // package rows: the package id
+    QString kind;                    // "ItemCell", "ChildInputCell", "ChildCell" or "FootInfoCell"
+    QString label;                   // the text the row's label shows, "#" already replaced
+    QString icon;                    // bundle picture of a head row; empty: none
+    QString info;                    // the child's "info": the recharge kind, "id_title" or the notes
+    QString itemId;                  // package rows: the package id
     std::optional<int> notesHeight;  // input rows: height of the notes label
     // Start and length (UTF-16 units) of the label's red part, when it has one.
     std::optional<std::pair<int, int>> redRange;

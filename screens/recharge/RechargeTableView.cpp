@@ -83,8 +83,8 @@ RechargeTableCell* RechargeTableView::dequeueReusableCell(const QString& reuseId
         bool claimed = false;
         for (const Shown& s : previous_) {
             if (s.cell == cell && !(building_ && s.section == building_->first && s.row == building_->second)) {
-                const bool stillShown = source_ && s.section < source_->numberOfSections() &&
-                                        s.row < source_->numberOfRows(s.section);
+                const bool stillShown =
+                    source_ && s.section < source_->numberOfSections() && s.row < source_->numberOfRows(s.section);
                 claimed = claimed || stillShown;
             }
         }

@@ -15,7 +15,8 @@
 BarnnerView::BarnnerView(QWidget* parent) : QWidget(parent) {}
 
 QStringList BarnnerView::picturePaths() {
-    return {QStringLiteral("data/ad/h1z/h2z/781430305195_320.png"), QStringLiteral("data/ad/h1z/h2z/671430305315_320.png")};
+    return {QStringLiteral("data/ad/h1z/h2z/781430305195_320.png"),
+            QStringLiteral("data/ad/h1z/h2z/671430305315_320.png")};
 }
 
 int BarnnerView::pageForOffset(double x, double w) {
@@ -23,7 +24,9 @@ int BarnnerView::pageForOffset(double x, double w) {
     return static_cast<int>(std::floor((x - w / 2) / w)) + 1;
 }
 
-void BarnnerView::initData() { initData(QSize(platform::ui::Screen::width, platform::ui::Screen::height)); }
+void BarnnerView::initData() {
+    initData(QSize(platform::ui::Screen::width, platform::ui::Screen::height));
+}
 
 void BarnnerView::initData(const QSize& screen) {
     const int w = screen.width();

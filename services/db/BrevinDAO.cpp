@@ -52,7 +52,9 @@ QString displayName(const platform::Person& person) {
     return person.lastName.isEmpty() ? person.firstName : person.lastName;
 }
 
-QString cleanNumber(const QString& number) { return services::NumberText::cleaned(number, services::NumberText::kDashPlus); }
+QString cleanNumber(const QString& number) {
+    return services::NumberText::cleaned(number, services::NumberText::kDashPlus);
+}
 
 void onMainThread(const std::function<void()>& work) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -128,7 +130,8 @@ bool BrevinDAO::ensureCodesLocked() {
     if (!select.ok()) return false;
     codes_.clear();
     while (select.step() == SQLITE_ROW)
-        codes_.addRow(sqlite3_column_int(select.get(), 0), getColumnText(select.get(), 1), getColumnText(select.get(), 2));
+        codes_.addRow(sqlite3_column_int(select.get(), 0), getColumnText(select.get(), 1),
+                      getColumnText(select.get(), 2));
     codesLoaded_ = true;
     codesDataVersion_ = version;
     return true;
@@ -386,7 +389,9 @@ bool BrevinDAO::runDelete(const char* sql, const std::function<void(sqlite3_stmt
     return true;
 }
 
-void BrevinDAO::deleteAllCallRecord() { runDelete("DELETE FROM call_record", nullptr); }
+void BrevinDAO::deleteAllCallRecord() {
+    runDelete("DELETE FROM call_record", nullptr);
+}
 
 void BrevinDAO::deleteCallRecrod(const QString& number, const QString& name) {
     const QByteArray n = number.toUtf8();

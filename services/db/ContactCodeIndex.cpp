@@ -47,7 +47,8 @@ std::vector<std::int32_t> ContactCodeIndex::containing(const QString& text) cons
         const Code& code = codes_[i];
         if (!ids.empty() && ids.back() == code.recordId) continue;  // this record already matched
         if (code.length < wanted.size()) continue;
-        if (all.substr(code.offset, code.length).find(wanted) != std::u16string_view::npos) ids.push_back(code.recordId);
+        if (all.substr(code.offset, code.length).find(wanted) != std::u16string_view::npos)
+            ids.push_back(code.recordId);
     }
     return ids;
 }

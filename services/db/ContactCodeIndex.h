@@ -24,7 +24,6 @@ public:
     // One record id per row whose source is exactly the text, in row order.
     QList<std::int32_t> withSource(const QString& text) const { return bySource_.value(text); }
 
-
 private:
     struct Code {
         std::int32_t recordId;

@@ -40,8 +40,8 @@ QString HttpForAgent::requestBody(const QString& adType) {
     return QStringLiteral(
                "<root><adtype>%1</adtype><cert>%2</cert><productid>%3</productid>"
                "<platform>iphone</platform><mobile>%4</mobile></root>")
-        .arg(escaped(adType), orNull(GlobalVar::getTheCertNum()),
-             orNull(platform::Bundle::soft(keys::soft::SoftId)), orNull(GlobalVar::loginUserKey()));
+        .arg(escaped(adType), orNull(GlobalVar::getTheCertNum()), orNull(platform::Bundle::soft(keys::soft::SoftId)),
+             orNull(GlobalVar::loginUserKey()));
 }
 
 QString HttpForAgent::pictureBaseAddress() {

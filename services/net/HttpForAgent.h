@@ -14,9 +14,9 @@ namespace services {
 class requestForAgentDelegate {
 public:
     virtual ~requestForAgentDelegate() = default;
-    virtual void requestAdvSuccess(const QString& /*reply*/) {}        // tag "getAdv"
-    virtual void requestLuanchViewSuccess(const QString& /*reply*/) {} // tag "getLaunchView"
-    virtual void requestQueryPriSuccess(const QString& /*reply*/) {}   // tag "queryPri"
+    virtual void requestAdvSuccess(const QString& /*reply*/) {}         // tag "getAdv"
+    virtual void requestLuanchViewSuccess(const QString& /*reply*/) {}  // tag "getLaunchView"
+    virtual void requestQueryPriSuccess(const QString& /*reply*/) {}    // tag "queryPri"
 };
 
 // Asks the ad server for one kind of content and routes the reply by the

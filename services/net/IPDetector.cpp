@@ -33,8 +33,8 @@ void onMainThread(IPDetector::Completion completion, const QString& address) {
     if (!completion) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(app, [completion = std::move(completion), address] { completion(address); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [completion = std::move(completion), address] { completion(address); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -129,7 +129,8 @@ void IPDetector::getWANIPAddressWithCompletion(Completion completion) {
         request,
         [finish](const platform::HttpResponse& response) {
             if (response.status < 200 || response.status >= 300) {
-                qInfo().noquote() << QStringLiteral("Failed to get WAN IP Address!\nHTTP status %1").arg(response.status);
+                qInfo().noquote()
+                    << QStringLiteral("Failed to get WAN IP Address!\nHTTP status %1").arg(response.status);
                 finish(QStringLiteral("0.0.0.0"));
                 return;
             }

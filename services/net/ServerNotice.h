@@ -16,6 +16,6 @@ public:
     static bool offersUpdate(const QString& reply);
     static std::optional<QString> updateLink(const QString& reply);
 
-    static bool isUpdateHour(int hour);   // 8, 9, 15, 16, 20, 21
-    static bool isNoticeHour(int hour);   // 7, 8, 13, 21, 22
+    static bool isUpdateHour(int hour);  // 8, 9, 15, 16, 20, 21
+    static bool isNoticeHour(int hour);  // 7, 8, 13, 21, 22
 };

@@ -12,8 +12,9 @@ namespace services {
 platform::HttpRequest UpdateCheck::request() {
     platform::HttpRequest request;
     request.url = platform::Bundle::soft(QString::fromLatin1(keys::soft::UpdateUrl)).value_or(QString());
-    request.rawBody = QStringLiteral("<root><productid>%1</productid><platform>%2</platform>"
-                                     "<version>%3</version></root>")
+    request.rawBody = QStringLiteral(
+                          "<root><productid>%1</productid><platform>%2</platform>"
+                          "<version>%3</version></root>")
                           .arg(BusinessRequest::softId().toHtmlEscaped(), BusinessRequest::platformName(),
                                BusinessRequest::version().toHtmlEscaped())
                           .toUtf8();

@@ -16,14 +16,18 @@ constexpr std::uint64_t kOrdinalSpacing = std::uint64_t{1} << 12;
 // the whole list at each of a batch of adds.
 constexpr int kChangesBetweenUses = 64;
 
-bool idLess(const SearchData* a, std::int32_t id) { return a->id < id; }
+bool idLess(const SearchData* a, std::int32_t id) {
+    return a->id < id;
+}
 
 bool nameLess(const SearchData* a, const SearchData* b) {
     if (int c = compareRankingKeys(*a, *b)) return c < 0;
     return a->id < b->id;
 }
 
-bool ordinalLess(const SearchData* a, const SearchData* b) { return a->nameOrdinal < b->nameOrdinal; }
+bool ordinalLess(const SearchData* a, const SearchData* b) {
+    return a->nameOrdinal < b->nameOrdinal;
+}
 
 void insertSorted(ContactStore::Bucket& bucket, const SearchData* data) {
     // Contacts mostly arrive in id order; appending is then the common path.
@@ -46,9 +50,12 @@ std::uint64_t bucketsOf(const SearchData& data) {
     for (int i = 0; i < data.length(); ++i) {
         const CharInfo& c = data.charAt(i);
         if (!c.hasReadings()) {
-            if (c.isLetter()) mask |= std::uint64_t{1} << letterBucket(c.folded);
-            else if (c.isDigit()) mask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
-            else mask |= std::uint64_t{1} << kOtherBucket;
+            if (c.isLetter())
+                mask |= std::uint64_t{1} << letterBucket(c.folded);
+            else if (c.isDigit())
+                mask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
+            else
+                mask |= std::uint64_t{1} << kOtherBucket;
             continue;
         }
         for (int r = 0; r < c.count; ++r) {
@@ -66,13 +73,17 @@ std::uint64_t lettersOf(const SearchData& data) {
     for (int i = 0; i < data.length(); ++i) {
         const CharInfo& c = data.charAt(i);
         if (!c.hasReadings()) {
-            if (c.isLetter()) mask |= std::uint64_t{1} << letterBucket(c.folded);
-            else if (c.isDigit()) mask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
-            else mask |= std::uint64_t{1} << kOtherBucket;
+            if (c.isLetter())
+                mask |= std::uint64_t{1} << letterBucket(c.folded);
+            else if (c.isDigit())
+                mask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
+            else
+                mask |= std::uint64_t{1} << kOtherBucket;
             continue;
         }
         for (int r = 0; r < c.count; ++r)
-            for (char letter : syllable(c.readings[r])) mask |= std::uint64_t{1} << letterBucket(static_cast<char16_t>(letter));
+            for (char letter : syllable(c.readings[r]))
+                mask |= std::uint64_t{1} << letterBucket(static_cast<char16_t>(letter));
     }
     return mask;
 }
@@ -92,12 +103,13 @@ void ContactStore::CountingResource::do_deallocate(void* p, size_t n, size_t ali
 ContactStore::ContactStore(const PolyphoneList* polyphones)
     : polyphones_(polyphones), table_(polyphones), arena_(std::make_unique<Arena>()) {}
 
-ContactStore::~ContactStore() { clear(); }
+ContactStore::~ContactStore() {
+    clear();
+}
 
 size_t ContactStore::footprint(const SearchData& data) {
     const size_t longName = data.nameLength > SearchData::kInlineUnits ? data.longUnits.capacity() : 0;
-    return sizeof(SearchData) + longName * sizeof(char16_t) +
-           data.phones.capacity() * sizeof(char16_t);
+    return sizeof(SearchData) + longName * sizeof(char16_t) + data.phones.capacity() * sizeof(char16_t);
 }
 
 void ContactStore::destroy(SearchData* data) {
@@ -106,8 +118,7 @@ void ContactStore::destroy(SearchData* data) {
     data->~SearchData();
 }
 
-std::optional<std::uint32_t> ContactStore::add(std::int32_t id, std::u16string_view name,
-                                               std::u16string_view phones) {
+std::optional<std::uint32_t> ContactStore::add(std::int32_t id, std::u16string_view name, std::u16string_view phones) {
     auto place = std::lower_bound(records_.begin(), records_.end(), id, idLess);
     if (place != records_.end() && (*place)->id == id) return std::nullopt;
     const bool placesWereCurrent = placesCurrent();
@@ -119,9 +130,9 @@ std::optional<std::uint32_t> ContactStore::add(std::int32_t id, std::u16string_v
     data->bucketMask = bucketsOf(*data);
     data->letterMask = lettersOf(*data);
     liveBytes_ += footprint(*data);
-    phoneFilters_.insert(phoneFilters_.begin() + (place - records_.begin()),
-                         PhoneFilter{data->phoneUnits, data->phonesLength, data->phones.data(),
-                                     DigitPairs::of(data->phones)});
+    phoneFilters_.insert(
+        phoneFilters_.begin() + (place - records_.begin()),
+        PhoneFilter{data->phoneUnits, data->phonesLength, data->phones.data(), DigitPairs::of(data->phones)});
     phoneUnitsOfAll_ |= data->phoneUnits;
     ++revision_;
     ids_.insert(ids_.begin() + (place - records_.begin()), id);
@@ -287,8 +298,7 @@ void ContactStore::clear() {
 size_t ContactStore::memoryBytes() const {
     size_t bytes = table_.memoryBytes() + arena_->upstream.bytes +
                    (records_.capacity() + byName_.capacity()) * sizeof(records_[0]) +
-                   phoneFilters_.capacity() * sizeof(PhoneFilter) +
-                   ids_.capacity() * sizeof(std::int32_t);
+                   phoneFilters_.capacity() * sizeof(PhoneFilter) + ids_.capacity() * sizeof(std::int32_t);
     for (const auto& bucket : buckets_) bytes += bucket.capacity() * sizeof(bucket[0]);
     return bytes;
 }

@@ -109,7 +109,7 @@ private:
     std::unique_ptr<Arena> arena_;
     size_t liveBytes_ = 0;
     size_t deadBytes_ = 0;
-    std::vector<SearchData*> records_;  // sorted by id
+    std::vector<SearchData*> records_;       // sorted by id
     std::vector<PhoneFilter> phoneFilters_;  // one per record, same order
     std::vector<std::int32_t> ids_;          // one per record, same order
     std::array<Bucket, kBucketCount> buckets_;

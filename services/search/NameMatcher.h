@@ -49,9 +49,15 @@ private:
 
 // Node values pack a place in the name: character * 64 + reading * 8 + letter.
 inline constexpr int kReadingsPerNode = SearchData::kReadingsPerMatch;
-inline int nodeCharacter(std::int32_t value) { return value / 64; }
-inline int nodeReading(std::int32_t value) { return (value / 8) % 8; }
-inline int nodeOffset(std::int32_t value) { return value % 8; }
+inline int nodeCharacter(std::int32_t value) {
+    return value / 64;
+}
+inline int nodeReading(std::int32_t value) {
+    return (value / 8) % 8;
+}
+inline int nodeOffset(std::int32_t value) {
+    return value % 8;
+}
 
 // A query matches a name when its letters follow each other inside a
 // syllable or start the next characters' syllables; found depth-first.
@@ -98,7 +104,7 @@ private:
     static constexpr size_t kPruneFrom = 4096;
     std::int32_t score(const SearchData& name, const CharTable& table, int end, std::vector<std::int32_t>* trace);
 
-    std::vector<Node> pool_;   // reused from match to match
+    std::vector<Node> pool_;  // reused from match to match
     std::vector<int> stack_;
     std::vector<char16_t> mappedQuery_;
     std::vector<std::int32_t> chain_;

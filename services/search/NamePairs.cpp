@@ -26,8 +26,7 @@ NamePairs NamePairs::ofName(const SearchData& name, const LetterMap& map) {
         // The next step lands on the next character, or, for a letter or
         // digit typed, on the next one that is not a sign.
         int skipped = c + 1;
-        while (skipped < length && !name.charAt(skipped).hasReadings() &&
-               !name.charAt(skipped).isAsciiLetterOrDigit())
+        while (skipped < length && !name.charAt(skipped).hasReadings() && !name.charAt(skipped).isAsciiLetterOrDigit())
             ++skipped;
         auto toNext = [&](char16_t unit) {
             if (c + 1 < length) startsOf(name.charAt(c + 1), map, [&](char16_t next) { pairs.add(unit, next); });

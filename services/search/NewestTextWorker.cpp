@@ -22,7 +22,9 @@ NewestTextWorker::NewestTextWorker(Work work, QObject* parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &NewestTextWorker::stop);
 }
 
-NewestTextWorker::~NewestTextWorker() { stop(); }
+NewestTextWorker::~NewestTextWorker() {
+    stop();
+}
 
 void NewestTextWorker::stop() {
     {
@@ -82,6 +84,10 @@ void NewestTextWorker::run() {
         // Posted while the lock is held: stop() cannot pass it meanwhile, so
         // this object is alive; a posted call is dropped if it then goes.
         QMetaObject::invokeMethod(
-            this, [deliver = std::move(deliver)] { if (deliver) deliver(); }, Qt::QueuedConnection);
+            this,
+            [deliver = std::move(deliver)] {
+                if (deliver) deliver();
+            },
+            Qt::QueuedConnection);
     }
 }

@@ -36,7 +36,7 @@ private:
     std::vector<Entry> entries_;  // sorted by code point, no duplicates
     std::uint32_t hex_ = 0;
     std::uint32_t decimal_ = 0;
-    long openEntry_ = -1;   // index of the record taking indices, -1 for none
+    long openEntry_ = -1;  // index of the record taking indices, -1 for none
 };
 
 }  // namespace search

@@ -51,9 +51,7 @@ SearchCoreManager::SearchCoreManager()
     : SearchCoreManager(platform::Paths::pathForResource(QStringLiteral("multipy_unicode"), QStringLiteral("dat"))) {}
 
 SearchCoreManager::SearchCoreManager(const QString& polyphonePath)
-    : polyphones_(loadPolyphones(polyphonePath)),
-      iSearchTree(polyphones_.get()),
-      separateWord(QChar(47)) {}
+    : polyphones_(loadPolyphones(polyphonePath)), iSearchTree(polyphones_.get()), separateWord(QChar(47)) {}
 
 SearchCoreManager::~SearchCoreManager() = default;
 

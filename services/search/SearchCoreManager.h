@@ -44,8 +44,8 @@ public:
     // The same without a letter map.
     void Search(const QString& query, const QList<int>* searchArray, QList<int>* nameMatch, QList<int>* phoneMatch);
     // The same with a letter map (26 units for a..z, e.g. the keypad digits).
-    void SearchWithFunc(const QString& map, const QString& query, const QList<int>* searchArray,
-                        QList<int>* nameMatch, QList<int>* phoneMatch);
+    void SearchWithFunc(const QString& map, const QString& query, const QList<int>* searchArray, QList<int>* nameMatch,
+                        QList<int>* phoneMatch);
 
     // The contact's name in pinyin and the positions of the letters matched
     // by the last query. False (text and positions empty) for an unknown id.

@@ -99,10 +99,12 @@ void SearchTree::takeIntoKeptAnswers(std::uint32_t place) {
         // Best first: the others' ranks are worked out again where the
         // search for the new one's place looks.
         const std::uint64_t rank = rankOf(score, added);
-        const auto at = std::partition_point(places.begin(), places.end(), [&](std::uint32_t other) {
-            const SearchData& data = *store_.at(other);
-            return rankOf(scoreFor(data, query, *map, direct), data) < rank;
-        }) - places.begin();
+        const auto at = std::partition_point(places.begin(), places.end(),
+                                             [&](std::uint32_t other) {
+                                                 const SearchData& data = *store_.at(other);
+                                                 return rankOf(scoreFor(data, query, *map, direct), data) < rank;
+                                             }) -
+                        places.begin();
         // Grown by a little: a list doubled in size would crowd out others.
         if (places.size() == places.capacity()) places.reserve(places.size() + places.size() / 32 + 16);
         places.insert(places.begin() + at, place);
@@ -112,8 +114,10 @@ void SearchTree::takeIntoKeptAnswers(std::uint32_t place) {
 
 void SearchTree::setMatchFunction(std::u16string_view map) {
     if (map == map_.text()) return;
-    if (map.empty()) map_.clear();
-    else map_.set(map);
+    if (map.empty())
+        map_.clear();
+    else
+        map_.set(map);
     // A map seen before keeps its number, so what was worked out under it
     // (the names' pairs, kept answers) stays good when the user goes back
     // and forth between the dial pad and the contact list.
@@ -179,7 +183,8 @@ std::uint64_t SearchTree::unitsMatching(char16_t queryUnit) const {
     std::uint64_t mask = 0;
     for (char16_t letter = u'a'; letter <= u'z'; ++letter)
         if (map_.apply(letter) == wanted) mask |= std::uint64_t{1} << letterBucket(letter);
-    if (wanted >= u'0' && wanted <= u'9') mask |= std::uint64_t{1} << (26 + (wanted - u'0'));
+    if (wanted >= u'0' && wanted <= u'9')
+        mask |= std::uint64_t{1} << (26 + (wanted - u'0'));
     else if (wanted >= 0x80 || !((wanted >= u'a' && wanted <= u'z') || (wanted >= u'A' && wanted <= u'Z')))
         mask |= std::uint64_t{1} << kOtherBucket;
     return mask;
@@ -203,7 +208,9 @@ std::int32_t SearchTree::scoreFor(const SearchData& data, const SearchData& quer
     return matchName(data, query, map, direct);
 }
 
-bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) { return a.rank < b.rank; }
+bool SearchTree::ranksBefore(const RankingItem& a, const RankingItem& b) {
+    return a.rank < b.rank;
+}
 
 std::uint64_t SearchTree::rankOf(std::int32_t score, const SearchData& data) {
     // 18 bits of flags and indices above 46 bits of name ordinal.
@@ -218,8 +225,10 @@ std::uint64_t SearchTree::rankOf(std::int32_t score, const SearchData& data) {
 // (the first keystrokes) by radix, small ones by comparison.
 void SearchTree::sortItems() {
     constexpr size_t kRadixFrom = 1024;
-    if (items_.size() < kRadixFrom) std::sort(items_.begin(), items_.end(), ranksBefore);
-    else radixSort(items_, spare_, [](const RankingItem& item) { return item.rank; });
+    if (items_.size() < kRadixFrom)
+        std::sort(items_.begin(), items_.end(), ranksBefore);
+    else
+        radixSort(items_, spare_, [](const RankingItem& item) { return item.rank; });
 }
 
 std::u16string SearchTree::phonePattern(std::u16string_view typed) const {
@@ -317,8 +326,8 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
     }
     // Only worth it where the "all" bucket is scanned for a mapped digit.
     const std::uint64_t startMask = !candidates && m >= 1 && scan == &store_.bucket(kAllBucket)
-                                         ? unitsMatching(query_.name()[0])
-                                         : ~std::uint64_t{0};
+                                        ? unitsMatching(query_.name()[0])
+                                        : ~std::uint64_t{0};
     // Every query unit must find a name unit it can match; contacts lacking
     // one are passed over without a match attempt.
     std::uint64_t needsAll = 0;
@@ -326,8 +335,10 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
     for (int d = 0; d < m; ++d) {
         const std::uint64_t units = unitsMatching(query_.name()[static_cast<size_t>(d)]);
         if (units == ~std::uint64_t{0}) continue;
-        if ((units & (units - 1)) == 0) needsAll |= units;
-        else if (std::find(needsAny_.begin(), needsAny_.end(), units) == needsAny_.end()) needsAny_.push_back(units);
+        if ((units & (units - 1)) == 0)
+            needsAll |= units;
+        else if (std::find(needsAny_.begin(), needsAny_.end(), units) == needsAny_.end())
+            needsAny_.push_back(units);
     }
     // A single unit below U+0100 needs no match attempt: its score is where
     // it first starts a character. Longer queries pass over names lacking
@@ -356,9 +367,12 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
             continue;
         if (pairFilter && !hasNamePairs(*data, wantedPairs)) continue;
         std::int32_t score;
-        if (m == 0) score = 0;
-        else if (quickStart && data->length() > 1) score = firstStartScore(*data, firstMapped, map_);
-        else score = matchName(*data, query_, map_, direct_);
+        if (m == 0)
+            score = 0;
+        else if (quickStart && data->length() > 1)
+            score = firstStartScore(*data, firstMapped, map_);
+        else
+            score = matchName(*data, query_, map_, direct_);
         if (score < 0) continue;
         items_.push_back({rankOf(score, *data), data->id, data->place});
         if (marked) markNamed(data->place);
@@ -494,7 +508,8 @@ size_t SearchTree::memoryBytes() const {
            named_.capacity() * sizeof(std::uint64_t) + (items_.capacity() + spare_.capacity()) * sizeof(RankingItem) +
            (last_.names.capacity() + nameFinds_.capacity()) * sizeof(const SearchData*) +
            (last_.namePlaces.capacity() + nameFindPlaces_.capacity() + last_.phoneHolders.capacity() +
-            phoneFinds_.capacity()) * sizeof(std::uint32_t);
+            phoneFinds_.capacity()) *
+               sizeof(std::uint32_t);
 }
 
 }  // namespace search

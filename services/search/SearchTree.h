@@ -87,8 +87,7 @@ private:
                            DirectMatcher& direct);
     // The score of a contact for a query, as the name stage works it out, or
     // kNoMatch when the contact is not in the query's bucket.
-    std::int32_t scoreFor(const SearchData& data, const SearchData& query, const LetterMap& map,
-                          DirectMatcher& direct);
+    std::int32_t scoreFor(const SearchData& data, const SearchData& query, const LetterMap& map, DirectMatcher& direct);
     // Keeps the kept answers true after the contact at `place` came.
     void takeIntoKeptAnswers(std::uint32_t place);
     // After one change to the store (at `revisionBefore`): whether the parts
@@ -105,9 +104,9 @@ private:
     SubstringSearch substring_;
     std::vector<std::int32_t> trace_;
     std::vector<RankingItem> items_;
-    std::vector<RankingItem> spare_;  // the radix sort's other half
+    std::vector<RankingItem> spare_;       // the radix sort's other half
     std::vector<std::uint64_t> needsAny_;  // per search: each query unit's choice of units
-    std::vector<std::uint64_t> named_;  // by place: found by name in this search
+    std::vector<std::uint64_t> named_;     // by place: found by name in this search
     PhoneIndex phoneIndex_;
     KeptAnswers kept_;
     // The store's revision the kept answers are true for.

@@ -48,7 +48,9 @@ BalanceReply::Plan BalanceReply::plan() {
     return Plan::Other;
 }
 
-QString BalanceReply::showMin() { return stored(keys::ShowMin); }
+QString BalanceReply::showMin() {
+    return stored(keys::ShowMin);
+}
 
 float BalanceReply::floatValue(const QString& text) {
     const QByteArray bytes = text.trimmed().toUtf8();

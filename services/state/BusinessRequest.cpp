@@ -13,8 +13,7 @@ QString BusinessRequest::baseAddressForHost(const QString& host) {
 }
 
 QString BusinessRequest::addressFor(const QString& script) {
-    return QStringLiteral("%1/%2").arg(GlobalVar::sharedInstance().requestIp().value_or(QString()),
-                                       script);
+    return QStringLiteral("%1/%2").arg(GlobalVar::sharedInstance().requestIp().value_or(QString()), script);
 }
 
 platform::HttpRequest BusinessRequest::form(const QString& url, const QString& tag) {
@@ -64,13 +63,11 @@ QStringList BusinessRequest::splitReply(const QString& reply) {
 
 QString BusinessRequest::hostOf(const QString& url) {
     const QStringList parts = url.split(QLatin1Char('/'));
-    if (parts.size() < 3)
-        return {};
+    if (parts.size() < 3) return {};
     return parts.at(2).split(QLatin1Char(':')).first();
 }
 
-QString BusinessRequest::timingLine(const QString& operation, const QString& url,
-                                    quint64 elapsedMs) {
+QString BusinessRequest::timingLine(const QString& operation, const QString& url, quint64 elapsedMs) {
     const QStringList fields = {
         GlobalVar::getBundleIdentifierAndCurrentDate(),
         QString::number(GlobalVar::getCarrierNetWorkSignal()),

@@ -22,13 +22,13 @@ public:
     static platform::HttpRequest businessForm(const QString& script, const QString& tag = {});
 
     // Common field values, read at each use; absent values are sent empty.
-    static QString mobile();      // "LOGIN_USER_KEY"
-    static QString account();     // "LOGIN_USER_NUMBER"
-    static QString softId();      // bundle "soft-id"
-    static QString version();     // bundle "soft-version"
+    static QString mobile();        // "LOGIN_USER_KEY"
+    static QString account();       // "LOGIN_USER_NUMBER"
+    static QString softId();        // bundle "soft-id"
+    static QString version();       // bundle "soft-version"
     static QString platformName();  // "iphone"
-    static QString multiAgent();  // "1" when unset
-    static QString apn();         // network type
+    static QString multiAgent();    // "1" when unset
+    static QString apn();           // network type
 
     // Fields of a reply split at "|"; empty fields are kept ("1|" has two).
     static QStringList splitReply(const QString& reply);

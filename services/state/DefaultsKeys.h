@@ -9,18 +9,18 @@
 namespace keys {
 
 // Login state.
-inline constexpr char LoginUserKey[] = "LOGIN_USER_KEY";        // the user's phone number
+inline constexpr char LoginUserKey[] = "LOGIN_USER_KEY";  // the user's phone number
 // Password as typed at login. Never written: nothing reads it and the store
 // is not a place for a password in the clear. Log-out still removes it.
 inline constexpr char LoginUserPass[] = "LOGIN_USER_PASS";
 inline constexpr char LoginUserNumber[] = "LOGIN_USER_NUMBER";  // account number from the server
 inline constexpr char LoginUserRepass[] = "LOGIN_USER_REPASS";  // only ever removed
 inline constexpr char CertNum[] = "CERT_NUM";
-inline constexpr char RequsetIp[] = "REQUSET_IP";               // business-server base address
+inline constexpr char RequsetIp[] = "REQUSET_IP";  // business-server base address
 
 // Addresses.
-inline constexpr char FinalUrl[] = "FINALLURL";                 // password-recovery prefix
-inline constexpr char FinalKuozhanUrl[] = "FINALKUOZHANURL";    // configuration server
+inline constexpr char FinalUrl[] = "FINALLURL";               // password-recovery prefix
+inline constexpr char FinalKuozhanUrl[] = "FINALKUOZHANURL";  // configuration server
 
 // Filled from the configuration reply.
 inline constexpr char KefuCall[] = "kefuCall";
@@ -51,20 +51,28 @@ inline constexpr char StarTimeKey[] = "starTimeKey";  // the "QBKey" whose call 
 inline constexpr char EndTime[] = "endTime";
 
 // Pictures and ads.
-inline constexpr char LaunchData[] = "launchData";              // data, not text
+inline constexpr char LaunchData[] = "launchData";  // data, not text
 inline constexpr char SaveImgStatus[] = "saveImgStatus";
 inline constexpr char JietingImageCount[] = "jietingImagecount";  // integer
-inline QString adStr(int n) { return QStringLiteral("adStr%1").arg(n); }
-inline QString urlAdd(int n) { return QStringLiteral("urlAdd%1").arg(n); }
-inline QString callStr(int n) { return QStringLiteral("callStr%1").arg(n); }
+inline QString adStr(int n) {
+    return QStringLiteral("adStr%1").arg(n);
+}
+inline QString urlAdd(int n) {
+    return QStringLiteral("urlAdd%1").arg(n);
+}
+inline QString callStr(int n) {
+    return QStringLiteral("callStr%1").arg(n);
+}
 
 // Settings.
-inline constexpr char Bendiquhao[] = "bendiquhao";              // local area code
-inline constexpr char SwithState[] = "swithState";              // key sounds "YES"/"NO"
-inline constexpr char ShowNum[] = "showNum";                    // "YES"/"NO"
+inline constexpr char Bendiquhao[] = "bendiquhao";  // local area code
+inline constexpr char SwithState[] = "swithState";  // key sounds "YES"/"NO"
+inline constexpr char ShowNum[] = "showNum";        // "YES"/"NO"
 // Written without a synchronize, the only such key.
 inline constexpr char PhoneName[] = "PhoneName";
-inline QString peoNum(int n) { return QStringLiteral("peoNum%1").arg(n); }
+inline QString peoNum(int n) {
+    return QStringLiteral("peoNum%1").arg(n);
+}
 
 // Password recovery.
 inline constexpr char Yzm[] = "YZM";
@@ -77,8 +85,8 @@ inline constexpr char RemoteIp[] = "remoteIP";
 inline constexpr char LanInterface[] = "lanInterface";
 inline constexpr char Apn[] = "apn";
 inline constexpr char TheDate[] = "theDate";
-inline constexpr char IsRecMsg[] = "isRecMsg";                  // Boolean
-inline constexpr char Zuixinyouhui[] = "zuixinyouhui";          // only ever removed
+inline constexpr char IsRecMsg[] = "isRecMsg";          // Boolean
+inline constexpr char Zuixinyouhui[] = "zuixinyouhui";  // only ever removed
 
 // Removed by log-out, in this order, then one synchronize.
 inline constexpr std::array<const char*, 7> LogoutRemovals = {
@@ -114,12 +122,12 @@ inline constexpr char LineHost[] = "line-host";
 
 // Files in the bundle and in the documents directory.
 namespace files {
-inline constexpr char SoftPlist[] = "soft";             // type "plist"
+inline constexpr char SoftPlist[] = "soft";  // type "plist"
 inline constexpr char MainDb[] = "main_db.sqlite";
 inline constexpr char MultipyUnicode[] = "multipy_unicode";  // type "dat"
-inline constexpr char ResultName[] = "result";          // type "txt"
+inline constexpr char ResultName[] = "result";               // type "txt"
 inline constexpr char ResultTxt[] = "result.txt";
-inline constexpr char Ring[] = "ring";                  // type "mp3"
+inline constexpr char Ring[] = "ring";  // type "mp3"
 inline constexpr char MainPng[] = "Main.png";
 inline constexpr char ZhongzhuanUrlPlist[] = "zhongzhuanUrl.plist";
 }  // namespace files

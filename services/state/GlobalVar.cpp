@@ -77,8 +77,7 @@ void GlobalVar::saveUserMsg() {
 QString GlobalVar::md5Str(const QString& text) {
     QByteArray bytes = text.toUtf8();
     const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
+    if (nul >= 0) bytes.truncate(nul);
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
@@ -103,28 +102,22 @@ int GlobalVar::getTypeByPhoneNumber() {
 }
 
 int GlobalVar::typeByPhoneNumber(const std::optional<QString>& number) {
-    static const QStringList mobile = {
-        QStringLiteral("134"), QStringLiteral("135"), QStringLiteral("136"), QStringLiteral("137"),
-        QStringLiteral("138"), QStringLiteral("139"), QStringLiteral("147"), QStringLiteral("150"),
-        QStringLiteral("151"), QStringLiteral("152"), QStringLiteral("157"), QStringLiteral("158"),
-        QStringLiteral("159"), QStringLiteral("182"), QStringLiteral("183"), QStringLiteral("184"),
-        QStringLiteral("187"), QStringLiteral("188")};
-    static const QStringList telecom = {QStringLiteral("133"), QStringLiteral("153"),
-                                        QStringLiteral("180"), QStringLiteral("181"),
-                                        QStringLiteral("189")};
-    static const QStringList unicom = {QStringLiteral("130"), QStringLiteral("131"),
-                                       QStringLiteral("132"), QStringLiteral("145"),
-                                       QStringLiteral("155"), QStringLiteral("156"),
+    static const QStringList mobile = {QStringLiteral("134"), QStringLiteral("135"), QStringLiteral("136"),
+                                       QStringLiteral("137"), QStringLiteral("138"), QStringLiteral("139"),
+                                       QStringLiteral("147"), QStringLiteral("150"), QStringLiteral("151"),
+                                       QStringLiteral("152"), QStringLiteral("157"), QStringLiteral("158"),
+                                       QStringLiteral("159"), QStringLiteral("182"), QStringLiteral("183"),
+                                       QStringLiteral("184"), QStringLiteral("187"), QStringLiteral("188")};
+    static const QStringList telecom = {QStringLiteral("133"), QStringLiteral("153"), QStringLiteral("180"),
+                                        QStringLiteral("181"), QStringLiteral("189")};
+    static const QStringList unicom = {QStringLiteral("130"), QStringLiteral("131"), QStringLiteral("132"),
+                                       QStringLiteral("145"), QStringLiteral("155"), QStringLiteral("156"),
                                        QStringLiteral("185"), QStringLiteral("186")};
-    if (!number || number->size() < 3)
-        return -1;
+    if (!number || number->size() < 3) return -1;
     const QString prefix = number->left(3);
-    if (mobile.contains(prefix))
-        return 0;
-    if (telecom.contains(prefix))
-        return 1;
-    if (unicom.contains(prefix))
-        return 2;
+    if (mobile.contains(prefix)) return 0;
+    if (telecom.contains(prefix)) return 1;
+    if (unicom.contains(prefix)) return 2;
     return -1;
 }
 
@@ -157,17 +150,14 @@ QString GlobalVar::platformStringFor(const QString& machine) {
 
 QString GlobalVar::getPrefixUrl() {
     const QString stored = defaults().string(keys::FinalUrl).value_or(QString());
-    if (!stored.isEmpty())
-        return stored;
-    return QStringLiteral("%1/%2").arg(
-        platform::Bundle::soft(keys::soft::PublicInterfaceUrl).value_or(QString()),
-        QStringLiteral("proxy.php"));
+    if (!stored.isEmpty()) return stored;
+    return QStringLiteral("%1/%2").arg(platform::Bundle::soft(keys::soft::PublicInterfaceUrl).value_or(QString()),
+                                       QStringLiteral("proxy.php"));
 }
 
 QString GlobalVar::getFinalExtaUrl() {
     const QString stored = defaults().string(keys::FinalKuozhanUrl).value_or(QString());
-    if (!stored.isEmpty())
-        return stored;
+    if (!stored.isEmpty()) return stored;
     return platform::Bundle::soft(keys::soft::ExtaUrl).value_or(QString());
 }
 
@@ -177,8 +167,7 @@ QString GlobalVar::getMultiAgentStr() {
 }
 
 std::optional<QString> GlobalVar::getTheCertNum() {
-    if (defaults().string(keys::AgentAd) == QStringLiteral("1"))
-        return defaults().string(keys::CertNum);
+    if (defaults().string(keys::AgentAd) == QStringLiteral("1")) return defaults().string(keys::CertNum);
     return QString();
 }
 
@@ -197,22 +186,17 @@ QString GlobalVar::getFilePath(const QString& fileName) {
 std::optional<QStringList> GlobalVar::getZhongzhuanUrls() {
     const QString path = getFilePath(keys::files::ZhongzhuanUrlPlist);
     const QVariant list = platform::PropertyList::readFile(path);
-    if (list.typeId() != QMetaType::QVariantList || list.toList().isEmpty())
-        return std::nullopt;
+    if (list.typeId() != QMetaType::QVariantList || list.toList().isEmpty()) return std::nullopt;
     QStringList urls;
-    for (const QVariant& item : list.toList())
-        urls.append(item.toString());
+    for (const QVariant& item : list.toList()) urls.append(item.toString());
     return urls;
 }
 
 void GlobalVar::createEditableDataBaseIfNeeded() {
     const QString target = getFilePath(keys::files::ResultTxt);
-    if (QFileInfo::exists(target))
-        return;
-    const QString source =
-        platform::Paths::pathForResource(keys::files::ResultName, QStringLiteral("txt"));
-    if (source.isEmpty())
-        return;  // ignored; the next call tries again
+    if (QFileInfo::exists(target)) return;
+    const QString source = platform::Paths::pathForResource(keys::files::ResultName, QStringLiteral("txt"));
+    if (source.isEmpty()) return;  // ignored; the next call tries again
     QDir().mkpath(platform::Paths::documentsDir());
     QFile::copy(source, target);
 }
@@ -254,7 +238,9 @@ void GlobalVar::writeTheInfoToTheLocal(const QString& line) {
     Q_UNUSED(line);  // diagnostic lines are built by callers but kept nowhere
 }
 
-void GlobalVar::writeToTheSystemLog(const QString& line) { qInfo().noquote() << line; }
+void GlobalVar::writeToTheSystemLog(const QString& line) {
+    qInfo().noquote() << line;
+}
 
 void GlobalVar::setAlertPresenter(AlertPresenter presenter) {
     std::lock_guard lock(hooksMutex());

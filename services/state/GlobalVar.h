@@ -76,8 +76,7 @@ public:
     static void writeToTheSystemLog(const QString& line);
 
     // The user interface shows alerts; without a presenter they are logged.
-    using AlertPresenter =
-        std::function<void(const QString& title, const QString& message, const QString& button)>;
+    using AlertPresenter = std::function<void(const QString& title, const QString& message, const QString& button)>;
     static void setAlertPresenter(AlertPresenter presenter);
     // The public-address lookup used by saveUserMsg: it calls the given
     // completion with the address on the main thread. Without one no

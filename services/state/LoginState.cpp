@@ -7,8 +7,7 @@ namespace services {
 
 void LoginState::removeLoginKeys() {
     auto& defaults = platform::UserDefaults::standard();
-    for (const char* key : keys::LogoutRemovals)
-        defaults.remove(key);
+    for (const char* key : keys::LogoutRemovals) defaults.remove(key);
     defaults.synchronize();
 }
 

@@ -57,8 +57,7 @@ void SignedRequest::sendTimed(platform::HttpClient& http, const QString& operati
             if (onAnswer) onAnswer(response);
         },
         [url, failureLine, onFailure = std::move(onFailure)](const platform::HttpResponse& response) {
-            GlobalVar::writeTheInfoToTheLocal(
-                BusinessRequest::failureLine(url, failureLine == FailureLine::TwoBlanks));
+            GlobalVar::writeTheInfoToTheLocal(BusinessRequest::failureLine(url, failureLine == FailureLine::TwoBlanks));
             if (onFailure) onFailure(response);
         });
 }

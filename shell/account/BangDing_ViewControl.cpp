@@ -93,8 +93,10 @@ void BangDing_ViewControl::textFieldValueChanged(QLineEdit* field) {
     if (n > count_ && n == 4) {
         if (text.at(3) != QLatin1Char('-')) text.insert(3, QLatin1Char('-'));
     } else if (n > count_ && n == 9) {
-        if (text.at(3) != QLatin1Char('-')) text.insert(3, QLatin1Char('-'));
-        else if (text.at(8) != QLatin1Char('-')) text.insert(8, QLatin1Char('-'));
+        if (text.at(3) != QLatin1Char('-'))
+            text.insert(3, QLatin1Char('-'));
+        else if (text.at(8) != QLatin1Char('-'))
+            text.insert(8, QLatin1Char('-'));
     }
     if (text != field->text()) field->setText(text);
     count_ = n;

@@ -10,7 +10,6 @@
 class QLabel;
 class QLineEdit;
 
-
 // The account binding screen: the phone number and the password twice, sent
 // to the business server's "login.php". A good reply stores the login keys
 // (never the password) and tells the delegate, which then shows the main tabs.
@@ -18,7 +17,7 @@ class BangDing_ViewControl : public platform::ui::ViewControllerBase {
     Q_OBJECT
 public:
     static constexpr int kPhoneFieldTag = 1000;
-    static constexpr int kPhoneMaxLength = 13;     // 11 digits and two dashes
+    static constexpr int kPhoneMaxLength = 13;  // 11 digits and two dashes
     static constexpr int kPasswordMaxLength = 18;
 
     explicit BangDing_ViewControl(QObject* parent = nullptr);

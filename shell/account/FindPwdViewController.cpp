@@ -42,11 +42,12 @@ FindPwdViewController::~FindPwdViewController() {
 void FindPwdViewController::viewDidLoad() {
     QWidget* page = view();
     page->setObjectName("findPwdPage");
-    page->setStyleSheet(GroupedForm::styleSheet("findPwdPage") +
-                        "QLineEdit#codeField { border: 1px solid #b8b8b8; border-radius: 5px; background: white;"
-                        " font-size: 16px; }"
-                        "QPushButton#codeButton { color: #007aff; font-size: 15px; border: none; background: transparent; }"
-                        "QLabel#noteLabel { font-size: 14px; color: gray; }");
+    page->setStyleSheet(
+        GroupedForm::styleSheet("findPwdPage") +
+        "QLineEdit#codeField { border: 1px solid #b8b8b8; border-radius: 5px; background: white;"
+        " font-size: 16px; }"
+        "QPushButton#codeButton { color: #007aff; font-size: 15px; border: none; background: transparent; }"
+        "QLabel#noteLabel { font-size: 14px; color: gray; }");
     initTextField();
 
     auto* codeRow = new QWidget;
@@ -106,7 +107,8 @@ void FindPwdViewController::ShowTiShi() {
     const QString name = platform::Bundle::soft(keys::soft::SoftName).value_or(QString());
     auto* alert = new platform::ui::AlertView(
         QStringLiteral("提醒"),
-        QStringLiteral("需要发送一条普通短信验证手机号码，短信费由运营商收取，%1不收取任何费用，现在获取验证码?").arg(name),
+        QStringLiteral("需要发送一条普通短信验证手机号码，短信费由运营商收取，%1不收取任何费用，现在获取验证码?")
+            .arg(name),
         QStringLiteral("取消"), {QStringLiteral("确定")}, [this](int index) {
             if (index == 1) showMessageView(QString());
         });
@@ -136,8 +138,10 @@ void FindPwdViewController::messageComposeViewControllerDidFinishWithResult(
     controller->dismissViewController(false);
     using platform::ui::MessageComposeResult;
     QString message;
-    if (result == MessageComposeResult::Sent) message = QStringLiteral("发送成功");
-    else if (result == MessageComposeResult::Failed) message = QStringLiteral("发送失败");
+    if (result == MessageComposeResult::Sent)
+        message = QStringLiteral("发送成功");
+    else if (result == MessageComposeResult::Failed)
+        message = QStringLiteral("发送失败");
     if (message.isEmpty()) return;
     (new platform::ui::AlertView(QStringLiteral("提示信息"), message, QStringLiteral("确定"), {}))->show();
 }
@@ -148,9 +152,9 @@ QByteArray FindPwdViewController::requestBody(const QString& phone) {
     const QString constant = services::RequestSigner::constant(services::SigningConstant::Short);
     const QString signature = services::RequestSigner::sign({phone, softId});
     auto value = [](const QString& text) { return QUrl::toPercentEncoding(text); };
-    return "mobile=" + value(phone) + "&softid=" + value(softId) + "&" + value(constant) + "&md5=" +
-           value(signature) + "&multiAgent=" + value(BusinessRequest::multiAgent()) + "&apiurl=" +
-           value(platform::Bundle::soft(keys::soft::PublicInterfaceUrl).value_or(QString())) +
+    return "mobile=" + value(phone) + "&softid=" + value(softId) + "&" + value(constant) + "&md5=" + value(signature) +
+           "&multiAgent=" + value(BusinessRequest::multiAgent()) +
+           "&apiurl=" + value(platform::Bundle::soft(keys::soft::PublicInterfaceUrl).value_or(QString())) +
            "&apn=" + value(BusinessRequest::apn());
 }
 
@@ -176,8 +180,9 @@ void FindPwdViewController::dosend() {
     net_work_ = new services::NewNetWork(this);
     net_work_->setDelegate(this);
     // The body carries the signing constant, so it is never logged.
-    net_work_->getNetUrl(QStringLiteral("%1/%2").arg(services::GlobalVar::getPrefixUrl(), QStringLiteral("getpass.php")),
-                         QString::fromUtf8(requestBody(phone)));
+    net_work_->getNetUrl(
+        QStringLiteral("%1/%2").arg(services::GlobalVar::getPrefixUrl(), QStringLiteral("getpass.php")),
+        QString::fromUtf8(requestBody(phone)));
     defaults().setString(keys::TempPhoto, phone);
     if (!net_work_->isLoading()) getFailResults(QString());  // the address could not start a request
 }

@@ -11,7 +11,7 @@ class QWidget;
 class GroupedForm {
 public:
     struct Row {
-        QString caption;          // may be empty: the content takes the whole row
+        QString caption;  // may be empty: the content takes the whole row
         QWidget* content = nullptr;
         int height = 44;
     };

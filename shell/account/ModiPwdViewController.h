@@ -28,8 +28,8 @@ public:
     void returntoFrontView();
     void poptoParent();
 
-    QLineEdit* usernameField() const { return usernameField_; }    // old password
-    QLineEdit* passwordField() const { return passwordField_; }    // new password
+    QLineEdit* usernameField() const { return usernameField_; }      // old password
+    QLineEdit* passwordField() const { return passwordField_; }      // new password
     QLineEdit* repasswordField() const { return repasswordField_; }  // new password again
     platform::ui::ProgressOverlay* HUD() const { return HUD_; }
     bool isSending() const { return sending_; }

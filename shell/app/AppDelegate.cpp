@@ -74,7 +74,8 @@ bool AppDelegate::didFinishLaunching() {
     window_->makeKeyAndVisible();
 
     services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("启动\n"));
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("%1\n").arg(services::GlobalVar::getCarrierNetWorkSignal()));
+    services::GlobalVar::writeTheInfoToTheLocal(
+        QStringLiteral("%1\n").arg(services::GlobalVar::getCarrierNetWorkSignal()));
 
     getAllInfro(QStringLiteral("1"));
 
@@ -145,8 +146,8 @@ void AppDelegate::requestAllInfroError(const platform::HttpResponse& response) {
         getAllInfro(QStringLiteral("2"));
         return;
     }
-    auto* alert = new platform::ui::AlertView(QStringLiteral("提示"), QStringLiteral("网络连接超时"),
-                                              QStringLiteral("确定"), {});
+    auto* alert =
+        new platform::ui::AlertView(QStringLiteral("提示"), QStringLiteral("网络连接超时"), QStringLiteral("确定"), {});
     alert->setTag(200);
     alert->show();
 }

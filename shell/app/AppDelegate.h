@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-
 class LogUpload;
 
 // Owns the window and decides its root: the launch screen at start, then the

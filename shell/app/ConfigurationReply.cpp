@@ -16,8 +16,10 @@ namespace {
 void store(const char* key, const std::optional<QString>& value) {
     auto& defaults = platform::UserDefaults::standard();
     // No value removes the key, as writing nothing to the store does.
-    if (value) defaults.setString(key, *value);
-    else defaults.remove(key);
+    if (value)
+        defaults.setString(key, *value);
+    else
+        defaults.remove(key);
 }
 
 QString orNull(const std::optional<QString>& value) {
@@ -28,18 +30,20 @@ QString orNull(const std::optional<QString>& value) {
 
 QString ConfigurationReply::requestBody() {
     const QString softId = platform::Bundle::soft(keys::soft::SoftId).value_or(QString());
-    const QString signature = services::RequestSigner::sign(
-        {orNull(platform::Bundle::soft(keys::soft::SoftId)), orNull(services::GlobalVar::getTheCertNum()),
-         QStringLiteral("iphone")});
+    const QString signature =
+        services::RequestSigner::sign({orNull(platform::Bundle::soft(keys::soft::SoftId)),
+                                       orNull(services::GlobalVar::getTheCertNum()), QStringLiteral("iphone")});
     const QString product = softId.toHtmlEscaped();
-    return QStringLiteral("<request><productid>%1</productid><agentid>%1</agentid><platform>iphone</platform>"
-                          "<md5>%2</md5></request>")
+    return QStringLiteral(
+               "<request><productid>%1</productid><agentid>%1</agentid><platform>iphone</platform>"
+               "<md5>%2</md5></request>")
         .arg(product, signature);
 }
 
 bool ConfigurationReply::createTheZhongzhuanUrlsFile(const QStringList& urls) {
     return platform::PropertyList::writeFileAtomically(
-        services::GlobalVar::getFilePath(keys::files::ZhongzhuanUrlPlist), QVariant(QVariantList(urls.begin(), urls.end())));
+        services::GlobalVar::getFilePath(keys::files::ZhongzhuanUrlPlist),
+        QVariant(QVariantList(urls.begin(), urls.end())));
 }
 
 ConfigurationReply::Outcome ConfigurationReply::apply(const QString& replyText) {

@@ -79,8 +79,8 @@ void MainViewController::checkDownloadAddress(const QString& address) {
 void MainViewController::getTheAnalysizeResults(const QString& reply) {
     qInfo().noquote() << "check downloadAddress is valid:" + reply;
     if (reply == QLatin1String("ok")) {
-        platform::UserDefaults::standard().setString(
-            keys::DownloadAddress, platform::Bundle::soft(keys::soft::UpdateUrl).value_or(QString()));
+        platform::UserDefaults::standard().setString(keys::DownloadAddress,
+                                                     platform::Bundle::soft(keys::soft::UpdateUrl).value_or(QString()));
         platform::UserDefaults::standard().synchronize();
     }
     if (probe_) probe_->deleteLater();

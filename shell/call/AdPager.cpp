@@ -33,7 +33,9 @@ AdPager::AdPager(QWidget* parent, const QRect& strip, const QRect& dots, int pag
     connect(strip_, &platform::ui::PagingScrollView::didEndDragging, this, [this] { start(); });
 }
 
-QWidget* AdPager::content() const { return strip_->content(); }
+QWidget* AdPager::content() const {
+    return strip_->content();
+}
 
 int AdPager::arrivedPages() const {
     return static_cast<int>(content()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size());

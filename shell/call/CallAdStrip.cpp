@@ -16,9 +16,13 @@ CallAdStrip::CallAdStrip(QWidget* background, QObject* parent)
     httpAgent_->setDelegate(this);
 }
 
-CallAdStrip::~CallAdStrip() { httpAgent_->setDelegate(nullptr); }
+CallAdStrip::~CallAdStrip() {
+    httpAgent_->setDelegate(nullptr);
+}
 
-void CallAdStrip::request() { httpAgent_->requestData(QStringLiteral("1"), QStringLiteral("getAdv")); }
+void CallAdStrip::request() {
+    httpAgent_->requestData(QStringLiteral("1"), QStringLiteral("getAdv"));
+}
 
 void CallAdStrip::requestAdvSuccess(const QString& reply) {
     if (stopped_ || pager_) return;  // one strip per screen

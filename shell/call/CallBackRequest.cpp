@@ -42,8 +42,10 @@ void CallBackRequest::send(const QString& called) {
         *http_,
         [this](const platform::HttpResponse& r) {
             if (ignoring_) return;
-            if (r.status >= 400) outcomes_.refused({});
-            else readReply(r.text());
+            if (r.status >= 400)
+                outcomes_.refused({});
+            else
+                readReply(r.text());
         },
         [this, url](const platform::HttpResponse&) {
             GlobalVar::writeTheInfoToTheLocal(BusinessRequest::failureLine(url, true));
@@ -53,9 +55,9 @@ void CallBackRequest::send(const QString& called) {
 
 void CallBackRequest::readReply(const QString& reply) {
     const quint64 endTime = GlobalVar::getTimeChuo();
-    GlobalVar::writeTheInfoToTheLocal(BusinessRequest::timingLine(
-        QStringLiteral("call"), BusinessRequest::addressFor(kScript),
-        GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime)));
+    GlobalVar::writeTheInfoToTheLocal(
+        BusinessRequest::timingLine(QStringLiteral("call"), BusinessRequest::addressFor(kScript),
+                                    GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime)));
     if (reply.isEmpty() || !reply.contains(QLatin1Char('|'))) {
         GlobalVar::writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
         outcomes_.refused({});

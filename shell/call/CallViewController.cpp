@@ -58,16 +58,16 @@ void CallViewController::callWithNumber(const QString& number, const QString& na
     callWithNumber(number, name, 0);
 }
 
-CallViewController::CallViewController(const QString& number, const QString& callNum, const QString& name,
-                                       int dialType, QObject* parent)
+CallViewController::CallViewController(const QString& number, const QString& callNum, const QString& name, int dialType,
+                                       QObject* parent)
     : ViewControllerBase(parent), number_(number), callNum_(callNum), name_(name), dialType_(dialType) {
     screens().append(this);
-    callBackRequest_ = new CallBackRequest(
-        {[this](const std::optional<QString>& shown) {
-             if (!closing_ && shown) labStatus_->setText(*shown);
-         },
-         [this](const QString& reason) { oncallRefused(reason); }, [this] { oncallFail(); }},
-        this);
+    callBackRequest_ =
+        new CallBackRequest({[this](const std::optional<QString>& shown) {
+                                 if (!closing_ && shown) labStatus_->setText(*shown);
+                             },
+                             [this](const QString& reason) { oncallRefused(reason); }, [this] { oncallFail(); }},
+                            this);
     ring_ = new CallBackRingTone(this);
     clock_ = new CallDurationClock([this](const QString& text) { labStatus_->setText(text); }, this);
 }
@@ -85,9 +85,13 @@ QList<CallViewController*> CallViewController::openScreens() {
     return list;
 }
 
-QString CallViewController::statusText() const { return labStatus_ ? labStatus_->text() : QString(); }
+QString CallViewController::statusText() const {
+    return labStatus_ ? labStatus_->text() : QString();
+}
 
-bool CallViewController::isClockRunning() const { return clock_->isRunning(); }
+bool CallViewController::isClockRunning() const {
+    return clock_->isRunning();
+}
 
 void CallViewController::viewDidLoad() {
     // The engine posts on its SIP worker (or on the main thread for changes a
@@ -140,8 +144,9 @@ void CallViewController::viewDidLoad() {
     hangUp_->setObjectName("hangUp");
     hangUp_->setGeometry(20, root->height() - 73, 280, 53);
     hangUp_->setText(QStringLiteral("挂断"));
-    hangUp_->setStyleSheet("QPushButton { background: #d83a34; color: white; font-weight: bold;"
-                           " font-size: 22pt; border-radius: 8px; }");
+    hangUp_->setStyleSheet(
+        "QPushButton { background: #d83a34; color: white; font-weight: bold;"
+        " font-size: 22pt; border-radius: 8px; }");
     connect(hangUp_, &QPushButton::clicked, this, [this] { callBack(); });
 
     const int generation = ++callGeneration_;
@@ -154,11 +159,12 @@ void CallViewController::viewDidLoad() {
     // Becoming active again closes a call-back's screen (after the call-time
     // report has read "QBKey", hence queued). A direct call's screen stays:
     // it is the only way to hang up the call still running in the engine.
-    connect(&platform::ui::AppLifecycle::instance(), &platform::ui::AppLifecycle::didBecomeActive, this,
-            [this] {
-                if (dialType_ == 1) close(false);
-            },
-            Qt::QueuedConnection);
+    connect(
+        &platform::ui::AppLifecycle::instance(), &platform::ui::AppLifecycle::didBecomeActive, this,
+        [this] {
+            if (dialType_ == 1) close(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void CallViewController::call() {
@@ -174,7 +180,9 @@ void CallViewController::call() {
         startCallBackRequest();
 }
 
-void CallViewController::startCallBackRequest() { callBackRequest_->send(number_); }
+void CallViewController::startCallBackRequest() {
+    callBackRequest_->send(number_);
+}
 
 void CallViewController::oncallSuccess(const QString& reply) {
     if (closing_) return;
@@ -183,7 +191,9 @@ void CallViewController::oncallSuccess(const QString& reply) {
 
 // A failed request would otherwise leave the ring tone going as if the call
 // were being set up.
-void CallViewController::oncallFail() { oncallRefused({}); }
+void CallViewController::oncallFail() {
+    oncallRefused({});
+}
 
 // Nobody will ring: a ring tone playing on would promise a call.
 void CallViewController::oncallRefused(const QString& reason) {
@@ -195,8 +205,12 @@ void CallViewController::oncallRefused(const QString& reason) {
 void CallViewController::applyCallState(int state) {
     if (closing_) return;
     switch (state) {
-    case 1: labStatus_->setText(kCalling); break;
-    case 3: labStatus_->setText(kEarly); break;
+    case 1:
+        labStatus_->setText(kCalling);
+        break;
+    case 3:
+        labStatus_->setText(kEarly);
+        break;
     case 5:
         labStatus_->setText(kConfirmed);
         createTimer();
@@ -207,7 +221,8 @@ void CallViewController::applyCallState(int state) {
         close(true);
         platform::ui::Toast::show(QStringLiteral("通话已断开"));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -221,11 +236,17 @@ void CallViewController::callBack() {
     close(true);
 }
 
-void CallViewController::createTimer() { clock_->start(); }
+void CallViewController::createTimer() {
+    clock_->start();
+}
 
-void CallViewController::clearnTimer() { clock_->stop(); }
+void CallViewController::clearnTimer() {
+    clock_->stop();
+}
 
-void CallViewController::calculateCallTime() { clock_->tick(); }
+void CallViewController::calculateCallTime() {
+    clock_->tick();
+}
 
 void CallViewController::stopObserving() {
     if (observer_) {
@@ -269,11 +290,17 @@ void CallViewController::scrollToNextPage() {
     if (adStrip_) adStrip_->turn();
 }
 
-int CallViewController::adPageCount() const { return adStrip_ ? adStrip_->pageCount() : 0; }
+int CallViewController::adPageCount() const {
+    return adStrip_ ? adStrip_->pageCount() : 0;
+}
 
-int CallViewController::currentAdPage() const { return adStrip_ ? adStrip_->currentPage() : 0; }
+int CallViewController::currentAdPage() const {
+    return adStrip_ ? adStrip_->currentPage() : 0;
+}
 
-int CallViewController::adPicturesShown() const { return adStrip_ ? adStrip_->picturesShown() : 0; }
+int CallViewController::adPicturesShown() const {
+    return adStrip_ ? adStrip_->picturesShown() : 0;
+}
 
 void CallViewController::stopPaging() {
     if (adStrip_) adStrip_->stop();

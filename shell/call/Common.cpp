@@ -46,9 +46,13 @@ void Common::callWithNumber(const QString& number, const QString& name) {
     place(number, name, Direct, false);
 }
 
-void Common::showToast(const QString& text) { platform::ui::Toast::show(text); }
+void Common::showToast(const QString& text) {
+    platform::ui::Toast::show(text);
+}
 
-QString Common::cleanNumber(const QString& number) { return services::NumberText::cleaned(number); }
+QString Common::cleanNumber(const QString& number) {
+    return services::NumberText::cleaned(number);
+}
 
 bool Common::balanceGatePasses() {
     auto& defaults = platform::UserDefaults::standard();
@@ -63,16 +67,16 @@ bool Common::balanceGatePasses() {
     return true;
 }
 
-void Common::showCallTypeView(const QString& number, const QString& nameWithoutSheet,
-                              const QString& nameAfterSheet) {
+void Common::showCallTypeView(const QString& number, const QString& nameWithoutSheet, const QString& nameAfterSheet) {
     if (platform::UserDefaults::standard().string(keys::DirectDial) != QStringLiteral("1")) {
         callWithNumber(number, nameWithoutSheet, CallBack);
         return;
     }
-    auto* sheet = new platform::ui::ActionSheet(
-        QStringLiteral("温馨提示"), QStringLiteral("取消"), QStringLiteral("直拨"), {QStringLiteral("回拨")},
-        [number, nameAfterSheet](int index) {
-            if (index == Direct || index == CallBack) callWithNumber(number, nameAfterSheet, index);
-        });
+    auto* sheet =
+        new platform::ui::ActionSheet(QStringLiteral("温馨提示"), QStringLiteral("取消"), QStringLiteral("直拨"),
+                                      {QStringLiteral("回拨")}, [number, nameAfterSheet](int index) {
+                                          if (index == Direct || index == CallBack)
+                                              callWithNumber(number, nameAfterSheet, index);
+                                      });
     sheet->show();
 }

@@ -29,10 +29,7 @@ public:
     // (0 "直拨", 1 "回拨", 2 "取消"), whose answer places the call with the
     // name given by nameAfterSheet; otherwise a call-back at once with
     // nameWithoutSheet.
-    static void showCallTypeView(const QString& number, const QString& nameWithoutSheet,
-                                 const QString& nameAfterSheet);
+    static void showCallTypeView(const QString& number, const QString& nameWithoutSheet, const QString& nameAfterSheet);
     // The common rule for the name after the sheet: the name unless empty, else the number.
-    static QString nameOrNumber(const QString& name, const QString& number) {
-        return name.isEmpty() ? number : name;
-    }
+    static QString nameOrNumber(const QString& name, const QString& number) { return name.isEmpty() ? number : name; }
 };

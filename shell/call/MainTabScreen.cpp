@@ -28,6 +28,10 @@ void MainTabScreen::initBrevinData() {
         BrevinDAO::sharedInstance().initBrevinData(nullptr);
 }
 
-void MainTabScreen::setProvider(std::function<platform::ui::ViewControllerBase*()> p) { provider() = std::move(p); }
+void MainTabScreen::setProvider(std::function<platform::ui::ViewControllerBase*()> p) {
+    provider() = std::move(p);
+}
 
-void MainTabScreen::setIndexUpdate(std::function<void()> update) { indexUpdate() = std::move(update); }
+void MainTabScreen::setIndexUpdate(std::function<void()> update) {
+    indexUpdate() = std::move(update);
+}

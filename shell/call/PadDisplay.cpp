@@ -4,9 +4,15 @@ namespace {
 PadDisplay* sharedPad = nullptr;
 }
 
-PadDisplay::PadDisplay() { sharedPad = this; }
+PadDisplay::PadDisplay() {
+    sharedPad = this;
+}
 
 // Destroying any pad clears the shared one.
-PadDisplay::~PadDisplay() { sharedPad = nullptr; }
+PadDisplay::~PadDisplay() {
+    sharedPad = nullptr;
+}
 
-PadDisplay* PadDisplay::shared() { return sharedPad; }
+PadDisplay* PadDisplay::shared() {
+    return sharedPad;
+}

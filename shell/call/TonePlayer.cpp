@@ -31,7 +31,9 @@ constexpr int kDrainMs = 500;
 TonePlayer::TonePlayer(QObject* parent) : QObject(parent) {}
 
 // Stopping closes the output: nothing of it outlives the player.
-TonePlayer::~TonePlayer() { stop(); }
+TonePlayer::~TonePlayer() {
+    stop();
+}
 
 bool TonePlayer::play(const QString& name, const QString& type, bool loop, double volume) {
     stop();
@@ -97,4 +99,6 @@ void TonePlayer::clearEvents() {
     eventList().clear();
 }
 
-void TonePlayer::setAudioOutputEnabled(bool enabled) { outputEnabled.store(enabled); }
+void TonePlayer::setAudioOutputEnabled(bool enabled) {
+    outputEnabled.store(enabled);
+}

@@ -28,7 +28,9 @@ struct MultipartBody {
                 "\"\r\nContent-Type: text/plain\r\n\r\n" + content + "\r\n";
     }
     QByteArray finished() const { return body + "--" + boundary + "--\r\n"; }
-    QString contentType() const { return QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary); }
+    QString contentType() const {
+        return QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary);
+    }
 };
 
 QString resultPath() {
@@ -47,7 +49,8 @@ QString LogUpload::uploadAddress() {
 void LogUpload::checkTheBestIpComplete(bool& firstOpen) {
     if (!firstOpen) return;
     firstOpen = false;
-    const QString wanted = platform::UserDefaults::standard().stringOr(QString::fromLatin1(keys::UpdateFile), QString());
+    const QString wanted =
+        platform::UserDefaults::standard().stringOr(QString::fromLatin1(keys::UpdateFile), QString());
     if (services::IntegerText::intValue(wanted) != 1) return;
     // The file is read once, by the upload.
     if (QFileInfo(resultPath()).size() == 0) return;

@@ -16,8 +16,7 @@ PhoneView::PhoneView(QWidget* parent)
     callButton_->setGeometry(15, 10, 30, 30);
     const QString picture = platform::Paths::pathForResource(QStringLiteral("detail_12"), QStringLiteral("png"));
     callButton_->setFlat(true);
-    callButton_->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; border-image: url(%1); }").arg(picture));
+    callButton_->setStyleSheet(QStringLiteral("QPushButton { border: none; border-image: url(%1); }").arg(picture));
     connect(callButton_, &QPushButton::clicked, this, [this] { callAction(); });
 }
 

@@ -158,7 +158,9 @@ void AddressBookDetailViewController::backTohome() {
     if (auto* nav = navigationController()) nav->popToRootViewController(true);
 }
 
-void AddressBookDetailViewController::bianji() { chooseBarShow(); }
+void AddressBookDetailViewController::bianji() {
+    chooseBarShow();
+}
 
 void AddressBookDetailViewController::chooseBarShow() {
     auto* sheet = new platform::ui::ActionSheet(QString(), QStringLiteral("取消"), QStringLiteral("编辑联系人"), {});

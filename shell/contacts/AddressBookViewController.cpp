@@ -139,8 +139,7 @@ void AddressBookViewController::viewWillAppear(bool) {
 
 bool AddressBookViewController::eventFilter(QObject* watched, QEvent* event) {
     if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize) layoutViews();
-    if (watched == searchBar_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        layoutViews();
+    if (watched == searchBar_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) layoutViews();
     return ViewControllerBase::eventFilter(watched, event);
 }
 
@@ -157,8 +156,9 @@ void AddressBookViewController::layoutViews() {
     const QRect list(0, kSearchBarHeight, area.width(), std::max(0, area.height() - kSearchBarHeight));
     if (dataTableView_) dataTableView_->setGeometry(list);
     if (searchResultsView_) searchResultsView_->setGeometry(list);
-    if (sectionIndex_) sectionIndex_->setGeometry(list.right() - SectionIndexStrip::kWidth + 1, list.top(),
-                                                  SectionIndexStrip::kWidth, list.height());
+    if (sectionIndex_)
+        sectionIndex_->setGeometry(list.right() - SectionIndexStrip::kWidth + 1, list.top(), SectionIndexStrip::kWidth,
+                                   list.height());
     if (HUD_) HUD_->setGeometry(area);
     if (floatingHeader_) updateFloatingHeader();
 }
@@ -296,8 +296,7 @@ void AddressBookViewController::searchBarTextDidChange(const QString& text) {
     layoutViews();  // the cancel button comes with the text
 }
 
-void AddressBookViewController::showResults(const QString& text, const QList<int>& byName,
-                                            const QList<int>& byPhone) {
+void AddressBookViewController::showResults(const QString& text, const QList<int>& byName, const QList<int>& byPhone) {
     if (text != searchText_) return;  // typed over meanwhile: the newer text's answer follows
     searchByName_ = byName;
     searchByPhone_ = byPhone;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-ContactListModel::ContactListModel(QObject* parent) : QAbstractListModel(parent) { setContents(nullptr); }
+ContactListModel::ContactListModel(QObject* parent) : QAbstractListModel(parent) {
+    setContents(nullptr);
+}
 
 void ContactListModel::setContents(std::shared_ptr<const AddressBookContents> contents) {
     beginResetModel();
@@ -18,7 +20,9 @@ void ContactListModel::setContents(std::shared_ptr<const AddressBookContents> co
     endResetModel();
 }
 
-int ContactListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }
+int ContactListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rowCount_;
+}
 
 int ContactListModel::sectionAt(int row) const {
     if (row < 1 || row >= rowCount_) return -1;

@@ -18,7 +18,9 @@ const std::pair<QString, QString>& surname(int i) {
 }
 constexpr int kSurnameCount = 8;
 
-bool inInitialTable(char16_t unit) { return unit >= 0x4E00 && unit <= 0x9FA5; }
+bool inInitialTable(char16_t unit) {
+    return unit >= 0x4E00 && unit <= 0x9FA5;
+}
 
 }  // namespace
 

@@ -2,11 +2,17 @@
 
 #include <QPainter>
 
-MyButton::MyButton(QWidget* parent) : QPushButton(parent) { setFlat(true); }
+MyButton::MyButton(QWidget* parent) : QPushButton(parent) {
+    setFlat(true);
+}
 
-QRect MyButton::titleRectForContentRect(const QRect&) { return {50, 5, 60, 25}; }
+QRect MyButton::titleRectForContentRect(const QRect&) {
+    return {50, 5, 60, 25};
+}
 
-QRect MyButton::imageRectForContentRect(const QRect&) { return {10, 5, 30, 30}; }
+QRect MyButton::imageRectForContentRect(const QRect&) {
+    return {10, 5, 30, 30};
+}
 
 void MyButton::setImages(const QPixmap& normal, const QPixmap& selected) {
     normal_ = normal;
@@ -20,7 +26,9 @@ void MyButton::setSelected(bool selected) {
     update();
 }
 
-QColor MyButton::titleColor() const { return selected_ ? QColor(255, 127, 0) : QColor(Qt::black); }
+QColor MyButton::titleColor() const {
+    return selected_ ? QColor(255, 127, 0) : QColor(Qt::black);
+}
 
 void MyButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -12,8 +12,8 @@ QList<int> known(const AddressBookContents& contents, const QList<int>& ids) {
 
 SearchResultsModel::SearchResultsModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void SearchResultsModel::setResults(std::shared_ptr<const AddressBookContents> contents,
-                                    const QList<int>& searchByName, const QList<int>& searchByPhone) {
+void SearchResultsModel::setResults(std::shared_ptr<const AddressBookContents> contents, const QList<int>& searchByName,
+                                    const QList<int>& searchByPhone) {
     beginResetModel();
     contents_ = std::move(contents);
     searchByName_ = contents_ ? known(*contents_, searchByName) : QList<int>{};
@@ -21,7 +21,9 @@ void SearchResultsModel::setResults(std::shared_ptr<const AddressBookContents> c
     endResetModel();
 }
 
-void SearchResultsModel::clear() { setResults(nullptr, {}, {}); }
+void SearchResultsModel::clear() {
+    setResults(nullptr, {}, {});
+}
 
 int SearchResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(searchByName_.size() + searchByPhone_.size());

@@ -25,7 +25,9 @@ const QPixmap& picture(const char* name, QSize size) {
 
 ContactCell::ContactCell(QObject* parent) : QStyledItemDelegate(parent) {}
 
-QSize ContactCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {320, kHeight}; }
+QSize ContactCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {320, kHeight};
+}
 
 QPair<int, int> ContactCell::matchRange(const QString& number, const QString& typed) {
     const qsizetype at = typed.isEmpty() ? -1 : number.indexOf(typed);

@@ -18,24 +18,28 @@ ContactLookup::Search chosenSearch() {
 
 }  // namespace
 
-void ContactLookup::setSearch(Search search) { searchOverride() = std::move(search); }
+void ContactLookup::setSearch(Search search) {
+    searchOverride() = std::move(search);
+}
 
 ContactLookup::ContactLookup(QObject* parent)
-    : QObject(parent),
-      worker_(
-          [this, search = chosenSearch()](const QString& text) -> NewestTextWorker::Deliver {
-              QList<Contact> rows = search(text).value_or(QList<Contact>{});
-              return [this, text, rows]() mutable {
-                  emit found(text, rows);
-                  // Rows that no one kept (the text changed meanwhile) are
-                  // freed on the worker as well.
-                  discard(std::move(rows));
-              };
-          }) {}
+    : QObject(parent), worker_([this, search = chosenSearch()](const QString& text) -> NewestTextWorker::Deliver {
+          QList<Contact> rows = search(text).value_or(QList<Contact>{});
+          return [this, text, rows]() mutable {
+              emit found(text, rows);
+              // Rows that no one kept (the text changed meanwhile) are
+              // freed on the worker as well.
+              discard(std::move(rows));
+          };
+      }) {}
 
-void ContactLookup::lookUp(const QString& text) { worker_.post(text); }
+void ContactLookup::lookUp(const QString& text) {
+    worker_.post(text);
+}
 
-void ContactLookup::cancel() { worker_.cancel(); }
+void ContactLookup::cancel() {
+    worker_.cancel();
+}
 
 void ContactLookup::discard(QList<Contact> rows) {
     if (!rows.isDetached()) return;  // still in use elsewhere: nothing is freed

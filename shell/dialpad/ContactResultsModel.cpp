@@ -17,9 +17,13 @@ QVariant ContactResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= contacts_.size()) return {};
     const Contact& contact = contacts_[index.row()];
     switch (role) {
-    case Qt::DisplayRole: return contact.name;
-    case PhoneRole: return contact.phone;
-    case TypedRole: return typed_;
-    default: return {};
+    case Qt::DisplayRole:
+        return contact.name;
+    case PhoneRole:
+        return contact.phone;
+    case TypedRole:
+        return typed_;
+    default:
+        return {};
     }
 }

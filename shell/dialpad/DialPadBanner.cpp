@@ -21,7 +21,9 @@ DialPadBanner::LinkScreenMaker& linkScreenMaker() {
 }
 }  // namespace
 
-void DialPadBanner::setLinkScreenMaker(LinkScreenMaker maker) { linkScreenMaker() = std::move(maker); }
+void DialPadBanner::setLinkScreenMaker(LinkScreenMaker maker) {
+    linkScreenMaker() = std::move(maker);
+}
 
 DialPadBanner::DialPadBanner(QWidget* screenView, QObject* parent)
     : QObject(parent),
@@ -36,7 +38,9 @@ DialPadBanner::~DialPadBanner() {
     delete bgView_.data();
 }
 
-void DialPadBanner::request() { httpAgent_->requestData(QStringLiteral("9"), QStringLiteral("getAdv")); }
+void DialPadBanner::request() {
+    httpAgent_->requestData(QStringLiteral("9"), QStringLiteral("getAdv"));
+}
 
 void DialPadBanner::requestAdvSuccess(const QString& reply) {
     QString text = reply;
@@ -59,9 +63,9 @@ void DialPadBanner::requestAdvSuccess(const QString& reply) {
     auto& defaults = platform::UserDefaults::standard();
     const QString base = services::HttpForAgent::pictureBaseAddress();
     for (int i = 0; i < pages; ++i) {
-        const QStringList parts =
-            XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)}).value_or(QString())
-                .split(QLatin1Char('@'));
+        const QStringList parts = XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)})
+                                      .value_or(QString())
+                                      .split(QLatin1Char('@'));
         // id@picture@title@link: an item without its picture and link has no page.
         if (parts.size() < 4) continue;
         const QString picture = base + parts.at(1);

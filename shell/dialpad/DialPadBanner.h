@@ -40,9 +40,7 @@ public:
     // Asks the ad server for the banner ("getAdv").
     void request();
     // Shows the made screen (the dial pad pushes it on its navigation stack).
-    void setPresenter(std::function<void(platform::ui::ViewControllerBase*)> present) {
-        present_ = std::move(present);
-    }
+    void setPresenter(std::function<void(platform::ui::ViewControllerBase*)> present) { present_ = std::move(present); }
     // Called when a banner reply puts the banner on the screen.
     void setShownHandler(std::function<void()> shown) { shown_ = std::move(shown); }
 

@@ -64,7 +64,9 @@ QString DialPadHeader::infoAddress() {
     return QStringLiteral("http://%1/api/user2.0/getinfo.php").arg(host);
 }
 
-int DialPadHeader::pendingRequests() const { return http_->pendingCount(); }
+int DialPadHeader::pendingRequests() const {
+    return http_->pendingCount();
+}
 
 void DialPadHeader::requestData() {
     const QString softId = BusinessRequest::softId();
@@ -148,4 +150,3 @@ void DialPadHeader::checkMoneyDate(const QString& date) {
     defaults.setString(keys::MoneyDate, expired ? QStringLiteral("1") : QStringLiteral("0"));
     defaults.synchronize();
 }
-

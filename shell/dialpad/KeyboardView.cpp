@@ -22,16 +22,17 @@ KeyboardView::KeyboardView(QWidget* parent) : QWidget(parent) {
     setObjectName("keyboardView");
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("#keyboardView { background: #f4f4f4; }"
-                  " #topBar { background: #e6e8eb; border-bottom: 1px solid #c8c8c8; }"
-                  " #phoneDisplay { color: black; font-weight: bold; font-size: 22px; text-align: left;"
-                  "   padding-left: 2px; padding-right: 50px; border: none; background: white; border-radius: 4px; }"
-                  " #padKey { background: white; border: 1px solid #d4d4d4; }"
-                  " #keyDigit { color: #222; font-size: 24px; background: transparent; }"
-                  " #keyLetters { color: #777; font-size: 11px; background: transparent; }"
-                  " #padKey:pressed { background: #cfd8e3; }"
-                  " #addButton, #deleteButton { border: none; font-size: 22px; color: #4a6b8c; }"
-                  " #addButton:pressed, #deleteButton:pressed { background: #cfd8e3; }");
+    setStyleSheet(
+        "#keyboardView { background: #f4f4f4; }"
+        " #topBar { background: #e6e8eb; border-bottom: 1px solid #c8c8c8; }"
+        " #phoneDisplay { color: black; font-weight: bold; font-size: 22px; text-align: left;"
+        "   padding-left: 2px; padding-right: 50px; border: none; background: white; border-radius: 4px; }"
+        " #padKey { background: white; border: 1px solid #d4d4d4; }"
+        " #keyDigit { color: #222; font-size: 24px; background: transparent; }"
+        " #keyLetters { color: #777; font-size: 11px; background: transparent; }"
+        " #padKey:pressed { background: #cfd8e3; }"
+        " #addButton, #deleteButton { border: none; font-size: 22px; color: #4a6b8c; }"
+        " #addButton:pressed, #deleteButton:pressed { background: #cfd8e3; }");
     auto* topBar = new QWidget(this);
     topBar->setObjectName("topBar");
     topBar->setAttribute(Qt::WA_StyledBackground);
@@ -81,7 +82,9 @@ KeyboardView::KeyboardView(QWidget* parent) : QWidget(parent) {
 
 KeyboardView::~KeyboardView() = default;
 
-KeyboardView* KeyboardView::sharedInstance() { return dynamic_cast<KeyboardView*>(PadDisplay::shared()); }
+KeyboardView* KeyboardView::sharedInstance() {
+    return dynamic_cast<KeyboardView*>(PadDisplay::shared());
+}
 
 QString KeyboardView::characterFor(int tag) {
     if (tag >= 0 && tag <= 8) return QString::number(tag + 1);
@@ -99,7 +102,9 @@ QString KeyboardView::soundNameFor(int tag) {
     return {};
 }
 
-QString KeyboardView::text() const { return text_; }
+QString KeyboardView::text() const {
+    return text_;
+}
 
 void KeyboardView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Backspace) {
@@ -121,7 +126,7 @@ void KeyboardView::setNewTitle(const QString& text) {
     text_ = text;
     // The newest digits stay in sight: a number wider than the display
     // loses its beginning.
-    display_->ensurePolished();  // the style sheet's font, before measuring
+    display_->ensurePolished();               // the style sheet's font, before measuring
     const int room = display_->width() - 56;  // less the display's padding
     display_->setText(display_->fontMetrics().elidedText(text, Qt::ElideLeft, room));
     if (delegate_) delegate_->keyboardValueChanged(text);
@@ -168,7 +173,9 @@ void KeyboardView::deletePhoneNumber() {
     });
 }
 
-void KeyboardView::buttonTouchUpOutside() { ++longPressGeneration_; }
+void KeyboardView::buttonTouchUpOutside() {
+    ++longPressGeneration_;
+}
 
 void KeyboardView::lazyButtontouchDown() {
     setNewTitle(QString(""));

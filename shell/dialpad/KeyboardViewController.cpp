@@ -32,7 +32,9 @@ KeyboardViewController::KeyboardViewController(QObject* parent) : ViewController
 
 // The lookup, a child, goes after the rest of the screen: its worker answers
 // only to it, and it waits for the worker's end.
-KeyboardViewController::~KeyboardViewController() { delete tabBarView_.data(); }
+KeyboardViewController::~KeyboardViewController() {
+    delete tabBarView_.data();
+}
 
 KeyboardView* KeyboardViewController::keyboardView() {
     view();
@@ -135,9 +137,10 @@ void KeyboardViewController::createCallTab() {
     auto* bar = new QWidget(host);
     bar->setObjectName("callBar");
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet("#callBar { background: white; border-top: 1px solid #d0d0d0; }"
-                       " QPushButton { background: #2fa84f; color: white; font-weight: bold; font-size: 22px;"
-                       " border-radius: 6px; } QPushButton:pressed { background: #23833c; }");
+    bar->setStyleSheet(
+        "#callBar { background: white; border-top: 1px solid #d0d0d0; }"
+        " QPushButton { background: #2fa84f; color: white; font-weight: bold; font-size: 22px;"
+        " border-radius: 6px; } QPushButton:pressed { background: #23833c; }");
     bar->setGeometry(0, host->height() - 49, host->width(), 49);
     callButton_ = new QPushButton(QStringLiteral("呼叫"), bar);
     callButton_->setGeometry(47, 4, 226, 41);
@@ -155,7 +158,9 @@ void KeyboardViewController::viewWillAppear(bool) {
     crvc_->reloadCallRecords();
 }
 
-void KeyboardViewController::viewWillDisappear(bool) { showTabbarAndhideCallButton(); }
+void KeyboardViewController::viewWillDisappear(bool) {
+    showTabbarAndhideCallButton();
+}
 
 void KeyboardViewController::keyboardValueChanged(const QString& text) {
     typed_ = text;
@@ -184,7 +189,9 @@ void KeyboardViewController::showRows(const QList<Contact>& rows, const QString&
     lookup_->discard(std::move(shown));
 }
 
-QString KeyboardViewController::rowsText() const { return results_ ? results_->typed() : QString(); }
+QString KeyboardViewController::rowsText() const {
+    return results_ ? results_->typed() : QString();
+}
 
 void KeyboardViewController::setHistoryInHierarchy(bool in) {
     historyInHierarchy_ = in;
@@ -196,7 +203,9 @@ void KeyboardViewController::applyHistoryVisibility() {
     crvc_->view()->setVisible(isHistoryShown());
 }
 
-bool KeyboardViewController::isHistoryShown() const { return historyInHierarchy_ && !historyHidden_; }
+bool KeyboardViewController::isHistoryShown() const {
+    return historyInHierarchy_ && !historyHidden_;
+}
 
 void KeyboardViewController::selectRow(int row) {
     if (row < 0 || row >= rows_.size()) return;
@@ -236,9 +245,13 @@ void KeyboardViewController::addNewPerson(const QString& number) {
     presentViewController(nav->data(), true);
 }
 
-void KeyboardViewController::hideImage() { hideBanner(true); }
+void KeyboardViewController::hideImage() {
+    hideBanner(true);
+}
 
-void KeyboardViewController::showImage() { hideBanner(false); }
+void KeyboardViewController::showImage() {
+    hideBanner(false);
+}
 
 void KeyboardViewController::hideBanner(bool hide) {
     if (banner_) banner_->hideBanner(hide);

@@ -30,7 +30,8 @@ void NewPersonViewController::viewDidLoad() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(10, 15, 10, 10);
     layout->setSpacing(6);
-    layout->addWidget(GroupedForm::group({{QStringLiteral("姓"), lastName_}, {QStringLiteral("名"), firstName_}}, page, 50));
+    layout->addWidget(
+        GroupedForm::group({{QStringLiteral("姓"), lastName_}, {QStringLiteral("名"), firstName_}}, page, 50));
     layout->addSpacing(20);
     layout->addWidget(GroupedForm::group({{QStringLiteral("电话"), phone_}}, page, 50));
     layout->addStretch(1);
@@ -40,10 +41,10 @@ void NewPersonViewController::viewDidLoad() {
 void NewPersonViewController::save() {
     view();
     const QString phone = phone_->text().trimmed();
-    const bool saved = !(lastName_->text().trimmed().isEmpty() && firstName_->text().trimmed().isEmpty() &&
-                         phone.isEmpty()) &&
-                       platform::AddressBook::createPerson(firstName_->text().trimmed(), lastName_->text().trimmed(),
-                                                           phone.isEmpty() ? QStringList{} : QStringList{phone}) != 0;
+    const bool saved =
+        !(lastName_->text().trimmed().isEmpty() && firstName_->text().trimmed().isEmpty() && phone.isEmpty()) &&
+        platform::AddressBook::createPerson(firstName_->text().trimmed(), lastName_->text().trimmed(),
+                                            phone.isEmpty() ? QStringList{} : QStringList{phone}) != 0;
     if (completion_) completion_(saved);
 }
 

@@ -12,11 +12,17 @@
 #include <cmath>
 
 ScrollingNotice::ScrollingNotice(QWidget* headerView, QLabel* left, QLabel* right, QObject* parent)
-    : QObject(parent), headerView_(headerView), left_(left), right_(right), httpAgent1_(new services::HttpForAgent(this)) {
+    : QObject(parent),
+      headerView_(headerView),
+      left_(left),
+      right_(right),
+      httpAgent1_(new services::HttpForAgent(this)) {
     httpAgent1_->setDelegate(this);
 }
 
-ScrollingNotice::~ScrollingNotice() { httpAgent1_->setDelegate(nullptr); }
+ScrollingNotice::~ScrollingNotice() {
+    httpAgent1_->setDelegate(nullptr);
+}
 
 void ScrollingNotice::requestForScrollText() {
     const QString value = platform::UserDefaults::standard().stringOr(keys::ShowScrollOrNot, QString());
@@ -95,8 +101,10 @@ void ScrollingNotice::placeWindow() {
     // of which may arrive after the notice, stay readable.
     int left = kWindowLeft;
     int right = kWindowLeft + kWindowWidth;
-    if (left_ && !left_->text().isEmpty()) left = qMax(left, DialPadHeader::paintedText(left_).right() + 1 + kClearance);
-    if (right_ && !right_->text().isEmpty()) right = qMin(right, DialPadHeader::paintedText(right_).left() - kClearance);
+    if (left_ && !left_->text().isEmpty())
+        left = qMax(left, DialPadHeader::paintedText(left_).right() + 1 + kClearance);
+    if (right_ && !right_->text().isEmpty())
+        right = qMin(right, DialPadHeader::paintedText(right_).left() - kClearance);
     window_->setGeometry(left, 2, qMax(0, right - left), measured_.height());
     window_->setVisible(right > left);
 }
@@ -120,9 +128,10 @@ void ScrollingNotice::frame(unsigned generation, qint64 elapsedMs) {
         });
         return;
     }
-    platform::ui::DelayScheduler::current().after(kFrameMs, this, [this, generation, elapsedMs] {
-        frame(generation, elapsedMs + kFrameMs);
-    });
+    platform::ui::DelayScheduler::current().after(
+        kFrameMs, this, [this, generation, elapsedMs] { frame(generation, elapsedMs + kFrameMs); });
 }
 
-int ScrollingNotice::offset() const { return label_ ? -label_->x() : 0; }
+int ScrollingNotice::offset() const {
+    return label_ ? -label_->x() : 0;
+}

@@ -13,7 +13,9 @@ CallRecordListCell::Texts CallRecordListCell::textsFor(const CallRecord& record,
 
 CallRecordListCell::CallRecordListCell(QObject* parent) : QStyledItemDelegate(parent) {}
 
-QSize CallRecordListCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {300, kHeight}; }
+QSize CallRecordListCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {300, kHeight};
+}
 
 void CallRecordListCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     static const QPixmap icon = [] {
@@ -21,8 +23,8 @@ void CallRecordListCell::paint(QPainter* painter, const QStyleOptionViewItem& op
         return p.isNull() ? p : p.scaled(30, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }();
     const QRect r = option.rect;
-    const Texts texts = textsFor(CallRecordModel::recordOf(index),
-                                 services::Clock::now().toString(QStringLiteral("yyyy-MM-dd")));
+    const Texts texts =
+        textsFor(CallRecordModel::recordOf(index), services::Clock::now().toString(QStringLiteral("yyyy-MM-dd")));
     painter->save();
     painter->fillRect(r, (option.state & QStyle::State_Selected) ? QColor(217, 217, 217) : QColor(Qt::white));
     painter->translate(r.topLeft());

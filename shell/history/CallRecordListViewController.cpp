@@ -84,14 +84,12 @@ void CallRecordListViewController::showCallTypeView() {
 
 void CallRecordListViewController::clearRecord() {
     QPointer<CallRecordListViewController> self(this);
-    auto* sheet = new platform::ui::ActionSheet(QString(), QStringLiteral("取消"), QStringLiteral("清除此人所有通话记录"), {},
-                                                [self](int index) {
-                                                    if (index != 0 || !self) return;
-                                                    BrevinDAO::sharedInstance().deleteCallRecrod(
-                                                        self->callRecord_.phoneNum, self->callRecord_.phoneName);
-                                                    if (auto* nav = self->navigationController())
-                                                        nav->popViewController(true);
-                                                });
+    auto* sheet = new platform::ui::ActionSheet(
+        QString(), QStringLiteral("取消"), QStringLiteral("清除此人所有通话记录"), {}, [self](int index) {
+            if (index != 0 || !self) return;
+            BrevinDAO::sharedInstance().deleteCallRecrod(self->callRecord_.phoneNum, self->callRecord_.phoneName);
+            if (auto* nav = self->navigationController()) nav->popViewController(true);
+        });
     sheet->setTag(1000);
     sheet->show();
 }

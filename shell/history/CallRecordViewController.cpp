@@ -61,7 +61,9 @@ bool CallRecordViewController::eventFilter(QObject* watched, QEvent* event) {
     return ViewControllerBase::eventFilter(watched, event);
 }
 
-void CallRecordViewController::viewWillAppear(bool) { reloadCallRecords(); }
+void CallRecordViewController::viewWillAppear(bool) {
+    reloadCallRecords();
+}
 
 void CallRecordViewController::reloadCallRecords() {
     view();
@@ -83,13 +85,12 @@ void CallRecordViewController::showCallTypeView() {
 
 void CallRecordViewController::openDetail(int row) {
     if (style_ == 1 || row < 0 || row >= rows_.size()) return;
-    if (auto* nav = navigationController())
-        nav->pushViewController(new CallRecordListViewController(rows_[row]), true);
+    if (auto* nav = navigationController()) nav->pushViewController(new CallRecordListViewController(rows_[row]), true);
 }
 
 void CallRecordViewController::clearRecord() {
-    auto* sheet = new platform::ui::ActionSheet(QString(), QStringLiteral("取消"), QStringLiteral("清除所有通话记录"), {},
-                                                [self = QPointer<CallRecordViewController>(this)](int index) {
+    auto* sheet = new platform::ui::ActionSheet(QString(), QStringLiteral("取消"), QStringLiteral("清除所有通话记录"),
+                                                {}, [self = QPointer<CallRecordViewController>(this)](int index) {
                                                     if (index != 0) return;
                                                     BrevinDAO::sharedInstance().deleteAllCallRecord();
                                                     if (self) self->reloadCallRecords();

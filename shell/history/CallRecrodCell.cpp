@@ -35,12 +35,14 @@ CallRecrodCell::Layout CallRecrodCell::layoutFor(const CallRecord& record, const
 
 CallRecrodCell::CallRecrodCell(int style, QObject* parent) : QStyledItemDelegate(parent), style_(style) {}
 
-QSize CallRecrodCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {320, kHeight}; }
+QSize CallRecrodCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {320, kHeight};
+}
 
 void CallRecrodCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QRect r = option.rect;
-    const Layout layout = layoutFor(CallRecordModel::recordOf(index),
-                                    services::Clock::now().toString(QStringLiteral("yyyy-MM-dd")));
+    const Layout layout =
+        layoutFor(CallRecordModel::recordOf(index), services::Clock::now().toString(QStringLiteral("yyyy-MM-dd")));
     painter->save();
     painter->fillRect(r, (option.state & QStyle::State_Selected) ? QColor(217, 217, 217) : QColor(Qt::white));
     painter->setPen(QColor(228, 228, 228));

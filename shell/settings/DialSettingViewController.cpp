@@ -21,8 +21,9 @@ void storeSwitch(const char* key, bool on) {
 QWidget* switchRow(const QString& text, const QString& note, platform::ui::Switch* control, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("settingRow"));
-    row->setStyleSheet(QStringLiteral("#settingRow { background: white; border-top: 1px solid #d9d9d9;"
-                                      " border-bottom: 1px solid #d9d9d9; }"));
+    row->setStyleSheet(
+        QStringLiteral("#settingRow { background: white; border-top: 1px solid #d9d9d9;"
+                       " border-bottom: 1px solid #d9d9d9; }"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(15, 8, 15, 8);
     auto* texts = new QVBoxLayout;
@@ -54,7 +55,8 @@ void DialSettingViewController::viewDidLoad() {
     layout->setSpacing(20);
     switchSound_ = new platform::ui::Switch;
     switchShowPhoneNum_ = new platform::ui::Switch;
-    layout->addWidget(switchRow(QStringLiteral("按键音"), QStringLiteral("拨号盘按键时播放按键音"), switchSound_, view()));
+    layout->addWidget(
+        switchRow(QStringLiteral("按键音"), QStringLiteral("拨号盘按键时播放按键音"), switchSound_, view()));
     layout->addWidget(switchRow(QStringLiteral("显示本机号码"), QStringLiteral("关闭后拨出的号码前加拨 9"),
                                 switchShowPhoneNum_, view()));
     layout->addStretch();

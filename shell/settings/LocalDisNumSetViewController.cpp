@@ -23,8 +23,9 @@ void LocalDisNumSetViewController::viewDidLoad() {
     auto* cell = new QWidget(view());
     cell->setObjectName(QStringLiteral("cell"));
     cell->setFixedHeight(45);
-    cell->setStyleSheet(QStringLiteral("#cell { background: white; border-top: 1px solid #d9d9d9;"
-                                       " border-bottom: 1px solid #d9d9d9; }"));
+    cell->setStyleSheet(
+        QStringLiteral("#cell { background: white; border-top: 1px solid #d9d9d9;"
+                       " border-bottom: 1px solid #d9d9d9; }"));
     auto* label = new platform::ui::Label(QStringLiteral("本地区号:"), cell);
     label->setGeometry(15, 10, 80, 25);
     label->setStyleSheet(QStringLiteral("font-size: 16px; color: black; background: transparent;"));

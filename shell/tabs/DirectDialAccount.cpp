@@ -52,8 +52,7 @@ platform::HttpRequest DirectDialAccount::request() {
     body.insert(QStringLiteral("md5"),
                 services::RequestSigner::sign({phone, agentId}, services::SigningConstant::DirectDial));
     platform::HttpRequest request;
-    const QString host =
-        platform::Bundle::deploy(QString::fromLatin1(keys::deploy::SipapiHost)).value_or(QString());
+    const QString host = platform::Bundle::deploy(QString::fromLatin1(keys::deploy::SipapiHost)).value_or(QString());
     request.url = QStringLiteral("http://%1:%2/sipapi/sipapi.php").arg(host).arg(kSipApiPort);
     request.rawBody = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.timeoutMs = kRequestTimeoutMs;

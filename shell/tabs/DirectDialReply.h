@@ -4,13 +4,13 @@
 // The direct-dial server's answer: {"code", "msg", "sipphone", "sippwd",
 // "ip", "port"}. "code" and "port" may come as numbers or numeric texts.
 struct DirectDialReply {
-    bool parsed = false;   // a JSON object arrived
-    int code = 0;          // absent reads as 0
+    bool parsed = false;  // a JSON object arrived
+    int code = 0;         // absent reads as 0
     QString msg;
     QString sipphone;
     QString sippwd;
     QString ip;
-    int port = 0;          // absent or unreadable reads as 0
+    int port = 0;  // absent or unreadable reads as 0
 
     static DirectDialReply parse(const QByteArray& body);
 

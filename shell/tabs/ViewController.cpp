@@ -130,8 +130,10 @@ void ViewController::buildTabs() {
 
 void ViewController::forwardAppearance(bool appearing, bool begin, bool animated) {
     if (!tabBarController_) return;
-    if (begin) tabBarController_->beginAppearance(appearing, animated);
-    else tabBarController_->endAppearance(appearing, animated);
+    if (begin)
+        tabBarController_->beginAppearance(appearing, animated);
+    else
+        tabBarController_->endAppearance(appearing, animated);
 }
 
 void ViewController::viewWillAppear(bool /*animated*/) {
@@ -166,8 +168,10 @@ void ViewController::tabSelected(int index) {
 void ViewController::personPickerDidChoosePhone(const QString& phone, const QString& lastName,
                                                 const QString& firstName) {
     personPhone_ = services::NumberText::cleaned(phone, services::NumberText::kDashPlus);
-    if (!lastName.isEmpty() && !firstName.isEmpty()) userName_ = lastName + QLatin1Char(' ') + firstName;
-    else userName_ = lastName.isEmpty() ? firstName : lastName;
+    if (!lastName.isEmpty() && !firstName.isEmpty())
+        userName_ = lastName + QLatin1Char(' ') + firstName;
+    else
+        userName_ = lastName.isEmpty() ? firstName : lastName;
     showCallTypeView();
 }
 

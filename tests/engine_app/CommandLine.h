@@ -12,8 +12,7 @@ namespace engine_test {
 
 // A UDP port of the loopback that was free a moment ago, for programs that
 // take a port number rather than a socket (the engine's command line, sipp).
-inline int freeUdpPort()
-{
+inline int freeUdpPort() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -25,11 +24,9 @@ inline int freeUdpPort()
 }
 
 // app_init with the given command line (its first word the program's name).
-inline pj_status_t appInitWith(std::vector<std::string> args)
-{
+inline pj_status_t appInitWith(std::vector<std::string> args) {
     std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
+    for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pjsua_app_cfg_t cfg{};
     cfg.argc = static_cast<int>(args.size());

@@ -9,8 +9,7 @@
 
 namespace engine_test {
 
-void RecordingObserver::onregstate(int status_code, int online_status)
-{
+void RecordingObserver::onregstate(int status_code, int online_status) {
     {
         std::lock_guard<std::mutex> g(mutex_);
         regs_.emplace_back(status_code, online_status);
@@ -18,8 +17,7 @@ void RecordingObserver::onregstate(int status_code, int online_status)
     changed_.notify_all();
 }
 
-void RecordingObserver::oncallstate(int state)
-{
+void RecordingObserver::oncallstate(int state) {
     {
         std::lock_guard<std::mutex> g(mutex_);
         states_.push_back(state);
@@ -28,8 +26,7 @@ void RecordingObserver::oncallstate(int state)
     changed_.notify_all();
 }
 
-void RecordingObserver::onincomingcall(const char* remote)
-{
+void RecordingObserver::onincomingcall(const char* remote) {
     {
         std::lock_guard<std::mutex> g(mutex_);
         incoming_.emplace_back(remote);
@@ -37,8 +34,7 @@ void RecordingObserver::onincomingcall(const char* remote)
     changed_.notify_all();
 }
 
-void RecordingObserver::ontransportstate(int status, const char* remote)
-{
+void RecordingObserver::ontransportstate(int status, const char* remote) {
     {
         std::lock_guard<std::mutex> g(mutex_);
         transports_.emplace_back(status, remote);
@@ -46,38 +42,32 @@ void RecordingObserver::ontransportstate(int status, const char* remote)
     changed_.notify_all();
 }
 
-std::vector<std::pair<int, std::string>> RecordingObserver::transports() const
-{
+std::vector<std::pair<int, std::string>> RecordingObserver::transports() const {
     std::lock_guard<std::mutex> g(mutex_);
     return transports_;
 }
 
-std::vector<std::thread::id> RecordingObserver::stateThreads() const
-{
+std::vector<std::thread::id> RecordingObserver::stateThreads() const {
     std::lock_guard<std::mutex> g(mutex_);
     return stateThreads_;
 }
 
-std::vector<int> RecordingObserver::states() const
-{
+std::vector<int> RecordingObserver::states() const {
     std::lock_guard<std::mutex> g(mutex_);
     return states_;
 }
 
-std::vector<std::pair<int, int>> RecordingObserver::registrations() const
-{
+std::vector<std::pair<int, int>> RecordingObserver::registrations() const {
     std::lock_guard<std::mutex> g(mutex_);
     return regs_;
 }
 
-std::vector<std::string> RecordingObserver::incoming() const
-{
+std::vector<std::string> RecordingObserver::incoming() const {
     std::lock_guard<std::mutex> g(mutex_);
     return incoming_;
 }
 
-bool RecordingObserver::waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
-{
+bool RecordingObserver::waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] {
         lock.unlock();
@@ -87,8 +77,7 @@ bool RecordingObserver::waitFor(const std::function<bool()>& pred, std::chrono::
     });
 }
 
-bool RecordingObserver::waitForState(int state, std::chrono::milliseconds timeout)
-{
+bool RecordingObserver::waitForState(int state, std::chrono::milliseconds timeout) {
     return waitFor(
         [&] {
             const auto s = states();
@@ -97,22 +86,18 @@ bool RecordingObserver::waitForState(int state, std::chrono::milliseconds timeou
         timeout);
 }
 
-bool RecordingObserver::waitForRegistration(int code, std::chrono::milliseconds timeout)
-{
+bool RecordingObserver::waitForRegistration(int code, std::chrono::milliseconds timeout) {
     return waitFor(
         [&] {
             for (const auto& r : registrations())
-                if (r.first == code)
-                    return true;
+                if (r.first == code) return true;
             return false;
         },
         timeout);
 }
 
-double tonePower(const std::vector<std::int16_t>& samples, double freq, unsigned rate)
-{
-    if (samples.empty())
-        return 0;
+double tonePower(const std::vector<std::int16_t>& samples, double freq, unsigned rate) {
+    if (samples.empty()) return 0;
     const double w = 2 * M_PI * freq / rate;
     const double coeff = 2 * std::cos(w);
     double s1 = 0, s2 = 0;
@@ -125,8 +110,7 @@ double tonePower(const std::vector<std::int16_t>& samples, double freq, unsigned
     return power / (static_cast<double>(samples.size()) * samples.size());
 }
 
-void EngineFixture::SetUp()
-{
+void EngineFixture::SetUp() {
     service_.addAccount(kUser, kPassword);
     ASSERT_TRUE(service_.start());
     sipservice::SipCallPeer::Options po;
@@ -150,8 +134,7 @@ void EngineFixture::SetUp()
     app_set_callback(&observer_);
 }
 
-void EngineFixture::TearDown()
-{
+void EngineFixture::TearDown() {
     app_stop_pjsua();
     app_set_callback(nullptr);
     pjsua_set_sound_device_factory({});
@@ -159,8 +142,7 @@ void EngineFixture::TearDown()
     service_.stop();
 }
 
-int EngineFixture::start()
-{
+int EngineFixture::start() {
     // The engine's ports are 6060 + R and 4000 + R with R drawn per start;
     // a parallel test may hold them, so a busy port draws again.
     int status = app_start_pjsua();
@@ -171,22 +153,18 @@ int EngineFixture::start()
     return status;
 }
 
-void EngineFixture::startRegistered()
-{
+void EngineFixture::startRegistered() {
     ASSERT_EQ(start(), 0);
     ASSERT_TRUE(observer_.waitForRegistration(200));
 }
 
-media::TestSoundDevice* EngineFixture::device()
-{
+media::TestSoundDevice* EngineFixture::device() {
     std::lock_guard<std::mutex> g(deviceMutex_);
-    if (device_ && !device_->is_running())
-        return nullptr;
+    if (device_ && !device_->is_running()) return nullptr;
     return device_;
 }
 
-std::vector<std::int16_t> EngineFixture::run(unsigned frames, std::chrono::microseconds pace)
-{
+std::vector<std::int16_t> EngineFixture::run(unsigned frames, std::chrono::microseconds pace) {
     std::vector<std::int16_t> played;
     for (unsigned i = 0; i < frames; ++i) {
         if (media::TestSoundDevice* dev = device()) {
@@ -199,25 +177,21 @@ std::vector<std::int16_t> EngineFixture::run(unsigned frames, std::chrono::micro
     return played;
 }
 
-sockaddr_in EngineFixture::engineAddress() const
-{
+sockaddr_in EngineFixture::engineAddress() const {
     for (const auto& d : service_.datagrams()) {
         const auto msg = sipservice::parseSipText(d.text);
-        if (msg && msg->isRequest() && msg->method() == "REGISTER")
-            return d.from;
+        if (msg && msg->isRequest() && msg->method() == "REGISTER") return d.from;
     }
     return {};
 }
 
-std::vector<std::string> EngineFixture::requestLines(const std::string& method) const
-{
+std::vector<std::string> EngineFixture::requestLines(const std::string& method) const {
     std::vector<std::string> out;
     for (const auto& e : peer_->messages()) {
         const auto msg = sipservice::parseSipText(e.text);
-        if (msg && msg->isRequest() && msg->method() == method)
-            out.push_back(msg->startLine);
+        if (msg && msg->isRequest() && msg->method() == method) out.push_back(msg->startLine);
     }
     return out;
 }
 
-} // namespace engine_test
+}  // namespace engine_test

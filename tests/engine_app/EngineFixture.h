@@ -83,4 +83,4 @@ protected:
     std::function<void(std::int16_t*, unsigned, std::uint64_t)> capture_;
 };
 
-} // namespace engine_test
+}  // namespace engine_test

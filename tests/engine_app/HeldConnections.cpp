@@ -16,8 +16,7 @@ namespace {
 
 // Runs in the forked child of a threaded program: system calls only, no
 // allocation, no locks.
-[[noreturn]] void holdConnections(const sockaddr_in& to, pollfd* fds, bool* taken, int count, int ready, int hold)
-{
+[[noreturn]] void holdConnections(const sockaddr_in& to, pollfd* fds, bool* taken, int count, int ready, int hold) {
     // The test program may have lowered its file limit; the child needs room.
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
@@ -36,8 +35,8 @@ namespace {
         }
         fds[i].fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         fds[i].events = POLLOUT;
-        if (fds[i].fd >= 0 && ::connect(fds[i].fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0
-            && errno != EINPROGRESS) {
+        if (fds[i].fd >= 0 && ::connect(fds[i].fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 &&
+            errno != EINPROGRESS) {
             ::close(fds[i].fd);
             fds[i].fd = -1;
         }
@@ -45,12 +44,10 @@ namespace {
     // Connections past the listener's backlog complete as it accepts, or
     // after SYN retries; twenty seconds covers a few of those.
     for (int round = 0; round < 200; ++round) {
-        if (::poll(fds, static_cast<nfds_t>(count), 100) < 0 && errno != EINTR)
-            break;
+        if (::poll(fds, static_cast<nfds_t>(count), 100) < 0 && errno != EINTR) break;
         int pending = 0;
         for (int i = 0; i < count; ++i) {
-            if (fds[i].fd < 0 || fds[i].events == 0)
-                continue;
+            if (fds[i].fd < 0 || fds[i].events == 0) continue;
             if (fds[i].revents & (POLLERR | POLLHUP)) {
                 // Reset after it was taken (the listener made room), or never
                 // connected at all.
@@ -67,31 +64,25 @@ namespace {
                 ++pending;
             }
         }
-        if (pending == 0)
-            break;
+        if (pending == 0) break;
     }
     int connected = 0;
-    for (int i = 0; i < count; ++i)
-        connected += taken[i] ? 1 : 0;
+    for (int i = 0; i < count; ++i) connected += taken[i] ? 1 : 0;
     [[maybe_unused]] ssize_t n = ::write(ready, &connected, sizeof connected);
     while (::read(hold, &byte, 1) < 0 && errno == EINTR) {
     }
     ::_exit(0);
 }
 
-} // namespace
+}  // namespace
 
-HeldConnections::HeldConnections()
-{
-    if (::pipe2(ready_, O_CLOEXEC) != 0 || ::pipe2(hold_, O_CLOEXEC) != 0)
-        ready_[0] = -1;
+HeldConnections::HeldConnections() {
+    if (::pipe2(ready_, O_CLOEXEC) != 0 || ::pipe2(hold_, O_CLOEXEC) != 0) ready_[0] = -1;
 }
 
-HeldConnections::~HeldConnections()
-{
+HeldConnections::~HeldConnections() {
     for (int fd : {ready_[0], ready_[1], hold_[0], hold_[1]})
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
     if (child_ > 0) {
         int status = 0;
         while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
@@ -99,15 +90,12 @@ HeldConnections::~HeldConnections()
     }
 }
 
-bool HeldConnections::start(const sockaddr_in& to, int count)
-{
-    if (ready_[0] < 0 || count <= 0)
-        return false;
+bool HeldConnections::start(const sockaddr_in& to, int count) {
+    if (ready_[0] < 0 || count <= 0) return false;
     std::vector<pollfd> fds(static_cast<size_t>(count));
     std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(count)]());
     child_ = ::fork();
-    if (child_ < 0)
-        return false;
+    if (child_ < 0) return false;
     if (child_ == 0) {
         ::close(hold_[1]);
         holdConnections(to, fds.data(), taken.get(), count, ready_[1], hold_[0]);
@@ -119,17 +107,15 @@ bool HeldConnections::start(const sockaddr_in& to, int count)
     return true;
 }
 
-void HeldConnections::go()
-{
+void HeldConnections::go() {
     [[maybe_unused]] const ssize_t n = ::write(hold_[1], "g", 1);
 }
 
-int HeldConnections::waitUntilTried(std::chrono::milliseconds timeout)
-{
+int HeldConnections::waitUntilTried(std::chrono::milliseconds timeout) {
     pollfd p{ready_[0], POLLIN, 0};
     int connected = -1;
-    if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1
-        || ::read(ready_[0], &connected, sizeof connected) != static_cast<ssize_t>(sizeof connected))
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1 ||
+        ::read(ready_[0], &connected, sizeof connected) != static_cast<ssize_t>(sizeof connected))
         return -1;
     return connected;
 }

@@ -18,19 +18,15 @@ namespace {
 
 constexpr unsigned kRate = 16000;  // the bridge's clock rate
 
-bool hasExpiresZero(const std::string& text)
-{
+bool hasExpiresZero(const std::string& text) {
     const auto msg = sipservice::parseSipText(text);
-    if (!msg || !msg->isRequest() || msg->method() != "REGISTER")
-        return false;
-    if (msg->header("Expires").value_or("") == "0")
-        return true;
+    if (!msg || !msg->isRequest() || msg->method() != "REGISTER") return false;
+    if (msg->header("Expires").value_or("") == "0") return true;
     const std::string contact = msg->header("Contact").value_or("");
     return contact.find("expires=0") != std::string::npos;
 }
 
-TEST_F(EngineFixture, CallFromStartToStop)
-{
+TEST_F(EngineFixture, CallFromStartToStop) {
     startRegistered();
     capture_ = [](std::int16_t* frame, unsigned n, std::uint64_t first) {
         for (unsigned i = 0; i < n; ++i)
@@ -69,8 +65,7 @@ TEST_F(EngineFixture, CallFromStartToStop)
     EXPECT_TRUE(peer_->waitFor(
         [](const auto& msgs) {
             for (const auto& m : msgs)
-                if (m.text.rfind("BYE ", 0) == 0)
-                    return true;
+                if (m.text.rfind("BYE ", 0) == 0) return true;
             return false;
         },
         5s));
@@ -80,8 +75,7 @@ TEST_F(EngineFixture, CallFromStartToStop)
     service_.clearDatagrams();
     EXPECT_EQ(app_stop_pjsua(), 0);
     bool unregistered = false;
-    for (const auto& d : service_.datagrams())
-        unregistered |= hasExpiresZero(d.text);
+    for (const auto& d : service_.datagrams()) unregistered |= hasExpiresZero(d.text);
     EXPECT_TRUE(unregistered);
 }
 
@@ -94,8 +88,7 @@ struct RingbackCase {
 
 class RingbackRule : public EngineFixture, public ::testing::WithParamInterface<RingbackCase> {};
 
-TEST_P(RingbackRule, OnlyA180WithoutBodyRings)
-{
+TEST_P(RingbackRule, OnlyA180WithoutBodyRings) {
     startRegistered();
     peer_ = std::make_unique<sipservice::SipCallPeer>(service_, sipservice::SipCallPeer::Options::timed(60s, 0ms));
     ASSERT_TRUE(peer_->start());
@@ -136,8 +129,7 @@ struct OutcomeCase {
 
 class CallOutcome : public EngineFixture, public ::testing::WithParamInterface<OutcomeCase> {};
 
-TEST_P(CallOutcome, StatesFollowTheAnswers)
-{
+TEST_P(CallOutcome, StatesFollowTheAnswers) {
     startRegistered();
     peer_->setScript(GetParam().script);
     app_make_call("13800000002");
@@ -149,8 +141,8 @@ TEST_P(CallOutcome, StatesFollowTheAnswers)
     if (GetParam().script == CallScript::ChallengeFirst) {
         bool authorised = false;
         for (const auto& m : peer_->messages())
-            authorised |= m.text.find("Proxy-Authorization: Digest") != std::string::npos
-                          && m.text.find("realm=\"127.0.0.1\"") != std::string::npos;
+            authorised |= m.text.find("Proxy-Authorization: Digest") != std::string::npos &&
+                          m.text.find("realm=\"127.0.0.1\"") != std::string::npos;
         EXPECT_TRUE(authorised);
     }
     if (GetParam().script == CallScript::Redirect) {
@@ -167,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(EngineCalls, CallOutcome,
                                            OutcomeCase{CallScript::NotFound, {1, 6}, 1, "NotFound404"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EngineFixture, SecondOutgoingCallIsRefused)
-{
+TEST_F(EngineFixture, SecondOutgoingCallIsRefused) {
     startRegistered();
     peer_->setScript(CallScript::NoAnswer);
     app_make_call("13800000003");
@@ -179,8 +170,7 @@ TEST_F(EngineFixture, SecondOutgoingCallIsRefused)
     EXPECT_EQ(observer_.states(), (std::vector<int>{1, 3}));
 }
 
-TEST_F(EngineFixture, IncomingCallRingsAndEndsOnCancel)
-{
+TEST_F(EngineFixture, IncomingCallRingsAndEndsOnCancel) {
     startRegistered();
     const sockaddr_in engine = engineAddress();
     const std::string callId = peer_->callPhone(engine, kUser, true);
@@ -189,8 +179,7 @@ TEST_F(EngineFixture, IncomingCallRingsAndEndsOnCancel)
     ASSERT_TRUE(peer_->waitFor(
         [](const auto& msgs) {
             for (const auto& m : msgs)
-                if (m.text.rfind("SIP/2.0 180", 0) == 0)
-                    return true;
+                if (m.text.rfind("SIP/2.0 180", 0) == 0) return true;
             return false;
         },
         5s));
@@ -214,8 +203,7 @@ TEST_F(EngineFixture, IncomingCallRingsAndEndsOnCancel)
     EXPECT_TRUE(peer_->waitFor(
         [](const auto& msgs) {
             for (const auto& m : msgs)
-                if (m.text.rfind("SIP/2.0 487", 0) == 0)
-                    return true;
+                if (m.text.rfind("SIP/2.0 487", 0) == 0) return true;
             return false;
         },
         5s));
@@ -224,8 +212,7 @@ TEST_F(EngineFixture, IncomingCallRingsAndEndsOnCancel)
     EXPECT_LT(std::sqrt(tonePower(quiet, 800, kRate)), 30.0);
 }
 
-TEST_F(EngineFixture, SecondIncomingCallIsBusyAndPostsNothing)
-{
+TEST_F(EngineFixture, SecondIncomingCallIsBusyAndPostsNothing) {
     startRegistered();
     const sockaddr_in engine = engineAddress();
     peer_->callPhone(engine, kUser, true);
@@ -234,8 +221,7 @@ TEST_F(EngineFixture, SecondIncomingCallIsBusyAndPostsNothing)
     ASSERT_TRUE(peer_->waitFor(
         [](const auto& msgs) {
             for (const auto& m : msgs)
-                if (m.text.rfind("SIP/2.0 486", 0) == 0)
-                    return true;
+                if (m.text.rfind("SIP/2.0 486", 0) == 0) return true;
             return false;
         },
         5s));
@@ -244,8 +230,7 @@ TEST_F(EngineFixture, SecondIncomingCallIsBusyAndPostsNothing)
     EXPECT_EQ(current_call.load(), 0);
 }
 
-TEST_F(EngineFixture, HangupWithoutCurrentCallSendsNothing)
-{
+TEST_F(EngineFixture, HangupWithoutCurrentCallSendsNothing) {
     startRegistered();
     service_.clearDatagrams();
     app_hangup_call(1);
@@ -256,8 +241,7 @@ TEST_F(EngineFixture, HangupWithoutCurrentCallSendsNothing)
     EXPECT_TRUE(observer_.states().empty());
 }
 
-TEST_F(EngineFixture, RequestsOutsideACallGetTheDefaultAnswers)
-{
+TEST_F(EngineFixture, RequestsOutsideACallGetTheDefaultAnswers) {
     startRegistered();
     const sockaddr_in engine = engineAddress();
     const std::string host = "127.0.0.1:" + std::to_string(service_.port());
@@ -268,27 +252,26 @@ TEST_F(EngineFixture, RequestsOutsideACallGetTheDefaultAnswers)
     };
     // A To tag that names no dialog gets 481 whatever the method; so do the
     // methods that only live inside a dialog.
-    for (const Case& c : {Case{"OPTIONS", "SIP/2.0 200", false}, Case{"NOTIFY", "SIP/2.0 400", false},
-                          Case{"FROBNICATE", "SIP/2.0 405", false}, Case{"REGISTER", "SIP/2.0 200", false},
-                          Case{"CANCEL", "SIP/2.0 481", false}, Case{"BYE", "SIP/2.0 481", false},
-                          Case{"UPDATE", "SIP/2.0 481", false}, Case{"INFO", "SIP/2.0 481", false},
-                          Case{"BYE", "SIP/2.0 481", true}, Case{"INFO", "SIP/2.0 481", true},
-                          Case{"OPTIONS", "SIP/2.0 481", true}, Case{"NOTIFY", "SIP/2.0 481", true},
-                          Case{"REGISTER", "SIP/2.0 481", true}, Case{"FROBNICATE", "SIP/2.0 481", true},
-                          Case{"UPDATE", "SIP/2.0 481", true}, Case{"INVITE", "SIP/2.0 481", true}}) {
+    for (const Case& c :
+         {Case{"OPTIONS", "SIP/2.0 200", false}, Case{"NOTIFY", "SIP/2.0 400", false},
+          Case{"FROBNICATE", "SIP/2.0 405", false}, Case{"REGISTER", "SIP/2.0 200", false},
+          Case{"CANCEL", "SIP/2.0 481", false}, Case{"BYE", "SIP/2.0 481", false}, Case{"UPDATE", "SIP/2.0 481", false},
+          Case{"INFO", "SIP/2.0 481", false}, Case{"BYE", "SIP/2.0 481", true}, Case{"INFO", "SIP/2.0 481", true},
+          Case{"OPTIONS", "SIP/2.0 481", true}, Case{"NOTIFY", "SIP/2.0 481", true},
+          Case{"REGISTER", "SIP/2.0 481", true}, Case{"FROBNICATE", "SIP/2.0 481", true},
+          Case{"UPDATE", "SIP/2.0 481", true}, Case{"INVITE", "SIP/2.0 481", true}}) {
         const std::string callId = std::string("dflt-") + c.method + (c.inDialog ? "-tagged" : "");
         std::string t = std::string(c.method) + " sip:" + kUser + "@127.0.0.1 SIP/2.0\r\n";
         t += "Via: SIP/2.0/UDP " + host + ";branch=z9hG4bK" + callId + "\r\n";
-        t += "Max-Forwards: 70\r\nFrom: <sip:peer@" + host + ">;tag=1\r\nTo: <sip:" + kUser + "@127.0.0.1>"
-             + (c.inDialog ? ";tag=nosuchdialog" : "") + "\r\n";
+        t += "Max-Forwards: 70\r\nFrom: <sip:peer@" + host + ">;tag=1\r\nTo: <sip:" + kUser + "@127.0.0.1>" +
+             (c.inDialog ? ";tag=nosuchdialog" : "") + "\r\n";
         t += "Call-ID: " + callId + "\r\nCSeq: 1 " + c.method + "\r\n";
         t += "Contact: <sip:peer@" + host + ">\r\nContent-Length: 0\r\n\r\n";
         peer_->sendRequest(t, engine, kUser, true);
         const bool answered = service_.waitFor(
             [&](const auto& ds) {
                 for (const auto& d : ds)
-                    if (d.text.rfind(c.expect, 0) == 0 && d.text.find(callId) != std::string::npos)
-                        return true;
+                    if (d.text.rfind(c.expect, 0) == 0 && d.text.find(callId) != std::string::npos) return true;
                 return false;
             },
             5s);
@@ -302,8 +285,7 @@ TEST_F(EngineFixture, RequestsOutsideACallGetTheDefaultAnswers)
     }
 }
 
-TEST_F(EngineFixture, StartStopStart)
-{
+TEST_F(EngineFixture, StartStopStart) {
     EXPECT_EQ(app_stop_pjsua(), 0);  // never started
     startRegistered();
     EXPECT_EQ(app_stop_pjsua(), 0);
@@ -322,8 +304,7 @@ TEST_F(EngineFixture, StartStopStart)
     EXPECT_TRUE(service_.isRegistered(kUser));
 }
 
-TEST_F(EngineFixture, RegistrationReportsOnlineStatus)
-{
+TEST_F(EngineFixture, RegistrationReportsOnlineStatus) {
     startRegistered();
     // Once the account is marked online, a new registration reports 200 with
     // online status 1 (the first one may still have seen 0).
@@ -333,16 +314,15 @@ TEST_F(EngineFixture, RegistrationReportsOnlineStatus)
     EXPECT_EQ(observer_.registrations().back(), std::make_pair(200, 1));
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test
 
 namespace engine_test {
 namespace {
 
 // A connection to the engine's TCP transport comes and goes; the observer
 // hears both with "[host:port]" of the far end.
-TEST_F(EngineFixture, TcpConnectionsReachTheObserver)
-{
+TEST_F(EngineFixture, TcpConnectionsReachTheObserver) {
     startRegistered();
     sockaddr_in engine = engineAddress();  // TCP listens on the UDP port
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -359,16 +339,15 @@ TEST_F(EngineFixture, TcpConnectionsReachTheObserver)
     EXPECT_EQ(observer_.transports()[1].second, remote);
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test
 
 namespace engine_test {
 namespace {
 
 // What the screens cause reaches the observer on their own thread at once;
 // what the network brings arrives on the SIP worker.
-TEST_F(EngineFixture, CallStatesArriveOnTheThreadThatCausedThem)
-{
+TEST_F(EngineFixture, CallStatesArriveOnTheThreadThatCausedThem) {
     startRegistered();
     app_make_call("13800000005");
     ASSERT_TRUE(observer_.waitForState(5));
@@ -383,8 +362,8 @@ TEST_F(EngineFixture, CallStatesArriveOnTheThreadThatCausedThem)
     EXPECT_EQ(threads[4], me) << "disconnected: caused by app_hangup_call";
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test
 
 namespace engine_test {
 namespace {
@@ -392,8 +371,7 @@ namespace {
 // The restart flag's source: after a stop the last report is the
 // unregistration's 200 with the account offline, so a later account starts
 // the engine again; a running, registered engine reports itself online.
-TEST_F(EngineFixture, StopReportsTheUnregistrationOffline)
-{
+TEST_F(EngineFixture, StopReportsTheUnregistrationOffline) {
     startRegistered();
     const auto before = observer_.registrations();
     EXPECT_EQ(app_stop_pjsua(), 0);
@@ -406,5 +384,5 @@ TEST_F(EngineFixture, StopReportsTheUnregistrationOffline)
     EXPECT_EQ(observer_.registrations().size(), after.size());
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

@@ -15,8 +15,7 @@ using namespace std::chrono_literals;
 namespace engine_test {
 namespace {
 
-TEST_F(EngineFixture, CommandLineUriDevicesAndDurationLimit)
-{
+TEST_F(EngineFixture, CommandLineUriDevicesAndDurationLimit) {
     const std::string server = "127.0.0.1:" + std::to_string(service_.port());
     std::vector<std::string> args = {"pjsua",
                                      "--id=sip:" + std::string(kUser) + "@127.0.0.1",
@@ -39,17 +38,14 @@ TEST_F(EngineFixture, CommandLineUriDevicesAndDurationLimit)
     ASSERT_TRUE(peer_->waitFor(
         [](const auto& msgs) {
             for (const auto& m : msgs)
-                if (m.text.rfind("BYE ", 0) == 0)
-                    return true;
+                if (m.text.rfind("BYE ", 0) == 0) return true;
             return false;
         },
         30s));
     std::string invite, bye;
     for (const auto& m : peer_->messages()) {
-        if (m.text.rfind("INVITE ", 0) == 0)
-            invite = m.text;
-        if (m.text.rfind("BYE ", 0) == 0)
-            bye = m.text;
+        if (m.text.rfind("INVITE ", 0) == 0) invite = m.text;
+        if (m.text.rfind("BYE ", 0) == 0) bye = m.text;
     }
     EXPECT_EQ(invite.rfind("INVITE sip:13800000030@" + server + " SIP/2.0\r\n", 0), 0u);
     EXPECT_NE(bye.find("\r\nWarning: 399 pjsua \"Call duration exceeded\"\r\n"), std::string::npos) << bye;
@@ -67,5 +63,5 @@ TEST_F(EngineFixture, CommandLineUriDevicesAndDurationLimit)
     EXPECT_EQ(app_destroy(), PJ_SUCCESS);
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

@@ -15,50 +15,40 @@ namespace {
 
 // The first response with this CSeq among the peer's messages, or nothing.
 std::optional<sipservice::SipText> responseTo(const std::vector<sipservice::SipCallPeer::Event>& messages,
-                                              const std::string& cseq)
-{
+                                              const std::string& cseq) {
     for (const auto& m : messages) {
         auto msg = sipservice::parseSipText(m.text);
-        if (msg && !msg->isRequest() && msg->header("CSeq").value_or("") == cseq)
-            return msg;
+        if (msg && !msg->isRequest() && msg->header("CSeq").value_or("") == cseq) return msg;
     }
     return std::nullopt;
 }
 
-bool sawStart(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
-{
+bool sawStart(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix) {
     for (const auto& m : msgs)
-        if (m.text.rfind(prefix, 0) == 0)
-            return true;
+        if (m.text.rfind(prefix, 0) == 0) return true;
     return false;
 }
 
-int countStart(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
-{
+int countStart(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix) {
     int n = 0;
-    for (const auto& m : msgs)
-        n += m.text.rfind(prefix, 0) == 0;
+    for (const auto& m : msgs) n += m.text.rfind(prefix, 0) == 0;
     return n;
 }
 
-long lastIndex(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
-{
+long lastIndex(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix) {
     long at = -1;
     for (size_t i = 0; i < msgs.size(); ++i)
-        if (msgs[i].text.rfind(prefix, 0) == 0)
-            at = static_cast<long>(i);
+        if (msgs[i].text.rfind(prefix, 0) == 0) at = static_cast<long>(i);
     return at;
 }
 
 // The last message starting with `prefix`; empty when none did.
-std::string lastText(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix)
-{
+std::string lastText(const std::vector<sipservice::SipCallPeer::Event>& msgs, const std::string& prefix) {
     const long at = lastIndex(msgs, prefix);
     return at < 0 ? std::string() : msgs[static_cast<size_t>(at)].text;
 }
 
-TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered)
-{
+TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered) {
     startRegistered();
     app_make_call("13800000005");
     ASSERT_TRUE(observer_.waitForState(5));
@@ -99,24 +89,30 @@ TEST_F(EngineFixture, RequestsInsideTheCallAreAnswered)
 // A request of the peer inside the call, made from the engine's ACK (whose
 // From and To are the dialog's two ends), with the tag of its From as given.
 std::string peerRequest(const sipservice::SipText& ack, const std::string& target, int servicePort,
-                        const std::string& method, int cseq, const std::string& fromTag)
-{
+                        const std::string& method, int cseq, const std::string& fromTag) {
     std::string from = ack.header("To").value_or("");
     from = from.substr(0, from.find(";tag=")) + ";tag=" + fromTag;
     const std::string host = "127.0.0.1:" + std::to_string(servicePort);
-    return method + " " + target + " SIP/2.0\r\n"
-        "Via: SIP/2.0/UDP " + host + ";rport;branch=z9hG4bKscreen" + method + std::to_string(cseq) + fromTag + "\r\n"
-        "Max-Forwards: 70\r\nFrom: " + from + "\r\nTo: " + ack.header("From").value_or("") + "\r\n"
-        "Call-ID: " + ack.header("Call-ID").value_or("") + "\r\nCSeq: " + std::to_string(cseq) + " " + method + "\r\n"
-        "Contact: <sip:peer@" + host + ">\r\nContent-Length: 0\r\n\r\n";
+    return method + " " + target +
+           " SIP/2.0\r\n"
+           "Via: SIP/2.0/UDP " +
+           host + ";rport;branch=z9hG4bKscreen" + method + std::to_string(cseq) + fromTag +
+           "\r\n"
+           "Max-Forwards: 70\r\nFrom: " +
+           from + "\r\nTo: " + ack.header("From").value_or("") +
+           "\r\n"
+           "Call-ID: " +
+           ack.header("Call-ID").value_or("") + "\r\nCSeq: " + std::to_string(cseq) + " " + method +
+           "\r\n"
+           "Contact: <sip:peer@" +
+           host + ">\r\nContent-Length: 0\r\n\r\n";
 }
 
 // RFC 3261 12.2.2: inside the call a CSeq lower than the peer's last is
 // refused with 500 (an equal one is not), a request whose tags name another
 // dialog gets 481, a CANCEL finds nothing to cancel, and an ACK out of order
 // gets no answer. None of it touches the call.
-TEST_F(EngineFixture, RequestsInsideTheCallAreScreened)
-{
+TEST_F(EngineFixture, RequestsInsideTheCallAreScreened) {
     startRegistered();
     app_make_call("13800000017");
     ASSERT_TRUE(observer_.waitForState(5));
@@ -135,9 +131,8 @@ TEST_F(EngineFixture, RequestsInsideTheCallAreScreened)
         int code;
     };
     const Case cases[] = {
-        {"INFO", 10, true, 200},    {"INFO", 9, true, 500},     {"OPTIONS", 10, true, 200},
-        {"OPTIONS", 11, false, 481}, {"INFO", 3, false, 481},   {"CANCEL", 11, true, 481},
-        {"OPTIONS", 12, true, 200},
+        {"INFO", 10, true, 200}, {"INFO", 9, true, 500},    {"OPTIONS", 10, true, 200}, {"OPTIONS", 11, false, 481},
+        {"INFO", 3, false, 481}, {"CANCEL", 11, true, 481}, {"OPTIONS", 12, true, 200},
     };
     for (const Case& c : cases) {
         const std::string key = std::to_string(c.cseq) + " " + c.method;
@@ -158,8 +153,7 @@ TEST_F(EngineFixture, RequestsInsideTheCallAreScreened)
 }
 
 // The called side takes the caller's INVITE CSeq as its last one.
-TEST_F(EngineFixture, CallersRequestBelowItsInviteCSeqIsRefused)
-{
+TEST_F(EngineFixture, CallersRequestBelowItsInviteCSeqIsRefused) {
     startRegistered();
     const std::string callId = peer_->callPhone(engineAddress(), kUser, true);
     ASSERT_TRUE(observer_.waitForState(3));
@@ -172,7 +166,8 @@ TEST_F(EngineFixture, CallersRequestBelowItsInviteCSeqIsRefused)
     // The 180's From and To are the dialog's two ends as the engine's ACK
     // would carry them, the other way round.
     sipservice::SipText ends = *ringing;
-    ends.headers = {{"From", ringing->header("To").value_or("")}, {"To", ringing->header("From").value_or("")},
+    ends.headers = {{"From", ringing->header("To").value_or("")},
+                    {"To", ringing->header("From").value_or("")},
                     {"Call-ID", callId}};
     const std::string peerTag = sipservice::paramOf(ringing->header("From").value_or(""), "tag");
     for (const auto& [cseq, code] : {std::pair{inviteCSeq - 1, 500}, std::pair{inviteCSeq + 1, 200}}) {
@@ -185,8 +180,7 @@ TEST_F(EngineFixture, CallersRequestBelowItsInviteCSeqIsRefused)
     EXPECT_EQ(observer_.states(), (std::vector<int>{3}));
 }
 
-TEST_F(EngineFixture, PeerHangsUpAfterItsTime)
-{
+TEST_F(EngineFixture, PeerHangsUpAfterItsTime) {
     startRegistered();
     peer_ = std::make_unique<sipservice::SipCallPeer>(service_, sipservice::SipCallPeer::Options::timed(50ms, 200ms));
     ASSERT_TRUE(peer_->start());
@@ -203,8 +197,7 @@ TEST_F(EngineFixture, PeerHangsUpAfterItsTime)
 // Hanging up while only the 100 has come: the CANCEL goes out at once (a
 // 100 is a provisional answer too). A 200 that crosses the CANCEL is
 // acknowledged and the call ended with a BYE.
-TEST_F(EngineFixture, HangupAfterOnlyA100SendsCancel)
-{
+TEST_F(EngineFixture, HangupAfterOnlyA100SendsCancel) {
     struct Case {
         CallScript script;
         const char* peerSeesLast;
@@ -221,8 +214,7 @@ TEST_F(EngineFixture, HangupAfterOnlyA100SendsCancel)
         app_hangup_call(1);
         ASSERT_TRUE(observer_.waitFor([&] { return observer_.states().size() == before + 2; }, 10s));
         const auto states = observer_.states();
-        EXPECT_EQ(std::vector<int>(states.begin() + static_cast<long>(before), states.end()),
-                  (std::vector<int>{1, 6}));
+        EXPECT_EQ(std::vector<int>(states.begin() + static_cast<long>(before), states.end()), (std::vector<int>{1, 6}));
         ASSERT_TRUE(peer_->waitFor([&](const auto& msgs) { return sawStart(msgs, c.peerSeesLast); }, 10s));
         EXPECT_EQ(countStart(peer_->messages(), "CANCEL "), countStart(peer_->messages(), "INVITE "));
         EXPECT_EQ(current_call.load(), -1);
@@ -234,8 +226,7 @@ TEST_F(EngineFixture, HangupAfterOnlyA100SendsCancel)
 
 // A peer that answers the CANCEL but never sends its 487: 64*T1 later the
 // call ends anyway, and the next call is placed.
-TEST_F(EngineFixture, CancelWithoutFinalAnswerEndsAfter64T1)
-{
+TEST_F(EngineFixture, CancelWithoutFinalAnswerEndsAfter64T1) {
     startRegistered();
     peer_->setScript(CallScript::TryingNo487);
     pj_clock_set_manual(true);
@@ -264,8 +255,7 @@ TEST_F(EngineFixture, CancelWithoutFinalAnswerEndsAfter64T1)
 
 // Stopping during a ringing outgoing call cancels it before the account
 // unregisters.
-TEST_F(EngineFixture, StopCancelsARingingCallBeforeUnregistering)
-{
+TEST_F(EngineFixture, StopCancelsARingingCallBeforeUnregistering) {
     startRegistered();
     peer_->setScript(CallScript::NoAnswer);
     app_make_call("13800000013");
@@ -276,8 +266,7 @@ TEST_F(EngineFixture, StopCancelsARingingCallBeforeUnregistering)
     std::vector<std::string> order;
     for (const auto& d : service_.datagrams())
         for (const char* method : {"CANCEL ", "REGISTER "})
-            if (d.text.rfind(method, 0) == 0)
-                order.push_back(method);
+            if (d.text.rfind(method, 0) == 0) order.push_back(method);
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "CANCEL ");
     EXPECT_EQ(order[1], "REGISTER ");
@@ -285,8 +274,7 @@ TEST_F(EngineFixture, StopCancelsARingingCallBeforeUnregistering)
 
 // A BYE challenged with 407 goes again with credentials; the user has hung
 // up, so the observer's state 6 stays as it is.
-TEST_F(EngineFixture, ChallengedByeIsSentAgainWithCredentials)
-{
+TEST_F(EngineFixture, ChallengedByeIsSentAgainWithCredentials) {
     startRegistered();
     sipservice::SipCallPeer::Options o;
     o.answerDelay = 50ms;
@@ -308,8 +296,7 @@ TEST_F(EngineFixture, ChallengedByeIsSentAgainWithCredentials)
 
 // A proxy's Record-Route: ACK and BYE carry it and go to it, with the
 // peer's Contact as their Request-URI.
-TEST_F(EngineFixture, RecordRouteIsFollowedByAckAndBye)
-{
+TEST_F(EngineFixture, RecordRouteIsFollowedByAckAndBye) {
     startRegistered();
     sipservice::SipCallPeer::Options o;
     o.answerDelay = 50ms;
@@ -330,8 +317,7 @@ TEST_F(EngineFixture, RecordRouteIsFollowedByAckAndBye)
 }
 
 // The INVITE as peers expect it, line by line.
-TEST_F(EngineFixture, InviteHeaderLinesAreCanonical)
-{
+TEST_F(EngineFixture, InviteHeaderLinesAreCanonical) {
     startRegistered();
     app_make_call("13800000016");
     ASSERT_TRUE(observer_.waitForState(5));
@@ -339,33 +325,28 @@ TEST_F(EngineFixture, InviteHeaderLinesAreCanonical)
     const auto parsed = sipservice::parseSipText(text);
     ASSERT_TRUE(parsed);
     std::vector<std::string> names;
-    for (const auto& h : parsed->headers)
-        names.push_back(h.first);
+    for (const auto& h : parsed->headers) names.push_back(h.first);
     EXPECT_EQ(names, (std::vector<std::string>{"Via", "Max-Forwards", "From", "To", "Call-ID", "CSeq", "Contact",
-                                               "Allow", "Supported", "User-Agent", "Content-Type",
-                                               "Content-Length"}));
+                                               "Allow", "Supported", "User-Agent", "Content-Type", "Content-Length"}));
     const std::string body = text.substr(text.find("\r\n\r\n") + 4);
     const std::string lines[] = {"\r\nMax-Forwards: 70\r\n",
                                  "\r\nAllow: INVITE, ACK, BYE, CANCEL, UPDATE, INFO, OPTIONS\r\n",
                                  "\r\nContent-Type: application/sdp\r\n", "\r\nCSeq: 1 INVITE\r\n",
                                  "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"};
-    for (const std::string& line : lines)
-        EXPECT_NE(text.find(line), std::string::npos) << line;
+    for (const std::string& line : lines) EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(text.find("\r\nUser-Agent: PJSUA v"), text.find("\r\nUser-Agent: "));
     app_hangup_call(1);
     EXPECT_TRUE(observer_.waitForState(6));
 }
 
-TEST_F(EngineFixture, CallAfterRestartCarriesAudio)
-{
+TEST_F(EngineFixture, CallAfterRestartCarriesAudio) {
     startRegistered();
     ASSERT_EQ(app_stop_pjsua(), 0);
     ASSERT_EQ(start(), 0);
     ASSERT_TRUE(observer_.waitFor(
         [&] {
             int n = 0;
-            for (const auto& r : observer_.registrations())
-                n += r.first == 200;
+            for (const auto& r : observer_.registrations()) n += r.first == 200;
             return n >= 2;
         },
         10s));
@@ -379,16 +360,15 @@ TEST_F(EngineFixture, CallAfterRestartCarriesAudio)
     EXPECT_TRUE(observer_.waitForState(6));
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test
 
 namespace engine_test {
 namespace {
 
 // A stream the engine did not make itself: the peer's own G.729A tone,
 // scrambled under the call's Call-ID, plays on the speaker.
-TEST_F(EngineFixture, PeersOwnToneIsHeard)
-{
+TEST_F(EngineFixture, PeersOwnToneIsHeard) {
     startRegistered();
     sipservice::SipCallPeer::Options tone;
     tone.answerDelay = 50ms;
@@ -405,15 +385,14 @@ TEST_F(EngineFixture, PeersOwnToneIsHeard)
     EXPECT_TRUE(observer_.waitForState(6));
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test
 
 namespace engine_test {
 namespace {
 
 // Stopping the engine ends whatever call it has, the way the call's state asks.
-TEST_F(EngineFixture, StopEndsTheCall)
-{
+TEST_F(EngineFixture, StopEndsTheCall) {
     struct Case {
         bool incoming;
         const char* peerSees;
@@ -434,5 +413,5 @@ TEST_F(EngineFixture, StopEndsTheCall)
     }
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

@@ -19,8 +19,7 @@ namespace engine_test {
 namespace {
 
 // The port a start draws when the clock's millisecond is `msec`.
-int sipPortFor(long msec)
-{
+int sipPortFor(long msec) {
     pj_srand(static_cast<unsigned>(msec));
     return 6060 + pj_rand() % 1024;
 }
@@ -28,8 +27,7 @@ int sipPortFor(long msec)
 // Holds a UDP port on every address, as another program would.
 class PortHolder {
 public:
-    explicit PortHolder(int port) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
-    {
+    explicit PortHolder(int port) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -45,16 +43,14 @@ private:
 
 class ManualClock {
 public:
-    explicit ManualClock(long msec)
-    {
+    explicit ManualClock(long msec) {
         pj_clock_set_manual(true);
         wall_.sec = 1'800'000'000;
         wall_.msec = msec;
         pj_clock_set_wall(&wall_);
     }
     ~ManualClock() { pj_clock_set_manual(false); }
-    void nextMillisecond()
-    {
+    void nextMillisecond() {
         wall_.msec = (wall_.msec + 1) % 1000;
         pj_clock_set_wall(&wall_);
     }
@@ -63,8 +59,7 @@ private:
     pj_time_val wall_{};
 };
 
-TEST_F(EngineFixture, BusySipPortIsDrawnAgain)
-{
+TEST_F(EngineFixture, BusySipPortIsDrawnAgain) {
     constexpr long kMsec = 417;
     const int busy = sipPortFor(kMsec);
     PortHolder holder(busy);
@@ -98,5 +93,5 @@ TEST_F(EngineFixture, BusySipPortIsDrawnAgain)
     EXPECT_LE(port, 7083);
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

@@ -8,13 +8,13 @@ using namespace std::chrono_literals;
 namespace engine_test {
 namespace {
 
-TEST_F(EngineFixture, UnreadableOrMalformedRequestsAreRefusedBeforeAnyCallRings)
-{
+TEST_F(EngineFixture, UnreadableOrMalformedRequestsAreRefusedBeforeAnyCallRings) {
     startRegistered();
     const sockaddr_in engine = engineAddress();
     const std::string host = "127.0.0.1:" + std::to_string(service_.port());
-    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-                            "m=audio 40000 RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\n";
+    const std::string sdp =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+        "m=audio 40000 RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\n";
     struct Case {
         const char* id;
         const char* method;
@@ -22,11 +22,11 @@ TEST_F(EngineFixture, UnreadableOrMalformedRequestsAreRefusedBeforeAnyCallRings)
         std::string contact;
         std::string headers;
         std::string body;
-        const char* status;        // the status line the peer must get
-        const char* mustCarry;     // a header line the answer must carry, or null
+        const char* status;     // the status line the peer must get
+        const char* mustCarry;  // a header line the answer must carry, or null
     } cases[] = {
-        {"text-body", "INVITE", "<sip:u@127.0.0.1>", "<sip:peer@" + host + ">", "Content-Type: text/plain\r\n",
-         "hello", "SIP/2.0 415 Unsupported Media Type", "Accept: application/sdp"},
+        {"text-body", "INVITE", "<sip:u@127.0.0.1>", "<sip:peer@" + host + ">", "Content-Type: text/plain\r\n", "hello",
+         "SIP/2.0 415 Unsupported Media Type", "Accept: application/sdp"},
         {"gzip-sdp", "INVITE", "<sip:u@127.0.0.1>", "<sip:peer@" + host + ">",
          "Content-Type: application/sdp\r\nContent-Encoding: gzip\r\n", sdp, "SIP/2.0 415 Unsupported Media Type",
          "Accept-Encoding: identity"},
@@ -69,5 +69,5 @@ TEST_F(EngineFixture, UnreadableOrMalformedRequestsAreRefusedBeforeAnyCallRings)
     }
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

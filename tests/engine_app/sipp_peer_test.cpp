@@ -148,8 +148,7 @@ Content-Length: 0
   <recv request="ACK" next="end"/>
 )" + std::string(kRegisterAnswer);
 
-std::string findSipp()
-{
+std::string findSipp() {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     size_t start = 0;
@@ -157,17 +156,14 @@ std::string findSipp()
         const size_t end = dirs.find(':', start);
         const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const std::string candidate = dir + "/sipp";
-        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (end == std::string::npos)
-            break;
+        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (end == std::string::npos) break;
         start = end + 1;
     }
     return {};
 }
 
-int boundUdp(int port, sockaddr_in* addr)
-{
+int boundUdp(int port, sockaddr_in* addr) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -179,8 +175,7 @@ int boundUdp(int port, sockaddr_in* addr)
     }
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    if (addr)
-        *addr = a;
+    if (addr) *addr = a;
     return fd;
 }
 
@@ -189,8 +184,7 @@ int boundUdp(int port, sockaddr_in* addr)
 class FramingRelay {
 public:
     FramingRelay(int sippPort, std::string phone, std::string password)
-        : phone_(std::move(phone)), password_(std::move(password))
-    {
+        : phone_(std::move(phone)), password_(std::move(password)) {
         phoneSide_ = boundUdp(0, &phoneSideAddr_);
         peerSide_ = boundUdp(0, nullptr);
         sipp_.sin_family = AF_INET;
@@ -198,8 +192,7 @@ public:
         inet_pton(AF_INET, "127.0.0.1", &sipp_.sin_addr);
         thread_ = std::thread([this] { run(); });
     }
-    ~FramingRelay()
-    {
+    ~FramingRelay() {
         quit_ = true;
         thread_.join();
         ::close(phoneSide_);
@@ -207,44 +200,39 @@ public:
     }
     int port() const { return ntohs(phoneSideAddr_.sin_port); }
     std::string route() const { return "<sip:127.0.0.1:" + std::to_string(port()) + ";lr>"; }
-    bool saw(const std::string& prefix, const std::string& containing = {}) const
-    {
+    bool saw(const std::string& prefix, const std::string& containing = {}) const {
         std::lock_guard<std::mutex> g(mutex_);
         for (const auto& t : texts_)
-            if (t.rfind(prefix, 0) == 0 && t.find(containing) != std::string::npos)
-                return true;
+            if (t.rfind(prefix, 0) == 0 && t.find(containing) != std::string::npos) return true;
         return false;
     }
 
 private:
-    void run()
-    {
+    void run() {
         std::vector<std::uint8_t> buf(65536);
         while (!quit_) {
             pollfd fds[2] = {{phoneSide_, POLLIN, 0}, {peerSide_, POLLIN, 0}};
-            if (::poll(fds, 2, 20) <= 0)
-                continue;
+            if (::poll(fds, 2, 20) <= 0) continue;
             sockaddr_in from{};
             socklen_t len = sizeof from;
             if (fds[0].revents & POLLIN) {
-                const ssize_t n = ::recvfrom(phoneSide_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+                const ssize_t n =
+                    ::recvfrom(phoneSide_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
                 phone_addr_ = from;
                 auto frame = sipservice::ksSplit(buf.data(), static_cast<size_t>(n));
-                if (!frame)
-                    continue;
+                if (!frame) continue;
                 const auto plain = sipservice::ksRc4(password_, frame->cipher.data(), frame->cipher.size());
                 const std::string text(plain.begin(), plain.end());
-                if (text.find_first_not_of("\r\n") == std::string::npos)
-                    continue;  // keep-alive
+                if (text.find_first_not_of("\r\n") == std::string::npos) continue;  // keep-alive
                 remember(text);
                 // A proxy on the path stays on it for the dialog.
                 std::string out = text;
-                if (out.rfind("INVITE ", 0) == 0)
-                    out.insert(out.find("\r\n") + 2, "Record-Route: " + route() + "\r\n");
+                if (out.rfind("INVITE ", 0) == 0) out.insert(out.find("\r\n") + 2, "Record-Route: " + route() + "\r\n");
                 ::sendto(peerSide_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&sipp_), sizeof sipp_);
             }
             if (fds[1].revents & POLLIN) {
-                const ssize_t n = ::recvfrom(peerSide_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+                const ssize_t n =
+                    ::recvfrom(peerSide_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
                 const std::string text(reinterpret_cast<char*>(buf.data()), static_cast<size_t>(n));
                 remember(text);
                 const auto framed = sipservice::ksEncode(phone_, password_, text);
@@ -253,8 +241,7 @@ private:
             }
         }
     }
-    void remember(const std::string& text)
-    {
+    void remember(const std::string& text) {
         std::lock_guard<std::mutex> g(mutex_);
         texts_.push_back(text);
     }
@@ -278,36 +265,32 @@ class SippPeer {
 public:
     explicit SippPeer(const std::string& scenarioText)
         : sipp_(findSipp()),
-          dir_(std::filesystem::temp_directory_path()
-               / ("engine-sipp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_))),
-          sippPort_(freeUdpPort()), relay_(sippPort_, kUser, kPassword)
-    {
-        if (sipp_.empty())
-            return;
+          dir_(std::filesystem::temp_directory_path() /
+               ("engine-sipp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_))),
+          sippPort_(freeUdpPort()),
+          relay_(sippPort_, kUser, kPassword) {
+        if (sipp_.empty()) return;
         std::filesystem::create_directories(dir_);
         const auto scenario = dir_ / "peer.xml";
         std::ofstream(scenario) << scenarioText;
         const std::string portText = std::to_string(sippPort_);
         const std::string mediaText = std::to_string(freeUdpPort());
         const std::string errors = (dir_ / "errors.log").string();
-        std::vector<std::string> args = {sipp_, "-sf", scenario.string(), "-i", "127.0.0.1", "-p", portText,
-                                         "-mi", "127.0.0.1", "-mp", mediaText, "-rtp_echo", "-nostdin",
-                                         "-trace_err", "-error_file", errors, "-timeout", "30s"};
+        std::vector<std::string> args = {sipp_,      "-sf",        scenario.string(), "-i",   "127.0.0.1", "-p",
+                                         portText,   "-mi",        "127.0.0.1",       "-mp",  mediaText,   "-rtp_echo",
+                                         "-nostdin", "-trace_err", "-error_file",     errors, "-timeout",  "30s"};
         std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
+        for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, sipp_.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
+        if (posix_spawn(&pid_, sipp_.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
         std::this_thread::sleep_for(300ms);  // sipp binds its sockets
     }
-    ~SippPeer()
-    {
+    ~SippPeer() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             int status = 0;
@@ -320,8 +303,7 @@ public:
     bool running() const { return pid_ > 0; }
     FramingRelay& relay() { return relay_; }
     // Waits (real time) until the relay saw a text starting with prefix.
-    bool waitSaw(const std::string& prefix, const std::string& containing = {})
-    {
+    bool waitSaw(const std::string& prefix, const std::string& containing = {}) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!relay_.saw(prefix, containing) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
@@ -337,8 +319,7 @@ private:
     pid_t pid_ = 0;
 };
 
-TEST_F(EngineFixture, RegistersAndCallsThroughSipp)
-{
+TEST_F(EngineFixture, RegistersAndCallsThroughSipp) {
     SippPeer peer(kScenario);
     if (!peer.installed())
         GTEST_SKIP() << "sipp is not installed (Debian package sip-tester); the third-party peer test is skipped";
@@ -372,8 +353,7 @@ TEST_F(EngineFixture, RegistersAndCallsThroughSipp)
 
 // sipp answers 100 only: hanging up sends the CANCEL, sipp's 487 is
 // acknowledged, and the call ends.
-TEST_F(EngineFixture, CancelsACallSippAnswersOnlyWith100)
-{
+TEST_F(EngineFixture, CancelsACallSippAnswersOnlyWith100) {
     SippPeer peer(kCancelScenario);
     if (!peer.installed())
         GTEST_SKIP() << "sipp is not installed (Debian package sip-tester); the third-party peer test is skipped";
@@ -395,5 +375,5 @@ TEST_F(EngineFixture, CancelsACallSippAnswersOnlyWith100)
     EXPECT_EQ(observer_.states(), (std::vector<int>{1, 6}));
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

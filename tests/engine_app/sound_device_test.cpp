@@ -21,8 +21,7 @@ namespace {
 // Collects the log lines written while it lives.
 class LogLines {
 public:
-    LogLines() : level_(pj_log_get_level()), func_(pj_log_get_log_func())
-    {
+    LogLines() : level_(pj_log_get_level()), func_(pj_log_get_log_func()) {
         std::lock_guard<std::mutex> g(mutex());
         lines().clear();
         pj_log_set_log_func([](int, const char* line, int len) {
@@ -30,28 +29,23 @@ public:
             lines().emplace_back(line, static_cast<size_t>(len));
         });
     }
-    ~LogLines()
-    {
+    ~LogLines() {
         pj_log_set_level(level_);
         pj_log_set_log_func(func_);
     }
-    std::string containing(const std::string& text) const
-    {
+    std::string containing(const std::string& text) const {
         std::lock_guard<std::mutex> g(mutex());
         for (const auto& l : lines())
-            if (l.find(text) != std::string::npos)
-                return l;
+            if (l.find(text) != std::string::npos) return l;
         return {};
     }
 
 private:
-    static std::mutex& mutex()
-    {
+    static std::mutex& mutex() {
         static std::mutex m;
         return m;
     }
-    static std::vector<std::string>& lines()
-    {
+    static std::vector<std::string>& lines() {
         static std::vector<std::string> l;
         return l;
     }
@@ -72,18 +66,15 @@ struct Case {
 class SoundDeviceStart : public EngineFixture {
 protected:
     // app_init with the case's options on free ports, no account.
-    pj_status_t init(const std::vector<std::string>& options)
-    {
+    pj_status_t init(const std::vector<std::string>& options) {
         std::vector<std::string> args = {"pjsua", "--log-level=1", "--local-port=0",
                                          "--rtp-port=" + std::to_string(freeUdpPort()), "--no-tcp"};
         args.insert(args.end(), options.begin(), options.end());
         return appInitWith(std::move(args));
     }
-    void useSoundSystem(SoundSystem system)
-    {
+    void useSoundSystem(SoundSystem system) {
         pjsua_set_sound_device_factory([this, system]() -> std::unique_ptr<media::SoundDevice> {
-            if (system == SoundSystem::NoSoundCard)
-                return std::make_unique<media::NullSoundDevice>();
+            if (system == SoundSystem::NoSoundCard) return std::make_unique<media::NullSoundDevice>();
             auto dev = std::make_unique<media::TestSoundDevice>();
             dev->set_open_fails(system == SoundSystem::FourDevicesThatWillNotOpen);
             std::lock_guard<std::mutex> g(deviceMutex_);
@@ -93,23 +84,39 @@ protected:
     }
 };
 
-TEST_F(SoundDeviceStart, NamedDevicesAreOpenedAtStartOrTheStartFails)
-{
+TEST_F(SoundDeviceStart, NamedDevicesAreOpenedAtStartOrTheStartFails) {
     const Case cases[] = {
-        {"capture index beyond the devices", SoundSystem::FourDevices, {"--capture-dev=4"}, PJMEDIA_EAUD_INVDEV,
+        {"capture index beyond the devices",
+         SoundSystem::FourDevices,
+         {"--capture-dev=4"},
+         PJMEDIA_EAUD_INVDEV,
          "unable to open sound device (capture 4, playback -1): No such sound device"},
-        {"playback index beyond the devices", SoundSystem::FourDevices, {"--capture-dev=0", "--playback-dev=9"},
-         PJMEDIA_EAUD_INVDEV, "unable to open sound device (capture 0, playback 9): No such sound device"},
-        {"negative index", SoundSystem::FourDevices, {"--playback-dev=-3"}, PJMEDIA_EAUD_INVDEV,
+        {"playback index beyond the devices",
+         SoundSystem::FourDevices,
+         {"--capture-dev=0", "--playback-dev=9"},
+         PJMEDIA_EAUD_INVDEV,
+         "unable to open sound device (capture 0, playback 9): No such sound device"},
+        {"negative index",
+         SoundSystem::FourDevices,
+         {"--playback-dev=-3"},
+         PJMEDIA_EAUD_INVDEV,
          "unable to open sound device (capture -1, playback -3)"},
-        {"devices that will not open", SoundSystem::FourDevicesThatWillNotOpen,
-         {"--capture-dev=1", "--playback-dev=2"}, PJMEDIA_EAUD_SYSERR,
+        {"devices that will not open",
+         SoundSystem::FourDevicesThatWillNotOpen,
+         {"--capture-dev=1", "--playback-dev=2"},
+         PJMEDIA_EAUD_SYSERR,
          "unable to open sound device (capture 1, playback 2): Sound device cannot be opened"},
-        {"an index without a sound card", SoundSystem::NoSoundCard, {"--capture-dev=0"}, PJMEDIA_EAUD_INVDEV,
+        {"an index without a sound card",
+         SoundSystem::NoSoundCard,
+         {"--capture-dev=0"},
+         PJMEDIA_EAUD_INVDEV,
          "unable to open sound device (capture 0, playback -1): No such sound device"},
         {"devices there", SoundSystem::FourDevices, {"--capture-dev=1", "--playback-dev=3"}, PJ_SUCCESS, nullptr},
         {"none named without a sound card", SoundSystem::NoSoundCard, {}, PJ_SUCCESS, nullptr},
-        {"null audio whatever is named", SoundSystem::NoSoundCard, {"--null-audio", "--capture-dev=5"}, PJ_SUCCESS,
+        {"null audio whatever is named",
+         SoundSystem::NoSoundCard,
+         {"--null-audio", "--capture-dev=5"},
+         PJ_SUCCESS,
          nullptr},
     };
     for (const Case& c : cases) {
@@ -140,5 +147,5 @@ TEST_F(SoundDeviceStart, NamedDevicesAreOpenedAtStartOrTheStartFails)
     }
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

@@ -18,29 +18,37 @@ using namespace std::chrono_literals;
 namespace engine_test {
 namespace {
 
-std::string invite(int port, int n)
-{
+std::string invite(int port, int n) {
     const std::string host = "127.0.0.1:" + std::to_string(port);
     const std::string tag = "load" + std::to_string(n);
-    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-                            "m=audio 40000 RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\n";
-    return "INVITE sip:" + std::string(kUser) + "@127.0.0.1 SIP/2.0\r\n"
-        "Via: SIP/2.0/UDP " + host + ";rport;branch=z9hG4bK" + tag + "\r\n"
-        "Max-Forwards: 70\r\nFrom: <sip:load@" + host + ">;tag=" + tag + "\r\n"
-        "To: <sip:" + kUser + "@127.0.0.1>\r\nCall-ID: " + tag + "\r\nCSeq: 1 INVITE\r\n"
-        "Contact: <sip:load@" + host + ">\r\nContent-Type: application/sdp\r\n"
-        "Content-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+    const std::string sdp =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+        "m=audio 40000 RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\n";
+    return "INVITE sip:" + std::string(kUser) +
+           "@127.0.0.1 SIP/2.0\r\n"
+           "Via: SIP/2.0/UDP " +
+           host + ";rport;branch=z9hG4bK" + tag +
+           "\r\n"
+           "Max-Forwards: 70\r\nFrom: <sip:load@" +
+           host + ">;tag=" + tag +
+           "\r\n"
+           "To: <sip:" +
+           kUser + "@127.0.0.1>\r\nCall-ID: " + tag +
+           "\r\nCSeq: 1 INVITE\r\n"
+           "Contact: <sip:load@" +
+           host +
+           ">\r\nContent-Type: application/sdp\r\n"
+           "Content-Length: " +
+           std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
 }
 
-std::string cancelOf(const std::string& inv)
-{
+std::string cancelOf(const std::string& inv) {
     std::string c = "CANCEL" + inv.substr(6, inv.find("Content-Type") - 6);
     c.replace(c.find("CSeq: 1 INVITE"), 14, "CSeq: 1 CANCEL");
     return c + "Content-Length: 0\r\n\r\n";
 }
 
-TEST_F(EngineFixture, StopAndStartWhileCallsArrive)
-{
+TEST_F(EngineFixture, StopAndStartWhileCallsArrive) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in self{};
     self.sin_family = AF_INET;
@@ -101,5 +109,5 @@ TEST_F(EngineFixture, StopAndStartWhileCallsArrive)
     ::close(fd);
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

@@ -24,18 +24,14 @@ public:
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;
     int fd() const { return fd_; }
-    void close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
-    bool connectTo(const sockaddr_in& to)
-    {
+    bool connectTo(const sockaddr_in& to) {
         return ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
     }
-    int localPort() const
-    {
+    int localPort() const {
         sockaddr_in me{};
         socklen_t len = sizeof me;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&me), &len);
@@ -45,29 +41,24 @@ public:
     // Reads until the stream holds an answer starting with `statusLine`
     // whose CSeq is `cseq`; that answer, or nothing after the time-out.
     std::optional<sipservice::SipText> answer(const std::string& statusLine, const std::string& cseq,
-                                              std::chrono::milliseconds timeout = 10s)
-    {
+                                              std::chrono::milliseconds timeout = 10s) {
         const auto end = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             for (size_t at = buffer_.find("SIP/2.0 "); at != std::string::npos; at = buffer_.find("SIP/2.0 ", at + 1)) {
                 const size_t stop = buffer_.find("\r\n\r\n", at);
-                if (stop == std::string::npos)
-                    break;
+                if (stop == std::string::npos) break;
                 auto msg = sipservice::parseSipText(buffer_.substr(at, stop + 4 - at));
                 if (msg && msg->startLine.rfind(statusLine, 0) == 0 && msg->header("CSeq").value_or("") == cseq)
                     return msg;
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return std::nullopt;
+            if (left.count() <= 0) return std::nullopt;
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                continue;
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
             char buf[4096];
             const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            if (n <= 0)
-                return std::nullopt;
+            if (n <= 0) return std::nullopt;
             buffer_.append(buf, static_cast<size_t>(n));
         }
     }
@@ -78,20 +69,25 @@ private:
 };
 
 std::string request(const std::string& method, const std::string& via, const std::string& callId,
-                    const std::string& toTag, int cseq, const std::string& branch)
-{
-    return method + " sip:" + kUser + "@127.0.0.1 SIP/2.0\r\n"
-        "Via: " + via + ";branch=z9hG4bK" + branch + "\r\n"
-        "Max-Forwards: 70\r\nFrom: <sip:peer@127.0.0.1>;tag=tcp-peer\r\n"
-        "To: <sip:" + kUser + "@127.0.0.1>" + (toTag.empty() ? "" : ";tag=" + toTag) + "\r\n"
-        "Call-ID: " + callId + "\r\nCSeq: " + std::to_string(cseq) + " " + method + "\r\n"
-        "Contact: <sip:peer@127.0.0.1;transport=tcp>\r\nContent-Length: 0\r\n\r\n";
+                    const std::string& toTag, int cseq, const std::string& branch) {
+    return method + " sip:" + kUser +
+           "@127.0.0.1 SIP/2.0\r\n"
+           "Via: " +
+           via + ";branch=z9hG4bK" + branch +
+           "\r\n"
+           "Max-Forwards: 70\r\nFrom: <sip:peer@127.0.0.1>;tag=tcp-peer\r\n"
+           "To: <sip:" +
+           kUser + "@127.0.0.1>" + (toTag.empty() ? "" : ";tag=" + toTag) +
+           "\r\n"
+           "Call-ID: " +
+           callId + "\r\nCSeq: " + std::to_string(cseq) + " " + method +
+           "\r\n"
+           "Contact: <sip:peer@127.0.0.1;transport=tcp>\r\nContent-Length: 0\r\n\r\n";
 }
 
 class TcpAnswers : public EngineFixture {
 protected:
-    long callsEnded() const
-    {
+    long callsEnded() const {
         const auto states = observer_.states();
         return std::count(states.begin(), states.end(), 6);
     }
@@ -99,8 +95,7 @@ protected:
 
 // Over TCP, the top Via's address is not where answers go: here it names
 // the test service's UDP port, which must hear none of them.
-TEST_F(TcpAnswers, AnswersGoBackOnTheRequestsConnection)
-{
+TEST_F(TcpAnswers, AnswersGoBackOnTheRequestsConnection) {
     startRegistered();
     const sockaddr_in engine = engineAddress();
     long calls = 0;
@@ -132,15 +127,13 @@ TEST_F(TcpAnswers, AnswersGoBackOnTheRequestsConnection)
         ++calls;
         ASSERT_TRUE(observer_.waitFor([&] { return callsEnded() == calls; }, 10s));
     }
-    for (const auto& d : service_.datagrams())
-        EXPECT_EQ(d.text.find("tcp-answers-"), std::string::npos) << d.text;
+    for (const auto& d : service_.datagrams()) EXPECT_EQ(d.text.find("tcp-answers-"), std::string::npos) << d.text;
 }
 
 // The caller's connection closes while its call rings; its CANCEL comes
 // over another. The 487 of the INVITE then comes over a connection the
 // engine opens to the port the INVITE's Via names.
-TEST_F(TcpAnswers, AnswerAfterTheConnectionClosedOpensANewOne)
-{
+TEST_F(TcpAnswers, AnswerAfterTheConnectionClosedOpensANewOne) {
     startRegistered();
     const sockaddr_in engine = engineAddress();
     TcpSocket listener;
@@ -160,8 +153,7 @@ TEST_F(TcpAnswers, AnswerAfterTheConnectionClosedOpensANewOne)
     ASSERT_TRUE(observer_.waitFor(
         [&] {
             for (const auto& t : observer_.transports())
-                if (t.first != 0)
-                    return true;
+                if (t.first != 0) return true;
             return false;
         },
         10s));
@@ -177,5 +169,5 @@ TEST_F(TcpAnswers, AnswerAfterTheConnectionClosedOpensANewOne)
     EXPECT_TRUE(observer_.waitFor([&] { return callsEnded() == 1; }, 10s));
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

@@ -23,12 +23,10 @@ using namespace std::chrono_literals;
 namespace engine_test {
 namespace {
 
-rlim_t openDescriptors()
-{
+rlim_t openDescriptors() {
     rlim_t open = 0;
     for (int fd = 0; fd < 4096; ++fd)
-        if (::fcntl(fd, F_GETFD) != -1)
-            ++open;
+        if (::fcntl(fd, F_GETFD) != -1) ++open;
     return open;
 }
 
@@ -36,8 +34,7 @@ rlim_t openDescriptors()
 // ones take the lowest free numbers), and puts it back.
 class LoweredFileLimit {
 public:
-    explicit LoweredFileLimit(rlim_t headroom)
-    {
+    explicit LoweredFileLimit(rlim_t headroom) {
         getrlimit(RLIMIT_NOFILE, &saved_);
         rlimit lowered = saved_;
         lowered.rlim_cur = openDescriptors() + headroom;
@@ -52,15 +49,11 @@ private:
 // Takes every descriptor left under the file limit, and gives them back.
 class AllDescriptorsTaken {
 public:
-    AllDescriptorsTaken()
-    {
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-            held_.push_back(fd);
+    AllDescriptorsTaken() {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
     }
-    ~AllDescriptorsTaken()
-    {
-        for (int fd : held_)
-            ::close(fd);
+    ~AllDescriptorsTaken() {
+        for (int fd : held_) ::close(fd);
     }
 
 private:
@@ -69,8 +62,7 @@ private:
 
 // The share of one core this process used over a stretch of real time (the
 // test thread sleeps meanwhile, so it is the engine's).
-double cpuShareOver(std::chrono::milliseconds window)
-{
+double cpuShareOver(std::chrono::milliseconds window) {
     timespec cpu0{}, cpu1{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
     const auto wall0 = std::chrono::steady_clock::now();
@@ -81,18 +73,23 @@ double cpuShareOver(std::chrono::milliseconds window)
     return cpu / wall;
 }
 
-std::string options(const std::string& transport, int port, const std::string& tag)
-{
+std::string options(const std::string& transport, int port, const std::string& tag) {
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    return "OPTIONS sip:" + std::string(kUser) + "@127.0.0.1 SIP/2.0\r\n"
-        "Via: SIP/2.0/" + transport + " " + host + ";rport;branch=z9hG4bK" + tag + "\r\n"
-        "Max-Forwards: 70\r\nFrom: <sip:flood@" + host + ">;tag=f" + tag + "\r\n"
-        "To: <sip:" + kUser + "@127.0.0.1>\r\nCall-ID: flood-" + tag + "\r\nCSeq: 1 OPTIONS\r\n"
-        "Content-Length: 0\r\n\r\n";
+    return "OPTIONS sip:" + std::string(kUser) +
+           "@127.0.0.1 SIP/2.0\r\n"
+           "Via: SIP/2.0/" +
+           transport + " " + host + ";rport;branch=z9hG4bK" + tag +
+           "\r\n"
+           "Max-Forwards: 70\r\nFrom: <sip:flood@" +
+           host + ">;tag=f" + tag +
+           "\r\n"
+           "To: <sip:" +
+           kUser + "@127.0.0.1>\r\nCall-ID: flood-" + tag +
+           "\r\nCSeq: 1 OPTIONS\r\n"
+           "Content-Length: 0\r\n\r\n";
 }
 
-int boundSocket(int type)
-{
+int boundSocket(int type) {
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -101,8 +98,7 @@ int boundSocket(int type)
     return fd;
 }
 
-int portOf(int fd)
-{
+int portOf(int fd) {
     sockaddr_in a{};
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
@@ -111,25 +107,21 @@ int portOf(int fd)
 
 // Reads from fd until a 200 naming `tag` arrives or the time runs out.
 // `udp` answers come framed and enciphered.
-bool answered(int fd, bool udp, const std::string& tag, std::chrono::seconds timeout)
-{
+bool answered(int fd, bool udp, const std::string& tag, std::chrono::seconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string stream;
     std::vector<std::uint8_t> buf(70000);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
-            continue;
+        if (::poll(&p, 1, 100) <= 0) continue;
         const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
         if (n <= 0) {
-            if (udp)
-                continue;
+            if (udp) continue;
             return false;
         }
         if (udp) {
             auto frame = sipservice::ksSplit(buf.data(), static_cast<size_t>(n));
-            if (!frame)
-                continue;
+            if (!frame) continue;
             const auto plain = sipservice::ksRc4(kPassword, frame->cipher.data(), frame->cipher.size());
             stream.assign(plain.begin(), plain.end());
         } else {
@@ -141,8 +133,7 @@ bool answered(int fd, bool udp, const std::string& tag, std::chrono::seconds tim
     return false;
 }
 
-bool answersOverUdp(const sockaddr_in& engine, const std::string& tag)
-{
+bool answersOverUdp(const sockaddr_in& engine, const std::string& tag) {
     const int fd = boundSocket(SOCK_DGRAM);
     const auto bytes = sipservice::ksEncode(kUser, kPassword, options("UDP", portOf(fd), tag));
     ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&engine), sizeof engine);
@@ -151,14 +142,13 @@ bool answersOverUdp(const sockaddr_in& engine, const std::string& tag)
     return ok;
 }
 
-bool answersOverTcp(const sockaddr_in& engine, const std::string& tag)
-{
+bool answersOverTcp(const sockaddr_in& engine, const std::string& tag) {
     const int fd = boundSocket(SOCK_STREAM);
     bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&engine), sizeof engine) == 0;
     if (ok) {
         const std::string text = options("TCP", portOf(fd), tag);
-        ok = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size())
-            && answered(fd, false, tag, 10s);
+        ok = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()) &&
+             answered(fd, false, tag, 10s);
     }
     ::close(fd);
     return ok;
@@ -168,8 +158,7 @@ bool answersOverTcp(const sockaddr_in& engine, const std::string& tag)
 // takes next to nothing, even under the sanitizers.
 constexpr double kIdleCpuShare = 0.15;
 
-TEST_F(EngineFixture, HeldTcpConnectionsLeaveTheEngineAnsweringAndIdle)
-{
+TEST_F(EngineFixture, HeldTcpConnectionsLeaveTheEngineAnsweringAndIdle) {
     HeldConnections held;
     LoweredFileLimit limit(160);  // before the start: the engine sizes its connection limit by it
     startRegistered();
@@ -183,8 +172,8 @@ TEST_F(EngineFixture, HeldTcpConnectionsLeaveTheEngineAnsweringAndIdle)
         const int connected = held.waitUntilTried(60s);
         ASSERT_GT(connected, 160) << "the child could not hold more connections than the engine has descriptors";
         // Every one is taken (and most closed again to make room).
-        EXPECT_TRUE(observer_.waitFor(
-            [&] { return observer_.transports().size() >= static_cast<size_t>(connected); }, 30s))
+        EXPECT_TRUE(
+            observer_.waitFor([&] { return observer_.transports().size() >= static_cast<size_t>(connected); }, 30s))
             << observer_.transports().size() << " of " << connected << " connections taken";
         pj_log_set_level(level);
     }
@@ -200,8 +189,7 @@ TEST_F(EngineFixture, HeldTcpConnectionsLeaveTheEngineAnsweringAndIdle)
     ASSERT_TRUE(observer_.waitForState(6));
 }
 
-TEST_F(EngineFixture, NoDescriptorLeftDoesNotSpinTheEngine)
-{
+TEST_F(EngineFixture, NoDescriptorLeftDoesNotSpinTheEngine) {
     startRegistered();
     const sockaddr_in engine = engineAddress();
     ASSERT_NE(engine.sin_port, 0);
@@ -224,5 +212,5 @@ TEST_F(EngineFixture, NoDescriptorLeftDoesNotSpinTheEngine)
     EXPECT_TRUE(answersOverUdp(engine, "udp2"));
 }
 
-} // namespace
-} // namespace engine_test
+}  // namespace
+}  // namespace engine_test

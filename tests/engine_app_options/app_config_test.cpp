@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST_F(ConfigTest, EngineVectorGivesTheEngineDefaults)
-{
+TEST_F(ConfigTest, EngineVectorGivesTheEngineDefaults) {
     pj_str_t uri{};
     ASSERT_EQ(load(kEngineVector, &uri), PJ_SUCCESS) << log_text();
     EXPECT_EQ(uri.slen, 0);
@@ -51,8 +50,7 @@ TEST_F(ConfigTest, EngineVectorGivesTheEngineDefaults)
     EXPECT_TRUE(lines().empty()) << log_text();
 }
 
-TEST_F(ConfigTest, PortOffsetFollowsTheMillisecondOfTheClock)
-{
+TEST_F(ConfigTest, PortOffsetFollowsTheMillisecondOfTheClock) {
     pj_clock_set_manual(true);
     std::set<unsigned> offsets;
     for (long ms : {0L, 1L, 2L, 3L, 500L, 999L}) {
@@ -70,8 +68,7 @@ TEST_F(ConfigTest, PortOffsetFollowsTheMillisecondOfTheClock)
     EXPECT_GT(offsets.size(), 3u);  // different milliseconds, different ports
 }
 
-TEST_F(ConfigTest, OptionTableHasItsFixedShape)
-{
+TEST_F(ConfigTest, OptionTableHasItsFixedShape) {
     const auto& table = app_option_table();
     ASSERT_EQ(table.size(), 109u);
     unsigned with_arg = 0;
@@ -86,12 +83,10 @@ TEST_F(ConfigTest, OptionTableHasItsFixedShape)
     EXPECT_STREQ(table.back().name, "no-cli-console");
 }
 
-TEST_F(ConfigTest, ErrorTable)
-{
+TEST_F(ConfigTest, ErrorTable) {
     const std::string big_file = [this] {
         std::string text;
-        for (int i = 0; i < 128; ++i)
-            text += "--no-vad\n";
+        for (int i = 0; i < 128; ++i) text += "--no-vad\n";
         return write_file("many.cfg", text);
     }();
     struct Case {
@@ -113,9 +108,9 @@ TEST_F(ConfigTest, ErrorTable)
         {{"--ilbc-mode=25"}, -1, "Error: invalid --ilbc-mode (expecting 20 or 30"},
         {{"--bogus-option"}, -1, "--bogus-option"},
         {{"-x"}, -1, "-x"},
-        {{"--no-t"}, -1, "--no-t"},  // ambiguous: no-tcp, no-tones
+        {{"--no-t"}, -1, "--no-t"},            // ambiguous: no-tcp, no-tones
         {{"--log-level"}, -1, "--log-level"},  // argument missing
-        {{"--no-vad=1"}, -1, "--no-vad=1"},   // argument not allowed
+        {{"--no-vad=1"}, -1, "--no-vad=1"},    // argument not allowed
         {{"sip:alice@example.com", "sip:bob@example.com"}, PJ_EINVAL, "Error: unknown options sip:bob@example.com"},
         {{"not-a-uri"}, -1, "Invalid SIP URI not-a-uri"},
         {{"sip:"}, -1, "Invalid SIP URI sip:"},
@@ -123,9 +118,11 @@ TEST_F(ConfigTest, ErrorTable)
         {{"--version"}, PJ_EINVAL, nullptr},
         {{"--config-file=" + dir + "/missing.cfg"}, -1, "Unable to open config file"},
         {{"--config-file", big_file}, -1, "Too many arguments specified in cmd line/config file"},
-        {{"--id=sip:alice@example.com", "--use-ims", "--realm=*", "--username=alice@example.com"}, PJ_EINVAL,
+        {{"--id=sip:alice@example.com", "--use-ims", "--realm=*", "--username=alice@example.com"},
+         PJ_EINVAL,
          "Error: cannot use '*' as realm with IMS"},
-        {{"--id=sip:alice@example.com", "--use-ims", "--realm=example.com", "--username=alice"}, PJ_EINVAL,
+        {{"--id=sip:alice@example.com", "--use-ims", "--realm=example.com", "--username=alice"},
+         PJ_EINVAL,
          "Error: Username for authentication must be in user@domain format with IMS"},
         {{"--registrar=nonsense"}, PJ_EINVAL, "Error: invalid SIP URL 'nonsense' in registrar argument"},
         {{"--next-account", "--next-account", "--next-account", "--next-account"}, -1, "too many accounts"},
@@ -142,12 +139,10 @@ TEST_F(ConfigTest, ErrorTable)
 
 // Every range the table states holds at its bounds, and one step outside
 // a bound ends the parse with that option's status and error line.
-TEST_F(ConfigTest, TableRangesHoldAtTheirBounds)
-{
+TEST_F(ConfigTest, TableRangesHoldAtTheirBounds) {
     unsigned checked = 0;
     for (const auto& o : app_option_table()) {
-        if (!o.range.error)
-            continue;
+        if (!o.range.error) continue;
         ++checked;
         const std::string option = std::string("--") + o.name + "=";
         EXPECT_EQ(load({option + std::to_string(o.range.lo)}), PJ_SUCCESS) << o.name << "\n" << log_text();
@@ -155,8 +150,7 @@ TEST_F(ConfigTest, TableRangesHoldAtTheirBounds)
             EXPECT_EQ(load({option + std::to_string(o.range.hi)}), PJ_SUCCESS) << o.name << "\n" << log_text();
         }
         std::vector<long> outside;
-        if (o.range.hi != LONG_MAX)
-            outside.push_back(o.range.hi + 1);
+        if (o.range.hi != LONG_MAX) outside.push_back(o.range.hi + 1);
         if (o.range.lo > 0)  // an unsigned reader takes "-1" as 0
             outside.push_back(o.range.lo - 1);
         for (long value : outside) {
@@ -167,8 +161,7 @@ TEST_F(ConfigTest, TableRangesHoldAtTheirBounds)
     EXPECT_EQ(checked, 17u);
 }
 
-TEST_F(ConfigTest, AcceptedOptionsTable)
-{
+TEST_F(ConfigTest, AcceptedOptionsTable) {
     struct Case {
         std::vector<std::string> args;
         std::function<bool()> check;
@@ -178,16 +171,23 @@ TEST_F(ConfigTest, AcceptedOptionsTable)
         {{"--local-port=5070"}, [] { return app_config.udp_cfg.port == 5070; }, "local port"},
         {{"--rtp-port", "+4002"}, [] { return app_config.rtp_cfg.port == 4002; }, "signed reader skips +"},
         {{"--rtp-port=0"},
-         [] { return app_config.rtp_cfg.port % 2 == 0 && app_config.rtp_cfg.port >= 4000 && app_config.rtp_cfg.port <= 65532; },
+         [] {
+             return app_config.rtp_cfg.port % 2 == 0 && app_config.rtp_cfg.port >= 4000 &&
+                    app_config.rtp_cfg.port <= 65532;
+         },
          "random even RTP port"},
         {{"--max-calls=1"}, [] { return app_config.cfg.max_calls == 1; }, "one call"},
         {{"--no-udp"}, [] { return app_config.no_udp && !app_config.no_tcp; }, "UDP off"},
         {{"--dis-c=G722"}, [] { return app_config.codec_dis_cnt == 1; }, "unique prefix of an option"},
         {{"--add-codec=PCMA", "--add-codec", "g729a"},
-         [] { return app_config.codec_cnt == 2 && str(app_config.codec_arg[1]) == "g729a"; }, "preferred codecs"},
+         [] { return app_config.codec_cnt == 2 && str(app_config.codec_arg[1]) == "g729a"; },
+         "preferred codecs"},
         {{"--dis-codec", "iLBC"}, [] { return app_config.codec_dis_cnt == 1; }, "iLBC still parses"},
         {{"--play-tone=440,480,2000,4000"},
-         [] { return app_config.tone_count == 1 && app_config.tones[0].freq2 == 480 && app_config.tones[0].off_msec == 4000; },
+         [] {
+             return app_config.tone_count == 1 && app_config.tones[0].freq2 == 480 &&
+                    app_config.tones[0].off_msec == 4000;
+         },
          "tone"},
         {{"--id=sip:alice@example.com", "--registrar=sip:example.com", "--realm=*", "--username=alice",
           "--password=secret"},
@@ -198,12 +198,17 @@ TEST_F(ConfigTest, AcceptedOptionsTable)
          },
          "one account with a credential"},
         {{"--id=sip:a@example.com", "--next-account", "--id=sip:b@example.com"},
-         [] { return app_config.acc_cnt == 2 && str(app_config.acc_cfg[1].id) == "sip:b@example.com"; }, "two accounts"},
+         [] { return app_config.acc_cnt == 2 && str(app_config.acc_cfg[1].id) == "sip:b@example.com"; },
+         "two accounts"},
         {{"--use-cli", "--cli-telnet-port=2323", "--no-cli-console"},
-         [] { return app_config.use_cli && app_config.cli_cfg.telnet_port == 2323 && app_config.cli_cfg.cli_fe == CLI_FE_TELNET; },
+         [] {
+             return app_config.use_cli && app_config.cli_cfg.telnet_port == 2323 &&
+                    app_config.cli_cfg.cli_fe == CLI_FE_TELNET;
+         },
          "interpreter front ends"},
         {{"--stdout-refresh=5", "--stdout-refresh-text=tick"},
-         [] { return app_config.stdout_refresh == 5 && str(app_config.stdout_refresh_text) == "tick"; }, "refresh"},
+         [] { return app_config.stdout_refresh == 5 && str(app_config.stdout_refresh_text) == "tick"; },
+         "refresh"},
         {{"--video", "--extra-audio"}, [] { return app_config.vid.vid_cnt == 1 && app_config.aud_cnt == 2; }, "video"},
         {{"--", "sip:bob@example.com"}, [] { return app_config.buddy_cnt == 1; }, "after -- only URIs"},
     };
@@ -213,8 +218,7 @@ TEST_F(ConfigTest, AcceptedOptionsTable)
     }
 }
 
-TEST_F(ConfigTest, LogLevelIsAppliedAtOnce)
-{
+TEST_F(ConfigTest, LogLevelIsAppliedAtOnce) {
     ASSERT_EQ(load({"--log-level=0"}), PJ_SUCCESS);
     // load() restores 6 for the capture, so look at the record and the effect.
     EXPECT_EQ(app_config.log_cfg.level, 0u);
@@ -226,8 +230,7 @@ TEST_F(ConfigTest, LogLevelIsAppliedAtOnce)
     EXPECT_EQ(pj_log_get_level(), 3);
 }
 
-TEST_F(ConfigTest, UriToCallIsReturnedAndAddedOnceToBuddies)
-{
+TEST_F(ConfigTest, UriToCallIsReturnedAndAddedOnceToBuddies) {
     pj_str_t uri{};
     ASSERT_EQ(load({"--add-buddy=sip:bob@example.com", "sip:bob@example.com"}, &uri), PJ_SUCCESS);
     EXPECT_EQ(str(uri), "sip:bob@example.com");
@@ -236,8 +239,7 @@ TEST_F(ConfigTest, UriToCallIsReturnedAndAddedOnceToBuddies)
     EXPECT_EQ(app_config.buddy_cnt, 1u);
 }
 
-TEST_F(ConfigTest, ConfigurationFileLine)
-{
+TEST_F(ConfigTest, ConfigurationFileLine) {
     EXPECT_EQ(app_config_line_tokens("--dis-codec 'speex/16000' # wide band costs too much"),
               (std::vector<std::string>{"--dis-codec", "speex/16000"}));
     struct Case {
@@ -252,12 +254,10 @@ TEST_F(ConfigTest, ConfigurationFileLine)
         {"a#b c", {"a#b", "c"}},
         {"'unterminated quote", {"unterminated quote"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(app_config_line_tokens(c.line), c.tokens) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(app_config_line_tokens(c.line), c.tokens) << c.line;
 }
 
-TEST_F(ConfigTest, ConfigurationFileArgumentsComeBeforeTheCommandLine)
-{
+TEST_F(ConfigTest, ConfigurationFileArgumentsComeBeforeTheCommandLine) {
     const std::string path = write_file("engine.cfg",
                                         "# engine settings\n"
                                         "--dis-codec 'speex/32000' # ultra-wide band off\n"
@@ -269,8 +269,7 @@ TEST_F(ConfigTest, ConfigurationFileArgumentsComeBeforeTheCommandLine)
 
     // 127 arguments from the file plus the program name: exactly the limit.
     std::string text;
-    for (int i = 0; i < 127; ++i)
-        text += "--no-vad\n";
+    for (int i = 0; i < 127; ++i) text += "--no-vad\n";
     const std::string full = write_file("full.cfg", text);
     std::vector<std::string> out;
     EXPECT_EQ(app_read_config_file(full.c_str(), {"pjsua"}, out), PJ_SUCCESS);
@@ -284,8 +283,7 @@ TEST_F(ConfigTest, ConfigurationFileArgumentsComeBeforeTheCommandLine)
     EXPECT_EQ(out[1].size(), 199u);
 }
 
-TEST_F(ConfigTest, RunningEngineKeepsItsInterpreterSettings)
-{
+TEST_F(ConfigTest, RunningEngineKeepsItsInterpreterSettings) {
     ASSERT_EQ(load({"--use-cli", "--cli-telnet-port=2323"}), PJ_SUCCESS);
     app_config_set_running(PJ_TRUE);
     ASSERT_EQ(load(kEngineVector), PJ_SUCCESS);
@@ -300,8 +298,7 @@ TEST_F(ConfigTest, RunningEngineKeepsItsInterpreterSettings)
     EXPECT_FALSE(app_config.use_cli);
 }
 
-TEST_F(ConfigTest, ListsOfNamesStopAtTheirSize)
-{
+TEST_F(ConfigTest, ListsOfNamesStopAtTheirSize) {
     std::vector<std::string> args;
     for (int i = 0; i < 32; ++i) {
         args.push_back("--dis-codec");
@@ -314,10 +311,9 @@ TEST_F(ConfigTest, ListsOfNamesStopAtTheirSize)
     EXPECT_NE(log_text().find("too many codecs"), std::string::npos) << log_text();
 }
 
-TEST_F(ConfigTest, PasswordsNeverReachTheLog)
-{
+TEST_F(ConfigTest, PasswordsNeverReachTheLog) {
     EXPECT_EQ(load({"--password=TopSecret1", "--turn-passwd=TopSecret2", "--bogus"}), -1);
     EXPECT_EQ(log_text().find("TopSecret"), std::string::npos) << log_text();
 }
 
-} // namespace
+}  // namespace

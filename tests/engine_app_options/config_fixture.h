@@ -16,18 +16,17 @@
 
 class ConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         lines().clear();
-        pj_log_set_log_func([](int, const char* line, int len) { lines().emplace_back(line, static_cast<size_t>(len)); });
+        pj_log_set_log_func(
+            [](int, const char* line, int len) { lines().emplace_back(line, static_cast<size_t>(len)); });
         pj_log_set_decor(PJ_LOG_HAS_SENDER);
         pj_log_set_level(6);
         char tmpl[] = "/tmp/engine_config_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app_config_set_running(PJ_FALSE);
         pj_log_set_level(0);
         pj_log_set_log_func(nullptr);
@@ -37,25 +36,20 @@ protected:
         (void)std::system(cmd.c_str());
     }
 
-    static std::vector<std::string>& lines()
-    {
+    static std::vector<std::string>& lines() {
         static std::vector<std::string> all;
         return all;
     }
-    static std::string log_text()
-    {
+    static std::string log_text() {
         std::string out;
-        for (const auto& l : lines())
-            out += l + "\n";
+        for (const auto& l : lines()) out += l + "\n";
         return out;
     }
 
-    pj_status_t load(std::vector<std::string> args, pj_str_t* uri = nullptr)
-    {
+    pj_status_t load(std::vector<std::string> args, pj_str_t* uri = nullptr) {
         args.insert(args.begin(), "pjsua");
         std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
+        for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pj_str_t ignored;
         lines().clear();
@@ -64,8 +58,7 @@ protected:
         return status;
     }
 
-    std::string write_file(const std::string& name, const std::string& text)
-    {
+    std::string write_file(const std::string& name, const std::string& text) {
         const std::string path = dir + "/" + name;
         std::ofstream(path) << text;
         return path;
@@ -76,4 +69,5 @@ protected:
     std::string dir;
 };
 
-inline const std::vector<std::string> kEngineVector = {"--dis-codec", "iLBC", "--dis-codec", "G722", "--dis-codec", "GSM"};
+inline const std::vector<std::string> kEngineVector = {"--dis-codec", "iLBC",        "--dis-codec",
+                                                       "G722",        "--dis-codec", "GSM"};

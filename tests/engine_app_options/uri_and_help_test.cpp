@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(SipUriCheck, Table)
-{
+TEST(SipUriCheck, Table) {
     struct Case {
         const char* text;
         bool sip;
@@ -39,8 +38,7 @@ TEST(SipUriCheck, Table)
     }
 }
 
-TEST(Usage, StartsWithTheUsageLinesAndNamesEveryOption)
-{
+TEST(Usage, StartsWithTheUsageLinesAndNamesEveryOption) {
     const std::string text = app_config_usage_text();
     EXPECT_EQ(text.rfind("Usage:\n  pjsua [options] [SIP URL to call]\n", 0), 0u);
     for (const auto& o : app_option_table()) {
@@ -59,4 +57,4 @@ TEST(Usage, StartsWithTheUsageLinesAndNamesEveryOption)
     EXPECT_LT(registrar, transport);
 }
 
-} // namespace
+}  // namespace

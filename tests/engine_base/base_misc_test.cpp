@@ -12,24 +12,21 @@
 
 namespace {
 
-TEST(StatusCodes, HaveTheFixedNumbersAndTexts)
-{
+TEST(StatusCodes, HaveTheFixedNumbersAndTexts) {
     EXPECT_EQ(PJ_EINVAL, 70004);
     EXPECT_EQ(PJ_EINVALIDOP, 70013);
     EXPECT_EQ(PJMEDIA_CODEC_EUNSUP, 220080);
     EXPECT_EQ(PJMEDIA_CODEC_EPCMTOOSHORT, 220083);
     EXPECT_EQ(PJMEDIA_CODEC_EFRMINLEN, 220084);
     char buf[80];
-    EXPECT_NE(std::string(pj_strerror(PJ_EINVAL, buf, sizeof(buf)).ptr).find("Invalid argument"),
-              std::string::npos);
+    EXPECT_NE(std::string(pj_strerror(PJ_EINVAL, buf, sizeof(buf)).ptr).find("Invalid argument"), std::string::npos);
     char tiny[6];
     pj_str_t cut = pj_strerror(PJMEDIA_CODEC_EUNSUP, tiny, sizeof(tiny));
     EXPECT_EQ(cut.slen, 5);
     EXPECT_EQ(tiny[5], '\0');
 }
 
-TEST(Strings, CompareWithAndWithoutCase)
-{
+TEST(Strings, CompareWithAndWithoutCase) {
     struct Case {
         const char* a;
         const char* b;
@@ -50,8 +47,7 @@ TEST(Strings, CompareWithAndWithoutCase)
     EXPECT_NE(pj_strnicmp2(&id, "g722", 4), 0);
 }
 
-TEST(Random, SameSeedSameSequenceAndSpread)
-{
+TEST(Random, SameSeedSameSequenceAndSpread) {
     pj_srand(123);
     const int a1 = pj_rand(), a2 = pj_rand();
     pj_srand(123);
@@ -68,8 +64,7 @@ TEST(Random, SameSeedSameSequenceAndSpread)
     EXPECT_GT(firsts.size(), 500u);
 }
 
-TEST(Pool, AllocatesAlignedAndCopiesText)
-{
+TEST(Pool, AllocatesAlignedAndCopiesText) {
     pj_pool_t* pool = pj_pool_create("g729a%p", 64, 64);
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(std::strncmp(pj_pool_getobjname(pool), "g729a0x", 7), 0);
@@ -79,7 +74,7 @@ TEST(Pool, AllocatesAlignedAndCopiesText)
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 8, 0u);
     }
-    void* big = pj_pool_alloc(pool, 5000); // larger than the increment
+    void* big = pj_pool_alloc(pool, 5000);  // larger than the increment
     ASSERT_NE(big, nullptr);
     std::memset(big, 0xAB, 5000);
     pj_str_t s;
@@ -89,8 +84,7 @@ TEST(Pool, AllocatesAlignedAndCopiesText)
     pj_pool_release(pool);
 }
 
-TEST(Clock, ManualModeMovesOnlyWhenAdvanced)
-{
+TEST(Clock, ManualModeMovesOnlyWhenAdvanced) {
     pj_clock_set_manual(true);
     pj_time_val t0, w0, t1, w1;
     pj_gettickcount(&t0);
@@ -112,4 +106,4 @@ TEST(Clock, ManualModeMovesOnlyWhenAdvanced)
     EXPECT_EQ(PJ_TIME_VAL_MSEC(t), -500);
 }
 
-} // namespace
+}  // namespace

@@ -11,13 +11,11 @@ namespace {
 
 class TimerHeapTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         pj_clock_set_manual(true);
         ASSERT_EQ(pj_timer_heap_create(&heap), PJ_SUCCESS);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         pj_timer_heap_destroy(heap);
         pj_clock_set_manual(false);
     }
@@ -26,13 +24,11 @@ protected:
 
 std::vector<int> g_fired;
 
-void record(pj_timer_heap_t*, pj_timer_entry* e)
-{
+void record(pj_timer_heap_t*, pj_timer_entry* e) {
     g_fired.push_back(e->id);
 }
 
-TEST_F(TimerHeapTest, FiresInDueOrderOnlyWhenTheClockReachesThem)
-{
+TEST_F(TimerHeapTest, FiresInDueOrderOnlyWhenTheClockReachesThem) {
     g_fired.clear();
     pj_timer_entry a, b, c;
     pj_timer_entry_init(&a, 1, nullptr, &record);
@@ -69,8 +65,7 @@ struct Repeater {
     int remaining;
 };
 
-void repeat(pj_timer_heap_t* heap, pj_timer_entry* e)
-{
+void repeat(pj_timer_heap_t* heap, pj_timer_entry* e) {
     auto* r = static_cast<Repeater*>(e->user_data);
     if (--r->remaining > 0) {
         pj_time_val again{0, 20};
@@ -78,8 +73,7 @@ void repeat(pj_timer_heap_t* heap, pj_timer_entry* e)
     }
 }
 
-TEST_F(TimerHeapTest, CallbackMayRescheduleItsOwnEntry)
-{
+TEST_F(TimerHeapTest, CallbackMayRescheduleItsOwnEntry) {
     Repeater r{};
     r.remaining = 3;
     pj_timer_entry_init(&r.entry, 0, &r, &repeat);
@@ -93,15 +87,13 @@ TEST_F(TimerHeapTest, CallbackMayRescheduleItsOwnEntry)
     EXPECT_EQ(pj_timer_heap_count(heap), 0u);
 }
 
-void reschedule_now(pj_timer_heap_t* heap, pj_timer_entry* e)
-{
+void reschedule_now(pj_timer_heap_t* heap, pj_timer_entry* e) {
     ++e->id;
     pj_time_val zero{0, 0};
     pj_timer_heap_schedule(heap, e, &zero);
 }
 
-TEST_F(TimerHeapTest, EntryRescheduledAtOnceFiresOncePerPoll)
-{
+TEST_F(TimerHeapTest, EntryRescheduledAtOnceFiresOncePerPoll) {
     pj_timer_entry e;
     pj_timer_entry_init(&e, 0, nullptr, &reschedule_now);
     pj_time_val zero{0, 0};
@@ -112,8 +104,7 @@ TEST_F(TimerHeapTest, EntryRescheduledAtOnceFiresOncePerPoll)
     pj_timer_heap_cancel(heap, &e);
 }
 
-TEST_F(TimerHeapTest, CancelIfActiveSetsTheIdEitherWay)
-{
+TEST_F(TimerHeapTest, CancelIfActiveSetsTheIdEitherWay) {
     pj_timer_entry e;
     pj_timer_entry_init(&e, 0, nullptr, &record);
     pj_time_val d{0, 10};
@@ -127,13 +118,11 @@ TEST_F(TimerHeapTest, CancelIfActiveSetsTheIdEitherWay)
 
 std::atomic<int> g_concurrent_fired{0};
 
-void count_fire(pj_timer_heap_t*, pj_timer_entry*)
-{
+void count_fire(pj_timer_heap_t*, pj_timer_entry*) {
     ++g_concurrent_fired;
 }
 
-TEST_F(TimerHeapTest, SchedulingFromManyThreadsLosesNothing)
-{
+TEST_F(TimerHeapTest, SchedulingFromManyThreadsLosesNothing) {
     g_concurrent_fired = 0;
     constexpr int kThreads = 4, kPerThread = 200;
     std::vector<pj_timer_entry> entries(kThreads * kPerThread);
@@ -147,12 +136,11 @@ TEST_F(TimerHeapTest, SchedulingFromManyThreadsLosesNothing)
                 pj_timer_heap_schedule(heap, &e, &d);
             }
         });
-    for (auto& th : threads)
-        th.join();
+    for (auto& th : threads) th.join();
     EXPECT_EQ(pj_timer_heap_count(heap), static_cast<pj_size_t>(kThreads * kPerThread));
     pj_clock_advance(100);
     EXPECT_EQ(pj_timer_heap_poll(heap, nullptr), static_cast<unsigned>(kThreads * kPerThread));
     EXPECT_EQ(g_concurrent_fired.load(), kThreads * kPerThread);
 }
 
-} // namespace
+}  // namespace

@@ -6,16 +6,15 @@ class AudioQualityTest : public CodecEndpointTest {};
 
 // Every codec keeps a 1 kHz tone at 1 kHz: encode and decode a second of it
 // in 20-ms frames and look at where the energy went.
-TEST_F(AudioQualityTest, ToneSurvivesEachCodec)
-{
+TEST_F(AudioQualityTest, ToneSurvivesEachCodec) {
     struct Case {
         const char* name;
         unsigned clock;
         double min_share;
     };
     const Case cases[] = {
-        {"speex", 8000, 0.6},  {"speex", 16000, 0.6}, {"speex", 32000, 0.5}, {"PCMU", 8000, 0.95},
-        {"PCMA", 8000, 0.95},  {"GSM", 8000, 0.6},    {"G722", 16000, 0.8},  {"g729a", 8000, 0.7},
+        {"speex", 8000, 0.6}, {"speex", 16000, 0.6}, {"speex", 32000, 0.5}, {"PCMU", 8000, 0.95},
+        {"PCMA", 8000, 0.95}, {"GSM", 8000, 0.6},    {"G722", 16000, 0.8},  {"g729a", 8000, 0.7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "/" + std::to_string(c.clock));
@@ -62,8 +61,7 @@ TEST_F(AudioQualityTest, ToneSurvivesEachCodec)
     }
 }
 
-TEST_F(AudioQualityTest, FixedFrameCodecsRejectWrongSizes)
-{
+TEST_F(AudioQualityTest, FixedFrameCodecsRejectWrongSizes) {
     struct Case {
         const char* name;
         unsigned clock;
@@ -92,8 +90,7 @@ TEST_F(AudioQualityTest, FixedFrameCodecsRejectWrongSizes)
     }
 }
 
-TEST_F(AudioQualityTest, G711ParsesAnyLengthAndRefusesTooSmallOutput)
-{
+TEST_F(AudioQualityTest, G711ParsesAnyLengthAndRefusesTooSmallOutput) {
     pjmedia_codec_info i = info("PCMU", 8000);
     pjmedia_codec_param param{};
     ASSERT_EQ(pjmedia_codec_mgr_get_default_param(mgr, &i, &param), PJ_SUCCESS);
@@ -117,4 +114,4 @@ TEST_F(AudioQualityTest, G711ParsesAnyLengthAndRefusesTooSmallOutput)
     pjmedia_codec_mgr_dealloc_codec(mgr, codec);
 }
 
-} // namespace
+}  // namespace

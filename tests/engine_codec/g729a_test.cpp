@@ -7,8 +7,7 @@ namespace {
 
 class G729aTest : public CodecEndpointTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CodecEndpointTest::SetUp();
         g729 = info("g729a", 8000);
         ASSERT_EQ(pjmedia_codec_mgr_alloc_codec(mgr, &g729, &codec), PJ_SUCCESS);
@@ -16,8 +15,7 @@ protected:
         ASSERT_EQ(pjmedia_codec_init(codec, nullptr), PJ_SUCCESS);
         ASSERT_EQ(pjmedia_codec_open(codec, &param), PJ_SUCCESS);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (codec) {
             pjmedia_codec_close(codec);
             pjmedia_codec_mgr_dealloc_codec(mgr, codec);
@@ -25,8 +23,7 @@ protected:
         CodecEndpointTest::TearDown();
     }
 
-    pj_status_t encode(const std::vector<std::int16_t>& pcm, std::vector<std::uint8_t>& out)
-    {
+    pj_status_t encode(const std::vector<std::int16_t>& pcm, std::vector<std::uint8_t>& out) {
         pjmedia_frame in{PJMEDIA_FRAME_TYPE_AUDIO, const_cast<std::int16_t*>(pcm.data()), pcm.size() * 2, {1000}, 0};
         out.assign(out.empty() ? 200 : out.size(), 0);
         pjmedia_frame o{PJMEDIA_FRAME_TYPE_NONE, out.data(), 0, {0}, 0};
@@ -44,8 +41,7 @@ protected:
     pjmedia_codec* codec = nullptr;
 };
 
-TEST_F(G729aTest, DefaultsDescribeThe8kbitCodec)
-{
+TEST_F(G729aTest, DefaultsDescribeThe8kbitCodec) {
     EXPECT_EQ(param.info.pt, 18);
     EXPECT_EQ(param.info.clock_rate, 8000u);
     EXPECT_EQ(param.info.channel_cnt, 1u);
@@ -63,8 +59,7 @@ TEST_F(G729aTest, DefaultsDescribeThe8kbitCodec)
     EXPECT_EQ(pj_strcmp2(&param.setting.dec_fmtp.param[0].val, "no"), 0);
 }
 
-TEST_F(G729aTest, TestAllocAcceptsOnlyG729aAt8kMono)
-{
+TEST_F(G729aTest, TestAllocAcceptsOnlyG729aAt8kMono) {
     struct Case {
         pjmedia_type type;
         const char* name;
@@ -94,8 +89,7 @@ TEST_F(G729aTest, TestAllocAcceptsOnlyG729aAt8kMono)
     EXPECT_EQ(pj_strcmp2(&list[0].encoding_name, "g729a"), 0);
 }
 
-TEST_F(G729aTest, ParseSplitsWholeFramesOnly)
-{
+TEST_F(G729aTest, ParseSplitsWholeFramesOnly) {
     struct Case {
         size_t payload;
         unsigned room;
@@ -117,8 +111,7 @@ TEST_F(G729aTest, ParseSplitsWholeFramesOnly)
     }
 }
 
-TEST_F(G729aTest, EncodeOf40msIsTwoFramesInOrder)
-{
+TEST_F(G729aTest, EncodeOf40msIsTwoFramesInOrder) {
     const auto pcm = sine(1000, 8000, 320);
     std::vector<std::uint8_t> both;
     ASSERT_EQ(encode(pcm, both), PJ_SUCCESS);
@@ -144,8 +137,7 @@ TEST_F(G729aTest, EncodeOf40msIsTwoFramesInOrder)
     pjmedia_codec_mgr_dealloc_codec(mgr, other);
 }
 
-TEST_F(G729aTest, DecodeAndRecoverStatuses)
-{
+TEST_F(G729aTest, DecodeAndRecoverStatuses) {
     std::vector<std::uint8_t> in(20, 0x11);
     std::vector<std::int16_t> out(200);
     struct Case {
@@ -174,12 +166,12 @@ TEST_F(G729aTest, DecodeAndRecoverStatuses)
     EXPECT_EQ(o.size, 320u);
 }
 
-TEST_F(G729aTest, SineKeepsItsFrequencyAndConcealmentContinuesIt)
-{
+TEST_F(G729aTest, SineKeepsItsFrequencyAndConcealmentContinuesIt) {
     const auto pcm = sine(1000, 8000, 8000);  // one second
     std::vector<std::int16_t> decoded;
     for (size_t off = 0; off < pcm.size(); off += 160) {
-        std::vector<std::int16_t> frame(pcm.begin() + static_cast<long>(off), pcm.begin() + static_cast<long>(off) + 160);
+        std::vector<std::int16_t> frame(pcm.begin() + static_cast<long>(off),
+                                        pcm.begin() + static_cast<long>(off) + 160);
         std::vector<std::uint8_t> bits(20);
         ASSERT_EQ(encode(frame, bits), PJ_SUCCESS);
         std::vector<std::int16_t> out(160);
@@ -202,8 +194,7 @@ TEST_F(G729aTest, SineKeepsItsFrequencyAndConcealmentContinuesIt)
     EXPECT_LT(tone_share(concealed.data(), 160, 2000, 8000), 0.1);
 }
 
-TEST_F(G729aTest, OpenLogsAtLevel5WithItsObjectName)
-{
+TEST_F(G729aTest, OpenLogsAtLevel5WithItsObjectName) {
     static std::vector<std::string> lines;
     lines.clear();
     pj_log_set_log_func([](int, const char* line, int len) { lines.emplace_back(line, static_cast<size_t>(len)); });
@@ -223,15 +214,13 @@ TEST_F(G729aTest, OpenLogsAtLevel5WithItsObjectName)
     pj_log_set_decor(PJ_LOG_HAS_TIME | PJ_LOG_HAS_SENDER | PJ_LOG_HAS_NEWLINE);
 
     std::string all;
-    for (const auto& l : lines)
-        all += l + "\n";
+    for (const auto& l : lines) all += l + "\n";
     EXPECT_NE(all.find("g729a0x"), std::string::npos) << all;
     EXPECT_NE(all.find("g729a codec opened, mode=20"), std::string::npos) << all;
     EXPECT_NE(all.find("g729a codec closed"), std::string::npos) << all;
 }
 
-TEST_F(G729aTest, BrokenCallsAreRefusedWhenAssertionsDoNotAbort)
-{
+TEST_F(G729aTest, BrokenCallsAreRefusedWhenAssertionsDoNotAbort) {
     pj_assert_set_abort(PJ_FALSE);
     std::vector<std::int16_t> pcm(100);
     std::vector<std::uint8_t> out(100);
@@ -241,7 +230,7 @@ TEST_F(G729aTest, BrokenCallsAreRefusedWhenAssertionsDoNotAbort)
     std::vector<std::int16_t> pcm160(160);
     pjmedia_frame in160{PJMEDIA_FRAME_TYPE_AUDIO, pcm160.data(), 320, {0}, 0};
     EXPECT_NE(pjmedia_codec_encode(codec, &in160, 19, &o), PJ_SUCCESS);  // no room
-    EXPECT_NE(pjmedia_codec_open(codec, &param), PJ_SUCCESS);  // opened once only
+    EXPECT_NE(pjmedia_codec_open(codec, &param), PJ_SUCCESS);            // opened once only
     unsigned zero = 0;
     pjmedia_codec_info none[1];
     EXPECT_NE(codec->factory->op->enum_info(codec->factory, &zero, none), PJ_SUCCESS);
@@ -251,8 +240,7 @@ TEST_F(G729aTest, BrokenCallsAreRefusedWhenAssertionsDoNotAbort)
     pj_assert_set_abort(PJ_TRUE);
 }
 
-TEST(G729aInit, ModesAndEndpointChecks)
-{
+TEST(G729aInit, ModesAndEndpointChecks) {
     pj_assert_set_abort(PJ_FALSE);
     pjmedia_endpt* bare = nullptr;
     ASSERT_EQ(pjmedia_endpt_create_without_codec_mgr(&bare), PJ_SUCCESS);
@@ -275,4 +263,4 @@ TEST(G729aInit, ModesAndEndpointChecks)
     pj_assert_set_abort(PJ_TRUE);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@ const Ids kAllInOrder = {"speex/8000/1", "speex/16000/1", "speex/32000/1", "g729
 
 class RegistrationTest : public CodecEndpointTest {};
 
-TEST_F(RegistrationTest, RegistersInTheFixedOrder)
-{
+TEST_F(RegistrationTest, RegistersInTheFixedOrder) {
     EXPECT_EQ(enabled_ids(), kAllInOrder);
     const pjmedia_codec_info* pcmu = nullptr;
     ASSERT_EQ(pjmedia_codec_mgr_get_codec_info(mgr, 0, &pcmu), PJ_SUCCESS);
@@ -22,8 +21,7 @@ TEST_F(RegistrationTest, RegistersInTheFixedOrder)
     EXPECT_EQ(pj_strcmp2(&g729->encoding_name, "g729a"), 0);
 }
 
-TEST_F(RegistrationTest, DisablingByPrefixWithoutRegardToCase)
-{
+TEST_F(RegistrationTest, DisablingByPrefixWithoutRegardToCase) {
     struct Case {
         std::vector<const char*> disabled;
         Ids remaining;
@@ -33,10 +31,9 @@ TEST_F(RegistrationTest, DisablingByPrefixWithoutRegardToCase)
         {{"iLBC", "G722", "GSM"},
          {"speex/8000/1", "speex/16000/1", "speex/32000/1", "g729a/8000/1", "PCMU/8000/1", "PCMA/8000/1"}},
         {{"g7"}, {"speex/8000/1", "speex/16000/1", "speex/32000/1", "GSM/8000/1", "PCMU/8000/1", "PCMA/8000/1"}},
-        {{"SPEEX/16000"}, {"speex/8000/1", "speex/32000/1", "g729a/8000/1", "GSM/8000/1", "PCMU/8000/1",
-                           "PCMA/8000/1", "G722/16000/1"}},
-        {{"pcm"}, {"speex/8000/1", "speex/16000/1", "speex/32000/1", "g729a/8000/1", "GSM/8000/1",
-                   "G722/16000/1"}},
+        {{"SPEEX/16000"},
+         {"speex/8000/1", "speex/32000/1", "g729a/8000/1", "GSM/8000/1", "PCMU/8000/1", "PCMA/8000/1", "G722/16000/1"}},
+        {{"pcm"}, {"speex/8000/1", "speex/16000/1", "speex/32000/1", "g729a/8000/1", "GSM/8000/1", "G722/16000/1"}},
     };
     for (const auto& c : cases) {
         for (const auto& id : kAllInOrder) {
@@ -52,8 +49,7 @@ TEST_F(RegistrationTest, DisablingByPrefixWithoutRegardToCase)
     }
 }
 
-TEST_F(RegistrationTest, PriorityOrdersTheOfferAndFinderSkipsDisabled)
-{
+TEST_F(RegistrationTest, PriorityOrdersTheOfferAndFinderSkipsDisabled) {
     pj_str_t pcma = pj_cstr("PCMA"), g729 = pj_cstr("g729a"), speex = pj_cstr("speex");
     ASSERT_EQ(pjmedia_codec_mgr_set_codec_priority(mgr, &pcma, 138), PJ_SUCCESS);
     ASSERT_EQ(pjmedia_codec_mgr_set_codec_priority(mgr, &g729, 137), PJ_SUCCESS);
@@ -73,8 +69,7 @@ TEST_F(RegistrationTest, PriorityOrdersTheOfferAndFinderSkipsDisabled)
     EXPECT_EQ(pj_strcmp2(&found[0]->encoding_name, "PCMA"), 0);
 }
 
-TEST_F(RegistrationTest, RegistrationLogsTheIlbcMode)
-{
+TEST_F(RegistrationTest, RegistrationLogsTheIlbcMode) {
     static std::string text;
     text.clear();
     pj_log_set_log_func([](int, const char* line, int len) { text.append(line, static_cast<size_t>(len)); });
@@ -94,8 +89,7 @@ TEST_F(RegistrationTest, RegistrationLogsTheIlbcMode)
     EXPECT_NE(text.find("ilbc.mode== 20"), std::string::npos) << text;
 }
 
-TEST(RegistrationRestart, NewEndpointAfterDestroyGetsEveryCodecAgain)
-{
+TEST(RegistrationRestart, NewEndpointAfterDestroyGetsEveryCodecAgain) {
     for (int round = 0; round < 2; ++round) {
         pjmedia_endpt* e = nullptr;
         ASSERT_EQ(pjmedia_endpt_create(&e), PJ_SUCCESS);
@@ -108,9 +102,7 @@ TEST(RegistrationRestart, NewEndpointAfterDestroyGetsEveryCodecAgain)
     }
 }
 
-
-TEST(RegistrationRestart, EndpointGoingAwayLeavesTheNewerOneItsCodecs)
-{
+TEST(RegistrationRestart, EndpointGoingAwayLeavesTheNewerOneItsCodecs) {
     // A new engine's endpoint can be set up before the old one is gone.
     pjmedia_endpt* old_endpt = nullptr;
     pjmedia_endpt* new_endpt = nullptr;
@@ -138,4 +130,4 @@ TEST(RegistrationRestart, EndpointGoingAwayLeavesTheNewerOneItsCodecs)
     pjmedia_endpt_destroy(new_endpt);
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,7 @@ using media_test::RecordingPort;
 
 namespace {
 
-auto constant(std::int16_t v)
-{
+auto constant(std::int16_t v) {
     return [v](std::int16_t* s, unsigned n, std::uint64_t) { std::fill(s, s + n, v); };
 }
 
@@ -24,8 +23,7 @@ struct Env {
     int opened = 0;
     std::vector<bool> events;
     std::unique_ptr<ConferenceBridge> bridge;
-    Env()
-    {
+    Env() {
         ConferenceBridge::Config cfg;
         bridge = std::make_unique<ConferenceBridge>(cfg, [this] {
             ++opened;
@@ -39,8 +37,7 @@ struct Env {
 
 }  // namespace
 
-TEST(ConferenceBridge, MixesOneWayWithSaturation)
-{
+TEST(ConferenceBridge, MixesOneWayWithSaturation) {
     Env env;
     RecordingPort a("a", 16000, 320, constant(20000));
     RecordingPort b("b", 16000, 320, constant(20000));
@@ -57,10 +54,8 @@ TEST(ConferenceBridge, MixesOneWayWithSaturation)
         {{}, 0}, {{sc}, -1000}, {{sa, sc}, 19000}, {{sa, sb}, 32767}, {{sa, sb, sc}, 32767},
     };
     for (const auto& st : steps) {
-        for (int s : {sa, sb, sc})
-            env.bridge->disconnect(s, ss);
-        for (int s : st.sources)
-            ASSERT_TRUE(env.bridge->connect(s, ss));
+        for (int s : {sa, sb, sc}) env.bridge->disconnect(s, ss);
+        for (int s : st.sources) ASSERT_TRUE(env.bridge->connect(s, ss));
         sink.received.clear();
         env.bridge->tick(nullptr, play);
         if (st.sources.empty()) {
@@ -81,8 +76,7 @@ TEST(ConferenceBridge, MixesOneWayWithSaturation)
     EXPECT_EQ(play[0], -32768);
 }
 
-TEST(ConferenceBridge, ResamplesPortsOfOtherClockRates)
-{
+TEST(ConferenceBridge, ResamplesPortsOfOtherClockRates) {
     Env env;
     RecordingPort tone8k("8k", 8000, 160, [](std::int16_t* s, unsigned n, std::uint64_t first) {
         media_test::sine(s, n, first, 1000, 8000, 8000);
@@ -97,16 +91,17 @@ TEST(ConferenceBridge, ResamplesPortsOfOtherClockRates)
     ASSERT_EQ(played.size(), 25u * 320);
     // 16 kHz device: the tone is at 1 kHz, and nothing much elsewhere.
     const std::int16_t* tail = played.data() + 320 * 5;
-    EXPECT_GT(media_test::goertzel_power(tail, 3200, 1000, 16000), 50 * media_test::goertzel_power(tail, 3200, 3000, 16000));
+    EXPECT_GT(media_test::goertzel_power(tail, 3200, 1000, 16000),
+              50 * media_test::goertzel_power(tail, 3200, 3000, 16000));
     EXPECT_GT(media_test::rms(tail, 3200), 4000);
     // Back down to 8 kHz at the other port.
     ASSERT_EQ(ear8k.received.size(), 25u * 160);
     const std::int16_t* etail = ear8k.received.data() + 160 * 5;
-    EXPECT_GT(media_test::goertzel_power(etail, 1600, 1000, 8000), 50 * media_test::goertzel_power(etail, 1600, 2500, 8000));
+    EXPECT_GT(media_test::goertzel_power(etail, 1600, 1000, 8000),
+              50 * media_test::goertzel_power(etail, 1600, 2500, 8000));
 }
 
-TEST(ConferenceBridge, SoundDeviceOpensOnConnectionAndClosesAfterAQuietSecond)
-{
+TEST(ConferenceBridge, SoundDeviceOpensOnConnectionAndClosesAfterAQuietSecond) {
     Env env;
     RecordingPort p("p", 16000, 320, constant(100));
     const int s = env.bridge->add_port(&p);
@@ -137,17 +132,13 @@ TEST(ConferenceBridge, SoundDeviceOpensOnConnectionAndClosesAfterAQuietSecond)
 
 namespace {
 std::vector<std::string>* g_lines = nullptr;
-void keep_line(int, const char* line, int len)
-{
-    if (g_lines)
-        g_lines->emplace_back(line, static_cast<std::size_t>(len));
+void keep_line(int, const char* line, int len) {
+    if (g_lines) g_lines->emplace_back(line, static_cast<std::size_t>(len));
 }
 }  // namespace
 
-TEST(SoundDevice, WithoutASoundCardTheNullDeviceKeepsTheClockAndSaysSo)
-{
-    if (PortAudioSoundDevice::sound_card_present())
-        GTEST_SKIP() << "this machine has a sound card";
+TEST(SoundDevice, WithoutASoundCardTheNullDeviceKeepsTheClockAndSaysSo) {
+    if (PortAudioSoundDevice::sound_card_present()) GTEST_SKIP() << "this machine has a sound card";
     std::vector<std::string> lines;
     g_lines = &lines;
     const int old = pj_log_get_level();

@@ -11,32 +11,27 @@ namespace {
 constexpr std::uint32_t kSpan = 160;
 
 // Frame k carries its index so the play order can be read back.
-std::vector<std::uint8_t> frame(unsigned k)
-{
+std::vector<std::uint8_t> frame(unsigned k) {
     return std::vector<std::uint8_t>(20, static_cast<std::uint8_t>(k));
 }
 
 // Plays one tick: -1 for a missing frame, else the frame's index.
-int play(JitterBuffer& jb)
-{
+int play(JitterBuffer& jb) {
     std::uint8_t out[64];
     std::size_t len = 0;
-    if (jb.get(out, sizeof out, &len) == JitterBuffer::FrameKind::Missing)
-        return -1;
+    if (jb.get(out, sizeof out, &len) == JitterBuffer::FrameKind::Missing) return -1;
     EXPECT_EQ(len, 20u);
     return out[0];
 }
 
-JitterBuffer::PutResult put(JitterBuffer& jb, unsigned k)
-{
+JitterBuffer::PutResult put(JitterBuffer& jb, unsigned k) {
     auto f = frame(k);
     return jb.put(static_cast<std::uint16_t>(1000 + k), 5000 + k * kSpan, f.data(), f.size());
 }
 
 }  // namespace
 
-TEST(JitterBuffer, InOrderStreamPlaysEveryFrameInOrder)
-{
+TEST(JitterBuffer, InOrderStreamPlaysEveryFrameInOrder) {
     JitterBuffer jb(kSpan, 200);
     std::vector<int> played;
     for (unsigned k = 0; k < 100; ++k) {
@@ -46,15 +41,12 @@ TEST(JitterBuffer, InOrderStreamPlaysEveryFrameInOrder)
     // After the start every frame comes out once, in order, without gaps.
     std::vector<int> got;
     for (int v : played)
-        if (v >= 0)
-            got.push_back(v);
+        if (v >= 0) got.push_back(v);
     ASSERT_GE(got.size(), 97u);
-    for (std::size_t i = 1; i < got.size(); ++i)
-        EXPECT_EQ(got[i], got[i - 1] + 1);
+    for (std::size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], got[i - 1] + 1);
 }
 
-TEST(JitterBuffer, ReorderedLostDuplicatedAndLatePackets)
-{
+TEST(JitterBuffer, ReorderedLostDuplicatedAndLatePackets) {
     JitterBuffer jb(kSpan, 200);
     // Two frames of head start so that one tick of reordering can be absorbed.
     put(jb, 0);
@@ -78,36 +70,29 @@ TEST(JitterBuffer, ReorderedLostDuplicatedAndLatePackets)
 
     std::vector<int> got;
     for (int v : played)
-        if (v >= 0)
-            got.push_back(v);
+        if (v >= 0) got.push_back(v);
     const std::vector<int> want_prefix = {0, 1, 2, 3, 4};
     ASSERT_GE(got.size(), 5u);
     EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + 5), want_prefix);
-    for (int v : got)
-        EXPECT_NE(v, 5);
+    for (int v : got) EXPECT_NE(v, 5);
     // Each frame is played at most once.
-    for (std::size_t i = 1; i < got.size(); ++i)
-        EXPECT_GT(got[i], got[i - 1]);
+    for (std::size_t i = 1; i < got.size(); ++i) EXPECT_GT(got[i], got[i - 1]);
 }
 
-TEST(JitterBuffer, OversizedFramesAndSlotExhaustionAreHandled)
-{
+TEST(JitterBuffer, OversizedFramesAndSlotExhaustionAreHandled) {
     JitterBuffer jb(kSpan, 20, 4);
     std::vector<std::uint8_t> big(21, 1);
     EXPECT_EQ(jb.put(1, 0, big.data(), big.size()), JitterBuffer::PutResult::TooBig);
     // More frames than slots: the buffer resynchronises instead of failing.
-    for (unsigned k = 0; k < 10; ++k)
-        EXPECT_EQ(put(jb, k), JitterBuffer::PutResult::Stored);
+    for (unsigned k = 0; k < 10; ++k) EXPECT_EQ(put(jb, k), JitterBuffer::PutResult::Stored);
     EXPECT_LE(jb.stored(), 4u);
     int played = 0;
-    for (int i = 0; i < 10; ++i)
-        played += play(jb) >= 0;
+    for (int i = 0; i < 10; ++i) played += play(jb) >= 0;
     EXPECT_GE(played, 1);
     EXPECT_EQ(jb.stored(), 0u);
 }
 
-TEST(JitterBuffer, AdaptsToBurstyArrival)
-{
+TEST(JitterBuffer, AdaptsToBurstyArrival) {
     // Frames come in pairs every other tick (40 ms of jitter). After a short
     // while the buffer holds enough to play every frame without a gap.
     JitterBuffer jb(kSpan, 200);
@@ -122,16 +107,13 @@ TEST(JitterBuffer, AdaptsToBurstyArrival)
         played.push_back(play(jb));
     }
     int gaps = 0;
-    for (std::size_t i = 200; i < played.size(); ++i)
-        gaps += played[i] < 0;
+    for (std::size_t i = 200; i < played.size(); ++i) gaps += played[i] < 0;
     EXPECT_EQ(gaps, 0);
     // In order, one frame per tick (indices wrap at 256).
-    for (std::size_t i = 201; i < played.size(); ++i)
-        EXPECT_EQ((played[i] - played[i - 1] + 256) % 256, 1) << i;
+    for (std::size_t i = 201; i < played.size(); ++i) EXPECT_EQ((played[i] - played[i - 1] + 256) % 256, 1) << i;
 }
 
-TEST(JitterBuffer, FramesHalfTheClockAheadNeitherLoseSlotsNorStopPlay)
-{
+TEST(JitterBuffer, FramesHalfTheClockAheadNeitherLoseSlotsNorStopPlay) {
     // A hostile peer slips in, between good frames, frames stamped about 2^31
     // ahead of the play point: just far enough that speex throws them away.
     // Every one is refused, no slot goes missing, and the good stream plays on.
@@ -159,7 +141,6 @@ TEST(JitterBuffer, FramesHalfTheClockAheadNeitherLoseSlotsNorStopPlay)
         }
     }
     ASSERT_GE(played.size(), 110u);
-    for (std::size_t i = 1; i < played.size(); ++i)
-        EXPECT_EQ((played[i] - played[i - 1] + 256) % 256, 1) << i;
+    for (std::size_t i = 1; i < played.size(); ++i) EXPECT_EQ((played[i] - played[i - 1] + 256) % 256, 1) << i;
     EXPECT_EQ(jb.reset(), 0u) << "slots speex dropped unseen";
 }

@@ -26,10 +26,8 @@ namespace {
 const char* kCallId = "7dc1e0a3-55@10.1.1.1";  // key byte '7'
 
 std::vector<int>* g_snd_events = nullptr;
-void on_snd(int on)
-{
-    if (g_snd_events)
-        g_snd_events->push_back(on);
+void on_snd(int on) {
+    if (g_snd_events) g_snd_events->push_back(on);
 }
 
 // The media subsystem with a test sound device, receiving only when polled.
@@ -37,12 +35,10 @@ struct MediaSubsystem {
     TestSoundDevice* device = nullptr;
     std::vector<int> snd_events;
     std::uint16_t base_port;
-    explicit MediaSubsystem(const pjsua_media_config* custom = nullptr)
-    {
+    explicit MediaSubsystem(const pjsua_media_config* custom = nullptr) {
         pjsua_media_config cfg;
         pjsua_media_config_default(&cfg);
-        if (custom)
-            cfg = *custom;
+        if (custom) cfg = *custom;
         pjsua_transport_config tcfg;
         pjsua_transport_config_default(&tcfg);
         // Spread parallel test programs over distinct even ports.
@@ -51,12 +47,14 @@ struct MediaSubsystem {
         tcfg.bound_addr = pj_cstr("127.0.0.1");
         g_snd_events = &snd_events;
         pjsua_media_set_snd_dev_callback(&on_snd);
-        EXPECT_EQ(pjsua_media_subsys_init(&cfg, &tcfg, [this] {
-                      auto d = std::make_unique<TestSoundDevice>();
-                      device = d.get();
-                      return d;
-                  },
-                                          false),
+        EXPECT_EQ(pjsua_media_subsys_init(
+                      &cfg, &tcfg,
+                      [this] {
+                          auto d = std::make_unique<TestSoundDevice>();
+                          device = d.get();
+                          return d;
+                      },
+                      false),
                   PJ_SUCCESS);
         // The engine never offers these three.
         pjmedia_codec_mgr* mgr = pjmedia_endpt_get_codec_mgr(pjsua_get_pjmedia_endpt());
@@ -65,8 +63,7 @@ struct MediaSubsystem {
             pjmedia_codec_mgr_set_codec_priority(mgr, &id, 0);
         }
     }
-    ~MediaSubsystem()
-    {
+    ~MediaSubsystem() {
         pjsua_media_subsys_destroy();
         pjsua_media_set_snd_dev_callback(nullptr);
         g_snd_events = nullptr;
@@ -80,18 +77,14 @@ struct Peer {
     std::unique_ptr<UdpMediaTransport> tp;
     pjmedia_stream* stream = nullptr;
     Peer() { EXPECT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &tp), PJ_SUCCESS); }
-    ~Peer()
-    {
-        if (stream)
-            pjmedia_stream_destroy(stream);
+    ~Peer() {
+        if (stream) pjmedia_stream_destroy(stream);
     }
-    std::string offer(const char* extra = "") const
-    {
+    std::string offer(const char* extra = "") const {
         return "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=relay\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio " +
                std::to_string(tp->rtp_port()) + " RTP/AVP 18 0\r\na=rtpmap:18 G729/8000\r\n" + extra;
     }
-    void start(std::uint16_t remote_port, int scramble, unsigned pt = 18, const char* name = "g729a")
-    {
+    void start(std::uint16_t remote_port, int scramble, unsigned pt = 18, const char* name = "g729a") {
         pjmedia_stream_info si;
         pjmedia_stream_info_default(&si);
         std::strcpy(si.rem_addr, "127.0.0.1");
@@ -110,8 +103,7 @@ struct Peer {
 
 }  // namespace
 
-TEST(PjsuaMedia, TransportsMoveUpByTwoPerCallAndOfferFollowsPriorities)
-{
+TEST(PjsuaMedia, TransportsMoveUpByTwoPerCallAndOfferFollowsPriorities) {
     MediaSubsystem ms;
     ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
     ASSERT_EQ(pjsua_media_channel_init(1), PJ_SUCCESS);
@@ -123,14 +115,12 @@ TEST(PjsuaMedia, TransportsMoveUpByTwoPerCallAndOfferFollowsPriorities)
     EXPECT_NE(offer.find("m=audio " + std::to_string(p0) + " RTP/AVP "), std::string::npos) << offer;
     EXPECT_NE(offer.find("a=rtpmap:18 g729a/8000\r\na=fmtp:18 annexb=no\r\n"), std::string::npos) << offer;
     EXPECT_NE(offer.find("c=IN IP4 127.0.0.1"), std::string::npos);
-    for (const char* gone : {"iLBC", "G722", "GSM"})
-        EXPECT_EQ(offer.find(gone), std::string::npos) << gone;
+    for (const char* gone : {"iLBC", "G722", "GSM"}) EXPECT_EQ(offer.find(gone), std::string::npos) << gone;
     EXPECT_NE(offer.find("PCMU/8000"), std::string::npos);
     EXPECT_NE(offer.find("speex/8000"), std::string::npos) << offer;
 }
 
-TEST(PjsuaMedia, AnsweredCallCarriesScrambledAudioBothWays)
-{
+TEST(PjsuaMedia, AnsweredCallCarriesScrambledAudioBothWays) {
     MediaSubsystem ms;
     Peer peer;
     ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
@@ -157,18 +147,17 @@ TEST(PjsuaMedia, AnsweredCallCarriesScrambledAudioBothWays)
 
     peer.start(static_cast<std::uint16_t>(pjsua_call_get_rtp_port(0)), 1);
     RecordingPort far_ear("far", 8000, 160);
-    ms.device->set_capture_signal([](std::int16_t* s, unsigned n, std::uint64_t first) {
-        media_test::sine(s, n, first, 700, 16000, 9000);
-    });
+    ms.device->set_capture_signal(
+        [](std::int16_t* s, unsigned n, std::uint64_t first) { media_test::sine(s, n, first, 700, 16000, 9000); });
     MediaPort* peer_port = pjmedia_stream_get_port(peer.stream);
     std::vector<std::int16_t> tone(160), heard(160);
     std::uint64_t sent = 0;
     for (int i = 0; i < 60; ++i) {
         media_test::sine(tone.data(), 160, sent, 1000, 8000, 9000);
         sent += 160;
-        peer_port->put_frame(tone.data());           // the relay sends 1 kHz
+        peer_port->put_frame(tone.data());  // the relay sends 1 kHz
         ASSERT_EQ(pjsua_media_poll(0, 2000), 1);
-        ms.device->tick(1);                         // we play it and send 700 Hz
+        ms.device->tick(1);  // we play it and send 700 Hz
         ASSERT_EQ(peer.tp->poll_once(2000), 1);
         peer_port->get_frame(heard.data());
         far_ear.put_frame(heard.data());
@@ -188,11 +177,10 @@ TEST(PjsuaMedia, AnsweredCallCarriesScrambledAudioBothWays)
     EXPECT_EQ(ms.snd_events, (std::vector<int>{1, 0}));
 }
 
-TEST(PjsuaMedia, MediaStatusFollowsNegotiation)
-{
+TEST(PjsuaMedia, MediaStatusFollowsNegotiation) {
     struct Case {
         const char* what;
-        std::string extra;   // appended to the peer's offer
+        std::string extra;  // appended to the peer's offer
         bool rejected;
         pjsua_call_media_status want;
         bool stream;
@@ -209,7 +197,8 @@ TEST(PjsuaMedia, MediaStatusFollowsNegotiation)
         ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
         std::string offer = peer.offer(c.extra.c_str());
         if (c.rejected)
-            offer.replace(offer.find(std::to_string(peer.tp->rtp_port())), std::to_string(peer.tp->rtp_port()).size(), "0");
+            offer.replace(offer.find(std::to_string(peer.tp->rtp_port())), std::to_string(peer.tp->rtp_port()).size(),
+                          "0");
         std::string answer;
         pjsua_media_answer_offer(0, offer.data(), offer.size(), &answer);
         pj_str_t cid = pj_cstr(kCallId);
@@ -234,8 +223,7 @@ TEST(PjsuaMedia, MediaStatusFollowsNegotiation)
     EXPECT_STREQ(pjsua_call_media_status_name(PJSUA_CALL_MEDIA_REMOTE_HOLD), "Remote hold");
 }
 
-TEST(PjsuaMedia, EachNewStreamTakesTheFlagAndCallIdItIsGiven)
-{
+TEST(PjsuaMedia, EachNewStreamTakesTheFlagAndCallIdItIsGiven) {
     MediaSubsystem ms;
     Peer peer;
     ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
@@ -257,8 +245,7 @@ TEST(PjsuaMedia, EachNewStreamTakesTheFlagAndCallIdItIsGiven)
     EXPECT_EQ(pjsua_call_get_rtp_port(0), first + 2);
 }
 
-TEST(PjsuaMedia, RingbackPlaysThroughSlotZeroUntilStoppedAndRewound)
-{
+TEST(PjsuaMedia, RingbackPlaysThroughSlotZeroUntilStoppedAndRewound) {
     MediaSubsystem ms;
     // As the application layer builds its ringback player.
     pjsua_media_config cfg;
@@ -312,8 +299,7 @@ TEST(PjsuaMedia, RingbackPlaysThroughSlotZeroUntilStoppedAndRewound)
     pjmedia_tonegen_destroy(g);
 }
 
-TEST(PjsuaMedia, DynamicPayloadNumberOfThePeerIsUsedBothWays)
-{
+TEST(PjsuaMedia, DynamicPayloadNumberOfThePeerIsUsedBothWays) {
     MediaSubsystem ms;
     Peer peer;
     ASSERT_EQ(pjsua_media_channel_init(0), PJ_SUCCESS);
@@ -348,15 +334,12 @@ TEST(PjsuaMedia, DynamicPayloadNumberOfThePeerIsUsedBothWays)
 
 namespace {
 std::vector<std::string>* g_lines = nullptr;
-void keep_line(int, const char* line, int len)
-{
-    if (g_lines)
-        g_lines->emplace_back(line, static_cast<std::size_t>(len));
+void keep_line(int, const char* line, int len) {
+    if (g_lines) g_lines->emplace_back(line, static_cast<std::size_t>(len));
 }
 }  // namespace
 
-TEST(PjsuaMedia, WithoutAHandlerTheDeviceTurnsAreLogged)
-{
+TEST(PjsuaMedia, WithoutAHandlerTheDeviceTurnsAreLogged) {
     MediaSubsystem ms;
     pjsua_media_set_snd_dev_callback(nullptr);
     std::vector<std::string> lines;
@@ -375,14 +358,14 @@ TEST(PjsuaMedia, WithoutAHandlerTheDeviceTurnsAreLogged)
     pj_log_set_level(old);
     g_lines = nullptr;
     auto has = [&](const char* t) {
-        return std::any_of(lines.begin(), lines.end(), [t](const std::string& l) { return l.find(t) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [t](const std::string& l) { return l.find(t) != std::string::npos; });
     };
     EXPECT_TRUE(has("Turning sound device ON"));
     EXPECT_TRUE(has("Turning sound device OFF"));
 }
 
-TEST(PjsuaMedia, CodecsAreRegisteredWithTheMediaQualityAndIlbcMode)
-{
+TEST(PjsuaMedia, CodecsAreRegisteredWithTheMediaQualityAndIlbcMode) {
     struct Case {
         unsigned quality;
         unsigned ilbc_mode;

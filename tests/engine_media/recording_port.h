@@ -16,10 +16,8 @@ public:
     const std::string& name() const override { return name_; }
     unsigned clock_rate() const override { return rate_; }
     unsigned samples_per_frame() const override { return spf_; }
-    media::FrameType get_frame(std::int16_t* s) override
-    {
-        if (!source_)
-            return media::FrameType::None;
+    media::FrameType get_frame(std::int16_t* s) override {
+        if (!source_) return media::FrameType::None;
         source_(s, spf_, given_);
         given_ += spf_;
         return media::FrameType::Audio;

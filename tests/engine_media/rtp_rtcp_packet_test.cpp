@@ -8,8 +8,7 @@
 
 using namespace media;
 
-TEST(RtpPacket, HeaderRoundTripsAndSenderAdvances)
-{
+TEST(RtpPacket, HeaderRoundTripsAndSenderAdvances) {
     RtpSender sender(0x11223344, 65535, 0xfffffff0u);
     std::uint8_t buf[12];
     RtpHeader first = sender.next(18, true, 160);
@@ -24,12 +23,11 @@ TEST(RtpPacket, HeaderRoundTripsAndSenderAdvances)
     EXPECT_TRUE(v.header.marker);
     EXPECT_EQ(v.payload_len, 0u);
     RtpHeader second = sender.next(18, false, 160);
-    EXPECT_EQ(second.seq, 0);                      // wraps
-    EXPECT_EQ(second.timestamp, 0x00000090u);      // wraps
+    EXPECT_EQ(second.seq, 0);                  // wraps
+    EXPECT_EQ(second.timestamp, 0x00000090u);  // wraps
 }
 
-TEST(RtpPacket, MalformedPacketsAreRefusedWithinBounds)
-{
+TEST(RtpPacket, MalformedPacketsAreRefusedWithinBounds) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -61,8 +59,7 @@ TEST(RtpPacket, MalformedPacketsAreRefusedWithinBounds)
     }
 }
 
-TEST(RtcpPacket, SenderReportWithBlockAndByeRoundTrips)
-{
+TEST(RtcpPacket, SenderReportWithBlockAndByeRoundTrips) {
     SenderInfo si{1, 2, 3, 4, 5};
     ReportBlock rb;
     rb.ssrc = 77;
@@ -99,8 +96,7 @@ TEST(RtcpPacket, SenderReportWithBlockAndByeRoundTrips)
     EXPECT_EQ(rtcp_build_compound(buf, 20, 1, &si, &rb, "x", false), 0u);
 }
 
-TEST(RtcpPacket, GarbageIsRefused)
-{
+TEST(RtcpPacket, GarbageIsRefused) {
     const std::vector<std::vector<std::uint8_t>> cases = {
         {0x80, kRtcpBYE, 0, 1, 0, 0, 0, 1},                     // compound must start with a report
         {0x81, kRtcpRR, 0, 1, 0, 0, 0, 1},                      // claims a block it lacks
@@ -115,12 +111,10 @@ TEST(RtcpPacket, GarbageIsRefused)
     }
 }
 
-TEST(RtpReceiveStats, CountsLossReorderAndWrap)
-{
+TEST(RtpReceiveStats, CountsLossReorderAndWrap) {
     RtpReceiveStats s;
     const std::uint16_t seqs[] = {65533, 65534, 0, 65535, 2, 3};  // 1 lost, one reordered across the wrap
-    for (auto q : seqs)
-        s.update(q, 0, 0, 9);
+    for (auto q : seqs) s.update(q, 0, 0, 9);
     EXPECT_EQ(s.received(), 6u);
     EXPECT_EQ(s.expected(), 7u);
     EXPECT_EQ(s.lost(), 1);

@@ -12,27 +12,26 @@ using namespace media;
 
 namespace {
 
-SdpLocalConfig engine_side()
-{
+SdpLocalConfig engine_side() {
     SdpLocalConfig c;
     c.addr = "127.0.0.1";
     c.rtp_port = 4000;
     c.sess_id = 3600;
     c.sess_version = 3600;
-    c.codecs = {{97, "speex", 8000, 1, ""}, {18, "g729a", 8000, 1, "annexb=no"}, {0, "PCMU", 8000, 1, ""},
+    c.codecs = {{97, "speex", 8000, 1, ""},
+                {18, "g729a", 8000, 1, "annexb=no"},
+                {0, "PCMU", 8000, 1, ""},
                 {8, "PCMA", 8000, 1, ""}};
     return c;
 }
 
-std::string offer_with(const std::string& media_lines, const std::string& conn = "c=IN IP4 10.0.0.9\r\n")
-{
+std::string offer_with(const std::string& media_lines, const std::string& conn = "c=IN IP4 10.0.0.9\r\n") {
     return "v=0\r\no=- 1 1 IN IP4 10.0.0.9\r\ns=peer\r\n" + conn + "t=0 0\r\n" + media_lines;
 }
 
 }  // namespace
 
-TEST(Sdp, OfferListsCodecsInPriorityWithG729aFmtp)
-{
+TEST(Sdp, OfferListsCodecsInPriorityWithG729aFmtp) {
     SdpSession offer;
     ASSERT_EQ(sdp_create_offer(engine_side(), &offer), PJ_SUCCESS);
     const std::string text = sdp_print(offer);
@@ -50,36 +49,39 @@ TEST(Sdp, OfferListsCodecsInPriorityWithG729aFmtp)
     EXPECT_EQ(back.media[0].conn_addr, "127.0.0.1");
 }
 
-TEST(Sdp, AnswersToRemoteOffers)
-{
+TEST(Sdp, AnswersToRemoteOffers) {
     struct Case {
         const char* what;
         std::string offer;
         pj_status_t status;
         MediaStatus media;
-        std::string codec;   // chosen local codec
+        std::string codec;  // chosen local codec
         int tx_pt;
         std::string answer_has;
     };
     const std::vector<Case> cases = {
-        {"peer G729 on 18 matches g729a", offer_with("m=audio 5000 RTP/AVP 18 101\r\na=rtpmap:18 G729/8000\r\na=rtpmap:101 telephone-event/8000\r\n"),
+        {"peer G729 on 18 matches g729a",
+         offer_with("m=audio 5000 RTP/AVP 18 101\r\na=rtpmap:18 G729/8000\r\na=rtpmap:101 telephone-event/8000\r\n"),
          PJ_SUCCESS, MediaStatus::Active, "g729a", 18, "m=audio 4000 RTP/AVP 18\r\n"},
-        {"static type without rtpmap", offer_with("m=audio 5000 RTP/AVP 8 0\r\n"), PJ_SUCCESS, MediaStatus::Active, "PCMA", 8,
-         "a=sendrecv"},
-        {"dynamic speex by name on another number", offer_with("m=audio 5000 RTP/AVP 110\r\na=rtpmap:110 SPEEX/8000\r\n"),
-         PJ_SUCCESS, MediaStatus::Active, "speex", 110, "a=rtpmap:110 speex/8000"},
-        {"dynamic name at another clock rate does not match", offer_with("m=audio 5000 RTP/AVP 110\r\na=rtpmap:110 speex/16000\r\n"),
-         PJMEDIA_SDPNEG_NOANSCODEC, MediaStatus::Error, "", -1, "m=audio 0 RTP/AVP 110"},
+        {"static type without rtpmap", offer_with("m=audio 5000 RTP/AVP 8 0\r\n"), PJ_SUCCESS, MediaStatus::Active,
+         "PCMA", 8, "a=sendrecv"},
+        {"dynamic speex by name on another number",
+         offer_with("m=audio 5000 RTP/AVP 110\r\na=rtpmap:110 SPEEX/8000\r\n"), PJ_SUCCESS, MediaStatus::Active,
+         "speex", 110, "a=rtpmap:110 speex/8000"},
+        {"dynamic name at another clock rate does not match",
+         offer_with("m=audio 5000 RTP/AVP 110\r\na=rtpmap:110 speex/16000\r\n"), PJMEDIA_SDPNEG_NOANSCODEC,
+         MediaStatus::Error, "", -1, "m=audio 0 RTP/AVP 110"},
         {"port 0 is a rejected stream", offer_with("m=audio 0 RTP/AVP 0\r\n"), PJ_SUCCESS, MediaStatus::None, "", -1,
          "m=audio 0 RTP/AVP 0"},
         {"sendonly gives remote hold", offer_with("m=audio 5000 RTP/AVP 0\r\na=sendonly\r\n"), PJ_SUCCESS,
          MediaStatus::RemoteHold, "PCMU", 0, "a=recvonly"},
         {"session-level inactive", offer_with("a=inactive\r\nm=audio 5000 RTP/AVP 0\r\n"), PJ_SUCCESS,
          MediaStatus::RemoteHold, "PCMU", 0, "a=inactive"},
-        {"no common codec", offer_with("m=audio 5000 RTP/AVP 3 9\r\n"), PJMEDIA_SDPNEG_NOANSCODEC, MediaStatus::Error, "",
-         -1, "m=audio 0"},
-        {"video beside audio is refused", offer_with("m=video 5002 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\nm=audio 5000 RTP/AVP 0\r\n"),
-         PJ_SUCCESS, MediaStatus::Active, "PCMU", 0, "m=video 0 RTP/AVP 96\r\nm=audio 4000 RTP/AVP 0\r\n"},
+        {"no common codec", offer_with("m=audio 5000 RTP/AVP 3 9\r\n"), PJMEDIA_SDPNEG_NOANSCODEC, MediaStatus::Error,
+         "", -1, "m=audio 0"},
+        {"video beside audio is refused",
+         offer_with("m=video 5002 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\nm=audio 5000 RTP/AVP 0\r\n"), PJ_SUCCESS,
+         MediaStatus::Active, "PCMU", 0, "m=video 0 RTP/AVP 96\r\nm=audio 4000 RTP/AVP 0\r\n"},
         {"media-level c= wins", offer_with("m=audio 5000 RTP/AVP 0\r\nc=IN IP4 10.0.0.7\r\n", ""), PJ_SUCCESS,
          MediaStatus::Active, "PCMU", 0, "m=audio 4000"},
     };
@@ -100,8 +102,7 @@ TEST(Sdp, AnswersToRemoteOffers)
     }
 }
 
-TEST(Sdp, AppliesTheAnswerToOurOffer)
-{
+TEST(Sdp, AppliesTheAnswerToOurOffer) {
     struct Case {
         const char* what;
         std::string answer;
@@ -137,8 +138,7 @@ TEST(Sdp, AppliesTheAnswerToOurOffer)
     EXPECT_EQ(choice.remote_addr, "10.0.0.9");
 }
 
-TEST(Sdp, BadBodiesAreRefused)
-{
+TEST(Sdp, BadBodiesAreRefused) {
     struct Case {
         const char* what;
         std::string body;
@@ -167,8 +167,7 @@ TEST(Sdp, BadBodiesAreRefused)
     EXPECT_TRUE(s.media[0].formats[0].name.empty());
 }
 
-TEST(Sdp, BodiesWithBareLineFeedsAreReadWithinTheirBounds)
-{
+TEST(Sdp, BodiesWithBareLineFeedsAreReadWithinTheirBounds) {
     // A media line without formats ending in a bare line feed at the very end
     // once made the parser read past the body (AddressSanitizer watches): it
     // is read or refused, within bounds.

@@ -23,25 +23,24 @@ std::atomic<long> g_allocations{0};
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
                                                          void (*)(const volatile void*));
 namespace {
-void count_malloc(const volatile void*, std::size_t)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
+void count_malloc(const volatile void*, std::size_t) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 void ignore_free(const volatile void*) {}
 const int g_hooks_installed = __sanitizer_install_malloc_and_free_hooks(&count_malloc, &ignore_free);
 }  // namespace
 #else
-void* operator new(std::size_t n)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
+void* operator new(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #endif
 
 using namespace media;
@@ -50,8 +49,7 @@ namespace {
 std::vector<int>* volatile g_probe = nullptr;
 }
 
-TEST(StreamAllocations, NonePerPacketOnceRunning)
-{
+TEST(StreamAllocations, NonePerPacketOnceRunning) {
     pjmedia_endpt* endpt = nullptr;
     pjmedia_endpt_create(&endpt);
     pjmedia_codec_g729a_init(endpt, 20);
@@ -88,8 +86,7 @@ TEST(StreamAllocations, NonePerPacketOnceRunning)
             ASSERT_EQ(tb->poll_once(2000), 1);
             pb->get_frame(out.data());
         };
-        for (int i = 0; i < 20; ++i)
-            one_packet();  // warm up
+        for (int i = 0; i < 20; ++i) one_packet();  // warm up
         // The counter itself must see an allocation.
         g_allocations = 0;
         g_counting = true;
@@ -99,8 +96,7 @@ TEST(StreamAllocations, NonePerPacketOnceRunning)
         ASSERT_GT(g_allocations.load(), 0);
         g_allocations = 0;
         g_counting = true;
-        for (int i = 0; i < 100; ++i)
-            one_packet();
+        for (int i = 0; i < 100; ++i) one_packet();
         g_counting = false;
         EXPECT_EQ(g_allocations.load(), 0) << name;
         pjmedia_stream_stat st;

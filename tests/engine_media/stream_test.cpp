@@ -27,8 +27,7 @@ namespace {
 
 const char* kCallId = "a84b4c76e66710@10.0.0.1";  // key byte 'a' = 0x61
 
-pjmedia_codec_info codec_info(unsigned pt, const char* name)
-{
+pjmedia_codec_info codec_info(unsigned pt, const char* name) {
     pjmedia_codec_info ci{};
     ci.type = PJMEDIA_TYPE_AUDIO;
     ci.pt = pt;
@@ -40,24 +39,19 @@ pjmedia_codec_info codec_info(unsigned pt, const char* name)
 
 struct Endpoint {
     pjmedia_endpt* endpt = nullptr;
-    Endpoint()
-    {
+    Endpoint() {
         pjmedia_endpt_create(&endpt);
         pjmedia_codec_g711_init(endpt);
         pjmedia_codec_g729a_init(endpt, 20);
     }
-    ~Endpoint()
-    {
-        pjmedia_endpt_destroy(endpt);
-    }
+    ~Endpoint() { pjmedia_endpt_destroy(endpt); }
 };
 
 // A raw UDP socket on loopback for sniffing or for injecting datagrams.
 struct RawSocket {
     int fd = -1;
     std::uint16_t port = 0;
-    RawSocket()
-    {
+    RawSocket() {
         fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
@@ -70,16 +64,14 @@ struct RawSocket {
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     }
     ~RawSocket() { ::close(fd); }
-    void send_to(std::uint16_t to, const std::vector<std::uint8_t>& d) const
-    {
+    void send_to(std::uint16_t to, const std::vector<std::uint8_t>& d) const {
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(to);
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     }
-    std::vector<std::uint8_t> receive() const
-    {
+    std::vector<std::uint8_t> receive() const {
         std::vector<std::uint8_t> b(2000);
         const ssize_t n = ::recv(fd, b.data(), b.size(), 0);
         b.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -95,8 +87,7 @@ struct Leg {
     pjmedia_stream* stream = nullptr;
     int slot = -1;
 
-    Leg()
-    {
+    Leg() {
         EXPECT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &tp), PJ_SUCCESS);
         ConferenceBridge::Config cfg;  // 16 kHz: the 8 kHz codecs are resampled
         bridge = std::make_unique<ConferenceBridge>(cfg, [this] {
@@ -107,13 +98,11 @@ struct Leg {
     }
     Leg(Endpoint& ep, const pjmedia_codec_info& ci, std::uint16_t remote_rtp, int scramble, const char* call_id,
         std::uint16_t remote_rtcp = 0)
-        : Leg()
-    {
+        : Leg() {
         open(ep, ci, remote_rtp, scramble, call_id, remote_rtcp);
     }
     void open(Endpoint& ep, const pjmedia_codec_info& ci, std::uint16_t remote_rtp, int scramble, const char* call_id,
-              std::uint16_t remote_rtcp = 0)
-    {
+              std::uint16_t remote_rtcp = 0) {
         pjmedia_stream_info si;
         pjmedia_stream_info_default(&si);
         std::strcpy(si.rem_addr, "127.0.0.1");
@@ -127,14 +116,11 @@ struct Leg {
         slot = bridge->add_port(pjmedia_stream_get_port(stream));
         EXPECT_GT(slot, 0);
     }
-    ~Leg()
-    {
+    ~Leg() {
         bridge.reset();
-        if (stream)
-            pjmedia_stream_destroy(stream);
+        if (stream) pjmedia_stream_destroy(stream);
     }
-    pjmedia_stream_stat stat() const
-    {
+    pjmedia_stream_stat stat() const {
         pjmedia_stream_stat s;
         pjmedia_stream_get_stat(stream, &s);
         return s;
@@ -142,41 +128,34 @@ struct Leg {
 };
 
 std::vector<std::string>* g_log = nullptr;
-void capture_log(int, const char* line, int len)
-{
-    if (g_log)
-        g_log->emplace_back(line, static_cast<std::size_t>(len));
+void capture_log(int, const char* line, int len) {
+    if (g_log) g_log->emplace_back(line, static_cast<std::size_t>(len));
 }
 
 struct LogCapture {
     std::vector<std::string> lines;
     int old_level;
-    LogCapture(int level)
-    {
+    LogCapture(int level) {
         g_log = &lines;
         old_level = pj_log_get_level();
         pj_log_set_level(level);
         pj_log_set_log_func(&capture_log);
     }
-    ~LogCapture()
-    {
+    ~LogCapture() {
         pj_log_set_log_func(nullptr);
         pj_log_set_level(old_level);
         g_log = nullptr;
     }
-    bool has(const std::string& text) const
-    {
+    bool has(const std::string& text) const {
         for (const auto& l : lines)
-            if (l.find(text) != std::string::npos)
-                return true;
+            if (l.find(text) != std::string::npos) return true;
         return false;
     }
 };
 
 }  // namespace
 
-TEST(Stream, ToneCrossesTwoScrambledStreamsOnLoopback)
-{
+TEST(Stream, ToneCrossesTwoScrambledStreamsOnLoopback) {
     struct Case {
         const char* name;
         pjmedia_codec_info ci;
@@ -218,8 +197,7 @@ TEST(Stream, ToneCrossesTwoScrambledStreamsOnLoopback)
     }
 }
 
-TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire)
-{
+TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire) {
     struct ManualClock {
         ManualClock() { pj_clock_set_manual(true); }
         ~ManualClock() { pj_clock_set_manual(false); }
@@ -230,9 +208,8 @@ TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire)
     Leg a(ep, codec_info(18, "g729a"), rtp_sniffer.port, 1, kCallId, rtcp_sniffer.port);
     EXPECT_TRUE(log.has("stream encrypt:61 isencrypt: 1"));
     a.bridge->connect(0, a.slot);
-    a.device->set_capture_signal([](std::int16_t* s, unsigned n, std::uint64_t first) {
-        media_test::sine(s, n, first, 1000, 16000, 8000);
-    });
+    a.device->set_capture_signal(
+        [](std::int16_t* s, unsigned n, std::uint64_t first) { media_test::sine(s, n, first, 1000, 16000, 8000); });
     a.device->tick(1);
     const auto d = rtp_sniffer.receive();
     // G.729A, 20 ms: a 32-byte RTP packet goes out as 33 bytes.
@@ -241,8 +218,7 @@ TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire)
     EXPECT_EQ(d[1], 32);
     std::uint8_t rebuilt[32];
     rebuilt[0] = 0x80;
-    for (int i = 1; i < 32; ++i)
-        rebuilt[i] = d[i + 1] ^ 0x61;
+    for (int i = 1; i < 32; ++i) rebuilt[i] = d[i + 1] ^ 0x61;
     RtpPacketView v;
     ASSERT_TRUE(rtp_parse_packet(rebuilt, sizeof rebuilt, &v));
     EXPECT_EQ(v.header.payload_type, 18);
@@ -253,8 +229,7 @@ TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire)
     ASSERT_EQ(d2.size(), 33u);
     RtpPacketView v2;
     rebuilt[0] = 0x80;
-    for (int i = 1; i < 32; ++i)
-        rebuilt[i] = d2[i + 1] ^ 0x61;
+    for (int i = 1; i < 32; ++i) rebuilt[i] = d2[i + 1] ^ 0x61;
     ASSERT_TRUE(rtp_parse_packet(rebuilt, sizeof rebuilt, &v2));
     EXPECT_EQ(static_cast<std::uint16_t>(v2.header.seq - v.header.seq), 1);
     EXPECT_EQ(v2.header.timestamp - v.header.timestamp, 160u);
@@ -265,8 +240,7 @@ TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire)
     a.device->tick(1);
     pj_clock_advance(10);
     a.device->tick(1);  // 5 s since the first frame: a sender report
-    for (int i = 0; i < 3; ++i)
-        rtp_sniffer.receive();
+    for (int i = 0; i < 3; ++i) rtp_sniffer.receive();
     auto r = rtcp_sniffer.receive();
     RtcpParsed p;
     ASSERT_TRUE(rtcp_parse_compound(r.data(), r.size(), &p));
@@ -284,8 +258,7 @@ TEST(Stream, RtpGoesScrambledAndRtcpPlainOnTheWire)
     EXPECT_TRUE(p.has_bye);
 }
 
-TEST(Stream, BadDatagramsAreDroppedAndGoodOnesPass)
-{
+TEST(Stream, BadDatagramsAreDroppedAndGoodOnesPass) {
     Endpoint ep;
     RawSocket peer;
     LogCapture log(2);
@@ -349,18 +322,17 @@ TEST(Stream, BadDatagramsAreDroppedAndGoodOnesPass)
     // Garbage on the RTCP port is ignored too; a valid report sent last shows
     // that everything before it has been handled.
     const auto before = b.stat();
-    for (const auto& g : std::vector<std::vector<std::uint8_t>>{{0x80}, {0x80, 201, 0xff, 0xff}, std::vector<std::uint8_t>(600, 0x81)})
+    for (const auto& g :
+         std::vector<std::vector<std::uint8_t>>{{0x80}, {0x80, 201, 0xff, 0xff}, std::vector<std::uint8_t>(600, 0x81)})
         peer.send_to(b.tp->rtcp_port(), g);
     std::uint8_t rr[kRtcpMaxPacket];
     const std::size_t rr_len = rtcp_build_compound(rr, sizeof rr, 5, nullptr, nullptr, "peer", false);
     peer.send_to(b.tp->rtcp_port(), std::vector<std::uint8_t>(rr, rr + rr_len));
-    for (int i = 0; i < 10 && b.stat().rtcp_rx == before.rtcp_rx; ++i)
-        b.tp->poll_once(2000);
+    for (int i = 0; i < 10 && b.stat().rtcp_rx == before.rtcp_rx; ++i) b.tp->poll_once(2000);
     EXPECT_EQ(b.stat().rtcp_rx, before.rtcp_rx + 1);
 }
 
-TEST(Stream, LossIsConcealedOnlyWhenThePlcSettingIsOn)
-{
+TEST(Stream, LossIsConcealedOnlyWhenThePlcSettingIsOn) {
     for (unsigned plc : {0u, 1u}) {
         Endpoint ep;
         RawSocket relay;  // A sends here; the test forwards to B or drops
@@ -384,9 +356,8 @@ TEST(Stream, LossIsConcealedOnlyWhenThePlcSettingIsOn)
         b.slot = b.bridge->add_port(pjmedia_stream_get_port(b.stream));
         a.bridge->connect(0, a.slot);
         b.bridge->connect(b.slot, 0);
-        a.device->set_capture_signal([](std::int16_t* s, unsigned n, std::uint64_t first) {
-            media_test::sine(s, n, first, 500, 16000, 8000);
-        });
+        a.device->set_capture_signal(
+            [](std::int16_t* s, unsigned n, std::uint64_t first) { media_test::sine(s, n, first, 500, 16000, 8000); });
         unsigned dropped = 0;
         for (int i = 0; i < 60; ++i) {
             a.device->tick(1);
@@ -410,18 +381,19 @@ TEST(Stream, LossIsConcealedOnlyWhenThePlcSettingIsOn)
     }
 }
 
-TEST(Stream, RandomDatagramsNeverBreakTheStream)
-{
+TEST(Stream, RandomDatagramsNeverBreakTheStream) {
     Endpoint ep;
     RawSocket peer;
     Leg b(ep, codec_info(0, "PCMU"), peer.port, 1, kCallId);
     b.bridge->connect(b.slot, 0);
     std::uint32_t seed = 12345;
-    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
     for (int i = 0; i < 300; ++i) {
         std::vector<std::uint8_t> d(next() % 1500);
-        for (auto& byte : d)
-            byte = static_cast<std::uint8_t>(next());
+        for (auto& byte : d) byte = static_cast<std::uint8_t>(next());
         if (i % 3 == 0 && d.size() > 2) {
             d[0] = 0;  // looks scrambled: exercises the length byte and the rebuilt header
             d[1] = static_cast<std::uint8_t>(next());
@@ -429,8 +401,7 @@ TEST(Stream, RandomDatagramsNeverBreakTheStream)
         peer.send_to(b.tp->rtp_port(), d);
         peer.send_to(b.tp->rtcp_port(), d);
         b.tp->poll_once(2000);
-        if (i % 10 == 0)
-            b.device->tick(1);
+        if (i % 10 == 0) b.device->tick(1);
     }
     // A well-formed packet afterwards is still taken.
     std::vector<std::uint8_t> p(12 + 160, 0xd5);
@@ -442,8 +413,7 @@ TEST(Stream, RandomDatagramsNeverBreakTheStream)
     rtp_write_header(h, p.data());
     std::vector<std::uint8_t> wire(p.size() + 1);
     std::size_t n = 0;
-    ASSERT_EQ(rtp_scramble(static_cast<std::uint8_t>(kCallId[0]), p.data(), p.size(),
-                           wire.data(), wire.size(), &n),
+    ASSERT_EQ(rtp_scramble(static_cast<std::uint8_t>(kCallId[0]), p.data(), p.size(), wire.data(), wire.size(), &n),
               PJ_SUCCESS);
     wire.resize(n);
     const auto before = b.stat().rx_packets;
@@ -453,17 +423,15 @@ TEST(Stream, RandomDatagramsNeverBreakTheStream)
 }
 
 // The far end is played by the test: it repacks our own encoded frames.
-TEST(Stream, PeerPacketsOfTwoFramesAndANewSourceArePlayed)
-{
+TEST(Stream, PeerPacketsOfTwoFramesAndANewSourceArePlayed) {
     Endpoint ep;
     RawSocket sniffer, peer;
     Leg a(ep, codec_info(18, "g729a"), sniffer.port, 0, kCallId);  // source of real G.729A frames
     Leg b(ep, codec_info(18, "g729a"), peer.port, 0, kCallId);
     a.bridge->connect(0, a.slot);
     b.bridge->connect(b.slot, 0);
-    a.device->set_capture_signal([](std::int16_t* s, unsigned n, std::uint64_t first) {
-        media_test::sine(s, n, first, 1000, 16000, 8000);
-    });
+    a.device->set_capture_signal(
+        [](std::int16_t* s, unsigned n, std::uint64_t first) { media_test::sine(s, n, first, 1000, 16000, 8000); });
     std::vector<std::vector<std::uint8_t>> frames;
     for (int i = 0; i < 80; ++i) {
         a.device->tick(1);
@@ -507,8 +475,7 @@ TEST(Stream, PeerPacketsOfTwoFramesAndANewSourceArePlayed)
 // A hostile peer mixes into a call frames stamped about half the clock range
 // ahead of the play point (where the jitter buffer throws frames away without
 // a word). The call neither crashes nor loses its sound.
-TEST(Stream, FramesHalfTheClockAheadLeaveTheCallPlaying)
-{
+TEST(Stream, FramesHalfTheClockAheadLeaveTheCallPlaying) {
     Endpoint ep;
     RawSocket peer;
     Leg b(ep, codec_info(0, "PCMU"), peer.port, 1, kCallId);
@@ -539,8 +506,7 @@ TEST(Stream, FramesHalfTheClockAheadLeaveTheCallPlaying)
     for (unsigned k = 0; k < 300; ++k) {
         send(seq++, base + k * 160);
         for (std::uint32_t nearer : {0u, 160u}) {
-            if (k >= 5)
-                send(seq, base + k * 160 + 0x80000000u - 240u + nearer + seq % 40), ++seq;
+            if (k >= 5) send(seq, base + k * 160 + 0x80000000u - 240u + nearer + seq % 40), ++seq;
         }
         b.device->tick(1);
     }

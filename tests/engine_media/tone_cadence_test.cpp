@@ -12,8 +12,7 @@ namespace {
 struct BridgeWithTestDevice {
     TestSoundDevice* device = nullptr;
     std::unique_ptr<ConferenceBridge> bridge;
-    explicit BridgeWithTestDevice(unsigned rate = 16000)
-    {
+    explicit BridgeWithTestDevice(unsigned rate = 16000) {
         ConferenceBridge::Config cfg;
         cfg.clock_rate = rate;
         bridge = std::make_unique<ConferenceBridge>(cfg, [this] {
@@ -26,8 +25,7 @@ struct BridgeWithTestDevice {
 
 }  // namespace
 
-TEST(ToneCadence, RingAndRingbackMeasuredOnTheDevice)
-{
+TEST(ToneCadence, RingAndRingbackMeasuredOnTheDevice) {
     struct Case {
         const char* name;
         std::vector<ToneDesc> tones;
@@ -39,10 +37,22 @@ TEST(ToneCadence, RingAndRingbackMeasuredOnTheDevice)
     ToneDesc ringback[1];
     ringback_tone(ringback);
     const std::vector<Case> cases = {
-        {"ring", {ring, ring + 3},
-         {{true, 200}, {false, 100}, {true, 200}, {false, 100}, {true, 200}, {false, 3000},
-          {true, 200}, {false, 100}, {true, 200}, {false, 100}, {true, 200}, {false, 3000}},
-         800, 640},
+        {"ring",
+         {ring, ring + 3},
+         {{true, 200},
+          {false, 100},
+          {true, 200},
+          {false, 100},
+          {true, 200},
+          {false, 3000},
+          {true, 200},
+          {false, 100},
+          {true, 200},
+          {false, 100},
+          {true, 200},
+          {false, 3000}},
+         800,
+         640},
         {"ringback", {ringback, ringback + 1}, {{true, 2000}, {false, 4000}, {true, 2000}, {false, 4000}}, 440, 480},
     };
     for (const auto& c : cases) {
@@ -54,8 +64,7 @@ TEST(ToneCadence, RingAndRingbackMeasuredOnTheDevice)
         ASSERT_TRUE(env.bridge->connect(slot, 0));
         ASSERT_NE(env.device, nullptr);
         unsigned total_ms = 0;
-        for (const auto& r : c.want)
-            total_ms += r.ms;
+        for (const auto& r : c.want) total_ms += r.ms;
         env.device->tick(total_ms / 20);
         const auto played = env.device->take_played();
         auto runs = media_test::cadence(played, 16000, 10, 500);
@@ -73,8 +82,7 @@ TEST(ToneCadence, RingAndRingbackMeasuredOnTheDevice)
     }
 }
 
-TEST(ToneCadence, RewindStartsOverAndOneShotEnds)
-{
+TEST(ToneCadence, RewindStartsOverAndOneShotEnds) {
     BridgeWithTestDevice env;
     ToneGenerator gen("ring", 16000, 320, true);
     ToneDesc ring[3];

@@ -15,8 +15,7 @@
 
 using namespace media;
 
-TEST(MediaTransportPool, PairsMoveUpByTwoSkipTakenOnesAndWrap)
-{
+TEST(MediaTransportPool, PairsMoveUpByTwoSkipTakenOnesAndWrap) {
     const auto base = static_cast<std::uint16_t>(30000 + (getpid() % 1000) * 20);
     // Someone else holds the second pair.
     std::unique_ptr<UdpMediaTransport> squatter;
@@ -41,15 +40,19 @@ TEST(MediaTransportPool, PairsMoveUpByTwoSkipTakenOnesAndWrap)
     EXPECT_EQ(h3->rtp_port(), 65530);
 }
 
-TEST(UdpMediaTransport, RtpAndRtcpGoToTheirOwnPortsAndReceivers)
-{
+TEST(UdpMediaTransport, RtpAndRtcpGoToTheirOwnPortsAndReceivers) {
     std::unique_ptr<UdpMediaTransport> a, b;
     ASSERT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &a), PJ_SUCCESS);
     ASSERT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &b), PJ_SUCCESS);
     std::vector<std::string> got;
-    ASSERT_EQ(b->attach("127.0.0.1", a->rtp_port(), 0,
-                        [&](const std::uint8_t* d, std::size_t n) { got.push_back("rtp:" + std::string(reinterpret_cast<const char*>(d), n)); },
-                        [&](const std::uint8_t* d, std::size_t n) { got.push_back("rtcp:" + std::string(reinterpret_cast<const char*>(d), n)); }),
+    ASSERT_EQ(b->attach(
+                  "127.0.0.1", a->rtp_port(), 0,
+                  [&](const std::uint8_t* d, std::size_t n) {
+                      got.push_back("rtp:" + std::string(reinterpret_cast<const char*>(d), n));
+                  },
+                  [&](const std::uint8_t* d, std::size_t n) {
+                      got.push_back("rtcp:" + std::string(reinterpret_cast<const char*>(d), n));
+                  }),
               PJ_SUCCESS);
     ASSERT_EQ(a->attach("127.0.0.1", b->rtp_port(), 0, nullptr, nullptr), PJ_SUCCESS);
     EXPECT_EQ(a->send_rtp("one", 3), PJ_SUCCESS);
@@ -65,15 +68,13 @@ TEST(UdpMediaTransport, RtpAndRtcpGoToTheirOwnPortsAndReceivers)
     EXPECT_NE(b->attach("127.0.0.1", 0, 0, nullptr, nullptr), PJ_SUCCESS);
 }
 
-TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken)
-{
+TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken) {
     // On a loopback address of this process (outside the range the other
     // test programs take theirs from), the test holds three in four odd ports
     // of the system's range, so most ports the system draws have their next
     // one taken.
     const unsigned pid = static_cast<unsigned>(getpid());
-    const std::string addr =
-        "127.1." + std::to_string((pid / 254) & 0xff) + "." + std::to_string(1 + pid % 254);
+    const std::string addr = "127.1." + std::to_string((pid / 254) & 0xff) + "." + std::to_string(1 + pid % 254);
     unsigned low = 0, high = 0;
     std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
     ASSERT_GT(high, low);
@@ -81,12 +82,10 @@ TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken)
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
-    if (files.rlim_cur < (high - low) / 2 + 200)
-        GTEST_SKIP() << "too few file descriptors allowed to hold the ports";
+    if (files.rlim_cur < (high - low) / 2 + 200) GTEST_SKIP() << "too few file descriptors allowed to hold the ports";
     std::vector<int> held;
     for (unsigned p = low | 1; p <= high; p += 2) {
-        if (p % 8 == 1)
-            continue;
+        if (p % 8 == 1) continue;
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(fd, 0);
         sockaddr_in sa{};
@@ -103,6 +102,5 @@ TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken)
         ASSERT_EQ(UdpMediaTransport::create(addr, 0, &t), PJ_SUCCESS);
         EXPECT_EQ(t->rtcp_port(), t->rtp_port() + 1);
     }
-    for (int fd : held)
-        ::close(fd);
+    for (int fd : held) ::close(fd);
 }

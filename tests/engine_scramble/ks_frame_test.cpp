@@ -17,17 +17,14 @@ using Bytes = std::vector<std::uint8_t>;
 const char* const kPhone = "13800138000";
 const char* const kPassword = "pa55word";
 
-std::string sip_text(size_t size)
-{
+std::string sip_text(size_t size) {
     std::string s = "REGISTER sip:192.0.2.1 SIP/2.0\r\nVia: SIP/2.0/UDP 10.0.0.2:6061\r\n";
-    while (s.size() < size)
-        s += static_cast<char>('a' + s.size() % 26);
+    while (s.size() < size) s += static_cast<char>('a' + s.size() % 26);
     s.resize(size);
     return s;
 }
 
-Bytes wrap(const ks_scramble_config& cfg, const std::string& msg, size_t room = KS_MAX_DATAGRAM)
-{
+Bytes wrap(const ks_scramble_config& cfg, const std::string& msg, size_t room = KS_MAX_DATAGRAM) {
     Bytes out(room);
     size_t n = 0;
     EXPECT_EQ(ks_frame_wrap(&cfg, msg.data(), msg.size(), out.data(), out.size(), &n), PJ_SUCCESS);
@@ -41,8 +38,7 @@ protected:
     ks_scramble_config cfg;
 };
 
-TEST_F(KsFrameTest, FrameLayoutForElevenDigitPhone)
-{
+TEST_F(KsFrameTest, FrameLayoutForElevenDigitPhone) {
     const std::string msg = sip_text(500);
     const Bytes frame = wrap(cfg, msg);
     ASSERT_EQ(frame.size(), 521u);
@@ -60,8 +56,7 @@ TEST_F(KsFrameTest, FrameLayoutForElevenDigitPhone)
     EXPECT_EQ(wrap(cfg, msg), frame);
 }
 
-TEST_F(KsFrameTest, RoundTripRestoresTheMessage)
-{
+TEST_F(KsFrameTest, RoundTripRestoresTheMessage) {
     for (size_t size : {23u, 500u, 1479u, 4000u, 60000u}) {
         const std::string msg = sip_text(size);
         Bytes frame = wrap(cfg, msg);
@@ -71,14 +66,12 @@ TEST_F(KsFrameTest, RoundTripRestoresTheMessage)
     }
 }
 
-TEST_F(KsFrameTest, KeepAliveIsFramedToo)
-{
+TEST_F(KsFrameTest, KeepAliveIsFramedToo) {
     const Bytes frame = wrap(cfg, "\r\n");
     EXPECT_EQ(frame.size(), std::strlen(kPhone) + 12);
 }
 
-TEST_F(KsFrameTest, RefusesFramesThatDoNotFitInsteadOfOverrunning)
-{
+TEST_F(KsFrameTest, RefusesFramesThatDoNotFitInsteadOfOverrunning) {
     // Exactly-sized heap buffers: a write past the end would trip the sanitizer.
     const std::string msg = sip_text(1490 - 11);
     auto exact = std::make_unique<std::uint8_t[]>(1500);
@@ -86,15 +79,13 @@ TEST_F(KsFrameTest, RefusesFramesThatDoNotFitInsteadOfOverrunning)
     EXPECT_EQ(ks_frame_wrap(&cfg, msg.data(), msg.size(), exact.get(), 1500, &n), PJ_SUCCESS);
     EXPECT_EQ(n, 1500u);
     const std::string one_more = sip_text(1490 - 10);
-    EXPECT_EQ(ks_frame_wrap(&cfg, one_more.data(), one_more.size(), exact.get(), 1500, &n),
-              PJ_ETOOBIG);
+    EXPECT_EQ(ks_frame_wrap(&cfg, one_more.data(), one_more.size(), exact.get(), 1500, &n), PJ_ETOOBIG);
     const std::string huge = sip_text(KS_MAX_DATAGRAM);
     Bytes big(KS_MAX_DATAGRAM * 2);
     EXPECT_EQ(ks_frame_wrap(&cfg, huge.data(), huge.size(), big.data(), big.size(), &n), PJ_ETOOBIG);
 }
 
-TEST_F(KsFrameTest, ReceiveChecksTable)
-{
+TEST_F(KsFrameTest, ReceiveChecksTable) {
     const std::string plain_sip = "SIP/2.0 200 OK\r\nVia: SIP/2.0/UDP 10.0.0.2:6061\r\n\r\n";
     Bytes valid = wrap(cfg, sip_text(100));
     Bytes phone50 = valid;
@@ -110,12 +101,11 @@ TEST_F(KsFrameTest, ReceiveChecksTable)
         const char* name;
         Bytes datagram;
         ks_unwrap_result result;
-        const char* log; // nullptr: no line
+        const char* log;  // nullptr: no line
     };
     std::vector<Case> cases = {
         {"32 bytes", Bytes(32, 'K'), KS_UNWRAP_IGNORE, nullptr},
-        {"plain SIP", Bytes(plain_sip.begin(), plain_sip.end()), KS_UNWRAP_BAD_MAGIC,
-         "check verify error: 53 : 49"},
+        {"plain SIP", Bytes(plain_sip.begin(), plain_sip.end()), KS_UNWRAP_BAD_MAGIC, "check verify error: 53 : 49"},
         {"phone length 50", phone50, KS_UNWRAP_BAD_PHONE_LEN, "error phonenum length is 32"},
         {"phone length 0", phone0, KS_UNWRAP_BAD_PHONE_LEN, "error phonenum length is 00"},
         {"short frame", truncated, KS_UNWRAP_BAD_LENGTH, "data is error "},
@@ -124,8 +114,7 @@ TEST_F(KsFrameTest, ReceiveChecksTable)
         LogCapture log(6);
         const Bytes before = c.datagram;
         size_t len = 12345;
-        EXPECT_EQ(ks_frame_unwrap(&cfg, c.datagram.data(), c.datagram.size(), &len), c.result)
-            << c.name;
+        EXPECT_EQ(ks_frame_unwrap(&cfg, c.datagram.data(), c.datagram.size(), &len), c.result) << c.name;
         EXPECT_EQ(len, before.size()) << c.name;
         EXPECT_EQ(c.datagram, before) << c.name << ": must pass on unchanged";
         if (c.log) {
@@ -138,8 +127,7 @@ TEST_F(KsFrameTest, ReceiveChecksTable)
     }
 }
 
-TEST_F(KsFrameTest, SmallestProcessedDatagramAndEmptyPacket)
-{
+TEST_F(KsFrameTest, SmallestProcessedDatagramAndEmptyPacket) {
     // A frame of exactly L + 10 bytes, 33 long: processed, gives an empty packet.
     ks_scramble_config long_phone;
     const std::string phone(23, '7');
@@ -156,8 +144,7 @@ TEST_F(KsFrameTest, SmallestProcessedDatagramAndEmptyPacket)
     EXPECT_EQ(ks_frame_unwrap(&cfg, frame32.data(), frame32.size(), &len), KS_UNWRAP_IGNORE);
 }
 
-TEST(KsScrambleSetter, LengthLimits)
-{
+TEST(KsScrambleSetter, LengthLimits) {
     struct Case {
         size_t phone_len;
         size_t password_len;
@@ -172,28 +159,25 @@ TEST(KsScrambleSetter, LengthLimits)
             << c.phone_len << "/" << c.password_len;
         EXPECT_EQ(cfg.enabled.load() != 0, c.accepted);
         if (!c.accepted) {
-            EXPECT_NE(log.joined().find("phonenum len is " + std::to_string(c.phone_len) +
-                                        ", password len is " + std::to_string(c.password_len)),
+            EXPECT_NE(log.joined().find("phonenum len is " + std::to_string(c.phone_len) + ", password len is " +
+                                        std::to_string(c.password_len)),
                       std::string::npos)
                 << log.joined();
         }
     }
 }
 
-TEST(KsScrambleSetter, PasswordNeverReachesTheLog)
-{
+TEST(KsScrambleSetter, PasswordNeverReachesTheLog) {
     LogCapture log(6);
     ks_scramble_config cfg;
     ASSERT_TRUE(ks_scramble_set(&cfg, 1, kPhone, "SuperSecret77"));
-    EXPECT_NE(log.joined().find("udp transport use encrypt 1 name: 13800138000 pwd: "),
-              std::string::npos)
+    EXPECT_NE(log.joined().find("udp transport use encrypt 1 name: 13800138000 pwd: "), std::string::npos)
         << log.joined();
     EXPECT_EQ(log.joined().find("SuperSecret77"), std::string::npos);
 }
 
-TEST(KsScrambleOff, PassesEverythingThrough)
-{
-    ks_scramble_config cfg; // a new transport sends and receives plain SIP
+TEST(KsScrambleOff, PassesEverythingThrough) {
+    ks_scramble_config cfg;  // a new transport sends and receives plain SIP
     Bytes d(64, 'x');
     d[0] = 'K';
     d[1] = 'S';
@@ -202,8 +186,7 @@ TEST(KsScrambleOff, PassesEverythingThrough)
     EXPECT_EQ(len, 64u);
 }
 
-TEST(KsConcurrency, SendAndReceiveAtTheSameTime)
-{
+TEST(KsConcurrency, SendAndReceiveAtTheSameTime) {
     ks_scramble_config cfg;
     ASSERT_TRUE(ks_scramble_set(&cfg, 1, kPhone, kPassword));
     auto worker = [&cfg](size_t size) {
@@ -211,8 +194,7 @@ TEST(KsConcurrency, SendAndReceiveAtTheSameTime)
         Bytes buf(KS_MAX_DATAGRAM);
         for (int i = 0; i < 300; ++i) {
             size_t n = 0, len = 0;
-            ASSERT_EQ(ks_frame_wrap(&cfg, msg.data(), msg.size(), buf.data(), buf.size(), &n),
-                      PJ_SUCCESS);
+            ASSERT_EQ(ks_frame_wrap(&cfg, msg.data(), msg.size(), buf.data(), buf.size(), &n), PJ_SUCCESS);
             ASSERT_EQ(ks_frame_unwrap(&cfg, buf.data(), n, &len), KS_UNWRAP_OK);
             ASSERT_EQ(std::memcmp(buf.data(), msg.data(), msg.size()), 0);
         }
@@ -222,4 +204,4 @@ TEST(KsConcurrency, SendAndReceiveAtTheSameTime)
     b.join();
 }
 
-} // namespace
+}  // namespace

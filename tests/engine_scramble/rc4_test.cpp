@@ -8,16 +8,14 @@
 
 namespace {
 
-std::vector<std::uint8_t> from_hex(const std::string& hex)
-{
+std::vector<std::uint8_t> from_hex(const std::string& hex) {
     std::vector<std::uint8_t> out;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
-TEST(Rc4, PublishedVectors)
-{
+TEST(Rc4, PublishedVectors) {
     struct Case {
         const char* key;
         const char* plain;
@@ -36,14 +34,12 @@ TEST(Rc4, PublishedVectors)
         EXPECT_EQ(out, from_hex(c.cipher_hex)) << c.key;
 
         // Deciphering in place restores the text.
-        rc4_apply(reinterpret_cast<const std::uint8_t*>(c.key), std::strlen(c.key), out.data(),
-                  out.data(), n);
+        rc4_apply(reinterpret_cast<const std::uint8_t*>(c.key), std::strlen(c.key), out.data(), out.data(), n);
         EXPECT_EQ(std::string(out.begin(), out.end()), c.plain);
     }
 }
 
-TEST(Rc4, EmptyKeyIsUsableAndStable)
-{
+TEST(Rc4, EmptyKeyIsUsableAndStable) {
     const std::uint8_t text[] = "REGISTER sip:x SIP/2.0";
     std::uint8_t a[sizeof(text)], b[sizeof(text)];
     rc4_apply(nullptr, 0, text, a, sizeof(text));
@@ -56,4 +52,4 @@ TEST(Rc4, EmptyKeyIsUsableAndStable)
     EXPECT_EQ(std::memcmp(a, b, sizeof(text)), 0);
 }
 
-} // namespace
+}  // namespace

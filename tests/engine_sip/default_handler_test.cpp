@@ -7,8 +7,7 @@ namespace {
 
 class DefaultHandlerTest : public EndpointFixture {};
 
-std::vector<std::pair<std::string, std::string>> contactsOf(osip_message_t* msg)
-{
+std::vector<std::pair<std::string, std::string>> contactsOf(osip_message_t* msg) {
     std::vector<std::pair<std::string, std::string>> out;
     osip_contact_t* c = nullptr;
     for (int i = 0; osip_message_get_contact(msg, i, &c) >= 0 && c; ++i) {
@@ -19,8 +18,7 @@ std::vector<std::pair<std::string, std::string>> contactsOf(osip_message_t* msg)
     return out;
 }
 
-TEST_F(DefaultHandlerTest, RegisterIsAnsweredAsAMinimalRegistrar)
-{
+TEST_F(DefaultHandlerTest, RegisterIsAnsweredAsAMinimalRegistrar) {
     struct Case {
         const char* name;
         std::string headers;
@@ -46,8 +44,7 @@ TEST_F(DefaultHandlerTest, RegisterIsAnsweredAsAMinimalRegistrar)
     }
 }
 
-TEST_F(DefaultHandlerTest, OtherMethodsAreRefused)
-{
+TEST_F(DefaultHandlerTest, OtherMethodsAreRefused) {
     struct Case {
         const char* method;
         int code;
@@ -67,8 +64,7 @@ TEST_F(DefaultHandlerTest, OtherMethodsAreRefused)
     }
 }
 
-TEST_F(DefaultHandlerTest, AckGetsNoAnswer)
-{
+TEST_F(DefaultHandlerTest, AckGetsNoAnswer) {
     peer.sendTo(peerRequest(peer, "ACK", "z9hG4bKack"), engineAddr());
     pump();
     EXPECT_FALSE(peer.receiveNow());
@@ -76,8 +72,7 @@ TEST_F(DefaultHandlerTest, AckGetsNoAnswer)
 
 // A retransmitted request hits the server transaction, which resends the
 // very same answer instead of handling the request again.
-TEST_F(DefaultHandlerTest, RetransmittedRequestGetsTheSameAnswer)
-{
+TEST_F(DefaultHandlerTest, RetransmittedRequestGetsTheSameAnswer) {
     const std::string req = peerRequest(peer, "FOOBAR", "z9hG4bKretrans");
     peer.sendTo(req, engineAddr());
     pump();
@@ -100,8 +95,7 @@ TEST_F(DefaultHandlerTest, RetransmittedRequestGetsTheSameAnswer)
 // Server transactions are capped: beyond the cap a new request is turned
 // away 503 with Retry-After and nothing is kept; once the kept ones end,
 // requests are answered again.
-TEST_F(DefaultHandlerTest, ServerTransactionsAreCapped)
-{
+TEST_F(DefaultHandlerTest, ServerTransactionsAreCapped) {
     const size_t cap = SipTransactionLayer::kMaxServerTransactions;
     for (size_t i = 0; i < cap; ++i) {
         SipMsgPtr answer = exchange(peerRequest(peer, "FOOBAR", "z9hG4bKcap" + std::to_string(i)));
@@ -126,8 +120,7 @@ TEST_F(DefaultHandlerTest, ServerTransactionsAreCapped)
 
 // Only the same sender's copy is a retransmission: another sender that happens
 // to use the same branch gets an answer to its own request.
-TEST_F(DefaultHandlerTest, SameBranchFromAnotherSenderIsANewTransaction)
-{
+TEST_F(DefaultHandlerTest, SameBranchFromAnotherSenderIsANewTransaction) {
     UdpPeer other;
     const std::string branch = "z9hG4bKshared";
     peer.sendTo(peerRequest(peer, "REGISTER", branch, "Contact: <sip:first@127.0.0.1:7000>\r\n"), engineAddr());
@@ -147,10 +140,9 @@ TEST_F(DefaultHandlerTest, SameBranchFromAnotherSenderIsANewTransaction)
 }
 
 // A refused INVITE is resent on timer G (500 ms, doubling) until the ACK.
-TEST_F(DefaultHandlerTest, RefusedInviteIsRepeatedUntilAcknowledged)
-{
-    const std::string invite =
-        peerRequest(peer, "INVITE", "z9hG4bKinv", "Contact: <sip:peer@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n");
+TEST_F(DefaultHandlerTest, RefusedInviteIsRepeatedUntilAcknowledged) {
+    const std::string invite = peerRequest(peer, "INVITE", "z9hG4bKinv",
+                                           "Contact: <sip:peer@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n");
     peer.sendTo(invite, engineAddr());
     pump();
     auto first = peer.receiveNow();
@@ -172,14 +164,13 @@ TEST_F(DefaultHandlerTest, RefusedInviteIsRepeatedUntilAcknowledged)
     EXPECT_FALSE(peer.receiveNow());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // Responses go where RFC 3261 and rport say: the source with rport, else
 // the host and port in Via.
-TEST_F(DefaultHandlerTest, ResponsesFollowViaAndRport)
-{
+TEST_F(DefaultHandlerTest, ResponsesFollowViaAndRport) {
     UdpPeer other;
     std::string toVia = peerRequest(peer, "FOOBAR", "z9hG4bKvia");
     const std::string oldVia = "127.0.0.1:" + std::to_string(peer.port()) + ";rport;";
@@ -190,22 +181,20 @@ TEST_F(DefaultHandlerTest, ResponsesFollowViaAndRport)
     EXPECT_TRUE(other.receiveNow());
 
     std::string withRport = peerRequest(peer, "FOOBAR", "z9hG4bKrport");
-    withRport.replace(withRport.find(oldVia), oldVia.size(),
-                      "127.0.0.1:" + std::to_string(other.port()) + ";rport;");
+    withRport.replace(withRport.find(oldVia), oldVia.size(), "127.0.0.1:" + std::to_string(other.port()) + ";rport;");
     peer.sendTo(withRport, engineAddr());
     pump();
     EXPECT_TRUE(peer.receiveNow());
     EXPECT_FALSE(other.receiveNow());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // Modules see a request in priority order, whatever order they registered
 // in; the first that takes it ends the walk, the default handler comes last.
-TEST_F(DefaultHandlerTest, ModulesSeeRequestsInPriorityOrder)
-{
+TEST_F(DefaultHandlerTest, ModulesSeeRequestsInPriorityOrder) {
     std::vector<std::string> seen;
     pjsip_module late;
     late.name = "late";
@@ -219,7 +208,7 @@ TEST_F(DefaultHandlerTest, ModulesSeeRequestsInPriorityOrder)
     early.priority = 40;
     early.on_rx_request = [&](pjsip_rx_data* rdata) {
         seen.push_back("early");
-        return std::string(rdata->msg->sip_method) == "MESSAGE"; // takes MESSAGE only
+        return std::string(rdata->msg->sip_method) == "MESSAGE";  // takes MESSAGE only
     };
     endpt->register_module(&late);
     endpt->register_module(&early);
@@ -227,7 +216,7 @@ TEST_F(DefaultHandlerTest, ModulesSeeRequestsInPriorityOrder)
     peer.sendTo(peerRequest(peer, "MESSAGE", "z9hG4bKmod1"), engineAddr());
     pump();
     EXPECT_EQ(seen, std::vector<std::string>{"early"});
-    EXPECT_FALSE(peer.receiveNow()); // taken, so nobody answered
+    EXPECT_FALSE(peer.receiveNow());  // taken, so nobody answered
 
     seen.clear();
     peer.sendTo(peerRequest(peer, "FOOBAR", "z9hG4bKmod2"), engineAddr());
@@ -244,7 +233,7 @@ TEST_F(DefaultHandlerTest, ModulesSeeRequestsInPriorityOrder)
     pump();
     reply = peer.receiveNow();
     ASSERT_TRUE(reply);
-    EXPECT_EQ(asText(*reply).rfind("SIP/2.0 501", 0), 0u); // nothing left to handle it
+    EXPECT_EQ(asText(*reply).rfind("SIP/2.0 501", 0), 0u);  // nothing left to handle it
 }
 
-} // namespace
+}  // namespace

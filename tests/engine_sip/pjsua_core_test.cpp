@@ -35,12 +35,10 @@ std::condition_variable g_changed;
 std::atomic<bool> g_destroyInCallback{false};
 std::atomic<pj_status_t> g_destroyStatus{-1};
 
-void on_reg_state(pjsua_acc_id acc_id)
-{
+void on_reg_state(pjsua_acc_id acc_id) {
     pjsua_acc_info info;
     pjsua_acc_get_info(acc_id, &info);
-    if (g_destroyInCallback)
-        g_destroyStatus = pjsua_destroy();
+    if (g_destroyInCallback) g_destroyStatus = pjsua_destroy();
     {
         std::lock_guard<std::mutex> guard(g_mutex);
         g_reports.push_back({info.status, std::this_thread::get_id(), info.online_status != PJ_FALSE});
@@ -50,8 +48,7 @@ void on_reg_state(pjsua_acc_id acc_id)
 
 std::vector<std::string> g_transportEvents;
 
-void on_transport_state(pjsip_transport* tp, pjsip_transport_state state, const pjsip_transport_state_info* info)
-{
+void on_transport_state(pjsip_transport* tp, pjsip_transport_state state, const pjsip_transport_state_info* info) {
     char text[128];
     std::snprintf(text, sizeof(text), "%s %s [%.*s:%d] %d", state == PJSIP_TP_STATE_CONNECTED ? "up" : "down",
                   tp->type_name.ptr, static_cast<int>(tp->remote_name.host.slen), tp->remote_name.host.ptr,
@@ -63,9 +60,7 @@ void on_transport_state(pjsip_transport* tp, pjsip_transport_state state, const 
     g_changed.notify_all();
 }
 
-
-std::vector<Report> reports()
-{
+std::vector<Report> reports() {
     std::lock_guard<std::mutex> guard(g_mutex);
     return g_reports;
 }
@@ -73,8 +68,7 @@ std::vector<Report> reports()
 // The library started the way the application layer starts it.
 class PjsuaCoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         {
             std::lock_guard<std::mutex> guard(g_mutex);
             g_reports.clear();
@@ -85,15 +79,13 @@ protected:
         registrar = "sip:127.0.0.1:" + std::to_string(service.port());
         identity = std::string("sip:") + kUser + "@127.0.0.1";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         pjsua_destroy();
         service.stop();
     }
     // The TCP listener takes the UDP transport's port, which a TCP socket of
     // a parallel test may hold: then start again on a fresh port.
-    pj_status_t startLibrary(const char* host = "127.0.0.1")
-    {
+    pj_status_t startLibrary(const char* host = "127.0.0.1") {
         pj_status_t status = startLibraryOnce(host);
         for (int attempt = 0; status == PJ_STATUS_FROM_OS(EADDRINUSE) && attempt < 5; ++attempt) {
             pjsua_destroy();
@@ -101,11 +93,9 @@ protected:
         }
         return status;
     }
-    pj_status_t startLibraryOnce(const char* host)
-    {
+    pj_status_t startLibraryOnce(const char* host) {
         pj_status_t status = pjsua_create();
-        if (status != PJ_SUCCESS)
-            return status;
+        if (status != PJ_SUCCESS) return status;
         pjsua_config cfg;
         pjsua_config_default(&cfg);
         cfg.cb.on_reg_state = &on_reg_state;
@@ -115,21 +105,18 @@ protected:
         log.level = 0;
         log.console_level = 0;
         status = pjsua_init(&cfg, &log, nullptr);
-        if (status != PJ_SUCCESS)
-            return status;
+        if (status != PJ_SUCCESS) return status;
         pjsua_transport_config tcfg;
         pjsua_transport_config_default(&tcfg);
         tcfg.port = 0;
         status = pjsua_transport_create(PJSIP_TRANSPORT_UDP, &tcfg, &udpId);
-        if (status != PJ_SUCCESS)
-            return status;
+        if (status != PJ_SUCCESS) return status;
         pjsua_transport_info info;
         pjsua_transport_get_info(udpId, &info);
         udpPort = info.local_name_port;
         tcfg.port = static_cast<unsigned>(udpPort);
         status = pjsua_transport_create(PJSIP_TRANSPORT_TCP, &tcfg, &tcpId);
-        if (status != PJ_SUCCESS)
-            return status;
+        if (status != PJ_SUCCESS) return status;
         pjsua_transport_set_rf4(udpId, 1, kUser, kPassword);
         pjsua_acc_config acc;
         pjsua_acc_config_default(&acc);
@@ -144,14 +131,12 @@ protected:
         acc.cred_info[0].data = pj_cstr(kPassword);
         acc.reg_first_retry_interval = 60;
         status = pjsua_acc_add(&acc, PJ_TRUE, &accId);
-        if (status != PJ_SUCCESS)
-            return status;
+        if (status != PJ_SUCCESS) return status;
         pjsua_acc_set_transport(accId, udpId);
         pjsua_acc_set_online_status(accId, PJ_TRUE);
         return pjsua_start();
     }
-    bool waitForReports(size_t n)
-    {
+    bool waitForReports(size_t n) {
         std::unique_lock<std::mutex> lock(g_mutex);
         return g_changed.wait_for(lock, std::chrono::seconds(30), [n] { return g_reports.size() >= n; });
     }
@@ -165,8 +150,7 @@ protected:
     int udpPort = 0;
 };
 
-TEST_F(PjsuaCoreTest, StartsRegistersScrambledAndReportsOnTheWorkerThread)
-{
+TEST_F(PjsuaCoreTest, StartsRegistersScrambledAndReportsOnTheWorkerThread) {
     ASSERT_EQ(startLibrary(), PJ_SUCCESS);
     ASSERT_TRUE(waitForReports(1));
     const auto got = reports();
@@ -185,12 +169,11 @@ TEST_F(PjsuaCoreTest, StartsRegistersScrambledAndReportsOnTheWorkerThread)
 
     const auto all = service.datagrams();
     ASSERT_GE(all.size(), 2u);
-    EXPECT_TRUE(all[0].framed); // the very first REGISTER
+    EXPECT_TRUE(all[0].framed);  // the very first REGISTER
     EXPECT_EQ(all[0].phone, kUser);
 }
 
-TEST_F(PjsuaCoreTest, DestroyUnregistersAndASecondDestroyIsHarmless)
-{
+TEST_F(PjsuaCoreTest, DestroyUnregistersAndASecondDestroyIsHarmless) {
     ASSERT_EQ(startLibrary(), PJ_SUCCESS);
     ASSERT_TRUE(waitForReports(1));
     ASSERT_TRUE(service.isRegistered(kUser));
@@ -215,20 +198,17 @@ TEST_F(PjsuaCoreTest, DestroyUnregistersAndASecondDestroyIsHarmless)
     EXPECT_EQ(reports().back().status, 200);
 }
 
-TEST_F(PjsuaCoreTest, DestroyWithoutCreateSucceeds)
-{
+TEST_F(PjsuaCoreTest, DestroyWithoutCreateSucceeds) {
     EXPECT_EQ(pjsua_destroy(), PJ_SUCCESS);
     EXPECT_EQ(pjsua_destroy(), PJ_SUCCESS);
 }
 
-TEST_F(PjsuaCoreTest, IdentityWithoutHostIsRefused)
-{
+TEST_F(PjsuaCoreTest, IdentityWithoutHostIsRefused) {
     EXPECT_NE(startLibrary(""), PJ_SUCCESS);
     EXPECT_EQ(pjsua_acc_get_count(), 0u);
 }
 
-TEST_F(PjsuaCoreTest, ScrambleSwitchChecksItsSlot)
-{
+TEST_F(PjsuaCoreTest, ScrambleSwitchChecksItsSlot) {
     ASSERT_EQ(startLibrary(), PJ_SUCCESS);
     pj_assert_set_abort(PJ_FALSE);
     LogCapture log(1);
@@ -247,8 +227,7 @@ TEST_F(PjsuaCoreTest, ScrambleSwitchChecksItsSlot)
 
 // Answered statelessly: a retransmission gets the same answer again and
 // nothing is kept for it (a flood of OPTIONS cannot grow the engine).
-TEST_F(PjsuaCoreTest, OptionsIsAnswered200WithoutATransaction)
-{
+TEST_F(PjsuaCoreTest, OptionsIsAnswered200WithoutATransaction) {
     ASSERT_EQ(startLibrary(), PJ_SUCCESS);
     UdpPeer peer;
     for (int copy = 0; copy < 2; ++copy) {
@@ -261,8 +240,7 @@ TEST_F(PjsuaCoreTest, OptionsIsAnswered200WithoutATransaction)
         auto plain = sipservice::ksRc4(kPassword, frame->cipher.data(), frame->cipher.size());
         const std::string sip(plain.begin(), plain.end());
         EXPECT_EQ(sip.rfind("SIP/2.0 200", 0), 0u) << sip;
-        EXPECT_NE(sip.find("\r\nAllow: INVITE, ACK, BYE, CANCEL, UPDATE, INFO, OPTIONS\r\n"), std::string::npos)
-            << sip;
+        EXPECT_NE(sip.find("\r\nAllow: INVITE, ACK, BYE, CANCEL, UPDATE, INFO, OPTIONS\r\n"), std::string::npos) << sip;
     }
     SipEndpoint* endpt = pjsua_get_pjsip_endpt();
     endpt->lock();
@@ -271,8 +249,7 @@ TEST_F(PjsuaCoreTest, OptionsIsAnswered200WithoutATransaction)
 }
 
 // TCP on the same port: Content-Length frames the stream, nothing is scrambled.
-TEST_F(PjsuaCoreTest, TcpRequestsAreAnsweredPlainOnTheSameConnection)
-{
+TEST_F(PjsuaCoreTest, TcpRequestsAreAnsweredPlainOnTheSameConnection) {
     ASSERT_EQ(startLibrary(), PJ_SUCCESS);
     auto handler = sip_default_handler_create(pjsua_get_pjsip_endpt());
     pjsip_endpt_register_module(pjsua_get_pjsip_endpt(), handler.get());
@@ -283,7 +260,7 @@ TEST_F(PjsuaCoreTest, TcpRequestsAreAnsweredPlainOnTheSameConnection)
     // A read that hears nothing ends after 30 s instead of at the test's time limit.
     timeval patience{30, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
-    UdpPeer fake; // only lends a port number to the Via
+    UdpPeer fake;  // only lends a port number to the Via
     std::string two = "\r\n\r\n" + peerRequest(fake, "NOTIFY", "z9hG4bKt1") + peerRequest(fake, "FOOBAR", "z9hG4bKt2");
     two.replace(two.find("SIP/2.0/UDP"), 11, "SIP/2.0/TCP");
     ASSERT_EQ(::send(fd, two.data(), two.size(), 0), static_cast<ssize_t>(two.size()));
@@ -291,8 +268,7 @@ TEST_F(PjsuaCoreTest, TcpRequestsAreAnsweredPlainOnTheSameConnection)
     char buf[4096];
     while (got.find("SIP/2.0 405") == std::string::npos) {
         const ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         got.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -301,8 +277,7 @@ TEST_F(PjsuaCoreTest, TcpRequestsAreAnsweredPlainOnTheSameConnection)
     pjsip_endpt_unregister_module(pjsua_get_pjsip_endpt(), handler.get());
 }
 
-TEST_F(PjsuaCoreTest, TcpConnectionsAreReportedUpAndDown)
-{
+TEST_F(PjsuaCoreTest, TcpConnectionsAreReportedUpAndDown) {
     ASSERT_EQ(startLibrary(), PJ_SUCCESS);
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in to = loopback(udpPort);
@@ -326,8 +301,7 @@ TEST_F(PjsuaCoreTest, TcpConnectionsAreReportedUpAndDown)
 }
 
 // A callback runs on the worker, which cannot wait for itself to stop.
-TEST_F(PjsuaCoreTest, DestroyFromACallbackIsRefused)
-{
+TEST_F(PjsuaCoreTest, DestroyFromACallbackIsRefused) {
     g_destroyInCallback = true;
     ASSERT_EQ(startLibrary(), PJ_SUCCESS);
     ASSERT_TRUE(waitForReports(1));
@@ -337,4 +311,4 @@ TEST_F(PjsuaCoreTest, DestroyFromACallbackIsRefused)
     EXPECT_EQ(pjsua_destroy(), PJ_SUCCESS);
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,8 @@
 #include "localservice/sip/SipTestService.h"
 #include "localservice/sip/SipText.h"
 
-using sipservice::RegistrarBehaviour;
 using sipservice::ReceivedDatagram;
+using sipservice::RegistrarBehaviour;
 
 namespace {
 
@@ -19,58 +19,48 @@ const char* kPassword = "pa55word";
 
 class RegistrationTest : public EndpointFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EndpointFixture::SetUp();
         service.addAccount(kUser, kPassword);
         ASSERT_TRUE(service.start());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         account.reset();
         EndpointFixture::TearDown();
         service.stop();
     }
-    void makeAccount(const std::string& realm = "127.0.0.1")
-    {
+    void makeAccount(const std::string& realm = "127.0.0.1") {
         PjsuaAccountSettings s;
         s.id = std::string("sip:") + kUser + "@127.0.0.1";
         s.reg_uri = "sip:127.0.0.1:" + std::to_string(service.port());
         s.creds = {{realm, kUser, kPassword}};
         s.reg_first_retry_interval = 60;
         s.user_agent = "PJSUA v2.4 test";
-        account = std::make_unique<PjsuaAccount>(endpt.get(), 0, s, [this](int) {
-            reports.push_back(account->state().status);
-        });
+        account = std::make_unique<PjsuaAccount>(endpt.get(), 0, s,
+                                                 [this](int) { reports.push_back(account->state().status); });
         account->set_transport(udp);
     }
     // Handles events until pred holds; the far end answers on its own thread,
     // so this waits for its datagrams (bounded), never for a timer.
     template <typename Pred>
-    bool pumpUntil(Pred pred)
-    {
+    bool pumpUntil(Pred pred) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
+            if (std::chrono::steady_clock::now() > deadline) return false;
             endpt->handle_events(2);
         }
         return true;
     }
     int registers() { return service.countRequests("REGISTER"); }
     // Moves the driven clock and lets due timers run.
-    void advanceSeconds(double s)
-    {
-        advance(static_cast<long>(s * 1000));
-    }
+    void advanceSeconds(double s) { advance(static_cast<long>(s * 1000)); }
 
     sipservice::SipTestService service;
     std::unique_ptr<PjsuaAccount> account;
     std::vector<int> reports;
 };
 
-TEST_F(RegistrationTest, ChallengeThenSuccessIsReportedOnceWith200)
-{
+TEST_F(RegistrationTest, ChallengeThenSuccessIsReportedOnceWith200) {
     makeAccount("127.0.0.1");
     ASSERT_EQ(account->set_registration(true), PJ_SUCCESS);
     ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
@@ -98,17 +88,16 @@ TEST_F(RegistrationTest, ChallengeThenSuccessIsReportedOnceWith200)
 // Every failure is retried: 60 s after the first, 300 s after each next. A
 // server that is still provisioning the account answers 403 or 404 for a
 // while; a challenge the credentials cannot answer is a failure too.
-TEST_F(RegistrationTest, EveryFailureIsRetriedAfter60ThenEvery300Seconds)
-{
+TEST_F(RegistrationTest, EveryFailureIsRetriedAfter60ThenEvery300Seconds) {
     struct Case {
         int scripted;  // answer of every REGISTER, 0: the behaviour's
         RegistrarBehaviour behaviour;
         int reported;
     };
     const Case cases[] = {
-        {403, RegistrarBehaviour::Normal, 403}, {404, RegistrarBehaviour::Normal, 404},
-        {408, RegistrarBehaviour::Normal, 408}, {500, RegistrarBehaviour::Normal, 500},
-        {503, RegistrarBehaviour::Normal, 503}, {603, RegistrarBehaviour::Normal, 603},
+        {403, RegistrarBehaviour::Normal, 403},   {404, RegistrarBehaviour::Normal, 404},
+        {408, RegistrarBehaviour::Normal, 408},   {500, RegistrarBehaviour::Normal, 500},
+        {503, RegistrarBehaviour::Normal, 503},   {603, RegistrarBehaviour::Normal, 603},
         {0, RegistrarBehaviour::WrongRealm, 401},
     };
     for (const Case& c : cases) {
@@ -144,8 +133,7 @@ TEST_F(RegistrationTest, EveryFailureIsRetriedAfter60ThenEvery300Seconds)
 }
 
 // 423: the registrar's Min-Expires is asked for at once.
-TEST_F(RegistrationTest, IntervalTooBriefTakesMinExpiresAtOnce)
-{
+TEST_F(RegistrationTest, IntervalTooBriefTakesMinExpiresAtOnce) {
     service.setRegisterAnswer(423, "Min-Expires: 600\r\n", 1);
     makeAccount();
     account->set_registration(true);
@@ -159,8 +147,7 @@ TEST_F(RegistrationTest, IntervalTooBriefTakesMinExpiresAtOnce)
 
 // A refresh carries the last challenge's credentials, the nonce count
 // advanced: the registrar takes it without a new 401.
-TEST_F(RegistrationTest, RefreshCarriesCredentialsAndNeedsNoNewChallenge)
-{
+TEST_F(RegistrationTest, RefreshCarriesCredentialsAndNeedsNoNewChallenge) {
     makeAccount();
     account->set_registration(true);
     ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
@@ -172,8 +159,7 @@ TEST_F(RegistrationTest, RefreshCarriesCredentialsAndNeedsNoNewChallenge)
     ASSERT_EQ(registers(), 1);
     std::string refresh;
     for (const auto& d : service.datagrams())
-        if (d.text.rfind("REGISTER ", 0) == 0)
-            refresh = d.text;
+        if (d.text.rfind("REGISTER ", 0) == 0) refresh = d.text;
     EXPECT_NE(refresh.find("nc=00000002"), std::string::npos) << refresh;
 
     // The unregistration too.
@@ -188,8 +174,7 @@ TEST_F(RegistrationTest, RefreshCarriesCredentialsAndNeedsNoNewChallenge)
 // The registrar sees us elsewhere (a NAT): we register that address and
 // remove the binding of the one we named first, so the registrar holds only
 // the address it can reach us at.
-TEST_F(RegistrationTest, ReceivedAndRportRewriteTheContactAndRemoveTheOldBinding)
-{
+TEST_F(RegistrationTest, ReceivedAndRportRewriteTheContactAndRemoveTheOldBinding) {
     const std::string local = std::string("sip:") + kUser + "@127.0.0.1:" + std::to_string(udp->local_port());
     const std::string seen = std::string("sip:") + kUser + "@192.0.2.7:40000";
     service.setSeenAddress("192.0.2.7", 40000);
@@ -208,8 +193,7 @@ TEST_F(RegistrationTest, ReceivedAndRportRewriteTheContactAndRemoveTheOldBinding
     ASSERT_EQ(all.size(), 4u);  // challenged, registered, registered with the address seen, old one removed
     EXPECT_NE(all[1].text.find("\r\nContact: <" + local + ">\r\n"), std::string::npos);
     EXPECT_NE(all[2].text.find("\r\nContact: <" + seen + ">\r\n"), std::string::npos);
-    EXPECT_NE(all[3].text.find("\r\nContact: <" + local + ">\r\nExpires: 0\r\n"), std::string::npos)
-        << all[3].text;
+    EXPECT_NE(all[3].text.find("\r\nContact: <" + local + ">\r\nExpires: 0\r\n"), std::string::npos) << all[3].text;
     EXPECT_EQ(account->contact_hostport(), "192.0.2.7:40000");
     EXPECT_EQ(account->state().expires, 300);
 
@@ -237,8 +221,7 @@ TEST_F(RegistrationTest, ReceivedAndRportRewriteTheContactAndRemoveTheOldBinding
 }
 
 // The REGISTER as peers expect it, line by line.
-TEST_F(RegistrationTest, RegisterHeaderLinesAreCanonical)
-{
+TEST_F(RegistrationTest, RegisterHeaderLinesAreCanonical) {
     makeAccount();
     account->set_registration(true);
     ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
@@ -246,8 +229,7 @@ TEST_F(RegistrationTest, RegisterHeaderLinesAreCanonical)
     const auto parsed = sipservice::parseSipText(text);
     ASSERT_TRUE(parsed);
     std::vector<std::string> names;
-    for (const auto& h : parsed->headers)
-        names.push_back(h.first);
+    for (const auto& h : parsed->headers) names.push_back(h.first);
     EXPECT_EQ(names, (std::vector<std::string>{"Via", "Max-Forwards", "From", "To", "Call-ID", "CSeq", "User-Agent",
                                                "Contact", "Expires", "Content-Length"}));
     const std::string port = std::to_string(udp->local_port());
@@ -255,18 +237,15 @@ TEST_F(RegistrationTest, RegisterHeaderLinesAreCanonical)
     for (const std::string line : {"\r\nMax-Forwards: 70\r\n", "\r\nUser-Agent: PJSUA v2.4 test\r\n",
                                    "\r\nCSeq: 1 REGISTER\r\n", "\r\nExpires: 300\r\n", "\r\nContent-Length: 0\r\n\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
-    EXPECT_NE(text.find("\r\nContact: <sip:" + std::string(kUser) + "@127.0.0.1:" + port + ">\r\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("\r\nContact: <sip:" + std::string(kUser) + "@127.0.0.1:" + port + ">\r\n"), std::string::npos);
 }
 
-TEST_F(RegistrationTest, SilenceTimesOutWith408AndIsRetried)
-{
+TEST_F(RegistrationTest, SilenceTimesOutWith408AndIsRetried) {
     service.setBehaviour(RegistrarBehaviour::NoAnswer);
     makeAccount();
     account->set_registration(true);
     ASSERT_TRUE(pumpUntil([&] { return registers() == 1; }));
-    for (int step = 0; step < 319; ++step)
-        advanceSeconds(0.1);
+    for (int step = 0; step < 319; ++step) advanceSeconds(0.1);
     EXPECT_TRUE(reports.empty());
     advanceSeconds(0.1);
     EXPECT_EQ(reports, std::vector<int>{408});
@@ -278,8 +257,7 @@ TEST_F(RegistrationTest, SilenceTimesOutWith408AndIsRetried)
 
 // Scrambled from the first REGISTER on; keep-alives every 15 s are the two
 // bytes CR LF framed: L + 12 bytes on the wire.
-TEST_F(RegistrationTest, ScrambledRegistrationSendsFramedKeepAlives)
-{
+TEST_F(RegistrationTest, ScrambledRegistrationSendsFramedKeepAlives) {
     udp_set_scramble(udp.get(), 1, kUser, kPassword);
     makeAccount();
     account->set_registration(true);
@@ -304,8 +282,7 @@ TEST_F(RegistrationTest, ScrambledRegistrationSendsFramedKeepAlives)
     }
 }
 
-TEST_F(RegistrationTest, PlainAnswersAreAcceptedWhileScrambling)
-{
+TEST_F(RegistrationTest, PlainAnswersAreAcceptedWhileScrambling) {
     udp_set_scramble(udp.get(), 1, kUser, kPassword);
     service.setAnswerPlain(true);
     makeAccount();
@@ -314,8 +291,7 @@ TEST_F(RegistrationTest, PlainAnswersAreAcceptedWhileScrambling)
     EXPECT_EQ(reports, std::vector<int>{200});
 }
 
-TEST_F(RegistrationTest, RegistrationIsRefreshedBeforeItExpires)
-{
+TEST_F(RegistrationTest, RegistrationIsRefreshedBeforeItExpires) {
     makeAccount();
     account->set_registration(true);
     ASSERT_TRUE(pumpUntil([&] { return !reports.empty(); }));
@@ -329,8 +305,7 @@ TEST_F(RegistrationTest, RegistrationIsRefreshedBeforeItExpires)
 
 // Nothing can be sent: the attempt fails at once, on the calling thread,
 // and is retried like a time-out.
-TEST_F(RegistrationTest, UnsendableRegisterIsReportedAndRetried)
-{
+TEST_F(RegistrationTest, UnsendableRegisterIsReportedAndRetried) {
     makeAccount();
     udp->set_closing();
     EXPECT_EQ(account->set_registration(true), PJ_SUCCESS);
@@ -341,4 +316,4 @@ TEST_F(RegistrationTest, UnsendableRegisterIsReportedAndRetried)
     EXPECT_EQ(registers(), 0);
 }
 
-} // namespace
+}  // namespace

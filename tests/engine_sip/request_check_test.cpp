@@ -10,17 +10,22 @@ protected:
     // The request line, then the usual headers from the peer, then `headers`,
     // then the body (with its Content-Length unless `headers` has one).
     std::string request(const std::string& requestLine, const std::string& method, const std::string& headers,
-                        const std::string& body = "", const std::string& cseq = "1")
-    {
+                        const std::string& body = "", const std::string& cseq = "1") {
         const std::string host = "127.0.0.1:" + std::to_string(peer.port());
         const std::string id = std::to_string(++n_);
-        std::string t = requestLine + "\r\n"
-            "Via: SIP/2.0/UDP " + host + ";rport;branch=z9hG4bKcheck" + id + "\r\n"
-            "Max-Forwards: 70\r\n"
-            "From: <sip:peer@127.0.0.1>;tag=p1\r\n"
-            "To: <sip:engine@127.0.0.1>\r\n"
-            "Call-ID: check-" + id + "\r\n"
-            "CSeq: " + cseq + " " + method + "\r\n" + headers;
+        std::string t = requestLine +
+                        "\r\n"
+                        "Via: SIP/2.0/UDP " +
+                        host + ";rport;branch=z9hG4bKcheck" + id +
+                        "\r\n"
+                        "Max-Forwards: 70\r\n"
+                        "From: <sip:peer@127.0.0.1>;tag=p1\r\n"
+                        "To: <sip:engine@127.0.0.1>\r\n"
+                        "Call-ID: check-" +
+                        id +
+                        "\r\n"
+                        "CSeq: " +
+                        cseq + " " + method + "\r\n" + headers;
         if (headers.find("Content-Length") == std::string::npos)
             t += "Content-Length: " + std::to_string(body.size()) + "\r\n";
         return t + "\r\n" + body;
@@ -30,13 +35,13 @@ private:
     int n_ = 0;
 };
 
-const std::string kSdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-                         "m=audio 4000 RTP/AVP 0\r\n";
+const std::string kSdp =
+    "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+    "m=audio 4000 RTP/AVP 0\r\n";
 
-TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer)
-{
-    const std::string multipart = "--b1\r\nContent-Type: application/sdp\r\nContent-Type: text/plain\r\n\r\n" + kSdp +
-                                  "\r\n--b1--\r\n";
+TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer) {
+    const std::string multipart =
+        "--b1\r\nContent-Type: application/sdp\r\nContent-Type: text/plain\r\n\r\n" + kSdp + "\r\n--b1--\r\n";
     struct Case {
         const char* what;
         std::string text;
@@ -81,8 +86,8 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer)
                  "Contact: <sip:peer@127.0.0.1>\r\nContent-Type: application/sdp\r\ne: gzip\r\n", kSdp),
          415, nullptr},
         {"UPDATE with a text body",
-         request("UPDATE sip:engine@127.0.0.1 SIP/2.0", "UPDATE",
-                 "Contact: <sip:peer@127.0.0.1>\r\nc: text/plain\r\n", "hello"),
+         request("UPDATE sip:engine@127.0.0.1 SIP/2.0", "UPDATE", "Contact: <sip:peer@127.0.0.1>\r\nc: text/plain\r\n",
+                 "hello"),
          415, nullptr},
         {"MESSAGE with a text body is not the engine's to read",
          request("MESSAGE sip:engine@127.0.0.1 SIP/2.0", "MESSAGE", "Content-Type: text/plain\r\n", "hello"), 405,
@@ -99,10 +104,12 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer)
          400, nullptr},
         // RFC 4475 cparam01, cparam02, regescrt: all valid.
         {"REGISTER with a Contact parameter outside brackets",
-         request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER", "Contact: sip:+19725552222@gw1.example.net;unknownparam\r\n"),
+         request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER",
+                 "Contact: sip:+19725552222@gw1.example.net;unknownparam\r\n"),
          200, nullptr},
         {"REGISTER with a URI parameter inside brackets",
-         request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER", "Contact: <sip:+19725552222@gw1.example.net;unknownparam>\r\n"),
+         request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER",
+                 "Contact: <sip:+19725552222@gw1.example.net;unknownparam>\r\n"),
          200, nullptr},
         {"REGISTER with URI headers inside brackets",
          request("REGISTER sip:127.0.0.1 SIP/2.0", "REGISTER",
@@ -140,8 +147,7 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer)
 
 // However its lines end, a multipart request is refused 415 with its body
 // unread; one whose request line is split by a blank line gets nothing.
-TEST_F(RequestCheckTest, MultipartInAnyLineLayoutIsRefusedUnread)
-{
+TEST_F(RequestCheckTest, MultipartInAnyLineLayoutIsRefusedUnread) {
     const std::string body = "--b1\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\nhi\r\n--b1--\r\n";
     auto withEnds = [](std::string text, const std::string& end) {
         const size_t head = text.find("\r\n\r\n") + 4;
@@ -179,8 +185,7 @@ TEST_F(RequestCheckTest, MultipartInAnyLineLayoutIsRefusedUnread)
     }
 }
 
-TEST_F(RequestCheckTest, RefusedAckGetsNoAnswer)
-{
+TEST_F(RequestCheckTest, RefusedAckGetsNoAnswer) {
     peer.sendTo(request("ACK sip:engine@127.0.0.1 SIP/7.0", "ACK", ""), engineAddr());
     peer.sendTo(request("ACK unknownscheme:x SIP/2.0", "ACK", "Require: foo\r\n"), engineAddr());
     pump();

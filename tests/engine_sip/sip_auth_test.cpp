@@ -4,15 +4,13 @@
 
 namespace {
 
-TEST(DigestAuth, MatchesTheRfc2617Example)
-{
+TEST(DigestAuth, MatchesTheRfc2617Example) {
     EXPECT_EQ(sip_digest_response("Mufasa", "testrealm@host.com", "Circle Of Life", "GET", "/dir/index.html",
                                   "dcd98b7102dd2f0e8b11d0f600bfb0c093", "auth", "00000001", "0a4f113b"),
               "6629fae49393a05397450978507c4ef1");
 }
 
-SipRequest registerRequest()
-{
+SipRequest registerRequest() {
     SipRequest req("REGISTER", "sip:sip.example.com");
     req.add("Via", "SIP/2.0/UDP 127.0.0.1:6070;rport;branch=z9hG4bKfirst");
     req.add("From", "<sip:1001@sip.example.com>;tag=a");
@@ -22,22 +20,22 @@ SipRequest registerRequest()
     return req;
 }
 
-std::string challenge(int code, const std::string& realm, const std::string& extra = "")
-{
+std::string challenge(int code, const std::string& realm, const std::string& extra = "") {
     const std::string header = code == 401 ? "WWW-Authenticate" : "Proxy-Authenticate";
-    return "SIP/2.0 " + std::to_string(code) + " Unauthorized\r\n"
+    return "SIP/2.0 " + std::to_string(code) +
+           " Unauthorized\r\n"
            "Via: SIP/2.0/UDP 127.0.0.1:6070;rport;branch=z9hG4bKfirst\r\n"
            "From: <sip:1001@sip.example.com>;tag=a\r\n"
            "To: <sip:1001@sip.example.com>;tag=b\r\n"
            "Call-ID: c1\r\n"
-           "CSeq: 1 REGISTER\r\n"
-        + header + ": Digest realm=\"" + realm + "\", nonce=\"n0nce\", qop=\"auth\"" + extra + "\r\n"
+           "CSeq: 1 REGISTER\r\n" +
+           header + ": Digest realm=\"" + realm + "\", nonce=\"n0nce\", qop=\"auth\"" + extra +
+           "\r\n"
            "Content-Length: 0\r\n\r\n";
 }
 
 // Only the configured realm is answered, without regard to case.
-TEST(DigestAuth, AnswersOnlyTheConfiguredRealm)
-{
+TEST(DigestAuth, AnswersOnlyTheConfiguredRealm) {
     struct Case {
         const char* name;
         int code;
@@ -75,18 +73,15 @@ TEST(DigestAuth, AnswersOnlyTheConfiguredRealm)
 }
 
 // The Authorization header of a printed request, parsed as a server would.
-osip_authorization_t* authorizationOf(const SipRequest& req, SipMsgPtr& holder)
-{
+osip_authorization_t* authorizationOf(const SipRequest& req, SipMsgPtr& holder) {
     const std::string text = req.print();
     holder = sip_msg_parse(text.data(), text.size());
     osip_authorization_t* auth = nullptr;
-    if (!holder || osip_message_get_authorization(holder.get(), 0, &auth) < 0)
-        return nullptr;
+    if (!holder || osip_message_get_authorization(holder.get(), 0, &auth) < 0) return nullptr;
     return auth;
 }
 
-TEST(DigestAuth, ResponseValueVerifiesOnTheServerSide)
-{
+TEST(DigestAuth, ResponseValueVerifiesOnTheServerSide) {
     const std::string chalText = challenge(401, "sip.example.com");
     SipMsgPtr chal = sip_msg_parse(chalText.data(), chalText.size());
     SipRequest retry = registerRequest();
@@ -102,8 +97,7 @@ TEST(DigestAuth, ResponseValueVerifiesOnTheServerSide)
 
 // Later requests carry the last challenge's credentials, the nonce count
 // advancing, each verifiable on its own.
-TEST(DigestAuth, LaterRequestsReuseTheChallengeWithTheNextNonceCount)
-{
+TEST(DigestAuth, LaterRequestsReuseTheChallengeWithTheNextNonceCount) {
     const std::string chalText = challenge(401, "sip.example.com");
     SipMsgPtr chal = sip_msg_parse(chalText.data(), chalText.size());
     SipAuthSession session({{"sip.example.com", "1001", "secret"}});
@@ -130,4 +124,4 @@ TEST(DigestAuth, LaterRequestsReuseTheChallengeWithTheNextNonceCount)
     EXPECT_FALSE(SipAuthSession::is_stale(chal.get()));
 }
 
-} // namespace
+}  // namespace

@@ -20,26 +20,31 @@ const std::string kInvite =
     "Contact: <sip:caller@10.0.0.9:5070>\r\n"
     "Content-Length: 0\r\n\r\n";
 
-SipMsgPtr parse(const std::string& text)
-{
+SipMsgPtr parse(const std::string& text) {
     return sip_msg_parse(text.data(), text.size());
 }
 
 // A request of the caller inside the dialog.
 std::string callerRequest(const std::string& method, int cseq, const std::string& toTag,
-                          const std::string& fromTag = "caller-tag", const std::string& callId = "dialog-1")
-{
-    return method + " sip:8613800138000@127.0.0.1 SIP/2.0\r\n"
-        "Via: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bK" + method + std::to_string(cseq) + "\r\n"
-        "Max-Forwards: 70\r\nFrom: <sip:caller@example.org>;tag=" + fromTag + "\r\n"
-        "To: <sip:8613800138000@127.0.0.1>;tag=" + toTag + "\r\n"
-        "Call-ID: " + callId + "\r\nCSeq: " + std::to_string(cseq) + " " + method + "\r\nContent-Length: 0\r\n\r\n";
+                          const std::string& fromTag = "caller-tag", const std::string& callId = "dialog-1") {
+    return method +
+           " sip:8613800138000@127.0.0.1 SIP/2.0\r\n"
+           "Via: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bK" +
+           method + std::to_string(cseq) +
+           "\r\n"
+           "Max-Forwards: 70\r\nFrom: <sip:caller@example.org>;tag=" +
+           fromTag +
+           "\r\n"
+           "To: <sip:8613800138000@127.0.0.1>;tag=" +
+           toTag +
+           "\r\n"
+           "Call-ID: " +
+           callId + "\r\nCSeq: " + std::to_string(cseq) + " " + method + "\r\nContent-Length: 0\r\n\r\n";
 }
 
 class Dialog : public EndpointFixture {};
 
-TEST_F(Dialog, TakesOnlyItsOwnRequestsInOrder)
-{
+TEST_F(Dialog, TakesOnlyItsOwnRequestsInOrder) {
     SipMsgPtr invite = parse(kInvite);
     ASSERT_TRUE(invite);
     SipDialog dialog = SipDialog::incoming(invite.get(), "mine", udp, peer.address());
@@ -68,8 +73,7 @@ TEST_F(Dialog, TakesOnlyItsOwnRequestsInOrder)
     }
 }
 
-TEST_F(Dialog, RequestsFollowAStrictFirstRoute)
-{
+TEST_F(Dialog, RequestsFollowAStrictFirstRoute) {
     SipMsgPtr invite = parse(kInvite);
     ASSERT_TRUE(invite);
     SipDialog dialog = SipDialog::incoming(invite.get(), "mine", udp, peer.address());
@@ -87,23 +91,22 @@ TEST_F(Dialog, RequestsFollowAStrictFirstRoute)
 
 // The caller's view: the answer's Record-Route, reversed, with a loose first
 // route; the Request-URI stays the answer's Contact.
-TEST_F(Dialog, AnswerGivesTheCallerItsRouteAndTarget)
-{
-    SipDialog dialog =
-        SipDialog::outgoing("dialog-3", "sip:8613800138000@127.0.0.1", "mine", "sip:13800000000@10.0.0.5", udp,
-                            peer.address());
+TEST_F(Dialog, AnswerGivesTheCallerItsRouteAndTarget) {
+    SipDialog dialog = SipDialog::outgoing("dialog-3", "sip:8613800138000@127.0.0.1", "mine",
+                                           "sip:13800000000@10.0.0.5", udp, peer.address());
     const auto invite = sipservice::parseSipText(dialog.make_request("INVITE", dialog.local_cseq()).print());
     ASSERT_TRUE(invite);
     EXPECT_EQ(invite->startLine, "INVITE sip:13800000000@10.0.0.5 SIP/2.0");
     EXPECT_EQ(invite->header("To"), "<sip:13800000000@10.0.0.5>");
-    SipMsgPtr ok = parse("SIP/2.0 200 OK\r\n"
-                         "Via: SIP/2.0/UDP 127.0.0.1:6060;branch=z9hG4bKx\r\n"
-                         "Record-Route: <sip:p2@10.0.0.2;lr>\r\n"
-                         "Record-Route: <sip:p1@10.0.0.1;lr>\r\n"
-                         "From: <sip:8613800138000@127.0.0.1>;tag=mine\r\n"
-                         "To: <sip:13800000000@10.0.0.5>;tag=callee\r\n"
-                         "Call-ID: dialog-3\r\nCSeq: 1 INVITE\r\n"
-                         "Contact: <sip:callee@10.0.0.7:5080>\r\nContent-Length: 0\r\n\r\n");
+    SipMsgPtr ok = parse(
+        "SIP/2.0 200 OK\r\n"
+        "Via: SIP/2.0/UDP 127.0.0.1:6060;branch=z9hG4bKx\r\n"
+        "Record-Route: <sip:p2@10.0.0.2;lr>\r\n"
+        "Record-Route: <sip:p1@10.0.0.1;lr>\r\n"
+        "From: <sip:8613800138000@127.0.0.1>;tag=mine\r\n"
+        "To: <sip:13800000000@10.0.0.5>;tag=callee\r\n"
+        "Call-ID: dialog-3\r\nCSeq: 1 INVITE\r\n"
+        "Contact: <sip:callee@10.0.0.7:5080>\r\nContent-Length: 0\r\n\r\n");
     ASSERT_TRUE(ok);
     dialog.take_answer(ok.get());
     const auto bye = sipservice::parseSipText(dialog.make_request("BYE", dialog.next_local_cseq()).print());
@@ -116,4 +119,4 @@ TEST_F(Dialog, AnswerGivesTheCallerItsRouteAndTarget)
     EXPECT_EQ(sip_addr_host(hop) + ":" + std::to_string(sip_addr_port(hop)), "10.0.0.1:5060");
 }
 
-} // namespace
+}  // namespace

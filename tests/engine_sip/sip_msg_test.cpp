@@ -26,8 +26,7 @@ const std::string kRegister =
     "Expires: 300\r\n"
     "Content-Length: 0\r\n\r\n";
 
-TEST(SipMessage, ParsesAndPrintsARequestKeepingItsHeaders)
-{
+TEST(SipMessage, ParsesAndPrintsARequestKeepingItsHeaders) {
     SipMsgPtr msg = sip_msg_parse(kRegister.data(), kRegister.size());
     ASSERT_TRUE(msg);
     EXPECT_TRUE(sip_msg_is_request(msg.get()));
@@ -42,8 +41,7 @@ TEST(SipMessage, ParsesAndPrintsARequestKeepingItsHeaders)
     EXPECT_NE(printed.find("Expires: 300"), std::string::npos);
 }
 
-TEST(SipMessage, ResponseCopiesTransactionHeadersAndAddsToTag)
-{
+TEST(SipMessage, ResponseCopiesTransactionHeadersAndAddsToTag) {
     SipMsgPtr req = sip_msg_parse(kRegister.data(), kRegister.size());
     ASSERT_TRUE(req);
     SipMsgPtr resp = sip_msg_create_response(req.get(), 405);
@@ -57,8 +55,7 @@ TEST(SipMessage, ResponseCopiesTransactionHeadersAndAddsToTag)
 }
 
 // Whatever arrives must be turned away cleanly, never read past its end.
-TEST(SipMessage, RejectsMalformedInput)
-{
+TEST(SipMessage, RejectsMalformedInput) {
     auto without = [](const std::string& header) {
         std::string s = kRegister;
         const auto at = s.find(header);
@@ -90,10 +87,10 @@ TEST(SipMessage, RejectsMalformedInput)
 
 // The engine takes no multipart body: such a message keeps its headers and its
 // type, loses the body, and parsing a flood of malformed ones costs no memory.
-TEST(SipMessage, MultipartBodiesAreDroppedUnreadAndLeakNothing)
-{
-    const std::string body = "--b1\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\nhello\r\n"
-                             "--b1\r\nContent-Type: application/sdp\r\n\r\nv=0\r\n--b1--\r\n";
+TEST(SipMessage, MultipartBodiesAreDroppedUnreadAndLeakNothing) {
+    const std::string body =
+        "--b1\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\nhello\r\n"
+        "--b1\r\nContent-Type: application/sdp\r\n\r\nv=0\r\n--b1--\r\n";
     const std::vector<std::pair<const char*, std::string>> types = {
         {"Content-Type", "multipart/mixed;boundary=b1"},
         {"c", "Multipart/Alternative; boundary=b1"},
@@ -118,11 +115,9 @@ TEST(SipMessage, MultipartBodiesAreDroppedUnreadAndLeakNothing)
     text.replace(text.find("Content-Length: 0"), 17,
                  "Content-Type: multipart/mixed;boundary=b1\r\nContent-Length: " + std::to_string(body.size()));
     text += body;
-    for (int i = 0; i < 10; ++i)
-        sip_msg_parse(text.data(), text.size());
+    for (int i = 0; i < 10; ++i) sip_msg_parse(text.data(), text.size());
     const size_t before = __sanitizer_get_current_allocated_bytes();
-    for (int i = 0; i < 2000; ++i)
-        sip_msg_parse(text.data(), text.size());
+    for (int i = 0; i < 2000; ++i) sip_msg_parse(text.data(), text.size());
     EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 16 * 1024);
 #endif
 }
@@ -131,10 +126,10 @@ TEST(SipMessage, MultipartBodiesAreDroppedUnreadAndLeakNothing)
 // engine and libosip2 alike: however a multipart type is written (CR, LF or
 // CRLF line ends in any mix, folded, compact), libosip2's MIME reader never
 // gets the body, and reading a flood of such messages costs no memory.
-TEST(SipMessage, MultipartInAnyLineLayoutNeverReachesTheMimeReader)
-{
-    const std::string body = "--b1\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\nhello\r\n"
-                             "--b1\r\nContent-Type: application/sdp\r\n\r\nv=0\r\n--b1--\r\n";
+TEST(SipMessage, MultipartInAnyLineLayoutNeverReachesTheMimeReader) {
+    const std::string body =
+        "--b1\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\nhello\r\n"
+        "--b1\r\nContent-Type: application/sdp\r\n\r\nv=0\r\n--b1--\r\n";
     // The header lines of kRegister with the given line ends in turn, the
     // multipart type inserted as `type`, then the empty line and the body.
     auto layout = [&body](const std::vector<const char*>& ends, const std::string& type, const char* blank = nullptr) {
@@ -146,8 +141,7 @@ TEST(SipMessage, MultipartInAnyLineLayoutNeverReachesTheMimeReader)
         lines.back() = "Content-Length: " + std::to_string(body.size());
         lines.insert(lines.end() - 1, type);
         std::string text;
-        for (size_t i = 0; i < lines.size(); ++i)
-            text += lines[i] + ends[i % ends.size()];
+        for (size_t i = 0; i < lines.size(); ++i) text += lines[i] + ends[i % ends.size()];
         return text + (blank ? blank : ends[0]) + body;
     };
     const std::string type = "Content-Type: multipart/mixed;boundary=b1";
@@ -173,27 +167,25 @@ TEST(SipMessage, MultipartInAnyLineLayoutNeverReachesTheMimeReader)
     }
     // A blank line inside the request line ends the headers there: nothing
     // to answer, nothing read.
-    const std::string split = "MESSAGE sip:u@127.0.0.1\n\n SIP/2.0\r\n" + layout({"\r\n"}, type).substr(kRegister.find("\r\n") + 2);
+    const std::string split =
+        "MESSAGE sip:u@127.0.0.1\n\n SIP/2.0\r\n" + layout({"\r\n"}, type).substr(kRegister.find("\r\n") + 2);
     EXPECT_FALSE(sip_msg_read(split.data(), split.size()).msg);
 #ifdef SIP_MSG_TEST_COUNTS_HEAP
-    for (const auto& [name, text] : forms)
-        sip_msg_parse(text.data(), text.size());
+    for (const auto& [name, text] : forms) sip_msg_parse(text.data(), text.size());
     const size_t before = __sanitizer_get_current_allocated_bytes();
     for (int i = 0; i < 500; ++i) {
-        for (const auto& [name, text] : forms)
-            sip_msg_parse(text.data(), text.size());
+        for (const auto& [name, text] : forms) sip_msg_parse(text.data(), text.size());
         sip_msg_parse(split.data(), split.size());
     }
     EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 16 * 1024);
 #endif
 }
 
-TEST(SipMessage, BranchesAreFreshAndCarryTheMagicCookie)
-{
+TEST(SipMessage, BranchesAreFreshAndCarryTheMagicCookie) {
     const std::string a = sip_new_branch();
     const std::string b = sip_new_branch();
     EXPECT_EQ(a.rfind("z9hG4bK", 0), 0u);
     EXPECT_NE(a, b);
 }
 
-} // namespace
+}  // namespace

@@ -25,16 +25,14 @@ constexpr long kIdleTimeout = SipTcpConnectionTable::kIdleTimeoutMsec;
 // A peer's connection to the listener.
 class TcpPeer {
 public:
-    explicit TcpPeer(const sockaddr_in& to) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
+    explicit TcpPeer(const sockaddr_in& to) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
     }
     ~TcpPeer() { ::close(fd_); }
     bool connected() const { return connected_; }
     void send(const std::string& text) const { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
     // Reads what has arrived; true once the engine has closed its end.
-    bool closedByEngine()
-    {
+    bool closedByEngine() {
         char buf[4096];
         for (;;) {
             const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
@@ -46,13 +44,11 @@ public:
         }
     }
     // Everything the engine sent so far.
-    const std::string& received()
-    {
+    const std::string& received() {
         closedByEngine();
         return received_;
     }
-    int port() const
-    {
+    int port() const {
         sockaddr_in me{};
         socklen_t len = sizeof me;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&me), &len);
@@ -67,37 +63,36 @@ private:
 
 class TcpConnectionLimitsTest : public EndpointFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EndpointFixture::SetUp();
         ASSERT_EQ(SipTcpListener::create(endpt.get(), "127.0.0.1", 0, &listener), PJ_SUCCESS);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         listener.reset();
         EndpointFixture::TearDown();
     }
     sockaddr_in listenerAddr() const { return loopback(listener->local_port()); }
-    std::string options(const TcpPeer& from, const std::string& branch) const
-    {
+    std::string options(const TcpPeer& from, const std::string& branch) const {
         return "OPTIONS sip:engine@127.0.0.1 SIP/2.0\r\n"
-               "Via: SIP/2.0/TCP 127.0.0.1:" + std::to_string(from.port()) + ";branch=z9hG4bK" + branch + "\r\n"
+               "Via: SIP/2.0/TCP 127.0.0.1:" +
+               std::to_string(from.port()) + ";branch=z9hG4bK" + branch +
+               "\r\n"
                "Max-Forwards: 70\r\nFrom: <sip:peer@127.0.0.1>;tag=p1\r\nTo: <sip:engine@127.0.0.1>\r\n"
-               "Call-ID: tcp-" + branch + "\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n";
+               "Call-ID: tcp-" +
+               branch + "\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n";
     }
 
     std::shared_ptr<SipTcpListener> listener;
 };
 
-TEST_F(TcpConnectionLimitsTest, UnfinishedMessagesAndSilenceEndConnections)
-{
+TEST_F(TcpConnectionLimitsTest, UnfinishedMessagesAndSilenceEndConnections) {
     TcpPeer silent(listenerAddr());
     TcpPeer halfHeader(listenerAddr());
     TcpPeer trickle(listenerAddr());
     TcpPeer talker(listenerAddr());
     TcpPeer keepAlive(listenerAddr());
-    ASSERT_TRUE(silent.connected() && halfHeader.connected() && trickle.connected() && talker.connected()
-                && keepAlive.connected());
+    ASSERT_TRUE(silent.connected() && halfHeader.connected() && trickle.connected() && talker.connected() &&
+                keepAlive.connected());
     pump();
     halfHeader.send("OPTIONS sip:engine@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/TCP 127.0");
     talker.send(options(talker, "t1"));
@@ -132,8 +127,7 @@ TEST_F(TcpConnectionLimitsTest, UnfinishedMessagesAndSilenceEndConnections)
     EXPECT_EQ(listener->connections().size(), 0u);
 }
 
-TEST_F(TcpConnectionLimitsTest, PastTheLimitTheConnectionNearestItsTimeOutMakesRoom)
-{
+TEST_F(TcpConnectionLimitsTest, PastTheLimitTheConnectionNearestItsTimeOutMakesRoom) {
     listener->connections().set_limit(3);
     TcpPeer talker(listenerAddr());
     pump();
@@ -159,41 +153,34 @@ TEST_F(TcpConnectionLimitsTest, PastTheLimitTheConnectionNearestItsTimeOutMakesR
 // Fills the descriptor table up to a lowered soft limit, and gives it back.
 class DescriptorFiller {
 public:
-    explicit DescriptorFiller(rlim_t headroom)
-    {
+    explicit DescriptorFiller(rlim_t headroom) {
         getrlimit(RLIMIT_NOFILE, &saved_);
         rlimit lowered = saved_;
         lowered.rlim_cur = static_cast<rlim_t>(highestOpenFd() + 1) + headroom;
         setrlimit(RLIMIT_NOFILE, &lowered);
         for (;;) {
             const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                break;
+            if (fd < 0) break;
             held_.push_back(fd);
         }
     }
-    ~DescriptorFiller()
-    {
-        for (int fd : held_)
-            ::close(fd);
+    ~DescriptorFiller() {
+        for (int fd : held_) ::close(fd);
         setrlimit(RLIMIT_NOFILE, &saved_);
     }
 
 private:
-    static int highestOpenFd()
-    {
+    static int highestOpenFd() {
         int highest = 0;
         for (int fd = 0; fd < 4096; ++fd)
-            if (::fcntl(fd, F_GETFD) != -1)
-                highest = fd;
+            if (::fcntl(fd, F_GETFD) != -1) highest = fd;
         return highest;
     }
     rlimit saved_{};
     std::vector<int> held_;
 };
 
-TEST_F(TcpConnectionLimitsTest, AcceptingPausesWhileNoDescriptorIsLeft)
-{
+TEST_F(TcpConnectionLimitsTest, AcceptingPausesWhileNoDescriptorIsLeft) {
     LogCapture log(2);
     TcpPeer waiting(listenerAddr());  // in the backlog until a descriptor is free
     ASSERT_TRUE(waiting.connected());
@@ -212,4 +199,4 @@ TEST_F(TcpConnectionLimitsTest, AcceptingPausesWhileNoDescriptorIsLeft)
     EXPECT_NE(waiting.received().find("late"), std::string::npos) << "accepting did not resume";
 }
 
-} // namespace
+}  // namespace

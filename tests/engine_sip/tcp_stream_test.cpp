@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(TcpStream, MessagesAreCutByContentLength)
-{
+TEST(TcpStream, MessagesAreCutByContentLength) {
     const std::string head = "MESSAGE sip:a@b SIP/2.0\r\nVia: SIP/2.0/TCP h;branch=z9hG4bK1\r\n";
     struct Case {
         const char* name;
@@ -16,8 +15,7 @@ TEST(TcpStream, MessagesAreCutByContentLength)
         {"no body", head + "Content-Length: 0\r\n\r\n", static_cast<long>(head.size() + 21), 0},
         {"body present", head + "Content-Length: 5\r\n\r\nhello", static_cast<long>(head.size() + 26), 0},
         {"compact form", head + "l: 5\r\n\r\nhelloEXTRA", static_cast<long>(head.size() + 13), 0},
-        {"keep-alive before", "\r\n\r\n" + head + "Content-Length: 0\r\n\r\n", static_cast<long>(head.size() + 21),
-         4},
+        {"keep-alive before", "\r\n\r\n" + head + "Content-Length: 0\r\n\r\n", static_cast<long>(head.size() + 21), 4},
         {"body still coming", head + "Content-Length: 10\r\n\r\nhel", 0, 0},
         {"headers still coming", head, 0, 0},
         {"no Content-Length counts as empty", head + "\r\n", static_cast<long>(head.size() + 2), 0},
@@ -41,4 +39,4 @@ TEST(TcpStream, MessagesAreCutByContentLength)
     }
 }
 
-} // namespace
+}  // namespace

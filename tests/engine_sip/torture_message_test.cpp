@@ -14,35 +14,30 @@ namespace {
 class TortureMessageTest : public EndpointFixture {
 protected:
     // `$VIA` becomes the peer's sent-by, `$BODY` the length and the body.
-    std::string fill(std::string text, const std::string& body = "")
-    {
+    std::string fill(std::string text, const std::string& body = "") {
         const std::string via = "127.0.0.1:" + std::to_string(peer.port());
-        for (size_t at; (at = text.find("$VIA")) != std::string::npos;)
-            text.replace(at, 4, via);
+        for (size_t at; (at = text.find("$VIA")) != std::string::npos;) text.replace(at, 4, via);
         const size_t at = text.find("$LEN");
-        if (at != std::string::npos)
-            text.replace(at, 4, std::to_string(body.size()));
+        if (at != std::string::npos) text.replace(at, 4, std::to_string(body.size()));
         return text + body;
     }
     // The status line the peer got, or "" when nothing came.
-    std::string statusLine(const std::string& text)
-    {
+    std::string statusLine(const std::string& text) {
         peer.sendTo(text, engineAddr());
         pump();
         auto reply = peer.receiveNow();
-        if (!reply)
-            return {};
+        if (!reply) return {};
         const std::string answer = asText(*reply);
         EXPECT_FALSE(peer.receiveNow()) << "one answer only";
         return answer.substr(0, answer.find("\r\n"));
     }
 };
 
-const std::string kSdp = "v=0\r\no=mhandley 29739 7272939 IN IP4 192.0.2.3\r\ns=-\r\nc=IN IP4 192.0.2.4\r\n"
-                         "t=0 0\r\nm=audio 49217 RTP/AVP 0 12\r\n";
+const std::string kSdp =
+    "v=0\r\no=mhandley 29739 7272939 IN IP4 192.0.2.3\r\ns=-\r\nc=IN IP4 192.0.2.4\r\n"
+    "t=0 0\r\nm=audio 49217 RTP/AVP 0 12\r\n";
 
-TEST_F(TortureMessageTest, EachMessageGetsItsAnswer)
-{
+TEST_F(TortureMessageTest, EachMessageGetsItsAnswer) {
     struct Case {
         const char* name;
         std::string text;
@@ -75,16 +70,16 @@ TEST_F(TortureMessageTest, EachMessageGetsItsAnswer)
                           "sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*:&it+has=1,weird!*pas$wo~d_too."
                           "(doesn't-it)@example.com SIP/2.0\r\n"
                           "Via: SIP/2.0/UDP $VIA;branch=z9hG4bK-.!%66*_+`'~\r\n"
-                          "To: \"BEL:\\\x07 NUL:\\")
-              + std::string(1, '\0')
-              + " DEL:\\\x7f\" <sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*@example.com>\r\n"
-                "From: token1~` token2'+_ token3*%!.- <sip:mundane@example.com>;fromParam''~+*_!.-%=\"x\";"
-                "tag=_token~1'+`*%!-.\r\n"
-                "Call-ID: intmeth.word%ZK-!.*_+'@word`~)(><:\\/\"][?}{\r\n"
-                "CSeq: 139122385 !interesting-Method0123456789_*+`.%indeed'~\r\n"
-                "Max-Forwards: 255\r\n"
-                "extensionHeader-!.%*+_`'~: \xef\xbb\xbf\xe5\xa4\xa7\xe5\x81\x9c\xe9\x9b\xbb\r\n"
-                "Content-Length: 0\r\n\r\n"),
+                          "To: \"BEL:\\\x07 NUL:\\") +
+              std::string(1, '\0') +
+              " DEL:\\\x7f\" <sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*@example.com>\r\n"
+              "From: token1~` token2'+_ token3*%!.- <sip:mundane@example.com>;fromParam''~+*_!.-%=\"x\";"
+              "tag=_token~1'+`*%!-.\r\n"
+              "Call-ID: intmeth.word%ZK-!.*_+'@word`~)(><:\\/\"][?}{\r\n"
+              "CSeq: 139122385 !interesting-Method0123456789_*+`.%indeed'~\r\n"
+              "Max-Forwards: 255\r\n"
+              "extensionHeader-!.%*+_`'~: \xef\xbb\xbf\xe5\xa4\xa7\xe5\x81\x9c\xe9\x9b\xbb\r\n"
+              "Content-Length: 0\r\n\r\n"),
          "SIP/2.0 405"},
         {"escnull: escaped NULs in URIs",
          fill("REGISTER sip:example.com SIP/2.0\r\nTo: sip:null-%00-null@example.com\r\n"
@@ -101,11 +96,12 @@ TEST_F(TortureMessageTest, EachMessageGetsItsAnswer)
               "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nl: 0\r\n\r\n"),
          "SIP/2.0 405"},
         {"dblreq: bytes past Content-Length in the datagram",
-         fill("REGISTER sip:example.com SIP/2.0\r\nTo: sip:j.user@example.com\r\n"
-              "From: sip:j.user@example.com;tag=43251j3j324\r\nMax-Forwards: 8\r\nI: dblreq.0ha0isndaksdj99sdfafnl3lk233412\r\n"
-              "Contact: sip:j.user@host.example.com\r\nCSeq: 8 REGISTER\r\n"
-              "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw23492\r\nContent-Length: 0\r\n\r\n"
-              "INVITE sip:joe@example.com SIP/2.0\r\nt: sip:joe@example.com\r\n\r\n"),
+         fill(
+             "REGISTER sip:example.com SIP/2.0\r\nTo: sip:j.user@example.com\r\n"
+             "From: sip:j.user@example.com;tag=43251j3j324\r\nMax-Forwards: 8\r\nI: dblreq.0ha0isndaksdj99sdfafnl3lk233412\r\n"
+             "Contact: sip:j.user@host.example.com\r\nCSeq: 8 REGISTER\r\n"
+             "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw23492\r\nContent-Length: 0\r\n\r\n"
+             "INVITE sip:joe@example.com SIP/2.0\r\nt: sip:joe@example.com\r\n\r\n"),
          "SIP/2.0 200"},
         {"semiuri: ; in the user part",
          fill("OPTIONS sip:user;par=u%40example.net@example.com SIP/2.0\r\nTo: sip:j_user@example.com\r\n"
@@ -137,147 +133,170 @@ TEST_F(TortureMessageTest, EachMessageGetsItsAnswer)
          "SIP/2.0 405"},
 
         // Malformed requests that can be addressed: 400 naming the fault.
-        {"badinv01: extra header separators", fill(
-             "INVITE sip:user@example.com SIP/2.0\r\nTo: sip:j.user@example.com\r\n"
-             "From: sip:caller@example.net;tag=134161461246\r\nMax-Forwards: 7\r\n"
-             "Call-ID: badinv01.0ha0isndaksdjasdf3234nas\r\nCSeq: 8 INVITE\r\n"
-             "Via: SIP/2.0/UDP $VIA;;,;,,\r\nContact: \"Joe\" <sip:joe@example.org>;;;;\r\n"
-             "Content-Length: $LEN\r\nContent-Type: application/sdp\r\n\r\n", kSdp),
+        {"badinv01: extra header separators",
+         fill("INVITE sip:user@example.com SIP/2.0\r\nTo: sip:j.user@example.com\r\n"
+              "From: sip:caller@example.net;tag=134161461246\r\nMax-Forwards: 7\r\n"
+              "Call-ID: badinv01.0ha0isndaksdjasdf3234nas\r\nCSeq: 8 INVITE\r\n"
+              "Via: SIP/2.0/UDP $VIA;;,;,,\r\nContact: \"Joe\" <sip:joe@example.org>;;;;\r\n"
+              "Content-Length: $LEN\r\nContent-Type: application/sdp\r\n\r\n",
+              kSdp),
          "SIP/2.0 400 Bad Via Header"},
-        {"clerr: Content-Length beyond the message", fill(
-             "INVITE sip:user@example.com SIP/2.0\r\nMax-Forwards: 80\r\nTo: sip:j.user@example.com\r\n"
-             "From: sip:caller@example.net;tag=93942939o2\r\nContact: <sip:caller@hungry.example.net>\r\n"
-             "Call-ID: clerr.0ha0isndaksdjweiafasdk3\r\nCSeq: 8 INVITE\r\n"
-             "Via: SIP/2.0/UDP $VIA;branch=z9hG4bK-39234-23523\r\nContent-Type: application/sdp\r\n"
-             "Content-Length: 9999\r\n\r\n", kSdp),
+        {"clerr: Content-Length beyond the message",
+         fill("INVITE sip:user@example.com SIP/2.0\r\nMax-Forwards: 80\r\nTo: sip:j.user@example.com\r\n"
+              "From: sip:caller@example.net;tag=93942939o2\r\nContact: <sip:caller@hungry.example.net>\r\n"
+              "Call-ID: clerr.0ha0isndaksdjweiafasdk3\r\nCSeq: 8 INVITE\r\n"
+              "Via: SIP/2.0/UDP $VIA;branch=z9hG4bK-39234-23523\r\nContent-Type: application/sdp\r\n"
+              "Content-Length: 9999\r\n\r\n",
+              kSdp),
          "SIP/2.0 400 Content-Length Beyond the Message"},
-        {"ncl: negative Content-Length", fill(
+        {"ncl: negative Content-Length",
+         fill(
              "INVITE sip:user@example.com SIP/2.0\r\nMax-Forwards: 254\r\nTo: sip:j.user@example.com\r\n"
              "From: sip:caller@example.net;tag=32394234\r\nCall-ID: ncl.0ha0isndaksdj2193423r542w35\r\n"
              "CSeq: 0 INVITE\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nContact: <sip:caller@example53.example.net>\r\n"
-             "Content-Type: application/sdp\r\nContent-Length: -999\r\n\r\n", kSdp),
+             "Content-Type: application/sdp\r\nContent-Length: -999\r\n\r\n",
+             kSdp),
          "SIP/2.0 400 Bad Content-Length Header"},
-        {"scalar02: CSeq and Max-Forwards out of range", fill(
+        {"scalar02: CSeq and Max-Forwards out of range",
+         fill(
              "REGISTER sip:example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nMax-Forwards: 255\r\n"
              "From: <sip:user@example.com>;tag=d88a1\r\nTo: <sip:user@example.com>\r\nCall-ID: scalar02.23o0pd9vanlq3wnrlnewofjas9ui32\r\n"
              "CSeq: 36893488147419103232 REGISTER\r\nContact: <sip:user@host129.example.com>\r\n  ;expires=280297596632815\r\n"
              "Content-Length: 0\r\n\r\n"),
          "SIP/2.0 400 Bad CSeq Header"},
-        {"quotbal: unterminated quote in To", fill(
-             "INVITE sip:user@example.com SIP/2.0\r\nTo: \"Mr. J. User <sip:j.user@example.com>\r\n"
-             "From: sip:caller@example.net;tag=93334\r\nMax-Forwards: 10\r\nCall-ID: quotbal.aksdj\r\n"
-             "Contact: <sip:caller@host59.example.net>\r\nCSeq: 8 INVITE\r\n"
-             "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nContent-Type: application/sdp\r\n"
-             "Content-Length: $LEN\r\n\r\n", kSdp),
+        {"quotbal: unterminated quote in To",
+         fill("INVITE sip:user@example.com SIP/2.0\r\nTo: \"Mr. J. User <sip:j.user@example.com>\r\n"
+              "From: sip:caller@example.net;tag=93334\r\nMax-Forwards: 10\r\nCall-ID: quotbal.aksdj\r\n"
+              "Contact: <sip:caller@host59.example.net>\r\nCSeq: 8 INVITE\r\n"
+              "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nContent-Type: application/sdp\r\n"
+              "Content-Length: $LEN\r\n\r\n",
+              kSdp),
          "SIP/2.0 400 Unbalanced Quotes in To"},
-        {"ltgtruri: <> around the Request-URI", fill(
+        {"ltgtruri: <> around the Request-URI",
+         fill(
              "INVITE <sip:user@example.com> SIP/2.0\r\nTo: sip:user@example.com\r\n"
              "From: sip:caller@example.net;tag=39291\r\nMax-Forwards: 23\r\nCall-ID: ltgtruri.1@192.0.2.5\r\n"
              "CSeq: 1 INVITE\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nContact: <sip:caller@host5.example.net>\r\n"
-             "Content-Type: application/sdp\r\nContent-Length: $LEN\r\n\r\n", kSdp),
+             "Content-Type: application/sdp\r\nContent-Length: $LEN\r\n\r\n",
+             kSdp),
          "SIP/2.0 400 Angle Brackets Around Request-URI"},
-        {"lwsruri: blank inside the Request-URI", fill(
+        {"lwsruri: blank inside the Request-URI",
+         fill(
              "INVITE sip:user@example.com; lr SIP/2.0\r\nTo: sip:user@example.com;tag=3xfe-9921883-z9f\r\n"
              "From: sip:caller@example.net;tag=231413434\r\nMax-Forwards: 5\r\nCall-ID: lwsruri.asdfasdoeoi2323-asdfwrn23-asd834rk423\r\n"
              "CSeq: 2130706432 INVITE\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw2395\r\n"
-             "Contact: <sip:caller@host1.example.net>\r\nContent-Type: application/sdp\r\nContent-Length: $LEN\r\n\r\n", kSdp),
+             "Contact: <sip:caller@host1.example.net>\r\nContent-Type: application/sdp\r\nContent-Length: $LEN\r\n\r\n",
+             kSdp),
          "SIP/2.0 400 Blanks in Request-URI"},
-        {"lwsstart: several blanks between the request line's parts", fill(
+        {"lwsstart: several blanks between the request line's parts",
+         fill(
              "INVITE  sip:user@example.com  SIP/2.0\r\nMax-Forwards: 8\r\nTo: sip:user@example.com\r\n"
              "From: sip:caller@example.net;tag=8814\r\nCall-ID: lwsstart.dfknq234oi243099adsdfnawe3@example.com\r\n"
              "CSeq: 1893884 INVITE\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw3923\r\n"
-             "Contact: <sip:caller@host1.example.net>\r\nContent-Type: application/sdp\r\nContent-Length: $LEN\r\n\r\n", kSdp),
+             "Contact: <sip:caller@host1.example.net>\r\nContent-Type: application/sdp\r\nContent-Length: $LEN\r\n\r\n",
+             kSdp),
          "SIP/2.0 400 Malformed Request-Line"},
-        {"leading blanks on the request line", fill(
+        {"leading blanks on the request line",
+         fill(
              " OPTIONS sip:user@example.com SIP/2.0\r\nTo: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=2\r\n"
              "Call-ID: leading.1\r\nCSeq: 1 OPTIONS\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKlead\r\nl: 0\r\n\r\n"),
          "SIP/2.0 400 Leading Blanks in Request-Line"},
-        {"trws: blank at the end of the request line", fill(
-             "OPTIONS sip:remote-target@example.com SIP/2.0  \r\nVia: SIP/2.0/TCP $VIA;branch=z9hG4bK1c3c9b4\r\n"
-             "To: <sip:remote-target@example.com>\r\nFrom: <sip:local-resource@example.com>;tag=329429089\r\n"
-             "Call-ID: trws.oicu34958239neffasdhr2345r\r\nAccept: application/sdp\r\nCSeq: 238923 OPTIONS\r\n"
-             "Max-Forwards: 70\r\nContent-Length: 0\r\n\r\n"),
+        {"trws: blank at the end of the request line",
+         fill("OPTIONS sip:remote-target@example.com SIP/2.0  \r\nVia: SIP/2.0/TCP $VIA;branch=z9hG4bK1c3c9b4\r\n"
+              "To: <sip:remote-target@example.com>\r\nFrom: <sip:local-resource@example.com>;tag=329429089\r\n"
+              "Call-ID: trws.oicu34958239neffasdhr2345r\r\nAccept: application/sdp\r\nCSeq: 238923 OPTIONS\r\n"
+              "Max-Forwards: 70\r\nContent-Length: 0\r\n\r\n"),
          "SIP/2.0 400 Malformed Request-Line"},
-        {"escruri: headers in the Request-URI", fill(
+        {"escruri: headers in the Request-URI",
+         fill(
              "INVITE sip:user@example.com?Route=%3Csip:example.com%3E SIP/2.0\r\nTo: sip:user@example.com\r\n"
              "From: sip:caller@example.net;tag=341518\r\nMax-Forwards: 7\r\nContact: <sip:caller@host39923.example.net>\r\n"
              "Call-ID: escruri.23940-asdfhj-aje3br-234q098w-fawerh2q-h4n5\r\nCSeq: 149209342 INVITE\r\n"
-             "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nContent-Type: application/sdp\r\nContent-Length: $LEN\r\n\r\n", kSdp),
+             "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nContent-Type: application/sdp\r\nContent-Length: $LEN\r\n\r\n",
+             kSdp),
          "SIP/2.0 400 Headers in Request-URI"},
-        {"badaspec: blanks inside the addr-spec", fill(
+        {"badaspec: blanks inside the addr-spec",
+         fill(
              "OPTIONS sip:user@example.org SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nMax-Forwards: 70\r\n"
              "From: \"Bell, Alexander\" <sip:a.g.bell@example.com>;tag=433423\r\nTo: \"Watson, Thomas\" < sip:t.watson@example.org >\r\n"
              "Call-ID: badaspec.sdf0234n2nds0a099u23h3hnnw009cdkne3\r\nAccept: application/sdp\r\nCSeq: 3923239 OPTIONS\r\n"
              "l: 0\r\n\r\n"),
          "SIP/2.0 400 Bad To Header"},
-        {"baddn: display name that is not a token run", fill(
+        {"baddn: display name that is not a token run",
+         fill(
              "OPTIONS sip:t.watson@example.org SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nMax-Forwards: 70\r\n"
              "From: Bell, Alexander <sip:a.g.bell@example.com>;tag=43\r\nTo: Watson, Thomas <sip:t.watson@example.org>\r\n"
              "Call-ID: baddn.31415@c.example.com\r\nAccept: application/sdp\r\nCSeq: 3923239 OPTIONS\r\nl: 0\r\n\r\n"),
          "SIP/2.0 400 Bad From Header"},
-        {"badvers: unknown protocol version", fill(
+        {"badvers: unknown protocol version",
+         fill(
              "OPTIONS sip:t.watson@example.org SIP/7.0\r\nVia: SIP/7.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nMax-Forwards: 70\r\n"
              "From: A. Bell <sip:a.g.bell@example.com>;tag=qweoiqpe\r\nTo: T. Watson <sip:t.watson@example.org>\r\n"
              "Call-ID: badvers.31417@c.example.com\r\nCSeq: 1 OPTIONS\r\nl: 0\r\n\r\n"),
          "SIP/2.0 505"},
-        {"mismatch01: CSeq names another method", fill(
-             "OPTIONS sip:user@example.com SIP/2.0\r\nTo: sip:j.user@example.com\r\n"
-             "From: sip:caller@example.net;tag=34525\r\nMax-Forwards: 6\r\nCall-ID: mismatch01.dj0234sxdfl3\r\n"
-             "CSeq: 8 INVITE\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nl: 0\r\n\r\n"),
+        {"mismatch01: CSeq names another method",
+         fill("OPTIONS sip:user@example.com SIP/2.0\r\nTo: sip:j.user@example.com\r\n"
+              "From: sip:caller@example.net;tag=34525\r\nMax-Forwards: 6\r\nCall-ID: mismatch01.dj0234sxdfl3\r\n"
+              "CSeq: 8 INVITE\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nl: 0\r\n\r\n"),
          "SIP/2.0 400 CSeq Method Mismatch"},
-        {"mismatch02: unknown method, CSeq names another", fill(
+        {"mismatch02: unknown method, CSeq names another",
+         fill(
              "NEWMETHOD sip:user@example.com SIP/2.0\r\nTo: sip:j.user@example.com\r\n"
              "From: sip:caller@example.net;tag=34525\r\nMax-Forwards: 6\r\nCall-ID: mismatch02.dj0234sxdfl3\r\n"
              "CSeq: 8 INVITE\r\nContact: <sip:caller@host.example.net>\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\n"
-             "Content-Type: application/sdp\r\nl: $LEN\r\n\r\n", kSdp),
+             "Content-Type: application/sdp\r\nl: $LEN\r\n\r\n",
+             kSdp),
          "SIP/2.0 400 CSeq Method Mismatch"},
-        {"multi01: single-valued headers twice", fill(
-             "INVITE sip:user@company.com SIP/2.0\r\nContact: <sip:caller@host25.example.net>\r\n"
-             "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nMax-Forwards: 70\r\nCSeq: 5 INVITE\r\n"
-             "Call-ID: multi01.98asdh@192.0.2.1\r\nCSeq: 59 INVITE\r\nCall-ID: multi01.98asdh@192.0.2.2\r\n"
-             "From: sip:caller@example.com;tag=3413415\r\nTo: sip:user@example.com\r\nTo: sip:other@example.net\r\n"
-             "From: sip:caller@example.net;tag=2923420123\r\nContent-Type: application/sdp\r\nl: $LEN\r\n\r\n", kSdp),
+        {"multi01: single-valued headers twice",
+         fill("INVITE sip:user@company.com SIP/2.0\r\nContact: <sip:caller@host25.example.net>\r\n"
+              "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nMax-Forwards: 70\r\nCSeq: 5 INVITE\r\n"
+              "Call-ID: multi01.98asdh@192.0.2.1\r\nCSeq: 59 INVITE\r\nCall-ID: multi01.98asdh@192.0.2.2\r\n"
+              "From: sip:caller@example.com;tag=3413415\r\nTo: sip:user@example.com\r\nTo: sip:other@example.net\r\n"
+              "From: sip:caller@example.net;tag=2923420123\r\nContent-Type: application/sdp\r\nl: $LEN\r\n\r\n",
+              kSdp),
          "SIP/2.0 400 Multiple CSeq Headers"},
-        {"mcl01: Content-Length twice", fill(
-             "OPTIONS sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\n"
-             "To: sip:user@example.com\r\nCall-ID: mcl01.fhn2323orihawfdoa3o4r52o3irsdf\r\n"
-             "From: sip:caller@example.net;tag=34525\r\nMax-Forwards: 70\r\nCSeq: 1 OPTIONS\r\n"
-             "Content-Length: 0\r\nContent-Length: 0\r\nl: 0\r\n\r\n"),
+        {"mcl01: Content-Length twice",
+         fill("OPTIONS sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\n"
+              "To: sip:user@example.com\r\nCall-ID: mcl01.fhn2323orihawfdoa3o4r52o3irsdf\r\n"
+              "From: sip:caller@example.net;tag=34525\r\nMax-Forwards: 70\r\nCSeq: 1 OPTIONS\r\n"
+              "Content-Length: 0\r\nContent-Length: 0\r\nl: 0\r\n\r\n"),
          "SIP/2.0 400 Multiple Content-Length Headers"},
-        {"a header line without a colon", fill(
-             "OPTIONS sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKnocolon\r\n"
-             "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: nocolon.1\r\n"
-             "CSeq: 1 OPTIONS\r\nthis line is no header\r\nContent-Length: 0\r\n\r\n"),
+        {"a header line without a colon",
+         fill("OPTIONS sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKnocolon\r\n"
+              "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: nocolon.1\r\n"
+              "CSeq: 1 OPTIONS\r\nthis line is no header\r\nContent-Length: 0\r\n\r\n"),
          "SIP/2.0 400 Malformed Header Line"},
-        {"a raw NUL in a header value", fill(
-             std::string("OPTIONS sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKnul\r\n"
-                         "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: nul.1\r\n"
-                         "CSeq: 1 OPTIONS\r\nSubject: a") + std::string(1, '\0') + "b\r\nContent-Length: 0\r\n\r\n"),
+        {"a raw NUL in a header value",
+         fill(std::string("OPTIONS sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKnul\r\n"
+                          "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: nul.1\r\n"
+                          "CSeq: 1 OPTIONS\r\nSubject: a") +
+              std::string(1, '\0') + "b\r\nContent-Length: 0\r\n\r\n"),
          "SIP/2.0 400 Control Character in Subject"},
-        {"Expires that is no number", fill(
-             "REGISTER sip:example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKexp\r\n"
-             "To: sip:user@example.com\r\nFrom: sip:user@example.com;tag=1\r\nCall-ID: exp.1\r\n"
-             "CSeq: 1 REGISTER\r\nContact: <sip:user@192.0.2.1>\r\nExpires: soon\r\nContent-Length: 0\r\n\r\n"),
+        {"Expires that is no number",
+         fill("REGISTER sip:example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKexp\r\n"
+              "To: sip:user@example.com\r\nFrom: sip:user@example.com;tag=1\r\nCall-ID: exp.1\r\n"
+              "CSeq: 1 REGISTER\r\nContact: <sip:user@192.0.2.1>\r\nExpires: soon\r\nContent-Length: 0\r\n\r\n"),
          "SIP/2.0 400 Bad Expires Header"},
-        {"INVITE without Contact", fill(
-             "INVITE sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKnocontact\r\n"
-             "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: nocontact.1\r\n"
-             "CSeq: 1 INVITE\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n"),
+        {"INVITE without Contact",
+         fill("INVITE sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKnocontact\r\n"
+              "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: nocontact.1\r\n"
+              "CSeq: 1 INVITE\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n"),
          "SIP/2.0 400 Missing Contact Header"},
 
         // What cannot be addressed is dropped.
-        {"insuf: no Call-ID, From or To", fill(
-             "INVITE sip:user@example.com SIP/2.0\r\nCSeq: 193942 INVITE\r\n"
-             "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nContent-Type: application/sdp\r\nl: $LEN\r\n\r\n", kSdp),
+        {"insuf: no Call-ID, From or To",
+         fill("INVITE sip:user@example.com SIP/2.0\r\nCSeq: 193942 INVITE\r\n"
+              "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw\r\nContent-Type: application/sdp\r\nl: $LEN\r\n\r\n",
+              kSdp),
          ""},
-        {"a blank line inside the request line", fill(
-             "MESSAGE sip:user@example.com\n\n SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKsplit\r\n"
-             "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: split.1\r\n"
-             "CSeq: 1 MESSAGE\r\nContent-Length: 0\r\n\r\n"),
+        {"a blank line inside the request line",
+         fill("MESSAGE sip:user@example.com\n\n SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKsplit\r\n"
+              "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: split.1\r\n"
+              "CSeq: 1 MESSAGE\r\nContent-Length: 0\r\n\r\n"),
          ""},
-        {"a Via that cannot be read", fill(
-             "OPTIONS sip:user@example.com SIP/2.0\r\nVia: garbage\r\nTo: sip:user@example.com\r\n"
-             "From: sip:caller@example.net;tag=1\r\nCall-ID: badvia.1\r\nCSeq: 1 OPTIONS\r\nl: 0\r\n\r\n"),
+        {"a Via that cannot be read",
+         fill("OPTIONS sip:user@example.com SIP/2.0\r\nVia: garbage\r\nTo: sip:user@example.com\r\n"
+              "From: sip:caller@example.net;tag=1\r\nCall-ID: badvia.1\r\nCSeq: 1 OPTIONS\r\nl: 0\r\n\r\n"),
          ""},
     };
     for (const auto& c : cases) {

@@ -9,13 +9,11 @@ namespace {
 
 class ClientTransactionTest : public EndpointFixture {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         tsx.reset();
         EndpointFixture::TearDown();
     }
-    SipRequest request(const std::string& method)
-    {
+    SipRequest request(const std::string& method) {
         const std::string host = "127.0.0.1:" + std::to_string(udp->local_port());
         SipRequest req(method, "sip:peer@127.0.0.1:" + std::to_string(peer.port()));
         req.add("Via", "SIP/2.0/UDP " + host + ";rport;branch=" + sip_new_branch());
@@ -26,22 +24,18 @@ protected:
         req.add("CSeq", "1 " + method);
         return req;
     }
-    void start(const std::string& method)
-    {
+    void start(const std::string& method) {
         pj_status_t status = -1;
-        tsx = endpt->tsx_layer().send_request(request(method), udp, peer.address(),
-                                              [this](SipTransaction&, int code, pjsip_rx_data*) {
-                                                  codes.push_back(code);
-                                              },
-                                              &status);
+        tsx = endpt->tsx_layer().send_request(
+            request(method), udp, peer.address(),
+            [this](SipTransaction&, int code, pjsip_rx_data*) { codes.push_back(code); }, &status);
         ASSERT_EQ(status, PJ_SUCCESS);
         auto first = peer.receiveNow();
         ASSERT_TRUE(first);
         sent = asText(*first);
     }
     // Moves the clock in steps and notes when the request was sent again.
-    std::vector<long> retransmitTimes(long until)
-    {
+    std::vector<long> retransmitTimes(long until) {
         std::vector<long> at;
         for (long t = 100; t <= until; t += 100) {
             advance(100);
@@ -52,8 +46,7 @@ protected:
         }
         return at;
     }
-    void answer(int code)
-    {
+    void answer(int code) {
         SipMsgPtr req = sip_msg_parse(sent.data(), sent.size());
         SipMsgPtr resp = sip_msg_create_response(req.get(), code);
         const std::string text = sip_msg_print(resp.get());
@@ -67,8 +60,7 @@ protected:
 };
 
 // Timer E doubles from T1 up to T2; timer F ends it with 408 after 64*T1.
-TEST_F(ClientTransactionTest, NonInviteRetransmitsThenTimesOut)
-{
+TEST_F(ClientTransactionTest, NonInviteRetransmitsThenTimesOut) {
     start("OPTIONS");
     const std::vector<long> expected = {500, 1500, 3500, 7500, 11500, 15500, 19500, 23500, 27500, 31500};
     EXPECT_EQ(retransmitTimes(32000), expected);
@@ -76,8 +68,7 @@ TEST_F(ClientTransactionTest, NonInviteRetransmitsThenTimesOut)
     EXPECT_EQ(endpt->tsx_layer().count(), 0u);
 }
 
-TEST_F(ClientTransactionTest, ProvisionalSlowsRetransmissionsAndFinalStopsThem)
-{
+TEST_F(ClientTransactionTest, ProvisionalSlowsRetransmissionsAndFinalStopsThem) {
     start("OPTIONS");
     answer(100);
     // Timer E still fires when due, then repeats at T2 while proceeding.
@@ -90,8 +81,7 @@ TEST_F(ClientTransactionTest, ProvisionalSlowsRetransmissionsAndFinalStopsThem)
 }
 
 // Timer A doubles without a cap; timer B gives 408; a non-2xx is ACKed.
-TEST_F(ClientTransactionTest, InviteRetransmitsAndAcknowledgesRefusals)
-{
+TEST_F(ClientTransactionTest, InviteRetransmitsAndAcknowledgesRefusals) {
     start("INVITE");
     const std::vector<long> expected = {500, 1500, 3500, 7500, 15500, 31500};
     EXPECT_EQ(retransmitTimes(32000), expected);
@@ -105,9 +95,9 @@ TEST_F(ClientTransactionTest, InviteRetransmitsAndAcknowledgesRefusals)
     EXPECT_EQ(asText(*ack).rfind("ACK ", 0), 0u);
     EXPECT_EQ(sip_msg_top_branch(sip_msg_parse(sent.data(), sent.size()).get()),
               sip_msg_top_branch(sip_msg_parse(reinterpret_cast<const char*>(ack->data()), ack->size()).get()));
-    answer(486); // our ACK was lost: ACK again
+    answer(486);  // our ACK was lost: ACK again
     EXPECT_TRUE(peer.receiveNow());
     EXPECT_EQ(codes, std::vector<int>{486});
 }
 
-} // namespace
+}  // namespace

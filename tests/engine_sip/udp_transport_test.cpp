@@ -16,18 +16,15 @@ class UdpTransportTest : public EndpointFixture {
 protected:
     void scrambleOn() { udp_set_scramble(udp.get(), 1, kPhone, kPassword); }
     std::vector<std::uint8_t> framed(const std::string& text) { return sipservice::ksEncode(kPhone, kPassword, text); }
-    std::string unframe(const std::vector<std::uint8_t>& bytes)
-    {
+    std::string unframe(const std::vector<std::uint8_t>& bytes) {
         auto frame = sipservice::ksSplit(bytes.data(), bytes.size());
-        if (!frame)
-            return {};
+        if (!frame) return {};
         auto plain = sipservice::ksRc4(kPassword, frame->cipher.data(), frame->cipher.size());
         return std::string(plain.begin(), plain.end());
     }
 };
 
-TEST_F(UdpTransportTest, FramesEveryDatagramOnceScramblingIsOn)
-{
+TEST_F(UdpTransportTest, FramesEveryDatagramOnceScramblingIsOn) {
     scrambleOn();
     const std::string message(500, 'x');
     const sockaddr_in to = peer.address();
@@ -47,8 +44,7 @@ TEST_F(UdpTransportTest, FramesEveryDatagramOnceScramblingIsOn)
     EXPECT_EQ(*first, *second);
 }
 
-TEST_F(UdpTransportTest, RefusedLengthsLeaveTheTransportPlain)
-{
+TEST_F(UdpTransportTest, RefusedLengthsLeaveTheTransportPlain) {
     const std::string phone51(51, '1');
     const std::string password49(49, 'p');
     udp_set_scramble(udp.get(), 1, phone51.c_str(), kPassword);
@@ -64,8 +60,7 @@ TEST_F(UdpTransportTest, RefusedLengthsLeaveTheTransportPlain)
 // What arrives while scrambling is on: frames are unwrapped, plain SIP still
 // gets through, runts are ignored without a word, lying frames are logged and
 // passed on unchanged (and then dropped by the parser).
-TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut)
-{
+TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut) {
     scrambleOn();
     LogCapture log(2);
     auto answered = [&](const std::vector<std::uint8_t>& bytes) {
@@ -103,7 +98,7 @@ TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut)
     std::vector<std::uint8_t> shortFrame(40, 0);
     shortFrame[0] = 'K';
     shortFrame[1] = 'S';
-    shortFrame[9] = 45; // names more phone bytes than there are
+    shortFrame[9] = 45;  // names more phone bytes than there are
     std::vector<std::uint8_t> lengthLies = framed(peerRequest(peer, "FOOBAR", "z9hG4bKy"));
     lengthLies[6] = 0xff;
     lengthLies[7] = 0xff;
@@ -133,8 +128,7 @@ TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut)
 }
 
 // A frame of exactly L + 10 bytes gives an empty packet: nothing happens.
-TEST_F(UdpTransportTest, HeaderOnlyFrameIsHarmless)
-{
+TEST_F(UdpTransportTest, HeaderOnlyFrameIsHarmless) {
     scrambleOn();
     const std::string longPhone(30, '7');
     auto bytes = sipservice::ksEncode(longPhone, kPassword, "");
@@ -144,15 +138,14 @@ TEST_F(UdpTransportTest, HeaderOnlyFrameIsHarmless)
     EXPECT_FALSE(peer.receiveNow());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // The worker answers a stream of framed requests while this thread sends
 // framed messages of its own on the same transport: every datagram that
 // comes out must still decipher to a whole message.
-TEST(UdpTransportThreads, SendingAndReceivingNeverMixTheirFrames)
-{
+TEST(UdpTransportThreads, SendingAndReceivingNeverMixTheirFrames) {
     SipEndpoint endpt;
     std::shared_ptr<SipUdpTransport> udp;
     ASSERT_EQ(SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp), PJ_SUCCESS);
@@ -164,24 +157,22 @@ TEST(UdpTransportThreads, SendingAndReceivingNeverMixTheirFrames)
     UdpPeer peer;
     const sockaddr_in engine = loopback(udp->local_port());
     const std::string own(700, 'm');
-    constexpr int kEach = 40; // well within the socket buffers: nothing may be lost
+    constexpr int kEach = 40;  // well within the socket buffers: nothing may be lost
     std::vector<std::vector<std::uint8_t>> received;
     std::thread collector([&] {
         while (received.size() < 2 * kEach) {
             auto got = peer.receive(3000);
-            if (!got)
-                return;
+            if (!got) return;
             received.push_back(std::move(*got));
         }
     });
     std::thread sender([&] {
         const sockaddr_in to = peer.address();
-        for (int i = 0; i < kEach; ++i)
-            udp_send_msg(udp.get(), own.data(), own.size(), &to, sizeof(to));
+        for (int i = 0; i < kEach; ++i) udp_send_msg(udp.get(), own.data(), own.size(), &to, sizeof(to));
     });
     for (int i = 0; i < kEach; ++i) {
-        const auto bytes = sipservice::ksEncode(kPhone, kPassword,
-                                                peerRequest(peer, "FOOBAR", "z9hG4bKmix" + std::to_string(i)));
+        const auto bytes =
+            sipservice::ksEncode(kPhone, kPassword, peerRequest(peer, "FOOBAR", "z9hG4bKmix" + std::to_string(i)));
         peer.sendTo(bytes.data(), bytes.size(), engine);
     }
     sender.join();
@@ -207,17 +198,15 @@ TEST(UdpTransportThreads, SendingAndReceivingNeverMixTheirFrames)
     endpt.unregister_module(handler.get());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
-long systemReceiveBufferCap()
-{
+long systemReceiveBufferCap() {
     std::FILE* f = std::fopen("/proc/sys/net/core/rmem_max", "r");
     long cap = 0;
     if (f) {
-        if (std::fscanf(f, "%ld", &cap) != 1)
-            cap = 0;
+        if (std::fscanf(f, "%ld", &cap) != 1) cap = 0;
         std::fclose(f);
     }
     return cap;
@@ -226,8 +215,7 @@ long systemReceiveBufferCap()
 // A burst that arrives while the worker is busy elsewhere waits in the
 // socket's receive buffer; with the default buffer only the first 166 of
 // these would be there when the worker comes back.
-TEST_F(UdpTransportTest, BurstWhileTheWorkerIsBusyIsKeptWhole)
-{
+TEST_F(UdpTransportTest, BurstWhileTheWorkerIsBusyIsKeptWhole) {
     const long cap = systemReceiveBufferCap();
     if (cap < SIP_UDP_RCVBUF_SIZE)
         GTEST_SKIP() << "this system caps socket receive buffers at " << cap << " bytes (net.core.rmem_max)";
@@ -247,10 +235,9 @@ TEST_F(UdpTransportTest, BurstWhileTheWorkerIsBusyIsKeptWhole)
         peer.sendTo(bytes.data(), bytes.size(), engineAddr());
     }
     // Everything sent is queued by now (loopback delivers at once).
-    for (int round = 0; round < kBurst && taken < kBurst; ++round)
-        pump(1);
+    for (int round = 0; round < kBurst && taken < kBurst; ++round) pump(1);
     EXPECT_EQ(taken, kBurst);
     endpt->unregister_module(&sink);
 }
 
-} // namespace
+}  // namespace

@@ -17,22 +17,17 @@ namespace {
 bool g_leak = false;
 
 // Out of line, so that each shows as its own frame in the report.
-[[gnu::noinline]] void loseMemoryInASlot()
-{
-    if (g_leak)
-        new std::string(200, 's');
+[[gnu::noinline]] void loseMemoryInASlot() {
+    if (g_leak) new std::string(200, 's');
 }
 
-[[gnu::noinline]] void loseMemoryInATimer()
-{
-    if (g_leak)
-        new std::string(200, 't');
+[[gnu::noinline]] void loseMemoryInATimer() {
+    if (g_leak) new std::string(200, 't');
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     g_leak = argc > 1 && std::strcmp(argv[1], "leak") == 0;
     QApplication app(argc, argv);
     QWidget window;

@@ -54,9 +54,9 @@ TEST(AdRoutesTest, EveryAdTypeNamesPicturesTheServerCanDraw) {
 TEST(ConfigRoutesTest, DemoReplyCarriesEverySettingAfterTheCode) {
     const std::string reply = ConfigRoutes::replyDocument(ConfigRoutes::demoSettings("127.0.0.9:8008"));
     EXPECT_NE(reply.find("<Root><rcode>0</rcode>"), std::string::npos);
-    for (const char* name : {"phone", "vipurl", "uploadlog", "share", "officeweb", "baoyue", "bycontent", "subtitle",
-                             "agentAd", "multiAgent", "showMin", "recharge", "openFlow", "rate", "qrcode",
-                             "changeFlow", "transitAddress"}) {
+    for (const char* name :
+         {"phone", "vipurl", "uploadlog", "share", "officeweb", "baoyue", "bycontent", "subtitle", "agentAd",
+          "multiAgent", "showMin", "recharge", "openFlow", "rate", "qrcode", "changeFlow", "transitAddress"}) {
         EXPECT_NE(reply.find(std::string("<") + name + ">"), std::string::npos) << name;
     }
     EXPECT_NE(reply.find("127.0.0.9:8008|"), std::string::npos);

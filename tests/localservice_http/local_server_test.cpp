@@ -87,7 +87,8 @@ TEST_F(LocalServerTest, ScriptedRepliesWinOverTheRouteInOrder) {
 }
 
 TEST_F(LocalServerTest, RecordsEveryRequestAsItArrived) {
-    server.route("/r", [](const auto&) { return Reply::text("ok"); }, "POST");
+    server.route(
+        "/r", [](const auto&) { return Reply::text("ok"); }, "POST");
     auto c = client();
     httplib::Headers headers = {{"mcid", "abc"}, {"Connection", "close"}};
     ASSERT_TRUE(c.Post("/r?x=1", headers, "b=2&a=%E4%B8%AD", "application/x-www-form-urlencoded"));
@@ -162,14 +163,11 @@ TEST(BusinessRoutes, BalanceChecksTheSignatureAndTheAccount) {
     ASSERT_TRUE(server.start("127.0.0.1", 0));
     httplib::Client c("127.0.0.1", server.port());
 
-    auto balance = [&](const std::string& mobile, const std::string& account,
-                       const std::string& signedText) {
-        const NameValueList fields = {{"mobile", mobile},        {"account", account},
-                                      {"softid", "1001"},        {"md5", md5Hex(signedText)},
-                                      {"multiAgent", "1"},       {"apn", "WIFI"},
+    auto balance = [&](const std::string& mobile, const std::string& account, const std::string& signedText) {
+        const NameValueList fields = {{"mobile", mobile},          {"account", account}, {"softid", "1001"},
+                                      {"md5", md5Hex(signedText)}, {"multiAgent", "1"},  {"apn", "WIFI"},
                                       {"version", "1.0.0"}};
-        auto res = c.Post("/api/user2.0/balance.php", FormCodec::encode(fields),
-                          "application/x-www-form-urlencoded");
+        auto res = c.Post("/api/user2.0/balance.php", FormCodec::encode(fields), "application/x-www-form-urlencoded");
         return res ? res->body : std::string("no answer");
     };
     const std::string k3 = deployment.signKey3();

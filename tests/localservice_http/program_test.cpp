@@ -19,8 +19,7 @@ class Program {
 public:
     explicit Program(std::vector<std::string> args) {
         int fds[2];
-        if (pipe(fds) != 0)
-            return;
+        if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(fds[1], STDOUT_FILENO);
@@ -29,8 +28,7 @@ public:
             std::vector<char*> argv;
             std::string program = LOCALSERVICE_PROGRAM;
             argv.push_back(program.data());
-            for (auto& a : args)
-                argv.push_back(a.data());
+            for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(program.c_str(), argv.data());
             _exit(127);
@@ -43,20 +41,17 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        if (out_ >= 0)
-            close(out_);
+        if (out_ >= 0) close(out_);
     }
 
     // Reads output until it contains text (or the pipe closes, or 20 s pass).
     bool waitForOutput(const std::string& text) {
         while (output_.find(text) == std::string::npos) {
             pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 20000) <= 0)
-                return false;
+            if (poll(&p, 1, 20000) <= 0) return false;
             char buffer[256];
             const ssize_t n = read(out_, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
+            if (n <= 0) return false;
             output_.append(buffer, static_cast<size_t>(n));
         }
         return true;
@@ -88,16 +83,15 @@ TEST(LocalServiceProgram, ServesTheBusinessServerUntilAskedToStop) {
     const int signals[] = {SIGTERM, SIGINT};
     for (int sig : signals) {
         Program program({"--bundle", PHONE_BUNDLE_DIR, "--host", host});
-        ASSERT_TRUE(program.waitForOutput("listening on http://" + host + ":8008\n"))
-            << program.output();
+        ASSERT_TRUE(program.waitForOutput("listening on http://" + host + ":8008\n")) << program.output();
 
         httplib::Client client(host, 8008);
         client.set_read_timeout(10, 0);
         auto echo = client.Post("/echo", "ping", "text/plain");
         ASSERT_TRUE(echo);
         EXPECT_EQ(echo->body, "ping");
-        auto unsigned_ = client.Post("/api/user2.0/balance.php", "mobile=13800138000&md5=x",
-                                     "application/x-www-form-urlencoded");
+        auto unsigned_ =
+            client.Post("/api/user2.0/balance.php", "mobile=13800138000&md5=x", "application/x-www-form-urlencoded");
         ASSERT_TRUE(unsigned_);
         EXPECT_EQ(unsigned_->body, "0|签名错误");
 

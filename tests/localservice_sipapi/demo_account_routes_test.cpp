@@ -49,7 +49,8 @@ struct Servers {
         const std::string answer = exchange(sipapi.port(), head + "\r\n" + body);
         const size_t end = answer.find("\r\n\r\n");
         if (end == std::string::npos) return {};
-        return localservice::FlatJson::parseObject(answer.substr(end + 4)).value_or(std::map<std::string, std::string>{});
+        return localservice::FlatJson::parseObject(answer.substr(end + 4))
+            .value_or(std::map<std::string, std::string>{});
     }
     // One request written as it stands, the answer read to the connection's end.
     static std::string exchange(int port, const std::string& request) {
@@ -96,9 +97,9 @@ TEST(DemoAccountRoutesTest, LoginAnswersTheDemoSubscriberOnly) {
     };
     const auto fields = [](const Case& c) -> localservice::NameValueList {
         const std::string sign = md5Hex(std::string(c.mobile) + "1001" + c.password + c.constant);
-        return {{"mobile", c.mobile}, {"password", c.password}, {"platform", "iphone"}, {"softid", "1001"},
-                {"version", "1.0"},   {"md5", sign},            {"model", "x,ios6.0"},  {"multiAgent", "1"},
-                {"apn", "WIFI"}};
+        return {{"mobile", c.mobile},  {"password", c.password}, {"platform", "iphone"},
+                {"softid", "1001"},    {"version", "1.0"},       {"md5", sign},
+                {"model", "x,ios6.0"}, {"multiAgent", "1"},      {"apn", "WIFI"}};
     };
     for (const Case& c : cases)
         EXPECT_EQ(servers.post("login.php", fields(c)), c.reply) << c.mobile << " " << c.password << " " << c.constant;
@@ -108,8 +109,9 @@ TEST(DemoAccountRoutesTest, LoginAnswersTheDemoSubscriberOnly) {
               "0|表单类型错误:text/xml; charset=utf-8");
     auto swapped = fields(cases[0]);
     std::swap(swapped[0], swapped[1]);
-    EXPECT_EQ(servers.post("login.php", swapped), "0|字段顺序错误:password,mobile,platform,softid,version,md5,model,"
-                                                  "multiAgent,apn");
+    EXPECT_EQ(servers.post("login.php", swapped),
+              "0|字段顺序错误:password,mobile,platform,softid,version,md5,model,"
+              "multiAgent,apn");
 }
 
 TEST(DemoAccountRoutesTest, NoticeForTheMainTabScreenIsSigned) {

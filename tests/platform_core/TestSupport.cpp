@@ -15,8 +15,7 @@ namespace testsupport {
 bool runUntil(const std::function<bool()>& cond, int capMs) {
     QDeadlineTimer deadline(capMs);
     while (!cond()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     return true;

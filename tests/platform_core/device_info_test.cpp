@@ -15,15 +15,9 @@ TEST(DeviceInfo, NetworkTypeTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {R::Disconnected, M::Unknown, "无网络"},
-        {R::Disconnected, M::WiFi, "无网络"},
-        {R::Online, M::WiFi, "WIFI"},
-        {R::Online, M::Ethernet, "WIFI"},
-        {R::Local, M::Ethernet, "WIFI"},
-        {R::Online, M::Cellular, ""},
-        {R::Online, M::Bluetooth, ""},
-        {R::Online, M::Unknown, ""},
-        {R::Unknown, M::WiFi, ""},
+        {R::Disconnected, M::Unknown, "无网络"}, {R::Disconnected, M::WiFi, "无网络"}, {R::Online, M::WiFi, "WIFI"},
+        {R::Online, M::Ethernet, "WIFI"},        {R::Local, M::Ethernet, "WIFI"},      {R::Online, M::Cellular, ""},
+        {R::Online, M::Bluetooth, ""},           {R::Online, M::Unknown, ""},          {R::Unknown, M::WiFi, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeviceInfo::networkTypeFor(c.reachability, c.medium), QString::fromUtf8(c.text))

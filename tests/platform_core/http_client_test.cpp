@@ -31,9 +31,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(server.start("127.0.0.1", 0)); }
     void TearDown() override { server.stop(); }
 
-    QString url(const std::string& path) const {
-        return QString::fromStdString(server.baseUrl() + path);
-    }
+    QString url(const std::string& path) const { return QString::fromStdString(server.baseUrl() + path); }
 
     std::shared_ptr<Outcome> send(HttpClient& client, const HttpRequest& request) {
         auto outcome = std::make_shared<Outcome>();
@@ -75,19 +73,18 @@ TEST_F(HttpClientTest, FormFieldsArriveInOrderAndEncoded) {
     const auto recorded = server.lastRequestTo("/form");
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->method, "POST");
-    EXPECT_EQ(recorded->body, "q=a%2Bb%20c%26d%3D%C3%A9&mobile=13800138000&empty=&apn="
-                              "%E6%97%A0%E7%BD%91%E7%BB%9C");
-    EXPECT_EQ(recorded->fields, (localservice::NameValueList{{"q", "a+b c&d=é"},
-                                                             {"mobile", "13800138000"},
-                                                             {"empty", ""},
-                                                             {"apn", "无网络"}}));
+    EXPECT_EQ(recorded->body,
+              "q=a%2Bb%20c%26d%3D%C3%A9&mobile=13800138000&empty=&apn="
+              "%E6%97%A0%E7%BD%91%E7%BB%9C");
+    EXPECT_EQ(recorded->fields, (localservice::NameValueList{
+                                    {"q", "a+b c&d=é"}, {"mobile", "13800138000"}, {"empty", ""}, {"apn", "无网络"}}));
     EXPECT_EQ(recorded->header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
 }
 
 TEST_F(HttpClientTest, EveryAnswerWithAStatusReachesSuccess) {
-    const std::pair<int, std::string> cases[] = {
-        {200, "1|x"}, {500, "1|x"}, {404, "not here"}, {403, ""}, {302, "moved"},
-        {401, "who"}, {407, "proxy?"}, {204, ""}, {503, "busy"}, {418, "teapot"}};
+    const std::pair<int, std::string> cases[] = {{200, "1|x"},   {500, "1|x"},   {404, "not here"}, {403, ""},
+                                                 {302, "moved"}, {401, "who"},   {407, "proxy?"},   {204, ""},
+                                                 {503, "busy"},  {418, "teapot"}};
     for (const auto& [status, body] : cases) {
         server.scriptNext("/status", Reply::text(body, status));
         auto outcome = sendAndWait(post(url("/status")).addField("a", "1"));
@@ -135,7 +132,8 @@ TEST_F(HttpClientTest, TransportFailuresReachFailure) {
 }
 
 TEST_F(HttpClientTest, GetRawBodyTagAndConnectionClose) {
-    server.route("/ip", [](const auto&) { return Reply::text("127.0.0.9"); }, "GET");
+    server.route(
+        "/ip", [](const auto&) { return Reply::text("127.0.0.9"); }, "GET");
     server.route("/xml", [](const auto& r) { return Reply::xml("<code>0</code>" + r.body); });
 
     HttpRequest get;
@@ -153,8 +151,7 @@ TEST_F(HttpClientTest, GetRawBodyTagAndConnectionClose) {
     xml.persistentConnection = false;
     auto posted = sendAndWait(xml);
     ASSERT_TRUE(posted->success);
-    EXPECT_EQ(posted->success->text(),
-              "<code>0</code><request><productid>1001</productid></request>");
+    EXPECT_EQ(posted->success->text(), "<code>0</code><request><productid>1001</productid></request>");
     const auto recorded = server.lastRequestTo("/xml");
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->header("Content-Type"), std::nullopt);  // a raw body names no type
@@ -199,12 +196,16 @@ TEST_F(HttpClientTest, APostWhoseConnectionDropsIsSentOnceAndFails) {
 }
 
 TEST_F(HttpClientTest, ARedirectedGetArrivesFromItsNewPlace) {
-    server.route("/final", [](const auto&) { return Reply::text("landed"); }, "GET");
-    server.route("/moved", [this](const auto&) {
-        Reply r = Reply::text("", 302);
-        r.headers.push_back({"Location", "/final"});
-        return r;
-    }, "GET");
+    server.route(
+        "/final", [](const auto&) { return Reply::text("landed"); }, "GET");
+    server.route(
+        "/moved",
+        [this](const auto&) {
+            Reply r = Reply::text("", 302);
+            r.headers.push_back({"Location", "/final"});
+            return r;
+        },
+        "GET");
     HttpRequest get;
     get.method = HttpRequest::Method::Get;
     get.url = url("/moved");
@@ -223,11 +224,13 @@ TEST_F(HttpClientTest, NoHandlerRunsAfterTheClientIsGoneOrCancelled) {
 
     bool called = false;
     auto gone = std::make_unique<HttpClient>();
-    gone->send(post(url("/slow")).addField("a", "1"), [&](const auto&) { called = true; },
-               [&](const auto&) { called = true; });
+    gone->send(
+        post(url("/slow")).addField("a", "1"), [&](const auto&) { called = true; },
+        [&](const auto&) { called = true; });
     HttpClient cancelled;
-    cancelled.send(post(url("/slow")).addField("a", "2"), [&](const auto&) { called = true; },
-                   [&](const auto&) { called = true; });
+    cancelled.send(
+        post(url("/slow")).addField("a", "2"), [&](const auto&) { called = true; },
+        [&](const auto&) { called = true; });
     ASSERT_TRUE(testsupport::runUntil([&] { return server.requestsTo("/slow").size() == 2; }));
     gone.reset();
     cancelled.cancelAll();
@@ -243,12 +246,13 @@ TEST_F(HttpClientTest, SendFromAnotherThreadAnswersOnTheOwnerThread) {
     QThread* handlerThread = nullptr;
     bool done = false;
     std::thread worker([&] {
-        client.send(post(url("/t")).addField("a", "1"),
-                    [&](const auto&) {
-                        handlerThread = QThread::currentThread();
-                        done = true;
-                    },
-                    [&](const auto&) { done = true; });
+        client.send(
+            post(url("/t")).addField("a", "1"),
+            [&](const auto&) {
+                handlerThread = QThread::currentThread();
+                done = true;
+            },
+            [&](const auto&) { done = true; });
     });
     worker.join();
     ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
@@ -260,8 +264,9 @@ TEST_F(HttpClientTest, ASendQueuedFromAWorkerIsDroppedWhenTheClientGoesFirst) {
     bool called = false;
     auto owned = std::make_unique<HttpClient>();
     std::thread worker([&] {
-        owned->send(post(url("/q")).addField("a", "1"), [&](const auto&) { called = true; },
-                    [&](const auto&) { called = true; });
+        owned->send(
+            post(url("/q")).addField("a", "1"), [&](const auto&) { called = true; },
+            [&](const auto&) { called = true; });
     });
     worker.join();
     owned.reset();  // before the main thread has run the queued start
@@ -279,12 +284,13 @@ TEST_F(HttpClientTest, AClientBuiltOnAWorkerAnswersOnTheMainThread) {
     // The worker builds the client and sends, then ends without an event loop.
     std::thread worker([&] {
         built = std::make_unique<HttpClient>();
-        built->send(post(url("/w")).addField("a", "1"),
-                    [&](const auto&) {
-                        handlerThread = QThread::currentThread();
-                        done = true;
-                    },
-                    [&](const auto&) { done = true; });
+        built->send(
+            post(url("/w")).addField("a", "1"),
+            [&](const auto&) {
+                handlerThread = QThread::currentThread();
+                done = true;
+            },
+            [&](const auto&) { done = true; });
     });
     worker.join();
     ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
@@ -296,11 +302,12 @@ TEST_F(HttpClientTest, AHandlerMayDestroyItsClient) {
     server.route("/a", [](const auto&) { return Reply::text("1"); });
     auto* owned = new HttpClient();
     bool done = false;
-    owned->send(post(url("/a")).addField("a", "1"),
-                [&](const auto&) {
-                    delete owned;
-                    done = true;
-                },
-                [&](const auto&) { done = true; });
+    owned->send(
+        post(url("/a")).addField("a", "1"),
+        [&](const auto&) {
+            delete owned;
+            done = true;
+        },
+        [&](const auto&) { done = true; });
     ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
 }

@@ -50,8 +50,7 @@ TEST(NotificationCenter, AnObserverMayRemoveItselfOrALaterOneWhileCalled) {
 TEST(NotificationCenter, PostingRunsSynchronouslyOnThePostingThread) {
     NotificationCenter center;
     std::thread::id seen;
-    center.addObserver("CALLSTATENOTIFICATION",
-                       [&](const auto&) { seen = std::this_thread::get_id(); });
+    center.addObserver("CALLSTATENOTIFICATION", [&](const auto&) { seen = std::this_thread::get_id(); });
     std::thread::id poster;
     std::thread worker([&] {
         poster = std::this_thread::get_id();
@@ -68,8 +67,7 @@ TEST(NotificationCenter, ObserversComeAndGoWhileOtherThreadsPost) {
     std::atomic<int> calls{0};
     std::atomic<bool> done{false};
     std::thread poster([&] {
-        while (!done)
-            center.post("n", QString("x"));
+        while (!done) center.post("n", QString("x"));
     });
     for (int i = 0; i < 500; ++i) {
         const auto token = center.addObserver("n", [&](const auto&) { ++calls; });
@@ -78,8 +76,7 @@ TEST(NotificationCenter, ObserversComeAndGoWhileOtherThreadsPost) {
     const auto kept = center.addObserver("n", [&](const auto&) { ++calls; });
     const int before = calls.load();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (calls.load() == before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    while (calls.load() == before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     done = true;
     poster.join();
     center.removeObserver(kept);

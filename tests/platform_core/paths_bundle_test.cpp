@@ -24,10 +24,9 @@ TEST_F(PathsBundle, ReadsTheBundlePropertyListsAtEachUse) {
     testsupport::writeFile(bundleDir() + "/soft.plist", kSoft);
     testsupport::writeFile(bundleDir() + "/deploy.plist",
                            "<plist><dict><key>sign-key-3</key><string>abc</string></dict></plist>");
-    testsupport::writeFile(
-        bundleDir() + "/Info.plist",
-        "<plist><dict><key>CFBundleVersion</key><string>2.3.4</string>"
-        "<key>CFBundleIdentifier</key><string>com.example.phone</string></dict></plist>");
+    testsupport::writeFile(bundleDir() + "/Info.plist",
+                           "<plist><dict><key>CFBundleVersion</key><string>2.3.4</string>"
+                           "<key>CFBundleIdentifier</key><string>com.example.phone</string></dict></plist>");
 
     EXPECT_EQ(Bundle::soft("soft-id"), QString("7788"));
     EXPECT_EQ(Bundle::soft("soft-name"), QString::fromUtf8("测试电话"));
@@ -83,8 +82,7 @@ TEST(PathsOptions, CommandLineOptionsMoveBothDirectories) {
         qputenv("PHONE_BUNDLE_DIR", "/tmp/from-env");
         std::vector<char*> argv;
         std::vector<std::string> storage = c.args;
-        for (auto& s : storage)
-            argv.push_back(s.data());
+        for (auto& s : storage) argv.push_back(s.data());
         Paths::initFromArguments(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(Paths::bundleDir(), c.bundle.isEmpty() ? QString("/tmp/from-env") : c.bundle);
         EXPECT_EQ(Paths::dataDir(), c.data);

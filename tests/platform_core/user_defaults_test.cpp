@@ -19,8 +19,7 @@ protected:
     // What another process would read from the file right now.
     std::optional<QString> onDisk(const QString& key) {
         const QVariantMap file = UserDefaults::readFile(platform::Paths::preferencesFile());
-        if (!file.contains(key))
-            return std::nullopt;
+        if (!file.contains(key)) return std::nullopt;
         return file.value(key).toString();
     }
 };
@@ -39,13 +38,24 @@ TEST_F(UserDefaultsTest, AbsentIsNotEmpty) {
 }
 
 TEST_F(UserDefaultsTest, TypedValuesSurviveAReload) {
-    const QString texts[] = {"", "13800138000", QString::fromUtf8("余额:12.5元"), "@ByteArray(x)",
-                             "a=b;c", "  spaced  ", "line\nbreak", "true",
-                             "a, b", "x,y", "cr\r\nlf", "tab\tand\x01control", "\"quoted\"",
-                             "#hash", "[section]", "\\back"};
+    const QString texts[] = {"",
+                             "13800138000",
+                             QString::fromUtf8("余额:12.5元"),
+                             "@ByteArray(x)",
+                             "a=b;c",
+                             "  spaced  ",
+                             "line\nbreak",
+                             "true",
+                             "a, b",
+                             "x,y",
+                             "cr\r\nlf",
+                             "tab\tand\x01control",
+                             "\"quoted\"",
+                             "#hash",
+                             "[section]",
+                             "\\back"};
     int i = 0;
-    for (const QString& text : texts)
-        store().setString(QString("text%1").arg(i++), text);
+    for (const QString& text : texts) store().setString(QString("text%1").arg(i++), text);
     store().setString("key with/slash and 中文", "v");
     store().setInteger("jietingImagecount", 3);
     store().setInteger("negative", -9000000000LL);
@@ -73,10 +83,17 @@ TEST_F(UserDefaultsTest, TypedValuesSurviveAReload) {
 
 TEST_F(UserDefaultsTest, TextsReadAsIntegers) {
     const std::pair<QString, std::optional<qint64>> cases[] = {
-        {"3", 3},           {" 42 ", 42},         {"-7", -7},
-        {"12.9", 12},       {"-0.5", 0},          {"", std::nullopt},
-        {"abc", std::nullopt}, {"1e30", std::nullopt}, {"-1e30", std::nullopt},
-        {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"3", 3},
+        {" 42 ", 42},
+        {"-7", -7},
+        {"12.9", 12},
+        {"-0.5", 0},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e30", std::nullopt},
+        {"-1e30", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         store().setString("rate", text);
@@ -85,9 +102,9 @@ TEST_F(UserDefaultsTest, TextsReadAsIntegers) {
 }
 
 TEST_F(UserDefaultsTest, TextFlagsReadAsBooleans) {
-    const std::pair<QString, bool> cases[] = {
-        {"YES", true}, {"yes", true}, {"true", true}, {"1", true}, {"2", true},
-        {"NO", false}, {"0", false}, {"", false}, {"false", false}, {"maybe", false}};
+    const std::pair<QString, bool> cases[] = {{"YES", true},    {"yes", true},   {"true", true}, {"1", true},
+                                              {"2", true},      {"NO", false},   {"0", false},   {"", false},
+                                              {"false", false}, {"maybe", false}};
     for (const auto& [text, expected] : cases) {
         store().setString("swithState", text);
         EXPECT_EQ(store().boolean("swithState"), expected) << text.toStdString();
@@ -126,8 +143,7 @@ TEST_F(UserDefaultsTest, TheFileIsOwnerOnly) {
     store().setString("LOGIN_USER_KEY", "13800138000");
     QFile file(platform::Paths::preferencesFile());
     ASSERT_TRUE(file.exists());
-    EXPECT_EQ(file.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
-              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(file.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(UserDefaultsTest, WritesFromSeveralThreadsAllLand) {
@@ -141,8 +157,7 @@ TEST_F(UserDefaultsTest, WritesFromSeveralThreadsAllLand) {
                 store().string(QString("k%1_%2").arg((t + 1) % kThreads).arg(i));
             }
         });
-    for (auto& th : threads)
-        th.join();
+    for (auto& th : threads) th.join();
     store().reload();
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kWrites; ++i)
@@ -150,8 +165,7 @@ TEST_F(UserDefaultsTest, WritesFromSeveralThreadsAllLand) {
 }
 
 TEST_F(UserDefaultsTest, EachSynchronizeReplacesTheFileWhole) {
-    for (int i = 0; i < 20; ++i)
-        store().setString(QString("k%1").arg(i), QString(200, QChar('a' + i)));
+    for (int i = 0; i < 20; ++i) store().setString(QString("k%1").arg(i), QString(200, QChar('a' + i)));
     store().setData("launchData", QByteArray(64 * 1024, '\x7f'));
     store().remove("k3");
     // Nothing but the store itself is left in its folder.
@@ -189,8 +203,7 @@ TEST_F(UserDefaultsTest, ADamagedFileStartsAnEmptyStoreThatWritesWork) {
 }
 
 TEST_F(UserDefaultsTest, AnOlderIniStoreIsTakenOver) {
-    const QString oldPath =
-        QFileInfo(platform::Paths::preferencesFile()).absolutePath() + "/defaults.ini";
+    const QString oldPath = QFileInfo(platform::Paths::preferencesFile()).absolutePath() + "/defaults.ini";
     {
         QDir().mkpath(QFileInfo(oldPath).absolutePath());
         QSettings old(oldPath, QSettings::IniFormat);

@@ -53,8 +53,11 @@ public:
     GatedXdgMime() : oldPath_(qgetenv("PATH")) {
         QFile script(dir_.filePath("xdg-mime"));
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$*\" >> '" + calls().toLocal8Bit() + "'\n"
-                     "i=0\nwhile [ ! -e '" + gate().toLocal8Bit() + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+        script.write("#!/bin/sh\necho \"$*\" >> '" + calls().toLocal8Bit() +
+                     "'\n"
+                     "i=0\nwhile [ ! -e '" +
+                     gate().toLocal8Bit() +
+                     "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
                      "echo org.example.PhoneLink.desktop\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -177,8 +180,7 @@ TEST(SmsComposerTest, WhatTheUserTypesIsWhatIsSent) {
     composer.bodyView()->moveCursor(QTextCursor::End);
     QTest::keyClicks(composer.bodyView(), "!");
     composer.send();
-    EXPECT_EQ(recorder.sender().messages(),
-              (QList<SmsMessage>{{{"13900001111", "13900002222"}, "0427!"}}));
+    EXPECT_EQ(recorder.sender().messages(), (QList<SmsMessage>{{{"13900001111", "13900002222"}, "0427!"}}));
     EXPECT_TRUE(platform::ui::MessageComposeViewController::canSendText());
     recorder.sender().setCapable(false);
     EXPECT_FALSE(platform::ui::MessageComposeViewController::canSendText());

@@ -99,8 +99,8 @@ TEST(NavigationControllerTest, TitleStaysCentredOnTheBarWhicheverButtonsShow) {
         bool left;
         bool right;
     };
-    const Case cases[] = {{"none", false, false}, {"right only", false, true}, {"left only", true, false},
-                          {"both", true, true}};
+    const Case cases[] = {
+        {"none", false, false}, {"right only", false, true}, {"left only", true, false}, {"both", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window window;
@@ -174,8 +174,10 @@ TEST(ModalPresentationTest, PresentsOverTheWindowAndDismissesFromEitherSide) {
         EXPECT_TRUE(journal.contains("B:didDisappear"));
 
         journal.clear();
-        if (fromPresented) modal->dismissViewController(false);
-        else base->dismissViewController(false);
+        if (fromPresented)
+            modal->dismissViewController(false);
+        else
+            base->dismissViewController(false);
         EXPECT_EQ(base->presentedViewController(), nullptr);
         EXPECT_EQ(journal, (QStringList{"M:willDisappear", "B:willAppear", "M:didDisappear", "B:didAppear"}));
         EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
@@ -222,7 +224,8 @@ TEST(PageControlTest, TheCurrentPagesDotIsInSightHoweverManyPagesThereAre) {
             const int y = picture.height() / 2;
             for (int x = 0; x < picture.width(); ++x) {
                 const QColor pixel = picture.pixelColor(x, y);
-                const bool isPurple = qAbs(pixel.red() - 128) < 30 && pixel.green() < 40 && qAbs(pixel.blue() - 128) < 30;
+                const bool isPurple =
+                    qAbs(pixel.red() - 128) < 30 && pixel.green() < 40 && qAbs(pixel.blue() - 128) < 30;
                 const bool isWhite = pixel.lightness() > 200;
                 if ((isPurple || isWhite) && !inDot) (isPurple ? purple : white) += 1;
                 inDot = isPurple || isWhite;

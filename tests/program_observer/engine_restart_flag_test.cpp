@@ -20,12 +20,10 @@ namespace {
 constexpr const char* kUser = "8613900139000";
 constexpr const char* kPassword = "flag-pw";
 
-bool waitUntil(const std::function<bool()>& pred)
-{
+bool waitUntil(const std::function<bool()>& pred) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -34,16 +32,14 @@ bool waitUntil(const std::function<bool()>& pred)
 // The application's observer, telling the test when a report went through.
 class CountingObserver : public PjsuaAppObserver {
 public:
-    void onregstate(int status_code, int online_status) override
-    {
+    void onregstate(int status_code, int online_status) override {
         PjsuaAppObserver::onregstate(status_code, online_status);
         reports.fetch_add(1);
     }
     std::atomic<int> reports{0};
 };
 
-TEST(PjsuaAppObserver, StoppedEngineAsksForARestart)
-{
+TEST(PjsuaAppObserver, StoppedEngineAsksForARestart) {
     sipservice::SipTestService sip{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     sip.addAccount(kUser, kPassword);
     ASSERT_TRUE(sip.start());
@@ -75,4 +71,4 @@ TEST(PjsuaAppObserver, StoppedEngineAsksForARestart)
     sip.stop();
 }
 
-} // namespace
+}  // namespace

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(PjsuaAppObserver, RestartFlagOnlyForA200WhileOffline)
-{
+TEST(PjsuaAppObserver, RestartFlagOnlyForA200WhileOffline) {
     PjsuaAppObserver observer;
     PjsuaAppCallback& base = observer;
     struct Case {
@@ -20,16 +19,15 @@ TEST(PjsuaAppObserver, RestartFlagOnlyForA200WhileOffline)
         bool restart;
     };
     auto& gv = services::GlobalVar::sharedInstance();
-    for (const Case& c : {Case{200, 0, true}, Case{200, 1, false}, Case{401, 0, false}, Case{408, 0, false},
-                          Case{0, 0, false}}) {
+    for (const Case& c :
+         {Case{200, 0, true}, Case{200, 1, false}, Case{401, 0, false}, Case{408, 0, false}, Case{0, 0, false}}) {
         gv.setIsPjsuaRestart(!c.restart);
         base.onregstate(c.code, c.online);
         EXPECT_EQ(gv.isPjsuaRestart(), c.restart) << c.code << "/" << c.online;
     }
 }
 
-TEST(PjsuaAppObserver, CallStatePostedSynchronouslyOnTheCallingThread)
-{
+TEST(PjsuaAppObserver, CallStatePostedSynchronouslyOnTheCallingThread) {
     PjsuaAppObserver observer;
     PjsuaAppCallback& base = observer;
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -52,4 +50,4 @@ TEST(PjsuaAppObserver, CallStatePostedSynchronouslyOnTheCallingThread)
     EXPECT_EQ(seen, (std::vector<QString>{"1", "3", "4", "5", "6"}));
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,9 @@ namespace {
 
 using platform::ui::MessageComposeViewController;
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 void bindAccount() {
     defaults().setString("LOGIN_USER_KEY", "13800138000");
@@ -21,7 +23,8 @@ void bindAccount() {
 }
 
 WebView_ViewController* invitationPage(InfoPlace& place) {
-    auto* page = new WebView_ViewController(QStringLiteral("好友推荐"), QStringLiteral("邀请好友,双方各得话费。"), true);
+    auto* page =
+        new WebView_ViewController(QStringLiteral("好友推荐"), QStringLiteral("邀请好友,双方各得话费。"), true);
     place.push(page);
     return page;
 }
@@ -136,22 +139,25 @@ TEST(InfoPageTest, ReportGoesOutWhenTheComposerOpensWhateverTheUserThenDoes) {
         inviteFriend(page, typed);
         auto* composer = composerOf(page);
         ASSERT_NE(composer, nullptr);
-        if (c.then == Then::Cancel) composer->cancel();
-        else composer->send();
+        if (c.then == Then::Cancel)
+            composer->cancel();
+        else
+            composer->send();
         InfoPlace::settle();
         EXPECT_EQ(composerOf(page), nullptr);
         EXPECT_EQ(InfoPlace::alertMessages(), QStringList{QString::fromUtf8(c.alert)});
         const QList<platform::ui::SmsMessage> expected =
-            c.then == Then::Cancel ? QList<platform::ui::SmsMessage>{}
-                                   : QList<platform::ui::SmsMessage>{{{typed}, WebView_ViewController::invitationText()}};
+            c.then == Then::Cancel
+                ? QList<platform::ui::SmsMessage>{}
+                : QList<platform::ui::SmsMessage>{{{typed}, WebView_ViewController::invitationText()}};
         EXPECT_EQ(place.sms.sender().messages(), expected);
 
         ASSERT_TRUE(waitFor([&] { return !place.business.requests().empty(); }));
         const auto reports = place.business.requestsTo(InfoPlace::path("recom.php"));
         ASSERT_EQ(reports.size(), 1u);
         const auto& report = reports.front();
-        EXPECT_EQ(report.fieldNames(), (std::vector<std::string>{"softid", "mobile", "friend", "md5", "multiAgent",
-                                                                 "apn", "version"}));
+        EXPECT_EQ(report.fieldNames(),
+                  (std::vector<std::string>{"softid", "mobile", "friend", "md5", "multiAgent", "apn", "version"}));
         const std::string softId = place.deployment.softValue("soft-id");
         EXPECT_EQ(report.fieldOr("friend"), typed.toStdString());
         EXPECT_EQ(report.fieldOr("mobile"), "13800138000");

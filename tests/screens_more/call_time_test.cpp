@@ -65,7 +65,8 @@ TEST(CallTimeReport, EachReportCountsOnlyItsOwnCallBack) {
     auto& defaults = platform::UserDefaults::standard();
     auto seconds = [&] {
         std::vector<std::string> sent;
-        for (const auto& r : place.calltime.requestsTo("/callback.php")) sent.push_back(r.fieldOr("key") + "=" + r.fieldOr("second"));
+        for (const auto& r : place.calltime.requestsTo("/callback.php"))
+            sent.push_back(r.fieldOr("key") + "=" + r.fieldOr("second"));
         return sent;
     };
     auto becomeActive = [&](size_t reports) {
@@ -220,11 +221,10 @@ TEST(LogUpload, SendsTheDiagnosticFileOnceAndRenewsItAfterSuccess) {
             // The server keeps the parts by name.
             std::map<std::string, std::string> parts;
             for (const auto& part : requests[0].parts) parts[part.name] = part.content;
-            const std::map<std::string, std::string> expected = {
-                {"softid", place.deployment.softValue("soft-id")},
-                {"mobile", "13800138000"},
-                {"act", "abnormal"},
-                {"abnfile", c.content}};
+            const std::map<std::string, std::string> expected = {{"softid", place.deployment.softValue("soft-id")},
+                                                                 {"mobile", "13800138000"},
+                                                                 {"act", "abnormal"},
+                                                                 {"abnfile", c.content}};
             EXPECT_EQ(parts, expected);
         }
         // After a success the file is the bundle's fresh one.

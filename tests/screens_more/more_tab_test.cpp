@@ -168,8 +168,8 @@ TEST(MoreTab, UpdateCheckShowsCurrentOrOffersTheLink) {
         SCOPED_TRACE(c.what);
         MorePlace place;
         auto* more = place.open();
-        place.service.scriptAlways("/update/check.php", c.reply ? localservice::Reply::xml(*c.reply)
-                                                                : localservice::Reply::dropped());
+        place.service.scriptAlways("/update/check.php",
+                                   c.reply ? localservice::Reply::xml(*c.reply) : localservice::Reply::dropped());
         ASSERT_TRUE(place.tap("在线升级"));
         ASSERT_TRUE(place.settle());
         EXPECT_EQ(platform::ui::Toast::shownTexts(), c.toast ? QStringList{c.toast} : QStringList{});
@@ -270,8 +270,8 @@ TEST(MoreTab, SettingsRowsPushTheirScreens) {
     struct Case {
         const char* row;
         const char* title;
-    } cases[] = {{"本地区号设置", "本地区号设置"}, {"拨打设置", "拨打设置"}, {"通话记录", "通话记录"},
-                 {"修改密码", "修改密码"}};
+    } cases[] = {
+        {"本地区号设置", "本地区号设置"}, {"拨打设置", "拨打设置"}, {"通话记录", "通话记录"}, {"修改密码", "修改密码"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         MorePlace place;

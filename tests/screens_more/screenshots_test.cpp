@@ -53,8 +53,9 @@ TEST(MoreScreenshots, TabAndItsScreensAreDrawn) {
     ASSERT_TRUE(place.settle());
     shoot("more-update-offer");
     place.lastAlert()->clickButtonAtIndex(1);
-    place.service.scriptNext("/api/user2.0/getmsg.php",
-                             localservice::Reply::text("1|推荐好友使用本软件，双方各得话费。\\n\n每邀请一位好友得5元。"));
+    place.service.scriptNext(
+        "/api/user2.0/getmsg.php",
+        localservice::Reply::text("1|推荐好友使用本软件，双方各得话费。\\n\n每邀请一位好友得5元。"));
     ASSERT_TRUE(place.tap("推荐好友"));
     ASSERT_TRUE(place.settle());
     shoot("information-page");
@@ -83,7 +84,7 @@ TEST(MoreScreenshots, InformationPagesOfTheLocalService) {
     place.open();
     const std::pair<const char*, const char*> pages[] = {
         {"最新优惠", "info-offers"}, {"推荐好友", "info-invitation"}, {"资费说明", "info-tariffs"},
-        {"关于我们", "info-about"},   {"帮助中心", "info-help"},
+        {"关于我们", "info-about"},  {"帮助中心", "info-help"},
     };
     for (const auto& [title, name] : pages) {
         ASSERT_TRUE(place.tap(QString::fromUtf8(title))) << title;

@@ -57,7 +57,7 @@ TEST(AreaCode, StoresThreeToFiveDigitsOnlyOnConfirm) {
     struct Case {
         const char* typed;
         bool stored;
-    } cases[] = {{"010", true}, {"0755", true}, {"12345", true}, {"", false},
+    } cases[] = {{"010", true}, {"0755", true},    {"12345", true}, {"", false},
                  {"12", false}, {"123456", false}, {"01a", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -71,8 +71,7 @@ TEST(AreaCode, StoresThreeToFiveDigitsOnlyOnConfirm) {
         EXPECT_EQ(platform::UserDefaults::standard().string("bendiquhao"), "021");
         place.nav->rightButton()->click();
         EXPECT_EQ(platform::UserDefaults::standard().string("bendiquhao"), c.stored ? c.typed : "021");
-        EXPECT_EQ(platform::ui::Toast::shownTexts(),
-                  QStringList{c.stored ? "设置成功!" : "你输入的本地区号不正确!"});
+        EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{c.stored ? "设置成功!" : "你输入的本地区号不正确!"});
         platform::ui::Toast::clearShownTexts();
     }
 }

@@ -37,13 +37,17 @@ public:
     static void setUser(const QString& number, const QString& account) {
         auto& defaults = platform::UserDefaults::standard();
         defaults.setString("LOGIN_USER_KEY", number);
-        if (account.isEmpty()) defaults.remove("LOGIN_USER_NUMBER");
-        else defaults.setString("LOGIN_USER_NUMBER", account);
+        if (account.isEmpty())
+            defaults.remove("LOGIN_USER_NUMBER");
+        else
+            defaults.setString("LOGIN_USER_NUMBER", account);
         defaults.synchronize();
     }
 
     static std::string payPath() { return path("pay.php"); }
-    static std::string payHostPath(const std::string& script) { return std::string(localservice::kPayBasePath) + "/" + script; }
+    static std::string payHostPath(const std::string& script) {
+        return std::string(localservice::kPayBasePath) + "/" + script;
+    }
     std::string sign(const std::string& values) const { return localservice::md5Hex(values + deployment.signKey3()); }
     std::string softId() const { return deployment.softValue("soft-id"); }
 

@@ -44,8 +44,11 @@ TEST(CardForms, TheListOpensEachRowsForm) {
     const struct {
         const char* title;
         bool button;
-    } expected[] = {{"中国移动充值", true}, {"中国联通充值", true}, {"飞讯卡充值", true},
-                    {"中国电信充值", true}, {"充值说明", false}};
+    } expected[] = {{"中国移动充值", true},
+                    {"中国联通充值", true},
+                    {"飞讯卡充值", true},
+                    {"中国电信充值", true},
+                    {"充值说明", false}};
     for (int row = 0; row < 5; ++row) {
         list->selectRow(row);
         auto* form = nav.topViewController();
@@ -73,9 +76,9 @@ TEST(CardForms, OperatorFormSendsTheTypeAndTheAmountAsTyped) {
         ASSERT_TRUE(waitFor([&] { return !form->isRecharging(); }));
         const auto request = place.server.lastRequestTo(RechargePlace::payPath());
         ASSERT_TRUE(request);
-        EXPECT_EQ(fieldNames(*request), (std::vector<std::string>{"account", "password", "pin", "softid", "platform",
-                                                                  "type", "money", "md5", "multiAgent", "apn",
-                                                                  "version"}));
+        EXPECT_EQ(fieldNames(*request),
+                  (std::vector<std::string>{"account", "password", "pin", "softid", "platform", "type", "money", "md5",
+                                            "multiAgent", "apn", "version"}));
         EXPECT_EQ(request->fieldOr("type"), c.type);
         EXPECT_EQ(request->fieldOr("money", "absent"), c.money);
         EXPECT_EQ(request->fieldOr("pin"), "112233");
@@ -210,6 +213,7 @@ TEST(CardForms, EditingLowFieldsMakesTheContentTaller) {
     EXPECT_EQ(unicom->contentSize(), QSize(320, 480));
     unicom->textFieldDidBeginEditing(unicom->textField3());
     EXPECT_EQ(unicom->contentSize(), QSize(320, 600));
-    EXPECT_EQ(unicom->SiliwenTextView()->text(),
-              "此卡为中国联通发行，卡号15位，密码19位。所填金额必须与充值卡面额一致，否则由此带来的损失，本公司概不负责。");
+    EXPECT_EQ(
+        unicom->SiliwenTextView()->text(),
+        "此卡为中国联通发行，卡号15位，密码19位。所填金额必须与充值卡面额一致，否则由此带来的损失，本公司概不负责。");
 }

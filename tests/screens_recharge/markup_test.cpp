@@ -39,9 +39,8 @@ ChildCell* packageRow(RechargePlace& place, std::unique_ptr<DisPayViewController
 }
 
 QLabel* toastLabel() {
-    const auto toasts = platform::ui::Window::keyWindow()
-                            ? platform::ui::Window::keyWindow()->findChildren<Toast*>()
-                            : QList<Toast*>();
+    const auto toasts =
+        platform::ui::Window::keyWindow() ? platform::ui::Window::keyWindow()->findChildren<Toast*>() : QList<Toast*>();
     return toasts.isEmpty() ? nullptr : toasts.last()->findChild<QLabel*>();
 }
 

@@ -129,9 +129,10 @@ TEST(Screenshots, ExchangeListWithMarkupTitlesAndAMarkupReply) {
     platform::UserDefaults::standard().setString("changeFlow", "1");
     place.server.scriptNext(
         RechargePlace::payHostPath("list.php"),
-        localservice::Reply::text("1|[{\"id\":7,\"title\":\"<img src=\\\"/some/local/file.png\\\"><font color=red size=6>100M</font>\"},"
-                                  "{\"id\":8,\"title\":\"<b>200M</b> &amp; <i>30天</i>\"},"
-                                  "{\"id\":9,\"title\":\"<h1>500M</h1>\"}]"));
+        localservice::Reply::text(
+            "1|[{\"id\":7,\"title\":\"<img src=\\\"/some/local/file.png\\\"><font color=red size=6>100M</font>\"},"
+            "{\"id\":8,\"title\":\"<b>200M</b> &amp; <i>30天</i>\"},"
+            "{\"id\":9,\"title\":\"<h1>500M</h1>\"}]"));
     platform::ui::Window window;
     auto* tab = new DisPayViewController;
     window.setRootViewController(new platform::ui::NavigationController(tab));
@@ -142,8 +143,9 @@ TEST(Screenshots, ExchangeListWithMarkupTitlesAndAMarkupReply) {
     ASSERT_EQ(table->shownRowCount(), 1 + 1 + 3 + 1);
     Pictures pictures(window);
     pictures.save("markup-1-exchange-list");
-    place.server.scriptNext(RechargePlace::payHostPath("pay.php"),
-                            localservice::Reply::text("0|<img src=\"/some/local/file.png\"><font color=red size=6>余额不足</font>"));
+    place.server.scriptNext(
+        RechargePlace::payHostPath("pay.php"),
+        localservice::Reply::text("0|<img src=\"/some/local/file.png\"><font color=red size=6>余额不足</font>"));
     table->tapRow(1, 1);
     ASSERT_TRUE(RechargePlace::alert());
     pictures.save("markup-2-confirmation");

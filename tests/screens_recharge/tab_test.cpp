@@ -117,9 +117,9 @@ TEST(RechargeTab, EveryCardKindSendsItsRequestWithTheFieldsInOrder) {
         if (c.type) {
             const auto request = place.server.lastRequestTo(RechargePlace::payPath());
             ASSERT_TRUE(request);
-            EXPECT_EQ(fieldNames(*request), (std::vector<std::string>{"account", "password", "pin", "cert", "softid",
-                                                                      "platform", "type", "money", "md5",
-                                                                      "multiAgent", "apn", "version"}));
+            EXPECT_EQ(fieldNames(*request),
+                      (std::vector<std::string>{"account", "password", "pin", "cert", "softid", "platform", "type",
+                                                "money", "md5", "multiAgent", "apn", "version"}));
             EXPECT_EQ(request->fieldOr("type"), c.type);
             EXPECT_EQ(request->fieldOr("money"), "10");
             EXPECT_EQ(request->fieldOr("cert", "absent"), "");
@@ -133,7 +133,8 @@ TEST(RechargeTab, EveryCardKindSendsItsRequestWithTheFieldsInOrder) {
             const auto request = place.server.lastRequestTo(RechargePlace::payHostPath("cardpay.php"));
             ASSERT_TRUE(request);
             EXPECT_EQ(fieldNames(*request), (std::vector<std::string>{"mobile", "card", "pass", "md5"}));
-            EXPECT_EQ(request->fieldOr("md5"), place.sign(std::string(RechargePlace::kNumber) + "1234567890" + "98765"));
+            EXPECT_EQ(request->fieldOr("md5"),
+                      place.sign(std::string(RechargePlace::kNumber) + "1234567890" + "98765"));
             EXPECT_EQ(Toast::shownTexts(), QStringList{"流量充值成功,24小时内到账"});
             EXPECT_TRUE(cell->txtCard()->text().isEmpty());
         }
@@ -348,7 +349,10 @@ TEST(RechargeTab, APackageIsExchangedAfterOneConfirmationPerTap) {
     EXPECT_EQ(request->fieldOr("mobile"), "13012345678");
     EXPECT_EQ(request->fieldOr("paytel"), "13012345678");
     EXPECT_EQ(request->fieldOr("flowID"), "7");
-    EXPECT_EQ(request->fieldOr("md5"), place.sign("13012345678" "13012345678" "7" + place.softId()));
+    EXPECT_EQ(request->fieldOr("md5"), place.sign("13012345678"
+                                                  "13012345678"
+                                                  "7" +
+                                                  place.softId()));
 }
 
 TEST(RechargeTab, TheCoverFollowsTheViewSize) {

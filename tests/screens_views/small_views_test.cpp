@@ -29,7 +29,8 @@ struct ViewsPlace {
     std::string address = processLoopbackAddress();
 
     ViewsPlace() {
-        bundle.setSoft("soft-ad-url", QStringLiteral("http://%1:8008/ad/getad.php").arg(QString::fromStdString(address)));
+        bundle.setSoft("soft-ad-url",
+                       QStringLiteral("http://%1:8008/ad/getad.php").arg(QString::fromStdString(address)));
         bundle.install();
         platform::ui::ImageLoader::clearMemoryCache();
         localservice::installWebSiteRoutes(site, localservice::Deployment::load(bundle.bundleDir().toStdString()));

@@ -53,9 +53,9 @@ TEST(VipTab, LoadsTheAddressWithThePositionEachTimeItAppears) {
         const char* wd;
     };
     const Case cases[] = {
-        {0, 0, "0", "0"},                                 // before any position
-        {116397128, 39916527, "116397128", "39916527"},   // Beijing
-        {-73985130, -40712776, "-73985130", "-40712776"}, // west and south: signed
+        {0, 0, "0", "0"},                                  // before any position
+        {116397128, 39916527, "116397128", "39916527"},    // Beijing
+        {-73985130, -40712776, "-73985130", "-40712776"},  // west and south: signed
     };
     WebPlace place;
     setVip(place.address("/vip/index.html"));
@@ -74,8 +74,7 @@ TEST(VipTab, LoadsTheAddressWithThePositionEachTimeItAppears) {
         services::GlobalVar::sharedInstance().setLatitude(c.latitude);
         reappear(nav);
         ++expected;
-        ASSERT_TRUE(waitFor([&] { return done.count == int(expected) && settled(vip); }))
-            << c.jd;
+        ASSERT_TRUE(waitFor([&] { return done.count == int(expected) && settled(vip); })) << c.jd;
         const auto request = place.site.lastRequestTo("/vip/index.html");
         EXPECT_EQ(request->target, "/vip/index.html?jd=" + std::string(c.jd) + "&wd=" + c.wd);
         EXPECT_EQ(vip->hud(), nullptr);
@@ -114,7 +113,8 @@ TEST(VipTab, RefreshDuringASlowLoadStopsItAndLoadsAgain) {
     ASSERT_TRUE(vip->webView()->isLoading());
     nav->rightButton()->click();
     // The stopped load is a cancelled one: no overlay; the new one arrives and finishes.
-    ASSERT_TRUE(waitFor([&] { return place.requestsTo("/vip/index.html") == 2 && done.count == 1 && settled(vip); }, 15000));
+    ASSERT_TRUE(
+        waitFor([&] { return place.requestsTo("/vip/index.html") == 2 && done.count == 1 && settled(vip); }, 15000));
     EXPECT_EQ(vip->hud(), nullptr);
 }
 
@@ -219,16 +219,24 @@ TEST(WebPageScreen, ContentBeatsTheAddressAndTheOverlayWaitsForTheFirstLoad) {
 
 TEST(WebPage, EngineErrorsMapToThePlatformCodes) {
     const std::pair<int, int> cases[] = {
-        {-3, LoadOutcome::kCancelled},    {-102, LoadOutcome::kCannotConnectToHost},
-        {-105, LoadOutcome::kCannotFindHost}, {-7, LoadOutcome::kTimedOut},
-        {-118, LoadOutcome::kTimedOut},   {-106, LoadOutcome::kNotConnectedToInternet},
-        {-101, LoadOutcome::kConnectionLost}, {-301, LoadOutcome::kUnsupportedUrl},
-        {-201, -201},                      {0, LoadOutcome::kUnknown},
+        {-3, LoadOutcome::kCancelled},
+        {-102, LoadOutcome::kCannotConnectToHost},
+        {-105, LoadOutcome::kCannotFindHost},
+        {-7, LoadOutcome::kTimedOut},
+        {-118, LoadOutcome::kTimedOut},
+        {-106, LoadOutcome::kNotConnectedToInternet},
+        {-101, LoadOutcome::kConnectionLost},
+        {-301, LoadOutcome::kUnsupportedUrl},
+        {-201, -201},
+        {0, LoadOutcome::kUnknown},
     };
-    for (const auto& [engine, platformCode] : cases) EXPECT_EQ(LoadOutcome::codeForEngineError(engine), platformCode) << engine;
+    for (const auto& [engine, platformCode] : cases)
+        EXPECT_EQ(LoadOutcome::codeForEngineError(engine), platformCode) << engine;
 
-    for (const char* good : {"http://a.b/", "https://a.b/x?y=1", "HTTP://A.B"}) EXPECT_TRUE(WebPage::isLoadableAddress(good)) << good;
-    for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://a.b/", "data:text/html,x", "http://", "a.b/c"})
+    for (const char* good : {"http://a.b/", "https://a.b/x?y=1", "HTTP://A.B"})
+        EXPECT_TRUE(WebPage::isLoadableAddress(good)) << good;
+    for (const char* bad :
+         {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://a.b/", "data:text/html,x", "http://", "a.b/c"})
         EXPECT_FALSE(WebPage::isLoadableAddress(bad)) << bad;
 }
 

@@ -58,7 +58,9 @@ TEST_F(DatabaseFixture, QuotedValuesDeleteOnlyTheirOwnRows) {
     struct Call {
         QString number, name;
     };
-    const Call calls[] = {{QStringLiteral("1"), evil}, {evil, QStringLiteral("n")}, {QStringLiteral("2"), QStringLiteral("Bob")},
+    const Call calls[] = {{QStringLiteral("1"), evil},
+                          {evil, QStringLiteral("n")},
+                          {QStringLiteral("2"), QStringLiteral("Bob")},
                           {QStringLiteral("3"), QStringLiteral("O'Brien")}};
     for (const auto& c : calls) dao->insertCallRecrod(c.number, c.name);
 

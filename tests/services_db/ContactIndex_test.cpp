@@ -23,16 +23,18 @@ TEST_F(DatabaseFixture, BuildsCodesForLettersReadingsAndNumbers) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {li, {"54|5#4|" + std::to_string(li) + "|10|Li", "54|5#4|" + std::to_string(li) + "|12|Li",
-              "86 13800138000|86 13800138000|" + std::to_string(li) + "|22|86 13800138000"}},
-        {zhang, {"94264726|94264##726|" + std::to_string(zhang) + "|10|张 三",
-                 "97|9##7|" + std::to_string(zhang) + "|12|张 三"}},
-        {mixed, {"22997|2#2##9#9#7|" + std::to_string(mixed) + "|10|aA zZ7",
-                 "22997|2#2##9#9#7|" + std::to_string(mixed) + "|12|aA zZ7"}},
+        {li,
+         {"54|5#4|" + std::to_string(li) + "|10|Li", "54|5#4|" + std::to_string(li) + "|12|Li",
+          "86 13800138000|86 13800138000|" + std::to_string(li) + "|22|86 13800138000"}},
+        {zhang,
+         {"94264726|94264##726|" + std::to_string(zhang) + "|10|张 三",
+          "97|9##7|" + std::to_string(zhang) + "|12|张 三"}},
+        {mixed,
+         {"22997|2#2##9#9#7|" + std::to_string(mixed) + "|10|aA zZ7",
+          "22997|2#2##9#9#7|" + std::to_string(mixed) + "|12|aA zZ7"}},
         {none, {"10086|10086|" + std::to_string(none) + "|22|10086"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(indexRows(("record_id=" + std::to_string(c.id)).c_str()), c.rows) << c.id;
+    for (const auto& c : cases) EXPECT_EQ(indexRows(("record_id=" + std::to_string(c.id)).c_str()), c.rows) << c.id;
 }
 
 TEST_F(DatabaseFixture, LookupGivesOneContactPerNumberOncePerPerson) {
@@ -95,8 +97,9 @@ TEST_F(DatabaseFixture, InterruptedBuildLeavesNoPersonUnindexedForEver) {
     // kept, the highest indexed id would pass the first one by for ever.
     const int first = AddressBook::createPerson(QStringLiteral("First"), QString(), {});
     const int second = AddressBook::createPerson(QStringLiteral("Second"), QString(), {});
-    exec("CREATE TRIGGER stop_build BEFORE INSERT ON addressbook_index WHEN NEW.source = 'First' "
-         "BEGIN SELECT RAISE(ABORT, 'stopped'); END");
+    exec(
+        "CREATE TRIGGER stop_build BEFORE INSERT ON addressbook_index WHEN NEW.source = 'First' "
+        "BEGIN SELECT RAISE(ABORT, 'stopped'); END");
     dao->initBrevinData(nullptr);
     EXPECT_TRUE(indexRows().empty());
 
@@ -181,7 +184,8 @@ QStringList rowsOf(const std::vector<std::string>& recordIds) {
         if (!person) continue;
         const QString name = !person->lastName.isEmpty() && !person->firstName.isEmpty()
                                  ? person->lastName + " " + person->firstName
-                                 : person->lastName.isEmpty() ? person->firstName : person->lastName;
+                             : person->lastName.isEmpty() ? person->firstName
+                                                          : person->lastName;
         for (QString number : person->phones) rows << name + ":" + number.remove('-').remove('+');
     }
     return rows;
@@ -209,8 +213,29 @@ TEST_F(DatabaseFixture, LookupsAnswerAsTheTableDoesAndFollowItsChangesFromOutsid
     }
     dao->initBrevinData(nullptr);
 
-    QStringList queries = {"%", "_", "\\", "'", "a", "A", "abc", "0_o", "%_", "c", "C", "张 三", "Smith Amy",
-                           "10%_off", "ABC123", "abc123", "86 13800138000", "9", "94", "426", "0", "55", "7"};
+    QStringList queries = {"%",
+                           "_",
+                           "\\",
+                           "'",
+                           "a",
+                           "A",
+                           "abc",
+                           "0_o",
+                           "%_",
+                           "c",
+                           "C",
+                           "张 三",
+                           "Smith Amy",
+                           "10%_off",
+                           "ABC123",
+                           "abc123",
+                           "86 13800138000",
+                           "9",
+                           "94",
+                           "426",
+                           "0",
+                           "55",
+                           "7"};
     for (const std::string& code : query("SELECT DISTINCT code FROM addressbook_index"))
         for (int from = 0; from + 2 <= static_cast<int>(code.size()) && from < 4; ++from)
             queries << QString::fromStdString(code.substr(static_cast<size_t>(from), 2));

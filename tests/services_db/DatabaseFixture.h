@@ -33,7 +33,8 @@ protected:
     // Rows of the index as "code|syllable|record_id|div|source", in row order.
     std::vector<std::string> indexRows(const char* where = "1") {
         return query(std::string("SELECT code||'|'||syllable||'|'||record_id||'|'||div||'|'||source "
-                                 "FROM addressbook_index WHERE ") + where + " ORDER BY id");
+                                 "FROM addressbook_index WHERE ") +
+                     where + " ORDER BY id");
     }
     std::vector<std::string> query(const std::string& sql) {
         sqlite3* db = nullptr;

@@ -108,7 +108,8 @@ TEST(TCPRequestTest, NobodyListeningIsAFailure) {
 TEST(NetRequestTest, PostsXmlWithIdentityHeadersAndUsesTempPhotoOnce) {
     TestPlace place;
     localservice::HttpServer server{"xml"};
-    server.route("/api/feed.php", [](const localservice::RecordedRequest& r) { return Reply::xml("<code>0</code>" + r.body); });
+    server.route("/api/feed.php",
+                 [](const localservice::RecordedRequest& r) { return Reply::xml("<code>0</code>" + r.body); });
     ASSERT_TRUE(server.start("127.0.0.1", 0));
     const QString url = QString::fromStdString(server.baseUrl()) + "/api/feed.php";
     auto& defaults = platform::UserDefaults::standard();

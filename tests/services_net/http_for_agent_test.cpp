@@ -56,7 +56,11 @@ TEST_F(HttpForAgentTest, RequestBodyFromTheStoredValues) {
         {"before login", [] {}, "3",
          "<root><adtype>3</adtype><cert></cert><productid>1001</productid><platform>iphone</platform>"
          "<mobile>(null)</mobile></root>"},
-        {"logged in, agent ads off", [&] { defaults.setString("LOGIN_USER_KEY", "13800138000"); defaults.setString("CERT_NUM", "C9"); },
+        {"logged in, agent ads off",
+         [&] {
+             defaults.setString("LOGIN_USER_KEY", "13800138000");
+             defaults.setString("CERT_NUM", "C9");
+         },
          "9",
          "<root><adtype>9</adtype><cert></cert><productid>1001</productid><platform>iphone</platform>"
          "<mobile>13800138000</mobile></root>"},
@@ -134,8 +138,9 @@ TEST_F(HttpForAgentTest, RepliesAreRoutedByTag) {
 }
 
 TEST_F(HttpForAgentTest, TwoRequestsInARowOnlyTheSecondIsAnswered) {
-    server.scriptNext("/ad/getad.php", Reply::xml("<root><ret><code>0</code><adtotal>0</adtotal></ret></root>")
-                                           .after(std::chrono::milliseconds(100)));
+    server.scriptNext(
+        "/ad/getad.php",
+        Reply::xml("<root><ret><code>0</code><adtotal>0</adtotal></ret></root>").after(std::chrono::milliseconds(100)));
     services::HttpForAgent client;
     Journal journal;
     client.setDelegate(&journal);

@@ -30,7 +30,9 @@ struct RepliesOnly : services::newNetWorkDelegate {
 class NewNetWorkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.route("/probe", [](const localservice::RecordedRequest& r) { return Reply::text(r.body.empty() ? "ok" : "got:" + r.body); });
+        server.route("/probe", [](const localservice::RecordedRequest& r) {
+            return Reply::text(r.body.empty() ? "ok" : "got:" + r.body);
+        });
         ASSERT_TRUE(server.start("127.0.0.1", 0));
         base = QString::fromStdString(server.baseUrl());
     }

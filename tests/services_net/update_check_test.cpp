@@ -16,9 +16,12 @@ namespace {
 // "offer without a link" or "failure".
 QString describe(const UpdateCheck::Outcome& outcome) {
     switch (outcome.result) {
-    case UpdateCheck::Result::Current: return QStringLiteral("current");
-    case UpdateCheck::Result::Offer: return QStringLiteral("offer ") + outcome.link;
-    case UpdateCheck::Result::OfferWithoutLink: return QStringLiteral("offer without a link");
+    case UpdateCheck::Result::Current:
+        return QStringLiteral("current");
+    case UpdateCheck::Result::Offer:
+        return QStringLiteral("offer ") + outcome.link;
+    case UpdateCheck::Result::OfferWithoutLink:
+        return QStringLiteral("offer without a link");
     }
     return {};
 }
@@ -50,8 +53,10 @@ TEST(UpdateCheckTest, RepliesAndTheLinkRule) {
         localservice::HttpServer server{"update"};
         ASSERT_TRUE(server.start("127.0.0.1", 0));
         place.setSoft("soft-update-url", QString::fromStdString(server.baseUrl()) + "/update/check.php");
-        if (c.reply) server.scriptNext("/update/check.php", Reply::xml(*c.reply));
-        else server.stop();
+        if (c.reply)
+            server.scriptNext("/update/check.php", Reply::xml(*c.reply));
+        else
+            server.stop();
 
         platform::HttpClient http;
         std::optional<QString> seen;

@@ -17,9 +17,13 @@ inline const search::PolyphoneList& bundlePolyphones() {
     return list;
 }
 
-inline QString bundlePolyphonePath() { return QStringLiteral(PHONE_BUNDLE_DIR "/multipy_unicode.dat"); }
+inline QString bundlePolyphonePath() {
+    return QStringLiteral(PHONE_BUNDLE_DIR "/multipy_unicode.dat");
+}
 
-inline std::u16string u16(const char* utf8) { return QString::fromUtf8(utf8).toStdU16String(); }
+inline std::u16string u16(const char* utf8) {
+    return QString::fromUtf8(utf8).toStdU16String();
+}
 
 struct NamedContact {
     int id;

@@ -26,10 +26,10 @@ TEST(NameMatch, PinyinInitialsWholeSyllablesAndCharacters) {
         bool matches;
     };
     const Case cases[] = {
-        {"z", 1, true},        {"zs", 1, true},       {"zsan", 1, true},      {"zhangs", 1, true},
-        {"zhsan", 1, true},    {"zhangsan", 1, true}, {"张", 1, true},        {"张三", 1, true},
-        {"ZhangSan", 1, true}, {"zangs", 1, false},   {"sz", 1, false},       {"zhangsanf", 1, false},
-        {"johns", 2, true},    {"hnsmi", 2, true},    {"jsmith", 2, false},   {"JOHN", 2, true},
+        {"z", 1, true},        {"zs", 1, true},       {"zsan", 1, true},    {"zhangs", 1, true},
+        {"zhsan", 1, true},    {"zhangsan", 1, true}, {"张", 1, true},      {"张三", 1, true},
+        {"ZhangSan", 1, true}, {"zangs", 1, false},   {"sz", 1, false},     {"zhangsanf", 1, false},
+        {"johns", 2, true},    {"hnsmi", 2, true},    {"jsmith", 2, false}, {"JOHN", 2, true},
     };
     for (const auto& c : cases) {
         auto names = namesFor(tree, c.query);
@@ -57,12 +57,12 @@ TEST(Ranking, OrdersByCompletenessWholeNameStartAndPinyin) {
         {{{1, "张三丰", ""}, {2, "张三", ""}}, "zs", {2, 1}},
         {{{1, "张三丰", ""}, {2, "张三", ""}}, "zhangsan", {2, 1}},
         {{{1, "李张", ""}, {2, "张李", ""}}, "z", {2, 1}},
-        {{{1, "白一", ""}, {2, "安一", ""}}, "y", {2, 1}},         // an before bai
+        {{{1, "白一", ""}, {2, "安一", ""}}, "y", {2, 1}},                       // an before bai
         {{{1, "王五", ""}, {2, "王伍", ""}, {3, "王午", ""}}, "ww", {1, 2, 3}},  // same pinyin ties by character
-        {{{9, "Anna", ""}, {4, "Anna", ""}}, "an", {4, 9}},         // equal names keep id order
-        {{{1, "Bob", ""}, {2, "鲍勃", ""}}, "", {2, 1}},           // readings before other characters
+        {{{9, "Anna", ""}, {4, "Anna", ""}}, "an", {4, 9}},                      // equal names keep id order
+        {{{1, "Bob", ""}, {2, "鲍勃", ""}}, "", {2, 1}},                         // readings before other characters
         {{{1, "欧阳娜娜丰", ""}, {2, "欧阳娜娜安", ""}}, "", {2, 1}},  // told apart after the fourth character
-        {{{1, "Anna Lee", ""}, {2, "Anna", ""}}, "", {2, 1}},       // a prefix comes first
+        {{{1, "Anna Lee", ""}, {2, "Anna", ""}}, "", {2, 1}},          // a prefix comes first
     };
     for (const auto& c : cases) {
         SearchTree tree(&bundlePolyphones());
@@ -89,7 +89,10 @@ TEST(Search, BlanksOnlyFindsNothingAndEmptyListsEveryone) {
 
 TEST(Search, PhoneStageFindsOnlyContactsNotMatchedByName) {
     SearchTree tree(&bundlePolyphones());
-    addAll(tree, {{1, "张三", "13800138000/"}, {2, "李四", "+86 138/"}, {3, "Room 138", "0138/"}, {4, "王五", ""},
+    addAll(tree, {{1, "张三", "13800138000/"},
+                  {2, "李四", "+86 138/"},
+                  {3, "Room 138", "0138/"},
+                  {4, "王五", ""},
                   {5, "赵六", "1 39/"}});
     std::vector<int> names, phones;
     tree.search(u16("138"), nullptr, &names, &phones);
@@ -129,8 +132,16 @@ TEST(Search, MappedDigitsFindWhatAFullScanFinds) {
     // With a map, a leading digit narrows the scan to the buckets its
     // letters start; the result must equal a match attempt on everyone.
     SearchTree tree(&bundlePolyphones());
-    addAll(tree, {{1, "张三", "9/"}, {2, "Wu Gang", ""}, {3, "李四", "9400/"}, {4, "Room 9", ""}, {5, "夏雨", ""},
-                  {6, "曾小明", ""}, {7, "Ｗｕ", ""}, {8, "单田芳", ""}, {9, "x9y", ""}, {10, "", "999/"}});
+    addAll(tree, {{1, "张三", "9/"},
+                  {2, "Wu Gang", ""},
+                  {3, "李四", "9400/"},
+                  {4, "Room 9", ""},
+                  {5, "夏雨", ""},
+                  {6, "曾小明", ""},
+                  {7, "Ｗｕ", ""},
+                  {8, "单田芳", ""},
+                  {9, "x9y", ""},
+                  {10, "", "999/"}});
     tree.setMatchFunction(u16("22233344455566677778889999"));
     std::vector<int> all;
     for (int id = 1; id <= 10; ++id) all.push_back(id);
@@ -250,8 +261,8 @@ TEST(Store, AddKeepsTheFirstEntryAndDeleteRemovesFromEveryBucket) {
 TEST(Ranking, OrderAfterAddsAndRemovalsEqualsAFreshStore) {
     // Names that tie on the first ranking rules and differ late in their
     // sort keys, so the name order decides.
-    const char* names[] = {"Anna", "Anna Lee", "Annabel Lee", "Annabel Leigh", "张三", "张三丰", "张伞",
-                           "安一",  "白一",     "Zhang San",   "欧阳娜娜丰",   "欧阳娜娜安", "Ｌｅｅ", "lee"};
+    const char* names[] = {"Anna", "Anna Lee", "Annabel Lee", "Annabel Leigh", "张三",       "张三丰", "张伞",
+                           "安一", "白一",     "Zhang San",   "欧阳娜娜丰",    "欧阳娜娜安", "Ｌｅｅ", "lee"};
     const std::u16string number = std::u16string(200, u'5') + u"/";
     std::map<int, std::u16string> current;
     SearchTree tree(&bundlePolyphones());
@@ -322,11 +333,20 @@ TEST(Search, FindsExactlyTheContactsTheMatcherAccepts) {
     // The scan passes over contacts that cannot match before trying them;
     // what it finds must be what a match attempt on each contact gives.
     SearchTree tree(&bundlePolyphones());
-    addAll(tree, {{1, "张三", ""},      {2, "Mary-Ann", ""}, {3, "Room 9", ""},  {4, "单田芳", ""},
-                  {5, "曾小明", ""},    {6, "Ｗｕ Li", ""},  {7, "Zoë O'Neil", ""}, {8, "x9y", ""},
-                  {9, "长江7号", ""},   {10, "李-白", ""},   {11, "Éva", ""},    {12, "〇〇七", ""}});
-    const char* queries[] = {"z", "zs", "shan", "dtf", "cxm", "ry-an", "-", "-a", "9", "x9", "7", "94", "ë",
-                             "on'n", "'", "长", "江7", "Ｗ", "wu", "é", "l-b", "lb", "〇七", "Éva"};
+    addAll(tree, {{1, "张三", ""},
+                  {2, "Mary-Ann", ""},
+                  {3, "Room 9", ""},
+                  {4, "单田芳", ""},
+                  {5, "曾小明", ""},
+                  {6, "Ｗｕ Li", ""},
+                  {7, "Zoë O'Neil", ""},
+                  {8, "x9y", ""},
+                  {9, "长江7号", ""},
+                  {10, "李-白", ""},
+                  {11, "Éva", ""},
+                  {12, "〇〇七", ""}});
+    const char* queries[] = {"z", "zs",   "shan", "dtf", "cxm", "ry-an", "-",  "-a", "9",   "x9", "7",    "94",
+                             "ë", "on'n", "'",    "长",  "江7", "Ｗ",    "wu", "é",  "l-b", "lb", "〇七", "Éva"};
     NameMatcher matcher;
     for (const char* map : {"", "22233344455566677778889999"}) {
         tree.setMatchFunction(u16(map));
@@ -390,7 +410,7 @@ TEST(NameMatch, RepeatedPolyphonesEndInReasonableWork) {
         {std::u16string(22, u'h') + u"oe", {}},  // fails only at its last letters
         {h20 + u"s", {2}},                       // the h's must end just before 三
         {h20 + u"san", {2}},
-        {std::u16string(24, u'h'), {1, 2}},      // the whole of 1 first
+        {std::u16string(24, u'h'), {1, 2}},  // the whole of 1 first
     };
     for (const auto& c : cases) {
         std::vector<int> names;

@@ -22,10 +22,10 @@ TEST(ReadingTable, HoldsTheTellingRows) {
         const char* syllable;
     };
     const Row rows[] = {
-        {0x4E00, 348, "yi"},   {0x4E2D, 376, "zhong"}, {0x5F20, 370, "zhang"}, {0x674E, 164, "li"},
-        {0x738B, 324, "wang"}, {0x59DA, 220, "yao"},   {0x5415, 404, "lv"},    {0x4F5B, 406, "fo"},
-        {0x957F, 370, "zhang"}, {0x884C, 108, "hang"}, {0x4E50, 161, "le"},    {0x66FE, 28, "ceng"},
-        {0x5355, 57, "dan"},   {0x8BF6, 395, "ei"},
+        {0x4E00, 348, "yi"},    {0x4E2D, 376, "zhong"}, {0x5F20, 370, "zhang"}, {0x674E, 164, "li"},
+        {0x738B, 324, "wang"},  {0x59DA, 220, "yao"},   {0x5415, 404, "lv"},    {0x4F5B, 406, "fo"},
+        {0x957F, 370, "zhang"}, {0x884C, 108, "hang"},  {0x4E50, 161, "le"},    {0x66FE, 28, "ceng"},
+        {0x5355, 57, "dan"},    {0x8BF6, 395, "ei"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.syllable);
@@ -57,7 +57,7 @@ TEST(PolyphoneList, ParsesRecordsAndIgnoresRepeatedCodePoints) {
     const std::string text = "957F 31 369\n4E50 160 0 354\n957F 5 6\n";
     list.feed(text.data(), text.size(), true);
     ASSERT_EQ(list.entries().size(), 2u);
-    EXPECT_EQ(list.entries()[0].codePoint, 0x4E50);  // kept in code-point order
+    EXPECT_EQ(list.entries()[0].codePoint, 0x4E50);                                 // kept in code-point order
     EXPECT_EQ(list.entries()[0].readings, (std::vector<std::uint16_t>{160, 354}));  // 0 adds nothing
     const auto* chang = list.find(0x957F);
     ASSERT_NE(chang, nullptr);
@@ -108,8 +108,11 @@ TEST(PolyphoneList, BundleFileGivesTheSurnameReadings) {
         const char* main;
         const char* further;
     };
-    const Row rows[] = {{0x66FE, "ceng", "zeng"}, {0x5355, "dan", "shan"}, {0x957F, "zhang", "chang"},
-                        {0x884C, "hang", "xing"}, {0x4E50, "le", "yue"}};
+    const Row rows[] = {{0x66FE, "ceng", "zeng"},
+                        {0x5355, "dan", "shan"},
+                        {0x957F, "zhang", "chang"},
+                        {0x884C, "hang", "xing"},
+                        {0x4E50, "le", "yue"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.main);
         CharInfo info = CharInfo::of(row.unit, &bundlePolyphones());
@@ -131,11 +134,8 @@ TEST(CharInfo, FoldsFullwidthFormsAndClassifies) {
     const Row rows[] = {
         {0xFF2A, u'j', true, false, false},     // fullwidth J
         {0xFF11, 0xFF11, false, false, false},  // fullwidth 1 stays, other
-        {0xFF01, 0xFF01, false, false, false},
-        {u'Q', u'Q', true, false, false},
-        {u'7', u'7', false, true, false},
-        {0x5F20, 0x5F20, false, false, true},
-        {0x4E06, 0x4E06, false, false, false},
+        {0xFF01, 0xFF01, false, false, false}, {u'Q', u'Q', true, false, false},      {u'7', u'7', false, true, false},
+        {0x5F20, 0x5F20, false, false, true},  {0x4E06, 0x4E06, false, false, false},
     };
     for (const auto& row : rows) {
         CharInfo info = CharInfo::of(row.unit, nullptr);
@@ -149,8 +149,8 @@ TEST(CharInfo, FoldsFullwidthFormsAndClassifies) {
 TEST(PinyinInitial, GivesTheFirstMandarinReadingsFirstLetterOrTheLowByte) {
     // 行 and 丆 as the dictionary reads them first, whatever the search uses.
     const std::pair<char16_t, char> rows[] = {
-        {0x5F20, 'z'}, {0x674E, 'l'}, {0x66FE, 'c'}, {0x884C, 'x'}, {0x5415, 'l'}, {0x4E06, 'h'},
-        {0x5159, '#'}, {u'A', 'A'}, {u'7', '7'}, {0x9FA6, char(0xA6)}, {0xFF21, char(0x21)},
+        {0x5F20, 'z'}, {0x674E, 'l'}, {0x66FE, 'c'}, {0x884C, 'x'},        {0x5415, 'l'},        {0x4E06, 'h'},
+        {0x5159, '#'}, {u'A', 'A'},   {u'7', '7'},   {0x9FA6, char(0xA6)}, {0xFF21, char(0x21)},
     };
     for (auto [unit, initial] : rows) EXPECT_EQ(hanziPinyinInitial(unit), initial) << std::hex << int(unit);
 }

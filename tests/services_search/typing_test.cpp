@@ -82,9 +82,10 @@ struct Book {
     Book(unsigned seed, int count) {
         std::mt19937 rng(seed);
         auto pick = [&](const auto& list) { return list[rng() % std::size(list)]; };
-        const char* family[] = {"张", "长", "单", "曾", "乐", "区", "朴", "覃", "王", "李", "欧阳", "Lee", "MARY", "Ｗｕ", "o'"};
-        const char* given[] = {"三", "小明", "长江", "重庆", "和", "乐乐", "少华", "朝阳", "", " Ann", "-Jo", "7号", "x9",
-                               "Zoë", "〇七"};
+        const char* family[] = {"张", "长", "单",   "曾",  "乐",   "区",   "朴", "覃",
+                                "王", "李", "欧阳", "Lee", "MARY", "Ｗｕ", "o'"};
+        const char* given[] = {"三", "小明", "长江", "重庆", "和", "乐乐", "少华", "朝阳",
+                               "",   " Ann", "-Jo",  "7号",  "x9", "Zoë",  "〇七"};
         for (int i = 0; i < count; ++i) {
             std::string name = std::string(pick(family)) + pick(given);
             if (rng() % 4 == 0) name += pick(given);
@@ -105,8 +106,8 @@ struct Book {
 // initials, keypad digits, pieces of its numbers, signs and blanks.
 std::vector<std::u16string> typings(const Book& book, unsigned seed) {
     std::mt19937 rng(seed);
-    std::vector<std::u16string> out = {u"zhang", u"zxm", u"chang", u"cq", u"96", u"94264", u"138", u"1 3",
-                                       u"o'", u"-j", u"ANN", u"ann", u"〇七", u"长江", u"ｗｕ", u"x9", u"7h"};
+    std::vector<std::u16string> out = {u"zhang", u"zxm", u"chang", u"cq",   u"96",   u"94264", u"138", u"1 3", u"o'",
+                                       u"-j",    u"ANN", u"ann",   u"〇七", u"长江", u"ｗｕ",  u"x9",  u"7h"};
     const char* letters = "abcdefghijklmnopqrstuvwxyz";
     for (int i = 0; i < 40; ++i) {
         std::u16string s;
@@ -144,8 +145,10 @@ TEST(Typing, EveryKeystrokeFindsWhatTheMatcherFindsInTheSameOrder) {
                     std::vector<int> names, phones;
                     tree.search(typed, nullptr, &names, &phones);
                     const Expected expected = judge(tree, ids, typed);
-                    ASSERT_EQ(names, expected.names) << QString::fromStdU16String(typed).toStdString() << " map " << map;
-                    ASSERT_EQ(phones, expected.phones) << QString::fromStdU16String(typed).toStdString() << " map " << map;
+                    ASSERT_EQ(names, expected.names)
+                        << QString::fromStdU16String(typed).toStdString() << " map " << map;
+                    ASSERT_EQ(phones, expected.phones)
+                        << QString::fromStdU16String(typed).toStdString() << " map " << map;
                 }
             }
         }
@@ -310,9 +313,9 @@ TEST(Typing, DirectMatcherScoresAsTheNodeSearch) {
                     ++gaveUp;
                     continue;
                 }
-                ASSERT_EQ(score, expected) << QString::fromStdU16String(typed).toStdString() << " in "
-                                           << QString::fromStdU16String(std::u16string(data->name())).toStdString()
-                                           << " map " << map;
+                ASSERT_EQ(score, expected)
+                    << QString::fromStdU16String(typed).toStdString() << " in "
+                    << QString::fromStdU16String(std::u16string(data->name())).toStdString() << " map " << map;
             }
         }
     }

@@ -46,8 +46,7 @@ protected:
     static bool runUntil(const std::function<bool()>& cond, int capMs = 15000) {
         QDeadlineTimer deadline(capMs);
         while (!cond()) {
-            if (deadline.hasExpired())
-                return false;
+            if (deadline.hasExpired()) return false;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         }
         return true;

@@ -43,8 +43,7 @@ TEST_F(BusinessRequestTest, HostOfAnAddress) {
         {"balance.php", ""},
         {"", ""},
     };
-    for (const auto& [url, host] : cases)
-        EXPECT_EQ(BusinessRequest::hostOf(url), host) << url.toStdString();
+    for (const auto& [url, host] : cases) EXPECT_EQ(BusinessRequest::hostOf(url), host) << url.toStdString();
 }
 
 TEST_F(BusinessRequestTest, SignatureOfValuesInOrderWithTheDeployedConstants) {
@@ -55,8 +54,7 @@ TEST_F(BusinessRequestTest, SignatureOfValuesInOrderWithTheDeployedConstants) {
 
     const QStringList abc = {"13800138000", "1001", QString::fromUtf8("中")};
     const QString k3 = RequestSigner::constant(SigningConstant::Short);
-    EXPECT_EQ(RequestSigner::sign(abc),
-              GlobalVar::md5Str(QString::fromUtf8("138001380001001中") + k3));
+    EXPECT_EQ(RequestSigner::sign(abc), GlobalVar::md5Str(QString::fromUtf8("138001380001001中") + k3));
     EXPECT_EQ(RequestSigner::sign(abc, SigningConstant::DirectDial),
               GlobalVar::md5Str(abc.join("") + RequestSigner::constant(SigningConstant::DirectDial)));
     // Order matters; the constant goes last.
@@ -108,8 +106,7 @@ protected:
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         host_ = test == "GoesToTheBaseAddressPathOnPort8008" ? "127.0.0.31" : "127.0.0.33";
         ASSERT_TRUE(server.start(host_, 8008)) << host_ << ":8008 is taken";
-        GlobalVar::sharedInstance().setRequestIp(
-            BusinessRequest::baseAddressForHost(QString::fromStdString(host_)));
+        GlobalVar::sharedInstance().setRequestIp(BusinessRequest::baseAddressForHost(QString::fromStdString(host_)));
         store().setString(keys::LoginUserKey, "13800138000");
         store().setString(keys::LoginUserNumber, "8001");
     }
@@ -157,8 +154,7 @@ protected:
 }  // namespace
 
 TEST_F(BalanceOverLoopback, GoesToTheBaseAddressPathOnPort8008) {
-    EXPECT_EQ(BusinessRequest::addressFor("balance.php"),
-              "http://127.0.0.31:8008/api/user2.0/balance.php");
+    EXPECT_EQ(BusinessRequest::addressFor("balance.php"), "http://127.0.0.31:8008/api/user2.0/balance.php");
     const QString reply = send(balanceRequest({"13800138000", "1001"}));
     EXPECT_EQ(reply, "1|12.5|2030/01/01");
     const QStringList fields = BusinessRequest::splitReply(reply);
@@ -169,8 +165,8 @@ TEST_F(BalanceOverLoopback, GoesToTheBaseAddressPathOnPort8008) {
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->localAddr, "127.0.0.31");
     EXPECT_EQ(recorded->localPort, 8008);
-    EXPECT_EQ(recorded->fieldNames(), (std::vector<std::string>{"mobile", "account", "softid", "md5",
-                                                                "multiAgent", "apn", "version"}));
+    EXPECT_EQ(recorded->fieldNames(),
+              (std::vector<std::string>{"mobile", "account", "softid", "md5", "multiAgent", "apn", "version"}));
     EXPECT_EQ(recorded->fieldOr("multiAgent"), "1");
     EXPECT_EQ(recorded->header("Connection"), "close");
 }

@@ -27,20 +27,33 @@ public:
     }
 
 private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
-        lines() << text;
-    }
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
     QtMessageHandler previous_;
 };
 }  // namespace
 
 TEST_F(GlobalVarTest, CarrierByTheFirstThreeDigitsOfTheStoredNumber) {
     const std::pair<std::optional<QString>, int> cases[] = {
-        {"13912345678", 0}, {"13400000000", 0}, {"14700000000", 0}, {"18800000000", 0},
-        {"18912345678", 1}, {"13300000000", 1}, {"15300000000", 1}, {"18100000000", 1},
-        {"13012345678", 2}, {"14500000000", 2}, {"15600000000", 2}, {"18600000000", 2},
-        {"17012345678", -1}, {"15400000000", -1}, {"139", 0}, {"13", -1}, {"", -1},
-        {std::nullopt, -1}, {"+8613912345678", -1}, {QString::fromUtf8("一三九"), -1},
+        {"13912345678", 0},
+        {"13400000000", 0},
+        {"14700000000", 0},
+        {"18800000000", 0},
+        {"18912345678", 1},
+        {"13300000000", 1},
+        {"15300000000", 1},
+        {"18100000000", 1},
+        {"13012345678", 2},
+        {"14500000000", 2},
+        {"15600000000", 2},
+        {"18600000000", 2},
+        {"17012345678", -1},
+        {"15400000000", -1},
+        {"139", 0},
+        {"13", -1},
+        {"", -1},
+        {std::nullopt, -1},
+        {"+8613912345678", -1},
+        {QString::fromUtf8("一三九"), -1},
     };
     for (const auto& [number, carrier] : cases) {
         if (number)
@@ -81,8 +94,7 @@ TEST_F(GlobalVarTest, Md5OfTextAsLowercaseHex) {
         // Hashed up to the first NUL, as the C string it was.
         {QString::fromUtf8("ab\0cd", 5), "187ef4436122d1cc2f40dc2b92f0eba0"},
     };
-    for (const auto& [text, hex] : cases)
-        EXPECT_EQ(GlobalVar::md5Str(text), hex) << text.toStdString();
+    for (const auto& [text, hex] : cases) EXPECT_EQ(GlobalVar::md5Str(text), hex) << text.toStdString();
     // A number is hashed as its text.
     EXPECT_EQ(GlobalVar::md5Str(qint64(123)), "202cb962ac59075b964b07152d234b70");
 }
@@ -94,11 +106,9 @@ TEST_F(GlobalVarTest, CertificateOnlyWhenAgentAdIsOne) {
         for (const auto& cert : certs) {
             agentAd ? store().setString(keys::AgentAd, *agentAd) : store().remove(keys::AgentAd);
             cert ? store().setString(keys::CertNum, *cert) : store().remove(keys::CertNum);
-            const std::optional<QString> expected =
-                agentAd == QString("1") ? cert : std::optional<QString>(QString());
+            const std::optional<QString> expected = agentAd == QString("1") ? cert : std::optional<QString>(QString());
             EXPECT_EQ(GlobalVar::getTheCertNum(), expected)
-                << agentAd.value_or("<absent>").toStdString() << " / "
-                << cert.value_or("<absent>").toStdString();
+                << agentAd.value_or("<absent>").toStdString() << " / " << cert.value_or("<absent>").toStdString();
         }
 }
 
@@ -113,15 +123,10 @@ TEST_F(GlobalVarTest, MultiAgentDefaultsToOne) {
 TEST_F(GlobalVarTest, ElapsedTimeWrapsModulo2To64) {
     constexpr quint64 max = std::numeric_limits<quint64>::max();
     const std::tuple<quint64, quint64, quint64> cases[] = {
-        {1000, 1000, 0},
-        {1000, 1250, 250},
-        {1250, 1000, max - 249},
-        {max, 0, 1},
-        {0, max, max},
+        {1000, 1000, 0}, {1000, 1250, 250}, {1250, 1000, max - 249}, {max, 0, 1}, {0, max, max},
     };
     for (const auto& [before, after, elapsed] : cases)
-        EXPECT_EQ(GlobalVar::preRequestTimeAndAfterRequestTime(before, after), elapsed)
-            << before << " -> " << after;
+        EXPECT_EQ(GlobalVar::preRequestTimeAndAfterRequestTime(before, after), elapsed) << before << " -> " << after;
 }
 
 TEST_F(GlobalVarTest, StampsAndDatesFollowTheClock) {
@@ -132,22 +137,18 @@ TEST_F(GlobalVarTest, StampsAndDatesFollowTheClock) {
 }
 
 TEST_F(GlobalVarTest, LogOutRemovesOnlyTheLoginKeys) {
-    const char* gone[] = {keys::LoginUserKey, keys::LoginUserNumber, keys::LoginUserPass,
-                          keys::LoginUserRepass, keys::Zuixinyouhui, keys::VipName, keys::VipUrl};
-    const char* kept[] = {keys::CertNum, keys::DirectDial, keys::Money, keys::MoneyDate,
-                          keys::MultiAgent, keys::KefuCall, keys::RequsetIp, keys::Bendiquhao};
-    for (const char* key : gone)
-        store().setString(key, "x");
-    for (const char* key : kept)
-        store().setString(key, "y");
+    const char* gone[] = {keys::LoginUserKey, keys::LoginUserNumber, keys::LoginUserPass, keys::LoginUserRepass,
+                          keys::Zuixinyouhui, keys::VipName,         keys::VipUrl};
+    const char* kept[] = {keys::CertNum,    keys::DirectDial, keys::Money,     keys::MoneyDate,
+                          keys::MultiAgent, keys::KefuCall,   keys::RequsetIp, keys::Bendiquhao};
+    for (const char* key : gone) store().setString(key, "x");
+    for (const char* key : kept) store().setString(key, "y");
     EXPECT_TRUE(services::LoginState::hasBoundAccount());
 
     services::LoginState::removeLoginKeys();
     store().reload();  // what was removed is removed on disk too
-    for (const char* key : gone)
-        EXPECT_FALSE(store().contains(key)) << key;
-    for (const char* key : kept)
-        EXPECT_EQ(store().string(key), QString("y")) << key;
+    for (const char* key : gone) EXPECT_FALSE(store().contains(key)) << key;
+    for (const char* key : kept) EXPECT_EQ(store().string(key), QString("y")) << key;
     EXPECT_FALSE(services::LoginState::hasBoundAccount());
 }
 
@@ -170,8 +171,7 @@ TEST_F(GlobalVarTest, OneInstanceFromManyThreadsAndAFlagBothSee) {
             seen[i] = &GlobalVar::sharedInstance();
             seen[i]->setIsPjsuaRestart(i % 2 == 0);
         });
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     EXPECT_EQ(std::set<GlobalVar*>(seen.begin(), seen.end()).size(), 1u);
     auto& state = GlobalVar::sharedInstance();
     std::thread sipWorker([&] { state.setIsPjsuaRestart(true); });
@@ -203,8 +203,7 @@ TEST_F(GlobalVarTest, RelayListOnlyWithAtLeastOneAddress) {
     EXPECT_EQ(GlobalVar::getZhongzhuanUrls(), std::nullopt);
     ASSERT_TRUE(platform::PropertyList::writeFileAtomically(path, QVariantMap{{"a", "b"}}));
     EXPECT_EQ(GlobalVar::getZhongzhuanUrls(), std::nullopt);
-    ASSERT_TRUE(platform::PropertyList::writeFileAtomically(
-        path, QVariantList{"http://r1:8008", "http://r2:8008"}));
+    ASSERT_TRUE(platform::PropertyList::writeFileAtomically(path, QVariantList{"http://r1:8008", "http://r2:8008"}));
     EXPECT_EQ(GlobalVar::getZhongzhuanUrls(), (QStringList{"http://r1:8008", "http://r2:8008"}));
 }
 
@@ -246,8 +245,7 @@ TEST_F(GlobalVarTest, DiagnosticLinesLeaveNoTrace) {
     auto listing = [&] {
         QStringList files;
         QDirIterator it(dataDir(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next() + ":" + QString::number(QFileInfo(it.filePath()).size());
+        while (it.hasNext()) files << it.next() + ":" + QString::number(QFileInfo(it.filePath()).size());
         return files;
     };
     const QStringList before = listing();
@@ -258,14 +256,12 @@ TEST_F(GlobalVarTest, DiagnosticLinesLeaveNoTrace) {
 
 TEST_F(GlobalVarTest, AlertGoesThroughThePresenter) {
     QStringList shown;
-    GlobalVar::setAlertPresenter([&](const QString& title, const QString& message,
-                                     const QString& button) {
+    GlobalVar::setAlertPresenter([&](const QString& title, const QString& message, const QString& button) {
         shown << title << message << button;
     });
     GlobalVar::alert(QString::fromUtf8("请先绑定账户在操作."));
     GlobalVar::setAlertPresenter({});
-    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("温馨提示"),
-                                  QString::fromUtf8("请先绑定账户在操作."),
+    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("温馨提示"), QString::fromUtf8("请先绑定账户在操作."),
                                   QString::fromUtf8("确定")}));
 }
 

@@ -14,7 +14,9 @@
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 struct RecordingDelegate : BandingDelegate {
     int calls = 0;
@@ -108,8 +110,8 @@ TEST(BindingTest, TypedNumberIsGroupedAndSentAsDigitsWithItsSignature) {
     EXPECT_EQ(request->fieldOr("platform"), "iphone");
     EXPECT_EQ(request->fieldOr("softid"), softId);
     EXPECT_EQ(request->fieldOr("multiAgent"), "7");
-    EXPECT_EQ(request->fieldOr("md5"), localservice::md5Hex("13800138000" + softId + "123456" +
-                                                            place.deployment.signKey3()));
+    EXPECT_EQ(request->fieldOr("md5"),
+              localservice::md5Hex("13800138000" + softId + "123456" + place.deployment.signKey3()));
     EXPECT_EQ(QString::fromStdString(request->fieldOr("model")), BangDing_ViewControl::modelText());
     EXPECT_TRUE(BangDing_ViewControl::modelText().contains(QRegularExpression(",ios[0-9]+\\.[0-9]$")))
         << BangDing_ViewControl::modelText().toStdString();
@@ -162,8 +164,7 @@ TEST(BindingTest, ReplyDecidesWhatIsStoredShownAndTold) {
         EXPECT_TRUE(screen.HUD()->isShowing());
         ASSERT_TRUE(waitFor([&] { return !screen.blnRequestBinding(); })) << c.reply;
         EXPECT_TRUE(!screen.HUD() || !screen.HUD()->isShowing()) << c.reply;
-        EXPECT_EQ(platform::ui::Toast::shownTexts(),
-                  c.toast ? QStringList{QString::fromUtf8(c.toast)} : QStringList{})
+        EXPECT_EQ(platform::ui::Toast::shownTexts(), c.toast ? QStringList{QString::fromUtf8(c.toast)} : QStringList{})
             << c.reply;
         EXPECT_EQ(delegate.calls, c.stored && c.withDelegate ? 1 : 0) << c.reply;
         if (c.stored) {
@@ -204,8 +205,7 @@ TEST(BindingTest, APastedLongPasswordIsKeptWholeAndBinds) {
     }
     tapBind(screen);
     ASSERT_TRUE(waitFor([&] { return !screen.blnRequestBinding(); }));
-    EXPECT_EQ(place.business.lastRequestTo(AccountPlace::loginPath())->fieldOr("password"),
-              longPassword.toStdString());
+    EXPECT_EQ(place.business.lastRequestTo(AccountPlace::loginPath())->fieldOr("password"), longPassword.toStdString());
     EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{QStringLiteral("登录成功")});
 }
 

@@ -11,7 +11,9 @@
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 void fill(ModiPwdViewController& screen, const QString& old, const QString& fresh, const QString& again) {
     screen.view();
@@ -131,8 +133,10 @@ TEST(PasswordChangeTest, ReplyDecidesWhatIsShownAndWhetherTheFieldsEmpty) {
     for (const Case& c : cases) {
         AccountPlace place;
         defaults().setString("LOGIN_USER_KEY", "13800138000");
-        if (c.reply) place.business.scriptNext(AccountPlace::path("modipass.php"), localservice::Reply::text(c.reply));
-        else place.business.stop();
+        if (c.reply)
+            place.business.scriptNext(AccountPlace::path("modipass.php"), localservice::Reply::text(c.reply));
+        else
+            place.business.stop();
         ModiPwdViewController screen;
         fill(screen, "111111", "222222", "222222");
         tapChange(screen);
@@ -140,8 +144,7 @@ TEST(PasswordChangeTest, ReplyDecidesWhatIsShownAndWhetherTheFieldsEmpty) {
         EXPECT_TRUE(!screen.HUD() || !screen.HUD()->isShowing());
         EXPECT_EQ(platform::ui::Toast::shownTexts(), c.toast ? QStringList{QString::fromUtf8(c.toast)} : QStringList{})
             << (c.reply ? c.reply : "gone");
-        const QStringList expected =
-            c.emptied ? QStringList{"", "", ""} : QStringList{"111111", "222222", "222222"};
+        const QStringList expected = c.emptied ? QStringList{"", "", ""} : QStringList{"111111", "222222", "222222"};
         EXPECT_EQ(fieldTexts(screen), expected) << (c.reply ? c.reply : "gone");
     }
 }

@@ -21,7 +21,9 @@ namespace {
 using platform::ui::AlertView;
 using platform::ui::MessageComposeViewController;
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 QStringList alerts() {
     QStringList shown;
@@ -88,7 +90,8 @@ TEST(PasswordRecoveryTest, AskingForTheCodeNamesTheServiceAndOnlyConfirmOpensThe
     AlertView* ask = AlertView::visibleAlerts().front();
     EXPECT_EQ(ask->title(), QStringLiteral("提醒"));
     EXPECT_EQ(ask->message(),
-              QStringLiteral("需要发送一条普通短信验证手机号码，短信费由运营商收取，Brevin电话不收取任何费用，现在获取验证码?"));
+              QStringLiteral(
+                  "需要发送一条普通短信验证手机号码，短信费由运营商收取，Brevin电话不收取任何费用，现在获取验证码?"));
     EXPECT_EQ(ask->buttonTitles(), (QStringList{"取消", "确定"}));
     ask->clickButtonAtIndex(0);
     EXPECT_EQ(composerOf(screen), nullptr);
@@ -106,8 +109,8 @@ TEST(PasswordRecoveryTest, EveryCodeIsFourDigitsAndSomeStartWithZero) {
     FindPwdViewController screen;  // the system's random source
     bool leadingZero = false;
     for (int i = 0; i < 300; ++i) {
-        const QString code = FindPwdViewController::drawCode(
-            [] { return static_cast<int>(QRandomGenerator::system()->bounded(10)); });
+        const QString code =
+            FindPwdViewController::drawCode([] { return static_cast<int>(QRandomGenerator::system()->bounded(10)); });
         ASSERT_EQ(code.size(), 4);
         for (QChar c : code) ASSERT_TRUE(c >= '0' && c <= '9') << code.toStdString();
         leadingZero = leadingZero || code.startsWith('0');
@@ -131,7 +134,8 @@ TEST(PasswordRecoveryTest, ComposerResultsShowTheirAlerts) {
         bool accepts;
         const char* alert;  // nullptr: none
     };
-    const Case cases[] = {{false, true, nullptr}, {true, true, "提示信息/发送成功"}, {true, false, "提示信息/发送失败"}};
+    const Case cases[] = {
+        {false, true, nullptr}, {true, true, "提示信息/发送成功"}, {true, false, "提示信息/发送失败"}};
     for (const Case& c : cases) {
         Fixture f;
         f.sms.sender().setAccepts(c.accepts);
@@ -140,8 +144,10 @@ TEST(PasswordRecoveryTest, ComposerResultsShowTheirAlerts) {
         fetchCode(screen);
         auto* composer = composerOf(screen);
         ASSERT_NE(composer, nullptr);
-        if (c.send) composer->send();
-        else composer->cancel();
+        if (c.send)
+            composer->send();
+        else
+            composer->cancel();
         EXPECT_EQ(composerOf(screen), nullptr);
         EXPECT_EQ(alerts(), c.alert ? QStringList{QString::fromUtf8(c.alert)} : QStringList{});
         // The code stays stored whatever the composer's end.
@@ -161,13 +167,9 @@ TEST(PasswordRecoveryTest, OnlyTheLastCodeTypedExactlyLetsTheRequestGo) {
         bool accepted;
     };
     const Step steps[] = {
-        {false, "", false},  // no code stored yet: nothing matches
-        {true, "1234", true},
-        {true, "1234", false},  // replaced by the second opening
-        {false, "0056 ", false},
-        {false, " 0056", false},
-        {false, "56", false},
-        {false, "0056", true},
+        {false, "", false},                              // no code stored yet: nothing matches
+        {true, "1234", true},    {true, "1234", false},  // replaced by the second opening
+        {false, "0056 ", false}, {false, " 0056", false}, {false, "56", false}, {false, "0056", true},
     };
     size_t sent = 0;
     for (const Step& step : steps) {
@@ -260,9 +262,9 @@ TEST(PasswordRecoveryTest, BodyValuesArePercentEncodedAndTheNumberTravelsAsTyped
         const std::string apiurl = f.place.deployment.softValue("soft-public-interface-url");
         const std::string expected =
             std::string("mobile=") + c.mobileInBody + "&softid=" + softId + "&" + key +
-            "&md5=" + localservice::md5Hex(c.typed + softId + key) + "&multiAgent=9&apiurl=" +
-            QUrl::toPercentEncoding(QString::fromStdString(apiurl)).toStdString() + "&apn=" +
-            QUrl::toPercentEncoding(services::GlobalVar::getNetWorkStates()).toStdString();
+            "&md5=" + localservice::md5Hex(c.typed + softId + key) +
+            "&multiAgent=9&apiurl=" + QUrl::toPercentEncoding(QString::fromStdString(apiurl)).toStdString() +
+            "&apn=" + QUrl::toPercentEncoding(services::GlobalVar::getNetWorkStates()).toStdString();
         EXPECT_EQ(request->body, expected);
         EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{QString::fromUtf8(c.toast)}) << c.typed;
     }
@@ -285,8 +287,10 @@ TEST(PasswordRecoveryTest, RepliesFailuresAndEmptyAnswersAllEndTheWait) {
     for (const Case& c : cases) {
         Fixture f;
         defaults().setString("YZM", "1357");
-        if (c.reply) f.place.business.scriptNext(f.place.recoveryPath(), localservice::Reply::text(c.reply));
-        else f.place.business.stop();
+        if (c.reply)
+            f.place.business.scriptNext(f.place.recoveryPath(), localservice::Reply::text(c.reply));
+        else
+            f.place.business.stop();
         Stack stack;
         FindPwdViewController& screen = *stack.screen;
         screen.usernameField()->setText("13800138000");
@@ -310,8 +314,8 @@ TEST(PasswordRecoveryTest, TheBodyWithItsSigningConstantIsNeverLogged) {
     defaults().setString("YZM", "1357");
     static QStringList logged;
     logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged.append(text); });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged.append(text); });
     FindPwdViewController screen;
     screen.view();
     screen.usernameField()->setText("13800138000");

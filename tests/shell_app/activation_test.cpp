@@ -12,7 +12,11 @@
 // except the screen of a direct call: the call goes on in the engine and
 // that screen is the only way to hang it up.
 TEST(ActivationTest, DirectCallScreenStaysOtherPresentedScreensClose) {
-    struct Row { const char* what; int dialType; bool stays; };
+    struct Row {
+        const char* what;
+        int dialType;
+        bool stays;
+    };
     const Row rows[] = {
         {"direct call", 0, true},
         {"call-back", 1, false},

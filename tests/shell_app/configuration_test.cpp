@@ -15,7 +15,9 @@ using localservice::Reply;
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 QString relayFile() {
     return platform::Paths::documentsDir() + "/zhongzhuanUrl.plist";
@@ -36,13 +38,14 @@ bool startAndProcess(AppDelegate& app, bool* locationStarted = nullptr) {
     return true;
 }
 
-const char* kReply = "<Root><rcode>0</rcode><phone>4006001234</phone>"
-                     "<vipurl>会员@http://v.example.com/vip?a=1&b=2@extra</vipurl><uploadlog>1</uploadlog>"
-                     "<share>分享</share><officeweb>http://w.example.com/?x=1&y=2</officeweb><baoyue>0</baoyue>"
-                     "<bycontent>包月</bycontent><subtitle>1</subtitle><agentAd>0</agentAd><multiAgent>2</multiAgent>"
-                     "<showMin>1</showMin><recharge>1</recharge><openFlow>0</openFlow><rate>0.1</rate>"
-                     "<qrcode>http://q.example.com/?k=1&v=2</qrcode><changeFlow>1</changeFlow>"
-                     "<transitAddress>1.1.1.1:8008|2.2.2.2:8008|3.3.3.3:8008</transitAddress></Root>";
+const char* kReply =
+    "<Root><rcode>0</rcode><phone>4006001234</phone>"
+    "<vipurl>会员@http://v.example.com/vip?a=1&b=2@extra</vipurl><uploadlog>1</uploadlog>"
+    "<share>分享</share><officeweb>http://w.example.com/?x=1&y=2</officeweb><baoyue>0</baoyue>"
+    "<bycontent>包月</bycontent><subtitle>1</subtitle><agentAd>0</agentAd><multiAgent>2</multiAgent>"
+    "<showMin>1</showMin><recharge>1</recharge><openFlow>0</openFlow><rate>0.1</rate>"
+    "<qrcode>http://q.example.com/?k=1&v=2</qrcode><changeFlow>1</changeFlow>"
+    "<transitAddress>1.1.1.1:8008|2.2.2.2:8008|3.3.3.3:8008</transitAddress></Root>";
 
 }  // namespace
 
@@ -54,9 +57,11 @@ TEST(ConfigurationTest, RequestBodyIsSignedAndTheServerAcceptsIt) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->method, "POST");
     const QString key = platform::PropertyList::readFile(platform::Paths::bundleDir() + "/deploy.plist")
-                            .toMap().value("sign-key-3").toString();
-    const QByteArray md5 = QCryptographicHash::hash(("1001" + QString() + "iphone" + key).toUtf8(),
-                                                    QCryptographicHash::Md5).toHex();
+                            .toMap()
+                            .value("sign-key-3")
+                            .toString();
+    const QByteArray md5 =
+        QCryptographicHash::hash(("1001" + QString() + "iphone" + key).toUtf8(), QCryptographicHash::Md5).toHex();
     EXPECT_EQ(QString::fromStdString(sent->body),
               "<request><productid>1001</productid><agentid>1001</agentid><platform>iphone</platform><md5>" +
                   QString::fromLatin1(md5) + "</md5></request>");
@@ -80,9 +85,12 @@ TEST(ConfigurationTest, ABoundAccountWithAgentAdsSignsWithItsCertificateAndIsAcc
         const auto sent = place.config.lastRequestTo("/api/config/getconfig.php");
         ASSERT_TRUE(sent);
         const QString key = platform::PropertyList::readFile(platform::Paths::bundleDir() + "/deploy.plist")
-                                .toMap().value("sign-key-3").toString();
-        const QByteArray md5 = QCryptographicHash::hash(("1001" + QString(certificate) + "iphone" + key).toUtf8(),
-                                                        QCryptographicHash::Md5).toHex();
+                                .toMap()
+                                .value("sign-key-3")
+                                .toString();
+        const QByteArray md5 =
+            QCryptographicHash::hash(("1001" + QString(certificate) + "iphone" + key).toUtf8(), QCryptographicHash::Md5)
+                .toHex();
         EXPECT_NE(sent->body.find(md5.toStdString()), std::string::npos) << certificate;
         EXPECT_EQ(defaults().string("kefuCall"), accepted ? std::optional<QString>("4006001234") : std::nullopt)
             << certificate;
@@ -133,8 +141,12 @@ TEST(ConfigurationTest, ElementVariationsTable) {
     const Case cases[] = {
         {"missing elements remove their keys",
          "<Root><rcode>0</rcode><phone>1</phone></Root>",
-         {{"kefuCall", "1"}, {"rate", std::nullopt}, {"vipName", std::nullopt}, {"vipUrl", std::nullopt},
-          {"webAdd", std::nullopt}, {"CONTENT", "earlier"}},
+         {{"kefuCall", "1"},
+          {"rate", std::nullopt},
+          {"vipName", std::nullopt},
+          {"vipUrl", std::nullopt},
+          {"webAdd", std::nullopt},
+          {"CONTENT", "earlier"}},
          std::nullopt},
         {"monthly package copies its text",
          "<Root><rcode>0</rcode><baoyue>1</baoyue><bycontent>每月30元</bycontent></Root>",

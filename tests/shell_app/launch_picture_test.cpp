@@ -15,7 +15,9 @@ using localservice::Reply;
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 QImage shownPicture(AppDelegate& app) {
     auto* launch = qobject_cast<MainViewController*>(app.window()->rootViewController());
@@ -23,7 +25,9 @@ QImage shownPicture(AppDelegate& app) {
     return launch->pictureView()->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage fileImage(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
+QImage fileImage(const QString& path) {
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
 
 QImage bytesImage(const std::string& bytes) {
     return QImage::fromData(QByteArray::fromStdString(bytes)).convertToFormat(QImage::Format_RGB32);
@@ -50,7 +54,8 @@ TEST(LaunchPictureTest, StoredOnceShownFromTheNextStartAndNeverFetchedAgain) {
                   "<root><adtype>3</adtype><cert></cert><productid>1001</productid><platform>iphone</platform>"
                   "<mobile>(null)</mobile></root>");
         EXPECT_EQ(defaults().string("saveImgStatus"), QString("1"));
-        EXPECT_EQ(defaults().data("launchData"), QByteArray::fromStdString(localservice::AdRoutes::picture("launch.png")));
+        EXPECT_EQ(defaults().data("launchData"),
+                  QByteArray::fromStdString(localservice::AdRoutes::picture("launch.png")));
         EXPECT_EQ(shownPicture(app), fileImage(platform::Paths::pathForResource("Main", "png")));  // not this launch
         ASSERT_TRUE(waitFor([&] { return !app.isConfigurationLoading(); }));
     }
@@ -74,8 +79,10 @@ TEST(LaunchPictureTest, ErrorPagesAndFailedRepliesStoreNothing) {
     const Case cases[] = {
         {"404 page", std::nullopt, Reply::text("<html>Not Found</html>", 404), true},
         {"200 page that is not a picture", std::nullopt, Reply::text("<html>请先登录</html>", 200), true},
-        {"picture with a server error status", std::nullopt, Reply::text(localservice::AdRoutes::picture("launch.png"), 500), true},
-        {"ad reply code 1", Reply::xml("<root><ret><code>1</code><adtotal>0</adtotal></ret></root>"), std::nullopt, false},
+        {"picture with a server error status", std::nullopt,
+         Reply::text(localservice::AdRoutes::picture("launch.png"), 500), true},
+        {"ad reply code 1", Reply::xml("<root><ret><code>1</code><adtotal>0</adtotal></ret></root>"), std::nullopt,
+         false},
         {"ad reply not XML", Reply::xml("<root><ret>"), std::nullopt, false},
     };
     for (const Case& c : cases) {

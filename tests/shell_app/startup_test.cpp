@@ -15,8 +15,10 @@
 #include "ShellPlace.h"
 
 namespace {
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
 }
+}  // namespace
 
 TEST(StartupTest, LaunchScreenHandsOverAfterHalfASecondToTheRightRoot) {
     struct Case {

@@ -122,8 +122,7 @@ public:
         deployment.deploy["sign-key-3"] = platform::Bundle::deploy("sign-key-3").value_or("").toStdString();
         localservice::installBusinessRoutes(business, deployment);
         ASSERT_TRUE(business.start("127.0.0.1", 0));
-        services::GlobalVar::sharedInstance().setRequestIp(QString::fromStdString(business.baseUrl()) +
-                                                         "/api/user2.0");
+        services::GlobalVar::sharedInstance().setRequestIp(QString::fromStdString(business.baseUrl()) + "/api/user2.0");
     }
 
     CallViewController* openScreen() {

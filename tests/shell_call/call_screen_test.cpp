@@ -151,8 +151,10 @@ TEST(CallScreen, CallBackReplyTable) {
         screen->oncallSuccess(c.reply);
         EXPECT_EQ(screen->statusText(), c.status);
         const auto key = platform::UserDefaults::standard().string(keys::QbKey);
-        if (c.qbKey) EXPECT_EQ(key, QString(c.qbKey));
-        else EXPECT_FALSE(key.has_value());
+        if (c.qbKey)
+            EXPECT_EQ(key, QString(c.qbKey));
+        else
+            EXPECT_FALSE(key.has_value());
         screen->callBack();
         settle();
         EXPECT_FALSE(platform::UserDefaults::standard().contains(keys::QbKey));
@@ -169,7 +171,7 @@ TEST(CallScreen, CallBackOverLoopbackWithRingTone) {
     } cases[] = {
         {"13900001111", "正在拨号，请稍候...", true, true},
         {"4008001234", "回拨已受理，请注意接听来电", false, true},
-        {"0001112222", "呼叫失败", false, false},  // refused: the ring stops, the reason shows
+        {"0001112222", "呼叫失败", false, false},              // refused: the ring stops, the reason shows
         {"9991112222", "网络不通或者连接超时", false, false},  // connection dropped
         {"13900002222", "网络不通或者连接超时", false, false, localservice::Reply::text("0|oops", 500)},
     };

@@ -19,19 +19,19 @@ struct Composition {
 TEST(DialledNumber, ComposesFromLengthAreaCodeAndShowNum) {
     CallPlace place;
     const Composition cases[] = {
-        {"110", "010", nullptr, "110", "110", "110"},                      // 3: never an area code
-        {"1234", "010", nullptr, "0101234", "0101234", "0101234"},         // 4..8: area code in front
+        {"110", "010", nullptr, "110", "110", "110"},               // 3: never an area code
+        {"1234", "010", nullptr, "0101234", "0101234", "0101234"},  // 4..8: area code in front
         {"87654321", "010", nullptr, "01087654321", "01087654321", "01087654321"},
         {"87654321", nullptr, nullptr, "87654321", "87654321", "87654321"},  // no area code stored
         {"138001380001", "010", nullptr, "138001380001", "138001380001", "138001380001"},
-        {"123456789", "010", nullptr, "123456789", "123456789", "123456789"},   // 9..30 unchanged
+        {"123456789", "010", nullptr, "123456789", "123456789", "123456789"},  // 9..30 unchanged
         {"123456789012345678901234567890", "010", nullptr, "123456789012345678901234567890",
          "123456789012345678901234567890", "123456789012345678901234567890"},
         {"87654321", "010", "NO", "01087654321", "901087654321", "01087654321"},  // hidden 9
         {"13800138000", nullptr, "NO", "13800138000", "913800138000", "13800138000"},
         {"13800138000", nullptr, "YES", "13800138000", "13800138000", "13800138000"},
-        {"12", "010", nullptr, "", "", ""},                                 // too short: nothing
-        {"1234567890123456789012345678901", nullptr, "NO", "", "", ""},    // 31: nothing
+        {"12", "010", nullptr, "", "", ""},                              // too short: nothing
+        {"1234567890123456789012345678901", nullptr, "NO", "", "", ""},  // 31: nothing
     };
     auto& defaults = platform::UserDefaults::standard();
     for (const auto& c : cases) {
@@ -60,9 +60,9 @@ TEST(Common, CleansChecksRecordsAndOpensTheScreen) {
         {"138 0013 8000", 0, "1", "13800138000", "13800138000", nullptr},
         {"138 0013 8000", 0, nullptr, "13800138000", "13800138000", nullptr},  // absent lets it through
         {"13800138000", 0, "0", nullptr, nullptr, "直拨未注册"},
-        {"13800138000", 1, "0", "13800138000", "13800138000", nullptr},     // call-back unaffected
-        {"12", 1, nullptr, nullptr, nullptr, nullptr},                       // too short: silent
-        {"1-2", 1, nullptr, nullptr, nullptr, "号码无效,请重新输入"},        // passes, cleans to 2
+        {"13800138000", 1, "0", "13800138000", "13800138000", nullptr},  // call-back unaffected
+        {"12", 1, nullptr, nullptr, nullptr, nullptr},                   // too short: silent
+        {"1-2", 1, nullptr, nullptr, nullptr, "号码无效,请重新输入"},    // passes, cleans to 2
         {"1234567890123456789012345678901", 1, nullptr, nullptr, nullptr, "号码无效,请重新输入"},
     };
     for (const auto& c : cases) {
@@ -142,22 +142,23 @@ TEST(BalanceGate, MoneyZeroWinsThenExpiryAnyOtherTextPasses) {
         c.money ? defaults.setString(keys::Money, c.money) : defaults.remove(keys::Money);
         c.moneyDate ? defaults.setString(keys::MoneyDate, c.moneyDate) : defaults.remove(keys::MoneyDate);
         EXPECT_EQ(Common::balanceGatePasses(), c.passes) << (c.money ? c.money : "-");
-        if (c.toast) EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{c.toast});
-        else EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());
+        if (c.toast)
+            EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{c.toast});
+        else
+            EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());
     }
 }
 
 TEST(CallTypeChoice, SheetWithDirectDialOtherwiseCallBackAtOnce) {
     struct Case {
         const char* directDial;
-        int answer;            // -1: no sheet expected
-        int expectedType;      // -1: no call
+        int answer;        // -1: no sheet expected
+        int expectedType;  // -1: no call
         const char* recordedName;
     } cases[] = {
-        {"1", 0, 0, "13800138000"},  // after the sheet: the number stands in for the empty name
-        {"1", 1, 1, "13800138000"},
-        {"1", 2, -1, nullptr},       // 取消
-        {nullptr, -1, 1, ""},        // without the sheet: the name as held
+        {"1", 0, 0, "13800138000"},                         // after the sheet: the number stands in for the empty name
+        {"1", 1, 1, "13800138000"}, {"1", 2, -1, nullptr},  // 取消
+        {nullptr, -1, 1, ""},                               // without the sheet: the name as held
         {"0", -1, 1, ""},
     };
     for (const auto& c : cases) {

@@ -26,7 +26,9 @@ QByteArray fmt(quint16 encoding, quint16 channels, quint32 rate, quint16 bits) {
     const quint16 frame = quint16(channels * bits / 8);
     return chunk("fmt ", le16(encoding) + le16(channels) + le32(rate) + le32(rate * frame) + le16(frame) + le16(bits));
 }
-QByteArray riff(const QByteArray& chunks) { return "RIFF" + le32(quint32(4 + chunks.size())) + "WAVE" + chunks; }
+QByteArray riff(const QByteArray& chunks) {
+    return "RIFF" + le32(quint32(4 + chunks.size())) + "WAVE" + chunks;
+}
 
 TEST(WavSound, ReadsPcmFilesAndRefusesWhatItCannotPlay) {
     const QByteArray six("\x01\x02\x03\x04\x05\x06", 6);
@@ -66,8 +68,8 @@ TEST(WavSound, ReadsPcmFilesAndRefusesWhatItCannotPlay) {
 
 TEST(WavSound, TheBundlesKeyTonesAndRingToneAreReadWhole) {
     platform::Paths::setBundleDir(QStringLiteral(PHONE_BUNDLE_DIR));
-    for (const char* name : {"dtmf-0", "dtmf-1", "dtmf-2", "dtmf-3", "dtmf-4", "dtmf-5", "dtmf-6", "dtmf-7",
-                             "dtmf-8", "dtmf-9", "dtmf-star", "dtmf-pound", "ring"}) {
+    for (const char* name : {"dtmf-0", "dtmf-1", "dtmf-2", "dtmf-3", "dtmf-4", "dtmf-5", "dtmf-6", "dtmf-7", "dtmf-8",
+                             "dtmf-9", "dtmf-star", "dtmf-pound", "ring"}) {
         SCOPED_TRACE(name);
         const WavSound sound = WavSound::fromFile(platform::Paths::pathForResource(name, "wav"));
         ASSERT_TRUE(sound.isValid());

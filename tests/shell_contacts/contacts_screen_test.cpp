@@ -16,14 +16,9 @@
 namespace {
 
 const QList<PersonRow> kBook = {
-    {"三", "张", {"138-0013-8000"}},
-    {"四", "李", {"139 1234 5678"}},
-    {"Anna", "", {"+1 555 0199"}},
-    {"anna", "Zed", {"555"}},
-    {"晨", "陈", {"010 1111"}},
-    {"", "", {"400 800 1234"}},
-    {"Room 101", "", {"123"}},
-    {"Agent", "", {"0101 777"}},
+    {"三", "张", {"138-0013-8000"}}, {"四", "李", {"139 1234 5678"}}, {"Anna", "", {"+1 555 0199"}},
+    {"anna", "Zed", {"555"}},        {"晨", "陈", {"010 1111"}},      {"", "", {"400 800 1234"}},
+    {"Room 101", "", {"123"}},       {"Agent", "", {"0101 777"}},
 };
 
 TEST(ContactsTab, ShowsAll27SectionsTheHeaderButtonAndTheIndex) {
@@ -180,12 +175,10 @@ TEST(ContactsTab, ChoosingAContactStoresItsNameAndOpensItsDetails) {
 TEST(ContactsTab, PostsTheTabBarNotificationsOnEachAppearance) {
     QStringList posted;
     auto& center = platform::NotificationCenter::defaultCenter();
-    const auto a = center.addObserver("showtabBar", [&](const auto& object) {
-        posted << (object ? "showtabBar+object" : "showtabBar");
-    });
-    const auto b = center.addObserver("hideTabBarCallViewNotification", [&](const auto& object) {
-        posted << (object ? "hide+object" : "hide");
-    });
+    const auto a = center.addObserver(
+        "showtabBar", [&](const auto& object) { posted << (object ? "showtabBar+object" : "showtabBar"); });
+    const auto b = center.addObserver("hideTabBarCallViewNotification",
+                                      [&](const auto& object) { posted << (object ? "hide+object" : "hide"); });
     {
         ContactsPlace place(kBook);
         auto* screen = place.open();
@@ -299,7 +292,8 @@ TEST(ContactsTab, AReloadFromAnotherThreadRunsOnTheMainThread) {
 TEST(ContactsTab, SearchingAndScrollingWhileReloadsRun) {
     QList<PersonRow> many = kBook;
     for (int i = 0; i < 400; ++i)
-        many.append({QStringLiteral("%1").arg(QChar(0x5F20 + i % 50)), QStringLiteral("王"),
+        many.append({QStringLiteral("%1").arg(QChar(0x5F20 + i % 50)),
+                     QStringLiteral("王"),
                      {QStringLiteral("1380000%1").arg(i, 4, 10, QChar('0'))}});
     ContactsPlace place(many);
     auto* screen = place.open();

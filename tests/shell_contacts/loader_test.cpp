@@ -34,8 +34,10 @@ TEST(ContactsLoader, AnEmptyOrRefusedBookStillHasAll27Sections) {
     replaceAddressBook({{"Anna", "", {"1"}}, {"三", "张", {"2"}}});
     for (bool granted : {false, true}) {
         SCOPED_TRACE(granted);
-        if (!granted) platform::AddressBook::setAccessGranted(false);
-        else replaceAddressBook({});
+        if (!granted)
+            platform::AddressBook::setAccessGranted(false);
+        else
+            replaceAddressBook({});
         engine().Reset();
         const auto contents = ContactsLoader::againGetTheContact1(engine());
         platform::AddressBook::setAccessGranted(true);
@@ -50,11 +52,8 @@ TEST(ContactsLoader, AnEmptyOrRefusedBookStillHasAll27Sections) {
 }
 
 TEST(ContactsLoader, FilesEveryPersonUnderItsSectionAndId) {
-    const auto ids = replaceAddressBook({{"三", "张", {"1"}},
-                                         {"", "", {"2"}},
-                                         {"Anna", "", {"3"}},
-                                         {"国藩", "曾", {"4"}},
-                                         {"Bob", "Archer", {"5"}}});
+    const auto ids = replaceAddressBook(
+        {{"三", "张", {"1"}}, {"", "", {"2"}}, {"Anna", "", {"3"}}, {"国藩", "曾", {"4"}}, {"Bob", "Archer", {"5"}}});
     engine().Reset();
     const auto contents = ContactsLoader::againGetTheContact1(engine());
     EXPECT_EQ(contents->personCount(), 5);
@@ -85,8 +84,8 @@ TEST(ContactsLoader, TheWaitForAccessEndsAfterItsTimeOut) {
 
     replaceAddressBook({{"Anna", "", {"1"}}});
     engine().Reset();
-    const auto contents =
-        ContactsLoader::againGetTheContact1(engine(), [](std::function<void(bool)>) {}, 10ms);
+    const auto contents = ContactsLoader::againGetTheContact1(
+        engine(), [](std::function<void(bool)>) {}, 10ms);
     EXPECT_EQ(contents->personCount(), 1);
 }
 

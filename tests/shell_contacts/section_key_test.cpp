@@ -30,15 +30,15 @@ TEST(ContactSectionKey, NamesGoToTheSectionOfTheirFirstCharacter) {
         {QStringLiteral("(office)"), "#"},
         {QStringLiteral("@home"), "#"},
         {QStringLiteral("[x]"), "#"},
-        {QStringLiteral("龥"), "Y"},                    // U+9FA5, the table's last entry
+        {QStringLiteral("龥"), "Y"},                          // U+9FA5, the table's last entry
         {QString(QChar(0x9FA6)) + QStringLiteral("x"), "#"},  // just after the table
         {QString(), "#"},
         {QStringLiteral(""), "#"},
         // Outside ASCII and the table nothing passes for a letter by its low byte.
-        {QStringLiteral("Łukasz"), "#"},                 // U+0141
-        {QStringLiteral("あい"), "#"},                   // U+3042
+        {QStringLiteral("Łukasz"), "#"},  // U+0141
+        {QStringLiteral("あい"), "#"},    // U+3042
         {QStringLiteral("Émile"), "#"},
-        {QStringLiteral("Ａnna"), "#"},                  // fullwidth
+        {QStringLiteral("Ａnna"), "#"},  // fullwidth
     };
     for (const auto& [name, key] : rows) EXPECT_EQ(ContactSectionKey::forName(name), key) << name.toStdString();
 }
@@ -61,9 +61,9 @@ TEST(ContactSectionKey, SectionOrderAndPrefixTest) {
 // begin no Mandarin reading.
 TEST(HanziInitialTable, TellingRowsAndLettersThatNeverOccur) {
     const std::pair<QChar, char> rows[] = {
-        {u'一', 'y'}, {u'丁', 'd'}, {u'七', 'q'}, {u'万', 'w'}, {u'上', 's'}, {u'不', 'b'},
-        {u'中', 'z'}, {u'长', 'z'}, {u'重', 'z'}, {u'行', 'x'}, {u'张', 'z'}, {u'曾', 'c'},
-        {u'查', 'c'}, {u'仇', 'c'}, {u'解', 'j'}, {u'朴', 'p'}, {u'能', 'n'}, {u'乐', 'l'},
+        {u'一', 'y'}, {u'丁', 'd'}, {u'七', 'q'}, {u'万', 'w'},         {u'上', 's'}, {u'不', 'b'},
+        {u'中', 'z'}, {u'长', 'z'}, {u'重', 'z'}, {u'行', 'x'},         {u'张', 'z'}, {u'曾', 'c'},
+        {u'查', 'c'}, {u'仇', 'c'}, {u'解', 'j'}, {u'朴', 'p'},         {u'能', 'n'}, {u'乐', 'l'},
         {u'单', 'd'}, {u'陈', 'c'}, {u'王', 'w'}, {QChar(0x9FA5), 'y'},
     };
     for (auto [c, initial] : rows)
@@ -73,9 +73,12 @@ TEST(HanziInitialTable, TellingRowsAndLettersThatNeverOccur) {
     int none = 0;
     for (char16_t unit = 0x4E00; unit <= 0x9FA5; ++unit) {
         const char initial = search::hanziPinyinInitial(unit);
-        if (initial == '#') ++none;
-        else if (initial >= 'a' && initial <= 'z') ++counts[static_cast<int>(initial)];
-        else ADD_FAILURE() << "U+" << std::hex << int(unit) << " gives " << int(initial);
+        if (initial == '#')
+            ++none;
+        else if (initial >= 'a' && initial <= 'z')
+            ++counts[static_cast<int>(initial)];
+        else
+            ADD_FAILURE() << "U+" << std::hex << int(unit) << " gives " << int(initial);
     }
     EXPECT_EQ(counts[int('i')], 0);
     EXPECT_EQ(counts[int('u')], 0);

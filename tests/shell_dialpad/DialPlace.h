@@ -17,7 +17,8 @@ inline void ensureAddressBook() {
                                             {QStringLiteral("138-0013-8000"), QStringLiteral("010 5432 1000")});
         platform::AddressBook::createPerson(QStringLiteral("Alice"), QStringLiteral("Smith"),
                                             {QStringLiteral("+1 555 0199")});
-        platform::AddressBook::createPerson(QStringLiteral("四"), QStringLiteral("李"), {QStringLiteral("13912345678")});
+        platform::AddressBook::createPerson(QStringLiteral("四"), QStringLiteral("李"),
+                                            {QStringLiteral("13912345678")});
         BrevinDAO::sharedInstance().initBrevinData(nullptr);
         return true;
     }();

@@ -77,8 +77,8 @@ TEST(DialPadScreen, CallButtonGateNameLookupAndCallBack) {
         const char* toast;
         const char* name;  // recorded name; nullptr: no call
     } cases[] = {
-        {"13800138000", nullptr, nullptr, "张 三"},           // a number of a contact: its name
-        {"13700000000", nullptr, nullptr, "13700000000"},     // no contact: the number itself
+        {"13800138000", nullptr, nullptr, "张 三"},        // a number of a contact: its name
+        {"13700000000", nullptr, nullptr, "13700000000"},  // no contact: the number itself
         {"13800138000", "0", "余额不足,请充值后再使用!", nullptr},
         {"13800138000", "0.00", nullptr, "张 三"},
     };
@@ -95,7 +95,7 @@ TEST(DialPadScreen, CallButtonGateNameLookupAndCallBack) {
             EXPECT_EQ(records[0].phoneNum, c.typed);
             EXPECT_EQ(records[0].phoneName, c.name);
             ASSERT_NE(place.openScreen(), nullptr);
-            EXPECT_EQ(place.openScreen()->dialType(), 1);  // no "DirectDial": call-back at once
+            EXPECT_EQ(place.openScreen()->dialType(), 1);       // no "DirectDial": call-back at once
             EXPECT_EQ(pad.screen->keyboardView()->text(), "");  // placing the call empties the pad
             place.openScreen()->callBack();
         } else {

@@ -27,8 +27,8 @@ struct Key {
     const char* sound;
 };
 const Key kKeys[] = {
-    {0, "1", "dtmf-1"}, {1, "2", "dtmf-2"}, {2, "3", "dtmf-3"},     {3, "4", "dtmf-4"},
-    {4, "5", "dtmf-5"}, {5, "6", "dtmf-6"}, {6, "7", "dtmf-7"},     {7, "8", "dtmf-8"},
+    {0, "1", "dtmf-1"}, {1, "2", "dtmf-2"},    {2, "3", "dtmf-3"},  {3, "4", "dtmf-4"},
+    {4, "5", "dtmf-5"}, {5, "6", "dtmf-6"},    {6, "7", "dtmf-7"},  {7, "8", "dtmf-8"},
     {8, "9", "dtmf-9"}, {9, "*", "dtmf-star"}, {10, "0", "dtmf-0"}, {11, "#", "dtmf-pound"},
 };
 
@@ -169,8 +169,8 @@ TEST(KeyboardView, TheProgramEndsRightAfterItQuitsWithEveryTonePlaying) {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(TONES_THEN_QUIT_PROGRAM), {"--bundle", QStringLiteral(PHONE_BUNDLE_DIR)});
-    const bool ended = waitedFor("the tones program to end after its quit",
-                                 [&] { return program.state() == QProcess::NotRunning; });
+    const bool ended =
+        waitedFor("the tones program to end after its quit", [&] { return program.state() == QProcess::NotRunning; });
     const QByteArray output = program.readAll();
     if (!ended) program.kill();
     ASSERT_TRUE(ended) << output.toStdString();

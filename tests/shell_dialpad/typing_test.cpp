@@ -101,7 +101,7 @@ TEST(DialPadTyping, ClearingWhileALookupRunsShowsTheHistoryAndNoLateRows) {
     ASSERT_TRUE(held.started(1));
     pad.screen->keyboardView()->deletePhoneNumber();
     pad.screen->keyboardView()->buttonTouchUpOutside();
-    pad.screen->showKeyboard();  // the pad down: the history in sight
+    pad.screen->showKeyboard();                 // the pad down: the history in sight
     EXPECT_TRUE(pad.screen->isHistoryShown());  // at once, not after the search
     held.open();
     ASSERT_TRUE(waitFor([&] { return answers == 1; }));

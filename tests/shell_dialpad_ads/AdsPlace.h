@@ -30,7 +30,8 @@ inline TestBundle& processBundle() {
     static bool prepared = [] {
         bundle.install();
         QDir().mkpath(platform::Paths::documentsDir());
-        QFile::copy(bundle.bundlePath("main_db.sqlite"), QDir(platform::Paths::documentsDir()).filePath("main_db.sqlite"));
+        QFile::copy(bundle.bundlePath("main_db.sqlite"),
+                    QDir(platform::Paths::documentsDir()).filePath("main_db.sqlite"));
         QFile::setPermissions(QDir(platform::Paths::documentsDir()).filePath("main_db.sqlite"),
                               QFile::ReadOwner | QFile::WriteOwner);
         return true;

@@ -22,8 +22,8 @@ namespace {
 constexpr char kAdPath[] = "/ad/getad.php";
 
 std::string items(const std::vector<std::string>& list, std::optional<int> total = std::nullopt) {
-    std::string text = "<root><ret><code>0</code><adtotal>" + std::to_string(total.value_or(int(list.size()))) +
-                       "</adtotal>";
+    std::string text =
+        "<root><ret><code>0</code><adtotal>" + std::to_string(total.value_or(int(list.size()))) + "</adtotal>";
     for (size_t i = 0; i < list.size(); ++i)
         text += "<url" + std::to_string(i) + ">" + list[i] + "</url" + std::to_string(i) + ">";
     return text + "</ret></root>";
@@ -56,10 +56,10 @@ TEST(DialPadBanner, PicturesAndLinksOfTheReplyAreStoredAndShown) {
     AdsPlace place;
     platform::ui::ScopedManualScheduler clock;
     place.server.scriptAlways(kAdPath, Reply::xml(items({
-        "a@img/p.png@b@http://x/?a=1&b=2",           // no such picture: its page stays empty
-        "1@adpic/banner1.png@title",                 // too short: skipped
-        "2@adpic/banner2.png@充值@http://y/o.html?id=2&from=banner",
-    })));
+                                           "a@img/p.png@b@http://x/?a=1&b=2",  // no such picture: its page stays empty
+                                           "1@adpic/banner1.png@title",        // too short: skipped
+                                           "2@adpic/banner2.png@充值@http://y/o.html?id=2&from=banner",
+                                       })));
     Pad pad(place, *clock);
     ASSERT_TRUE(pad.pagesArrive(1));
     auto& defaults = platform::UserDefaults::standard();
@@ -86,8 +86,9 @@ TEST(DialPadBanner, PicturesAndLinksOfTheReplyAreStoredAndShown) {
 TEST(DialPadBanner, ThePagerTurnsForwardsThenBackEveryFiveSeconds) {
     AdsPlace place;
     platform::ui::ScopedManualScheduler clock;
-    place.server.scriptAlways(kAdPath, Reply::xml(items({"1@adpic/banner1.png@a@http://x/1", "2@adpic/banner2.png@b@http://x/2",
-                                                          "3@adpic/launch.png@c@http://x/3"})));
+    place.server.scriptAlways(kAdPath,
+                              Reply::xml(items({"1@adpic/banner1.png@a@http://x/1", "2@adpic/banner2.png@b@http://x/2",
+                                                "3@adpic/launch.png@c@http://x/3"})));
     Pad pad(place, *clock);
     ASSERT_TRUE(pad.pagesArrive(3));
     EXPECT_EQ(pad.banner()->pgContrl()->currentPage(), 0);
@@ -126,11 +127,12 @@ TEST(DialPadBanner, ABannerArrivingWhileANumberIsTypedStaysHiddenUntilThePadIsEm
     platform::ui::ScopedManualScheduler clock;
     place.server.scriptAlways(kAdPath, Reply::xml(items({}, 0)));
     Pad pad(place, *clock);
-    ASSERT_TRUE(waitFor([&] { return !place.server.requestsTo(kAdPath).empty() && !pad.banner()->agent()->isLoading(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return !place.server.requestsTo(kAdPath).empty() && !pad.banner()->agent()->isLoading(); }));
     pad.pad->keyboardView()->keyDown(5);
     ASSERT_TRUE(pad.pad->dataTableView()->isVisible());
-    pad.banner()->requestAdvSuccess(QString::fromStdString(
-        items({"1@adpic/banner1.png@a@http://x/1", "2@adpic/banner2.png@b@http://x/2"})));
+    pad.banner()->requestAdvSuccess(
+        QString::fromStdString(items({"1@adpic/banner1.png@a@http://x/1", "2@adpic/banner2.png@b@http://x/2"})));
     ASSERT_TRUE(pad.pagesArrive(2));
     // The results the user is looking at stay; the banner waits hidden, its pager paused.
     EXPECT_FALSE(pad.banner()->bgView()->isVisible());
@@ -152,7 +154,8 @@ TEST(DialPadBanner, NoBannerWithoutItems) {
     const Case cases[] = {
         {"adtotal 0", items({}, 0)},
         {"negative", items({"1@adpic/banner1.png@a@http://x/1"}, -3)},
-        {"code 1", "<root><ret><code>1</code><adtotal>1</adtotal><url0>1@adpic/banner1.png@a@http://x/</url0></ret></root>"},
+        {"code 1",
+         "<root><ret><code>1</code><adtotal>1</adtotal><url0>1@adpic/banner1.png@a@http://x/</url0></ret></root>"},
         {"not xml", "<root><ret><code>0</code>"},
     };
     for (const Case& c : cases) {
@@ -161,7 +164,8 @@ TEST(DialPadBanner, NoBannerWithoutItems) {
         place.server.scriptAlways(kAdPath, Reply::xml(c.reply));
         Pad pad(place, *clock);
         pad.pad->showKeyboard();  // the pad goes down: the results and the history show
-        ASSERT_TRUE(waitFor([&] { return !place.server.requestsTo(kAdPath).empty() && !pad.banner()->agent()->isLoading(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return !place.server.requestsTo(kAdPath).empty() && !pad.banner()->agent()->isLoading(); }));
         EXPECT_EQ(pad.banner()->bgView(), nullptr) << c.name;
         EXPECT_TRUE(pad.pad->isHistoryShown()) << c.name;
         EXPECT_TRUE(pad.pad->dataTableView()->isVisible()) << c.name;
@@ -177,7 +181,8 @@ TEST(DialPadBanner, ATapOpensTheStoredLinkUnlessItIsEmpty) {
     Pad pad(place, *clock);
     ASSERT_TRUE(pad.pagesArrive(2));
     auto tap = [&](int page) {
-        auto* picture = pad.banner()->bgScroll()->content()->findChild<QLabel*>(QStringLiteral("bannerPage%1").arg(page));
+        auto* picture =
+            pad.banner()->bgScroll()->content()->findChild<QLabel*>(QStringLiteral("bannerPage%1").arg(page));
         ASSERT_NE(picture, nullptr);
         picture->findChild<QPushButton*>()->click();
     };
@@ -261,8 +266,7 @@ TEST(ScrollingNotice, AskedOnlyWhenSwitchedOn) {
     for (const Case& c : cases) {
         AdsPlace place;
         platform::ui::ScopedManualScheduler clock;
-        if (c.value)
-            platform::UserDefaults::standard().setString(keys::ShowScrollOrNot, c.value);
+        if (c.value) platform::UserDefaults::standard().setString(keys::ShowScrollOrNot, c.value);
         QWidget header;
         ScrollingNotice notice(&header);
         notice.requestForScrollText();
@@ -288,7 +292,8 @@ TEST(Screenshots, DialPadWithHeaderBannerAndNotice) {
     ASSERT_TRUE(pad.pagesArrive(2));
     ASSERT_TRUE(waitFor([&] {
         return pad.pad->header()->leftLabel()->text().contains(QStringLiteral("在线人数")) &&
-               pad.pad->header()->rightLabel()->text().startsWith(QStringLiteral("余额")) && pad.pad->notice()->isRunning();
+               pad.pad->header()->rightLabel()->text().startsWith(QStringLiteral("余额")) &&
+               pad.pad->notice()->isRunning();
     }));
     clock->advance(ScrollingNotice::passDurationMs(pad.pad->notice()->text()) + ScrollingNotice::kGapMs);
     clock->advance(1500);

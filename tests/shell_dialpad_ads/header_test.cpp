@@ -46,7 +46,9 @@ std::pair<int, int> inkColumns(QLabel* label) {
     return {first, last};
 }
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 void setOrRemove(const char* key, const char* value) {
     if (value)
@@ -65,9 +67,8 @@ struct Shown {
     void appear() {
         const size_t before = place.server.requestsTo(kBalance).size();
         header.viewWillAppear();
-        EXPECT_TRUE(waitFor([&] {
-            return place.server.requestsTo(kBalance).size() >= before + 1 && header.pendingRequests() == 0;
-        }));
+        EXPECT_TRUE(waitFor(
+            [&] { return place.server.requestsTo(kBalance).size() >= before + 1 && header.pendingRequests() == 0; }));
     }
     QString right() const { return header.rightLabel()->text(); }
 };
@@ -75,13 +76,13 @@ struct Shown {
 TEST(DialPadHeader, BalanceRepliesAreShownAndStoredAsTheSettingsSay) {
     struct Case {
         const char* name;
-        const char* baoyue;   // "baoyueOrLiuliang"; nullptr: absent
+        const char* baoyue;  // "baoyueOrLiuliang"; nullptr: absent
         const char* showMin;
         const char* rate;
         const char* content;  // "CONTENT"
         const char* reply;
         const char* shown;
-        const char* money;    // stored; nullptr: nothing stored
+        const char* money;  // stored; nullptr: nothing stored
         const char* moneyDate;
     };
     const char* unchanged = "正在查询账户余额...";
@@ -94,7 +95,8 @@ TEST(DialPadHeader, BalanceRepliesAreShownAndStoredAsTheSettingsSay) {
         {"zero rate", "0", "1", "0", nullptr, "1|10|2030/01/01", "余额:10元", "10", "0"},
         {"word rate", "0", "1", "abc", nullptr, "1|10|2030/01/01", "余额:10元", "10", "0"},
         {"monthly", "1", "1", "0.2", "", "1|10|2030/01/01", "包月", nullptr, nullptr},
-        {"monthly text", "1", "0", nullptr, "包月套餐:每月30元", "1|10|2030/01/01", "包月套餐:每月30元", nullptr, nullptr},
+        {"monthly text", "1", "0", nullptr, "包月套餐:每月30元", "1|10|2030/01/01", "包月套餐:每月30元", nullptr,
+         nullptr},
         {"plan unset", nullptr, "1", "0.2", nullptr, "1|8.8|2030/01/01", "余额:8.8元", "8.8", "0"},
         {"plan empty", "", "1", "0.2", nullptr, "1|8.8|2020/01/01", "余额:8.8元", "8.8", "1"},
         {"plan unknown", "2", "0", nullptr, nullptr, "1|10|2030/01/01", unchanged, nullptr, nullptr},
@@ -159,14 +161,27 @@ TEST(DialPadHeader, TheExpiryDateDecidesWhetherTheBalanceHasExpired) {
         const char* date;
         const char* moneyDate;
     };
-    const Case cases[] = {{"2026/04/30", "1"}, {"2026/05/01", "0"}, {"2026/05/02", "0"}, {"2027/01/01", "0"},
-                          {"2025/12/31", "1"}, {"not a date", "1"}, {"", "1"},
+    const Case cases[] = {{"2026/04/30", "1"},
+                          {"2026/05/01", "0"},
+                          {"2026/05/02", "0"},
+                          {"2027/01/01", "0"},
+                          {"2025/12/31", "1"},
+                          {"not a date", "1"},
+                          {"", "1"},
                           // The forms the phone's date formatter also reads.
-                          {"2030/1/1", "0"}, {"2026/5/1", "0"}, {"2026/4/30", "1"}, {"2030/01/01\n", "0"},
-                          {" 2030/01/01 ", "0"}, {"2030/01/01 00:00:00", "0"}, {"2026/05/01 23:59:59", "0"},
+                          {"2030/1/1", "0"},
+                          {"2026/5/1", "0"},
+                          {"2026/4/30", "1"},
+                          {"2030/01/01\n", "0"},
+                          {" 2030/01/01 ", "0"},
+                          {"2030/01/01 00:00:00", "0"},
+                          {"2026/05/01 23:59:59", "0"},
                           {"2026/04/30 23:59", "1"},
                           // Still no date.
-                          {"2030-01-01", "1"}, {"2030/13/01", "1"}, {"2030/02/30", "1"}, {"2030/01/01x", "1"},
+                          {"2030-01-01", "1"},
+                          {"2030/13/01", "1"},
+                          {"2030/02/30", "1"},
+                          {"2030/01/01x", "1"},
                           {"30/01/01", "1"}};
     for (const Case& c : cases) {
         AdsPlace place;  // today is 2026/05/01
@@ -195,10 +210,12 @@ TEST(DialPadHeader, TheOnlineCountNeedsASecondField) {
         Shown shown(place);
         EXPECT_EQ(shown.header.leftLabel()->text(), QStringLiteral("在线"));
         shown.header.requestData();
-        ASSERT_TRUE(waitFor([&] { return place.server.requestsTo(kInfo).size() == 1 && shown.header.pendingRequests() == 0; }));
+        ASSERT_TRUE(
+            waitFor([&] { return place.server.requestsTo(kInfo).size() == 1 && shown.header.pendingRequests() == 0; }));
         EXPECT_EQ(shown.header.leftLabel()->text(), QString::fromUtf8(c.shown)) << c.reply.value_or("(service)");
         const auto request = place.server.lastRequestTo(kInfo);
-        EXPECT_EQ(request->fieldNames(), (std::vector<std::string>{"mobile", "softid", "platform", "md5", "multiAgent"}));
+        EXPECT_EQ(request->fieldNames(),
+                  (std::vector<std::string>{"mobile", "softid", "platform", "md5", "multiAgent"}));
         EXPECT_EQ(request->fieldOr("platform"), "iphone");
     }
     // A failed request leaves "在线".
@@ -206,7 +223,8 @@ TEST(DialPadHeader, TheOnlineCountNeedsASecondField) {
     place.server.scriptAlways(kInfo, Reply::dropped());
     Shown shown(place);
     shown.header.requestData();
-    ASSERT_TRUE(waitFor([&] { return shown.header.pendingRequests() == 0; }, 60000)) << place.server.requestsTo(kInfo).size();
+    ASSERT_TRUE(waitFor([&] { return shown.header.pendingRequests() == 0; }, 60000))
+        << place.server.requestsTo(kInfo).size();
     EXPECT_EQ(shown.header.leftLabel()->text(), QStringLiteral("在线"));
 }
 
@@ -226,17 +244,19 @@ struct HeaderWithNotice {
         place.server.scriptNext(kInfo, Reply::text(reply));
         const size_t before = place.server.requestsTo(kInfo).size();
         header.requestData();
-        EXPECT_TRUE(waitFor([&] { return place.server.requestsTo(kInfo).size() > before && header.pendingRequests() == 0; }));
+        EXPECT_TRUE(
+            waitFor([&] { return place.server.requestsTo(kInfo).size() > before && header.pendingRequests() == 0; }));
     }
     void balance(const std::string& reply) {
         place.server.scriptNext(kBalance, Reply::text(reply));
         const size_t before = place.server.requestsTo(kBalance).size();
         header.queryMoney();
-        EXPECT_TRUE(waitFor([&] { return place.server.requestsTo(kBalance).size() > before && header.pendingRequests() == 0; }));
+        EXPECT_TRUE(waitFor(
+            [&] { return place.server.requestsTo(kBalance).size() > before && header.pendingRequests() == 0; }));
     }
     void scrolling(const std::string& item) {
-        place.server.scriptNext(kAd, Reply::xml("<root><ret><code>0</code><adtotal>1</adtotal><url0>" + item +
-                                                "</url0></ret></root>"));
+        place.server.scriptNext(
+            kAd, Reply::xml("<root><ret><code>0</code><adtotal>1</adtotal><url0>" + item + "</url0></ret></root>"));
         notice.requestForScrollText();
         EXPECT_TRUE(waitFor([&] { return notice.isRunning(); }));
     }
@@ -249,10 +269,10 @@ struct HeaderWithNotice {
         if (!notice.window() || !notice.window()->isVisible()) return;
         const QRect window = notice.window()->geometry();
         EXPECT_GT(window.width(), 0) << when;
-        EXPECT_FALSE(window.intersects(left)) << when << " window " << window.x() << "+" << window.width()
-                                              << " online ends at " << left.right();
-        EXPECT_FALSE(window.intersects(right)) << when << " window " << window.x() << "+" << window.width()
-                                               << " balance starts at " << right.x();
+        EXPECT_FALSE(window.intersects(left))
+            << when << " window " << window.x() << "+" << window.width() << " online ends at " << left.right();
+        EXPECT_FALSE(window.intersects(right))
+            << when << " window " << window.x() << "+" << window.width() << " balance starts at " << right.x();
     }
 };
 
@@ -371,14 +391,19 @@ TEST(BalanceReply, MinutesAtTheRate) {
         std::optional<QString> text;
     };
     const Case cases[] = {
-        {"0.2", "10", QStringLiteral("50.00分钟")},   {"0.15", "10", QStringLiteral("66.67分钟")},
-        {"0.10", "12.5元", QStringLiteral("125.00分钟")}, {"0.2", "30分钟", QStringLiteral("30分钟")},
-        {"0", "10", std::nullopt},                     {nullptr, "10", std::nullopt},
-        {"", "10", std::nullopt},                      {"1e-45", "1e38", std::nullopt},
+        {"0.2", "10", QStringLiteral("50.00分钟")},
+        {"0.15", "10", QStringLiteral("66.67分钟")},
+        {"0.10", "12.5元", QStringLiteral("125.00分钟")},
+        {"0.2", "30分钟", QStringLiteral("30分钟")},
+        {"0", "10", std::nullopt},
+        {nullptr, "10", std::nullopt},
+        {"", "10", std::nullopt},
+        {"1e-45", "1e38", std::nullopt},
     };
     for (const Case& c : cases) {
         setOrRemove(keys::Rate, c.rate);
-        EXPECT_EQ(services::BalanceReply::minutesText(c.amount), c.text) << (c.rate ? c.rate : "(none)") << " " << c.amount;
+        EXPECT_EQ(services::BalanceReply::minutesText(c.amount), c.text)
+            << (c.rate ? c.rate : "(none)") << " " << c.amount;
     }
 }
 

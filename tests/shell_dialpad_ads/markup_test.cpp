@@ -17,13 +17,13 @@ constexpr char kBalance[] = "/api/user2.0/balance.php";
 constexpr char kInfo[] = "/api/user2.0/getinfo.php";
 
 // The header on a screen, its label fed by one reply of the local service.
-QLabel* headerLabelAfter(AdsPlace& place, QWidget& screen, const char* path, const std::string& reply,
-                         bool balance) {
+QLabel* headerLabelAfter(AdsPlace& place, QWidget& screen, const char* path, const std::string& reply, bool balance) {
     auto* header = new DialPadHeader(&screen, &screen);
     place.server.scriptNext(path, Reply::text(reply));
     const size_t before = place.server.requestsTo(path).size();
     balance ? header->viewWillAppear() : header->requestData();
-    EXPECT_TRUE(waitFor([&] { return place.server.requestsTo(path).size() > before && header->pendingRequests() == 0; }));
+    EXPECT_TRUE(
+        waitFor([&] { return place.server.requestsTo(path).size() > before && header->pendingRequests() == 0; }));
     return balance ? header->rightLabel() : header->leftLabel();
 }
 
@@ -60,9 +60,9 @@ TEST(DialPadHeaderTexts, ServerTextInTheHeaderAndTheNoticeIsShownAsTyped) {
         {"scrolling notice",
          [](AdsPlace&, QWidget& screen) {
              auto* notice = new ScrollingNotice(&screen, nullptr, nullptr, &screen);
-             notice->requestQueryPriSuccess(QStringLiteral(
-                 "<root><ret><code>0</code><adtotal>1</adtotal>"
-                 "<url0>&lt;font color=red size=6&gt;特惠&lt;/font&gt;</url0></ret></root>"));
+             notice->requestQueryPriSuccess(
+                 QStringLiteral("<root><ret><code>0</code><adtotal>1</adtotal>"
+                                "<url0>&lt;font color=red size=6&gt;特惠&lt;/font&gt;</url0></ret></root>"));
              return notice->label();
          },
          QStringLiteral("<font color=red size=6>特惠</font>")},

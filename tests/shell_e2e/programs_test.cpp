@@ -53,7 +53,9 @@ TEST(EndToEndTest, PhoneProgramRegistersWithTheLocalServiceProgram) {
                 {"--bundle", place.bundleDir(), "--data", place.dataDir(), "--screenshots", shots});
 
     ASSERT_TRUE(waitFor([&] { return service.says("SIP user 13800138000 registered"); }))
-        << "service:\n" << service.output.toStdString() << "\nphone:\n" << phone.output.toStdString();
+        << "service:\n"
+        << service.output.toStdString() << "\nphone:\n"
+        << phone.output.toStdString();
     ASSERT_TRUE(waitFor([&] { return phone.says("onregstate:200"); })) << phone.output.toStdString();
     phone.stop();
     EXPECT_EQ(phone.process.exitStatus(), QProcess::NormalExit) << phone.output.toStdString();

@@ -9,7 +9,9 @@
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 const std::string kPath = "/sipapi/sipapi.php";
 
@@ -55,16 +57,25 @@ TEST(DirectDialTest, ReplyTableDecidesDirectDialAndTheEngine) {
         std::vector<std::string> calls;
         const char* sipphone;
     };
-    const std::vector<std::string> started = {"server " + processLoopbackAddress() + ":5060", "account 13800138000 sip8001", "callback new",
-                                              "start"};
+    const std::vector<std::string> started = {"server " + processLoopbackAddress() + ":5060",
+                                              "account 13800138000 sip8001", "callback new", "start"};
     const Case cases[] = {
         {"demo account from the server", "", "1", started, "13800138000"},
-        {"code as text", R"({"code":"0","sipphone":"u1","sippwd":"p1","ip":"h1","port":"7000"})", "1",
-         {"server h1:7000", "account u1 p1", "callback new", "start"}, "u1"},
-        {"no port", R"({"code":0,"sipphone":"u1","sippwd":"p1","ip":"h1"})", "1",
-         {"server h1:0", "account u1 p1", "callback new", "start"}, "u1"},
-        {"code 1 with an account", R"({"code":1,"msg":"no","sipphone":"u1","sippwd":"p1","ip":"h1","port":1})", "0",
-         {}, ""},
+        {"code as text",
+         R"({"code":"0","sipphone":"u1","sippwd":"p1","ip":"h1","port":"7000"})",
+         "1",
+         {"server h1:7000", "account u1 p1", "callback new", "start"},
+         "u1"},
+        {"no port",
+         R"({"code":0,"sipphone":"u1","sippwd":"p1","ip":"h1"})",
+         "1",
+         {"server h1:0", "account u1 p1", "callback new", "start"},
+         "u1"},
+        {"code 1 with an account",
+         R"({"code":1,"msg":"no","sipphone":"u1","sippwd":"p1","ip":"h1","port":1})",
+         "0",
+         {},
+         ""},
         {"empty user", R"({"code":0,"sipphone":"","sippwd":"p1","ip":"h1","port":1})", "0", {}, ""},
         {"no password", R"({"code":0,"sipphone":"u1","ip":"h1","port":1})", "0", {}, "u1"},
         {"not JSON", "<html>oops</html>", "0", {}, ""},
@@ -118,8 +129,8 @@ TEST(DirectDialTest, EngineStartsOncePerProcessAndAgainOnlyWhenARestartIsAsked) 
         ViewController second;  // after a log-out and a new binding
         fetch(second);
     }
-    EXPECT_EQ(place.engine.calls,
-              (std::vector<std::string>{"server " + place.address + ":5060", "account 13800138000 sip8001", "callback new"}));
+    EXPECT_EQ(place.engine.calls, (std::vector<std::string>{"server " + place.address + ":5060",
+                                                            "account 13800138000 sip8001", "callback new"}));
     EXPECT_EQ(place.engine.observers.size(), 2u);
     place.engine.calls.clear();
     services::GlobalVar::sharedInstance().setIsPjsuaRestart(true);
@@ -143,8 +154,8 @@ TEST(DirectDialTest, TransportFailureOffersCallBackOnly) {
 
 TEST(DirectDialTest, SipPasswordIsNeverLogged) {
     TabsPlace place;
-    place.sipapi.scriptNext(kPath, localservice::Reply::json(
-                                       R"({"code":0,"sipphone":"u1","sippwd":"Secret-77","ip":"h1","port":1})"));
+    place.sipapi.scriptNext(
+        kPath, localservice::Reply::json(R"({"code":0,"sipphone":"u1","sippwd":"Secret-77","ip":"h1","port":1})"));
     place.sipapi.scriptNext(kPath, localservice::Reply::json(R"({"code":3,"msg":"m","sippwd":"Secret-77"})"));
     LogCapture log;
     ViewController screen;

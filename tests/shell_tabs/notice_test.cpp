@@ -8,7 +8,9 @@
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 }  // namespace
 
@@ -92,7 +94,7 @@ TEST(NoticeTest, NoticeIsShownOnlyInItsHoursCleaned) {
     struct Case {
         int hour;
         int minute;
-        std::string reply;  // empty: the demo server's own notice
+        std::string reply;    // empty: the demo server's own notice
         const char* message;  // nullptr: nothing shown
     };
     const std::string demo = localservice::BusinessRoutes::kServiceNotice;
@@ -155,7 +157,7 @@ TEST(NoticeTest, CleaningTable) {
         {"   ", "   "},
         {"\\nall of it", ""},
         {"keep\\ngone\nnext line", "keep\nnext line"},
-        {"a\\nX\nb\\nX\nc", "a\nb\nc"},                 // identical stretches go together
+        {"a\\nX\nb\\nX\nc", "a\nb\nc"},  // identical stretches go together
         {"a\\nX\nb\\nY", "a\nb"},
         {"one\\n two \\n three\nfour", "one\nfour"},  // a run reaches the line feed
         {"back\\slash stays", "back\\slash stays"},
@@ -167,10 +169,9 @@ TEST(NoticeTest, CleaningTable) {
 
 TEST(AnswerPicturesTest, PictureAddressesAndCountAreStored) {
     TabsPlace place;
-    place.service.scriptNext("/ad/getad.php",
-                             localservice::Reply::xml("<root><ret><code>0</code><adtotal>2</adtotal>"
-                                                      "<url0>pic/a.png@http://click/a</url0>"
-                                                      "<url1>pic/b.png</url1></ret></root>"));
+    place.service.scriptNext("/ad/getad.php", localservice::Reply::xml("<root><ret><code>0</code><adtotal>2</adtotal>"
+                                                                       "<url0>pic/a.png@http://click/a</url0>"
+                                                                       "<url1>pic/b.png</url1></ret></root>"));
     ViewController screen;
     screen.getjietingIm();
     ASSERT_TRUE(TabsPlace::settle(screen));
@@ -190,8 +191,9 @@ TEST(AnswerPicturesTest, PictureAddressesAndCountAreStored) {
     EXPECT_TRUE(defaults().contains("callStr1"));  // older keys stay
 
     // A wild count from the server is bounded.
-    place.service.scriptNext("/ad/getad.php", localservice::Reply::xml(
-                                                  "<root><ret><code>0</code><adtotal>2000000000</adtotal></ret></root>"));
+    place.service.scriptNext(
+        "/ad/getad.php",
+        localservice::Reply::xml("<root><ret><code>0</code><adtotal>2000000000</adtotal></ret></root>"));
     screen.getjietingIm();
     ASSERT_TRUE(TabsPlace::settle(screen));
     EXPECT_EQ(defaults().integer("jietingImagecount"), ViewController::kMaxAnswerPictures);

@@ -81,7 +81,8 @@ TEST(MainTabsTest, RegisteredTabScreensTakeTheirPlaces) {
     ViewController screen;
     screen.view();
     TabScreens::clearMakers();
-    auto* nav = qobject_cast<platform::ui::NavigationController*>(screen.tabBarControllerOfScreen()->viewControllers().at(1));
+    auto* nav =
+        qobject_cast<platform::ui::NavigationController*>(screen.tabBarControllerOfScreen()->viewControllers().at(1));
     ASSERT_NE(nav, nullptr);
     EXPECT_EQ(nav->topViewController(), contacts);
     EXPECT_EQ(tabTitles(screen).at(1), QStringLiteral("联系人"));
@@ -169,8 +170,8 @@ TEST(MainTabsTest, LoadingSendsTheFourExchanges) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->fieldOr("type"), "6");
     // The demo account's SIP account reached the engine and started it.
-    EXPECT_EQ(place.engine.calls, (std::vector<std::string>{"server " + place.address + ":5060", "account 13800138000 sip8001",
-                                                            "callback new", "start"}));
+    EXPECT_EQ(place.engine.calls, (std::vector<std::string>{"server " + place.address + ":5060",
+                                                            "account 13800138000 sip8001", "callback new", "start"}));
 }
 
 TEST(MainTabsTest, SelectingATabRefreshesItsHistoryAndTheDialPadTogglesItsKeys) {

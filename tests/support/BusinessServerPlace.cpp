@@ -18,9 +18,13 @@ BusinessServerPlace::BusinessServerPlace(TestBundle& processBundle, std::string 
     platform::ui::Toast::clearShownTexts();
 }
 
-BusinessServerPlace::~BusinessServerPlace() { business.stop(); }
+BusinessServerPlace::~BusinessServerPlace() {
+    business.stop();
+}
 
-QString BusinessServerPlace::base() const { return QString::fromStdString(business.baseUrl()); }
+QString BusinessServerPlace::base() const {
+    return QString::fromStdString(business.baseUrl());
+}
 
 std::string BusinessServerPlace::path(const char* script) {
     return std::string(localservice::kBusinessBasePath) + "/" + script;

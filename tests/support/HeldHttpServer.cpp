@@ -38,8 +38,9 @@ int HeldHttpServer::openCount() const {
 void HeldHttpServer::answerAll(const QByteArray& body) {
     for (const auto& socket : held_) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState) continue;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n" + body);
         socket->flush();
         socket->disconnectFromHost();
     }

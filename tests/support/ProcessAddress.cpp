@@ -4,7 +4,9 @@
 
 namespace test_support {
 
-std::string processLoopbackAddress() { return processLoopbackAddressFor(static_cast<unsigned>(getpid())); }
+std::string processLoopbackAddress() {
+    return processLoopbackAddressFor(static_cast<unsigned>(getpid()));
+}
 
 std::string processLoopbackAddressFor(unsigned pid) {
     // The last part takes 1..254 (none ends in .0 or .255), the next two

@@ -32,5 +32,6 @@ TEST(ProcessAddress, IdsThatOnceSharedAnAddressNoLongerDo) {
     // The low byte 0 and 254 (and 1 and 255) used to meet.
     EXPECT_NE(test_support::processLoopbackAddressFor(0x1200), test_support::processLoopbackAddressFor(0x12fe));
     EXPECT_NE(test_support::processLoopbackAddressFor(0x1201), test_support::processLoopbackAddressFor(0x12ff));
-    EXPECT_EQ(test_support::processLoopbackAddress(), test_support::processLoopbackAddressFor(static_cast<unsigned>(getpid())));
+    EXPECT_EQ(test_support::processLoopbackAddress(),
+              test_support::processLoopbackAddressFor(static_cast<unsigned>(getpid())));
 }
