@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 # The layer rules first: a file that includes across them fails the run here.
 ./scripts/check-layers.sh
+# Then the layout: a source not laid out as .clang-format says fails the run,
+# with its file and line (scripts/check-format.sh --fix lays it out).
+./scripts/check-format.sh
 build=${PHONE_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPHONE_SANITIZE=ON -DPHONE_BUILD_BENCH=ON
 cmake --build "$build"
