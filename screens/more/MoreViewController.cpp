@@ -243,15 +243,15 @@ void MoreViewController::updateSuccess(const platform::HttpResponse& response) {
     }
     updateUrl_ = outcome.link;
     QPointer<MoreViewController> self(this);
-    auto* alert =
-        new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"), QString(),
-                                    {QStringLiteral("确定"), QStringLiteral("取消")}, [self](int index) {
-                                        if (!self || index != 0) return;
-                                        if (UpdateCheck::isWebLink(self->updateUrl_))
-                                            platform::ui::UrlOpener::openOrTell(self->updateUrl_, self->view());
-                                        else
-                                            qWarning().noquote() << "update link refused:" << self->updateUrl_;
-                                    });
+    auto* alert = new platform::ui::AlertView(
+        QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"), QString(),
+        {QStringLiteral("确定"), QStringLiteral("取消")}, [self](int index) {
+            if (!self || index != 0) return;
+            if (UpdateCheck::isWebLink(self->updateUrl_))
+                platform::ui::UrlOpener::openOrTell(self->updateUrl_, self->view());
+            else  // an update is a download: no dialler, no messages, no files
+                platform::ui::Toast::show(QStringLiteral("没有可以打开 %1 的程序").arg(self->updateUrl_), self->view());
+        });
     alert->setTag(kUpdateAlertTag);
     alert->show();
 }

@@ -198,16 +198,23 @@ TEST(MoreTab, UpdateCheckShowsCurrentOrOffersTheLink) {
     }
 }
 
-TEST(MoreTab, UpdateOfferOfALinkOtherThanTheWebOpensNothing) {
-    MorePlace place;
-    place.open();
-    place.service.scriptNext("/update/check.php",
-                             localservice::Reply::xml("<root><code>0</code><url>file:///etc/passwd</url></root>"));
-    ASSERT_TRUE(place.tap("在线升级"));
-    ASSERT_TRUE(place.settle());
-    ASSERT_TRUE(place.lastAlert());
-    place.lastAlert()->clickButtonAtIndex(0);
-    EXPECT_TRUE(place.handOffs.sink().urls().isEmpty());
+TEST(MoreTab, UpdateOfferOfALinkOtherThanTheWebOpensNothingAndSaysSo) {
+    for (const char* link : {"file:///etc/passwd", "tel:10086", "sms://10086"}) {
+        SCOPED_TRACE(link);
+        MorePlace place;
+        place.open();
+        place.service.scriptNext("/update/check.php",
+                                 localservice::Reply::xml(QStringLiteral("<root><code>0</code><url>%1</url></root>")
+                                                              .arg(QString::fromLatin1(link))
+                                                              .toStdString()));
+        ASSERT_TRUE(place.tap("在线升级"));
+        ASSERT_TRUE(place.settle());
+        ASSERT_TRUE(place.lastAlert());
+        place.lastAlert()->clickButtonAtIndex(0);
+        EXPECT_TRUE(place.handOffs.sink().urls().isEmpty());
+        EXPECT_EQ(platform::ui::Toast::shownTexts(),
+                  QStringList{QStringLiteral("没有可以打开 %1 的程序").arg(QString::fromLatin1(link))});
+    }
 }
 
 TEST(MoreTab, WebsiteAddressGetsASchemeOnlyWhenItHasNone) {
