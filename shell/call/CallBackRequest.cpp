@@ -81,3 +81,8 @@ void CallBackRequest::readReply(const QString& reply) {
 void CallBackRequest::cancel() {
     if (http_) http_->cancelAll();
 }
+
+void CallBackRequest::forgetCallTimeKey() {
+    platform::UserDefaults::standard().remove(keys::QbKey);
+    platform::UserDefaults::standard().synchronize();
+}

@@ -34,6 +34,9 @@ public:
     void ignoreAnswers() { ignoring_ = true; }
     // Drops the request under way; none of its handlers runs.
     void cancel();
+    // Forgets the call-time key: the measurement ends with the call screen,
+    // whatever the mode.
+    static void forgetCallTimeKey();
 
 private:
     Outcomes outcomes_;

@@ -2,13 +2,11 @@
 
 #include "program/engine/CallStateNotification.h"
 #include "platform/core/Paths.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
-#include "services/state/DefaultsKeys.h"
 #include "program/engine/CallEngine.h"
 #include "shell/call/CallAdStrip.h"
 #include "shell/call/CallBackRequest.h"
@@ -271,9 +269,7 @@ void CallViewController::viewWillDisappear(bool) {
 }
 
 void CallViewController::viewDidDisappear(bool) {
-    // The call-time measurement ends with the screen, whatever the mode.
-    platform::UserDefaults::standard().remove(keys::QbKey);
-    platform::UserDefaults::standard().synchronize();
+    CallBackRequest::forgetCallTimeKey();
     // Replies that come later reach nothing; the ad pager stops too.
     closing_ = true;
     callBackRequest_->ignoreAnswers();
