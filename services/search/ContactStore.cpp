@@ -45,17 +45,19 @@ void removeSorted(ContactStore::Bucket& bucket, std::int32_t id) {
     if (place != bucket.end() && (*place)->id == id) bucket.erase(place);
 }
 
+// The bucket of a character without readings: its letter, its digit or the rest.
+std::uint64_t plainBit(const CharInfo& c) {
+    if (c.isLetter()) return std::uint64_t{1} << letterBucket(c.folded);
+    if (c.isDigit()) return std::uint64_t{1} << (26 + (c.folded - u'0'));
+    return std::uint64_t{1} << kOtherBucket;
+}
+
 std::uint64_t bucketsOf(const SearchData& data) {
     std::uint64_t mask = std::uint64_t{1} << kAllBucket;
     for (int i = 0; i < data.length(); ++i) {
         const CharInfo& c = data.charAt(i);
         if (!c.hasReadings()) {
-            if (c.isLetter())
-                mask |= std::uint64_t{1} << letterBucket(c.folded);
-            else if (c.isDigit())
-                mask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
-            else
-                mask |= std::uint64_t{1} << kOtherBucket;
+            mask |= plainBit(c);
             continue;
         }
         for (int r = 0; r < c.count; ++r) {
@@ -73,12 +75,7 @@ std::uint64_t lettersOf(const SearchData& data) {
     for (int i = 0; i < data.length(); ++i) {
         const CharInfo& c = data.charAt(i);
         if (!c.hasReadings()) {
-            if (c.isLetter())
-                mask |= std::uint64_t{1} << letterBucket(c.folded);
-            else if (c.isDigit())
-                mask |= std::uint64_t{1} << (26 + (c.folded - u'0'));
-            else
-                mask |= std::uint64_t{1} << kOtherBucket;
+            mask |= plainBit(c);
             continue;
         }
         for (int r = 0; r < c.count; ++r)
