@@ -31,7 +31,7 @@ QString describe(const UpdateCheck::Outcome& outcome) {
 TEST(UpdateCheckTest, RepliesAndTheLinkRule) {
     struct Case {
         const char* what;
-        std::optional<std::string> reply;  // nullopt: the server is down
+        std::optional<std::string> reply;  // nullopt: the server drops the connection
         const char* seen;
         bool opensOnTheWeb;
     } cases[] = {
@@ -45,7 +45,7 @@ TEST(UpdateCheckTest, RepliesAndTheLinkRule) {
          "offer file:///etc/passwd", false},
         {"offer with a blank link", "<root><code>0</code><url>  </url></root>", "offer without a link", false},
         {"offer without a url", "<root><code>0</code></root>", "offer without a link", false},
-        {"server down", std::nullopt, "failure", false},
+        {"connection dropped", std::nullopt, "failure", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,10 +53,7 @@ TEST(UpdateCheckTest, RepliesAndTheLinkRule) {
         localservice::HttpServer server{"update"};
         ASSERT_TRUE(server.start("127.0.0.1", 0));
         place.setSoft("soft-update-url", QString::fromStdString(server.baseUrl()) + "/update/check.php");
-        if (c.reply)
-            server.scriptNext("/update/check.php", Reply::xml(*c.reply));
-        else
-            server.stop();
+        server.scriptNext("/update/check.php", c.reply ? Reply::xml(*c.reply) : Reply::dropped());
 
         platform::HttpClient http;
         std::optional<QString> seen;
@@ -71,7 +68,6 @@ TEST(UpdateCheckTest, RepliesAndTheLinkRule) {
         ASSERT_TRUE(waitedFor("the update check's outcome", [&] { return seen.has_value(); }));
         EXPECT_EQ(*seen, QString::fromUtf8(c.seen));
         EXPECT_EQ(outcome && UpdateCheck::isWebLink(outcome->link), c.opensOnTheWeb);
-        if (!c.reply) continue;
         ASSERT_EQ(server.requestsTo("/update/check.php").size(), 1u);
         const auto request = server.lastRequestTo("/update/check.php");
         EXPECT_EQ(request->method, "POST");
