@@ -133,10 +133,8 @@ TEST(PasswordChangeTest, ReplyDecidesWhatIsShownAndWhetherTheFieldsEmpty) {
     for (const Case& c : cases) {
         AccountPlace place;
         defaults().setString("LOGIN_USER_KEY", "13800138000");
-        if (c.reply)
-            place.business.scriptNext(AccountPlace::path("modipass.php"), localservice::Reply::text(c.reply));
-        else
-            place.business.stop();
+        place.business.scriptNext(AccountPlace::path("modipass.php"),
+                                  c.reply ? localservice::Reply::text(c.reply) : localservice::Reply::dropped());
         ModiPwdViewController screen;
         fill(screen, "111111", "222222", "222222");
         tapChange(screen);

@@ -287,10 +287,8 @@ TEST(PasswordRecoveryTest, RepliesFailuresAndEmptyAnswersAllEndTheWait) {
     for (const Case& c : cases) {
         Fixture f;
         defaults().setString("YZM", "1357");
-        if (c.reply)
-            f.place.business.scriptNext(f.place.recoveryPath(), localservice::Reply::text(c.reply));
-        else
-            f.place.business.stop();
+        f.place.business.scriptNext(f.place.recoveryPath(),
+                                    c.reply ? localservice::Reply::text(c.reply) : localservice::Reply::dropped());
         Stack stack;
         FindPwdViewController& screen = *stack.screen;
         screen.usernameField()->setText("13800138000");
