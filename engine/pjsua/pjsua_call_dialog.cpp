@@ -2,6 +2,7 @@
 // CANCEL), the screening of requests that name a dialog,
 // and the dispatch of everything the call module receives.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "engine/sip/sip_uri.h"
 
 using namespace call_sip;
+
+static const char* THIS_FILE = "pjsua_call.c";
 
 namespace {
 
@@ -126,6 +129,37 @@ bool in_dialog_request(pjsip_rx_data* rdata) {
     return false;  // the default handler answers the rest
 }
 
+void ignore_answer(SipTransaction&, int, pjsip_rx_data*) {}
+
+// RFC 3261 13.2.2.4: a 2xx with another To tag made a dialog of its own. It
+// is acknowledged on that dialog (its tag, its Contact as target, its route
+// set) and, as the call keeps only its first dialog, ended with a BYE.
+void acknowledge_and_end_fork(CallSlot& call, const osip_message_t* msg, const std::string& tag) {
+    const auto known = call.forked.find(tag);
+    if (known != call.forked.end()) {
+        call.dialog.transport()->send(known->second.ack_text.data(), known->second.ack_text.size(), known->second.hop);
+        return;
+    }
+    // From the INVITE as it left, so an answer without Contact or
+    // Record-Route borrows nothing from the first branch.
+    SipDialog fork = call.dialog;
+    fork.retarget(call.uac_invite.uri(), call.dialog.remote_uri(), call.dialog.first_hop());
+    fork.take_answer(msg);
+    const unsigned cseq = static_cast<unsigned>(std::strtoul(msg->cseq->number ? msg->cseq->number : "", nullptr, 10));
+    SipRequest ack = fork.make_request("ACK", cseq);
+    finish(ack, "");
+    CallSlot::ForkedDialog& kept = call.forked[tag];
+    kept.ack_text = ack.print();
+    kept.hop = fork.request_hop();
+    call.dialog.transport()->send(kept.ack_text.data(), kept.ack_text.size(), kept.hop);
+    PJ_LOG(3, (THIS_FILE, "Call %d: a further answer came from another branch; ending its dialog", call.index));
+    fork.set_local_cseq(cseq);
+    SipRequest bye = fork.make_request("BYE", fork.next_local_cseq());
+    finish(bye, "");
+    if (send_in_tsx(call, std::move(bye), kept.hop, &ignore_answer) != PJ_SUCCESS)
+        PJ_LOG(2, (THIS_FILE, "Call %d: unable to send BYE to the other branch", call.index));
+}
+
 }  // namespace
 
 bool call_on_rx_request(pjsip_rx_data* rdata) {
@@ -139,10 +173,16 @@ bool call_on_rx_request(pjsip_rx_data* rdata) {
 
 bool call_on_rx_response(pjsip_rx_data* rdata) {
     osip_message_t* msg = rdata->msg;
-    // A retransmitted 2xx of our INVITE: the ACK went missing.
+    // A 2xx of our INVITE after the first: the ACK went missing, or a
+    // forking proxy passed on another branch's answer.
     if (msg->status_code < 200 || msg->status_code >= 300 || sip_msg_method(msg) != "INVITE") return false;
     CallSlot* call = call_find(sip_msg_call_id(msg));
     if (call == nullptr || call->role != PJSIP_ROLE_UAC || call->ack_text.empty()) return false;
-    call->dialog.transport()->send(call->ack_text.data(), call->ack_text.size(), call->dialog.request_hop());
+    const std::string tag = sip_msg_to_tag(msg);
+    if (tag.empty() || tag == call->dialog.remote_tag()) {
+        call->dialog.transport()->send(call->ack_text.data(), call->ack_text.size(), call->dialog.request_hop());
+        return true;
+    }
+    acknowledge_and_end_fork(*call, msg, tag);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,6 +47,14 @@ struct CallSlot {
     bool auth_tried = false;
     int redirects = 0;
     std::string ack_text;  // the ACK of the 2xx, resent for its retransmissions
+    // Dialogs a forking proxy made with further 2xx answers to our INVITE:
+    // each was acknowledged and ended with a BYE; its ACK, by the remote
+    // tag, goes again to its retransmissions.
+    struct ForkedDialog {
+        std::string ack_text;
+        sockaddr_in hop{};
+    };
+    std::map<std::string, ForkedDialog> forked;
 
     // Incoming side.
     SipMsgPtr invite;  // the INVITE received, with our To tag
