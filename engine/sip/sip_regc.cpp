@@ -209,15 +209,21 @@ void SipRegClient::on_response(int code, pjsip_rx_data* rdata) {
         result.reason = "Request Timeout";
     if (code / 100 == 2 && current_expires_ > 0) {
         result.expiration = granted_expiry(rdata->msg);
-        if (result.expiration > 0) {
-            const long delay = result.expiration > params_.refresh_margin ? result.expiration - params_.refresh_margin
-                                                                          : result.expiration;
-            endpt_->schedule_timer(&refresh_timer_, delay * 1000L);
-        }
+        if (result.expiration > 0) endpt_->schedule_timer(&refresh_timer_, refresh_delay_ms(result.expiration));
     }
     if (code / 100 == 2 && current_expires_ == 0) stale_contacts_.clear();
     if (code / 100 == 2 && current_expires_ > 0) remove_stale_bindings();
     if (cb_) cb_(result);
+}
+
+// The refresh must reach the registrar before the binding lapses: the
+// margin ahead of a long grant, halfway through one too short to leave
+// twice the margin.
+long SipRegClient::refresh_delay_ms(int granted) const {
+    const long granted_ms = granted * 1000L;
+    const long margin_ms = params_.refresh_margin * 1000L;
+    if (margin_ms > 0 && granted_ms > 2 * margin_ms) return granted_ms - margin_ms;
+    return granted_ms / 2;
 }
 
 // One REGISTER with Expires 0 that names every stale Contact, in the

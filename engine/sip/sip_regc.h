@@ -17,7 +17,8 @@
 
 class SipEndpoint;
 
-// Seconds before expiry at which a registration is renewed.
+// Seconds before expiry at which a registration is renewed; a grant of
+// twice that or less is renewed halfway through.
 constexpr int SIP_REGC_REFRESH_MARGIN = 5;
 
 struct SipRegParams {
@@ -26,7 +27,7 @@ struct SipRegParams {
     std::string contact_user;   // user part of the Contact
     std::vector<SipCredential> creds;
     int expires = 300;
-    int refresh_margin = SIP_REGC_REFRESH_MARGIN;  // seconds before expiry
+    int refresh_margin = SIP_REGC_REFRESH_MARGIN;  // seconds before expiry (see above)
     std::string user_agent;
     // Register again with the address the registrar saw ("received" and
     // "rport" of its answer) when that differs from ours; once the new
@@ -82,6 +83,7 @@ private:
     bool answer_challenge(pjsip_rx_data* rdata);
     bool rewrite_contact(const osip_message_t* resp);
     int granted_expiry(const osip_message_t* resp) const;
+    long refresh_delay_ms(int granted) const;
     static void refresh_cb(pj_timer_heap_t*, pj_timer_entry* entry);
 
     SipEndpoint* endpt_;

@@ -29,8 +29,9 @@ protected:
         EndpointFixture::TearDown();
         service.stop();
     }
-    void makeAccount(const std::string& realm = "127.0.0.1") {
+    void makeAccount(const std::string& realm = "127.0.0.1", int regTimeout = 300) {
         PjsuaAccountSettings s;
+        s.reg_timeout = regTimeout;
         s.id = std::string("sip:") + kUser + "@127.0.0.1";
         s.reg_uri = "sip:127.0.0.1:" + std::to_string(service.port());
         s.creds = {{realm, kUser, kPassword}};
@@ -301,6 +302,37 @@ TEST_F(RegistrationTest, RegistrationIsRefreshedBeforeItExpires) {
     advanceSeconds(0.1);
     ASSERT_TRUE(pumpUntil([&] { return reports.size() == 2; }));
     EXPECT_EQ(reports.back(), 200);
+}
+
+// Whatever the registrar grants, the refresh goes out before the binding
+// lapses: halfway through a short grant, 5 s ahead of a long one.
+TEST_F(RegistrationTest, RefreshGoesOutAheadOfEveryGrant) {
+    struct Case {
+        int granted;
+        long refreshAtMs;  // after the 200
+    };
+    const Case cases[] = {{1, 500}, {4, 2000}, {5, 2500}, {10, 5000}, {11, 6000}, {3600, 3595000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.granted);
+        account.reset();
+        reports.clear();
+        service.clearDatagrams();
+        service.setRegisterAnswer(200, "Expires: " + std::to_string(c.granted) + "\r\n");
+        makeAccount("127.0.0.1", 3600);
+        account->set_registration(true);
+        ASSERT_TRUE(pumpUntil([&] { return reports.size() == 1; }));
+        EXPECT_EQ(account->state().expires, c.granted);
+        advance(c.refreshAtMs - 100);
+        EXPECT_EQ(registers(), 1);
+        advance(100);
+        ASSERT_TRUE(pumpUntil([&] { return reports.size() == 2; }));
+        EXPECT_EQ(registers(), 2);
+        EXPECT_EQ(reports.back(), 200);
+        // The refresh asks for the whole interval again.
+        const auto last = sipservice::parseSipText(service.datagrams().back().text);
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->header("Expires").value_or(""), "3600");
+    }
 }
 
 // Nothing can be sent: the attempt fails at once, on the calling thread,
