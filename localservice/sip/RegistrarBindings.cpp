@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "localservice/sip/SipText.h"
+#include "localservice/sip/SipUriMatch.h"
 
 namespace sipservice {
 
@@ -80,10 +81,13 @@ void RegistrarBindings::apply(const std::string& aor, const std::vector<std::str
             if (!own.empty()) expires = std::atoi(own.c_str());
             if (expires > 0 && maxExpires > 0) expires = std::min(expires, maxExpires);
             const std::string uri = uriOf(contact);
-            auto it = std::find_if(held.begin(), held.end(), [&](const RegistrarBinding& b) { return b.uri == uri; });
+            auto it = std::find_if(held.begin(), held.end(),
+                                   [&](const RegistrarBinding& b) { return sipUrisEquivalent(b.uri, uri); });
             if (expires <= 0) {
                 if (it != held.end()) held.erase(it);
             } else if (it != held.end()) {
+                // The refresh may spell the URI another way; answer with its spelling.
+                it->uri = uri;
                 it->value = withoutExpires(contact);
                 it->expires = expires;
                 it->until = now + std::chrono::seconds(expires);

@@ -1,6 +1,7 @@
 // What the test registrar holds per address of record: one binding per
-// contact URI with the seconds granted, changed by each REGISTER as RFC 3261
-// 10.3 says (an expiry of 0 removes the contact, "*" with 0 removes all).
+// contact URI (URIs compared as RFC 3261 19.1.4 says) with the seconds
+// granted, changed by each REGISTER as RFC 3261 10.3 says (an expiry of 0
+// removes the contact, "*" with 0 removes all).
 // A binding lapses when its seconds have passed (real time).
 #pragma once
 
