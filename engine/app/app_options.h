@@ -141,6 +141,7 @@ enum app_arg_kind {
     APP_ARG_TEXT,      // kept as written
     APP_ARG_UNSIGNED,  // leading decimal digits (none: 0), saturating
     APP_ARG_SIGNED,    // the same after an optional "+" or "-"
+    APP_ARG_WHOLE,     // an optional sign and decimal digits, nothing else; any other text fails the range
 };
 
 // The closed range a number must fall in; without an error text there is
