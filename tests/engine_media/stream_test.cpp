@@ -262,7 +262,8 @@ TEST(Stream, BadDatagramsAreDroppedAndGoodOnesPass) {
     Endpoint ep;
     RawSocket peer;
     LogCapture log(2);
-    Leg b(ep, codec_info(18, "g729a"), peer.port, 1, kCallId);
+    // The peer sends its reports from its one socket too, as its SDP says.
+    Leg b(ep, codec_info(18, "g729a"), peer.port, 1, kCallId, peer.port);
     const std::uint8_t key = 0x61;
     // A valid RTP packet of 32 bytes (G.729A) and its scrambled form.
     auto rtp_packet = [](std::uint8_t pt, std::uint16_t seq) {
@@ -346,7 +347,7 @@ TEST(Stream, LossIsConcealedOnlyWhenThePlcSettingIsOn) {
         pjmedia_stream_info si;
         pjmedia_stream_info_default(&si);
         std::strcpy(si.rem_addr, "127.0.0.1");
-        si.rem_port = a.tp->rtp_port();
+        si.rem_port = relay.port;  // B's peer is the relay: A's audio reaches it from there
         si.fmt = ci;
         si.tx_pt = 18;
         si.param = &param;
@@ -384,7 +385,7 @@ TEST(Stream, LossIsConcealedOnlyWhenThePlcSettingIsOn) {
 TEST(Stream, RandomDatagramsNeverBreakTheStream) {
     Endpoint ep;
     RawSocket peer;
-    Leg b(ep, codec_info(0, "PCMU"), peer.port, 1, kCallId);
+    Leg b(ep, codec_info(0, "PCMU"), peer.port, 1, kCallId, peer.port);  // RTCP from the peer's one socket too
     b.bridge->connect(b.slot, 0);
     std::uint32_t seed = 12345;
     auto next = [&seed] {

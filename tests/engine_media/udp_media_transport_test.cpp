@@ -104,3 +104,103 @@ TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken) {
     }
     for (int fd : held) ::close(fd);
 }
+
+namespace {
+
+// One party on its own loopback socket: the peer, a stranger, a NAT's face.
+struct Party {
+    int fd = -1;
+    std::uint16_t port = 0;
+    Party() {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t sl = sizeof sa;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &sl);
+        port = ntohs(sa.sin_port);
+        timeval tv{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~Party() { ::close(fd); }
+    void send(std::uint16_t to, const std::string& text) const {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(to);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    }
+    std::string receive() const {  // empty after the time-out
+        char b[100];
+        const ssize_t n = ::recv(fd, b, sizeof b, 0);
+        return n > 0 ? std::string(b, static_cast<std::size_t>(n)) : std::string();
+    }
+};
+
+// A transport attached to a peer, with what its receivers got.
+struct Receiving {
+    std::unique_ptr<UdpMediaTransport> tp;
+    std::vector<std::string> rtp, rtcp;
+    Receiving() { EXPECT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &tp), PJ_SUCCESS); }
+    void attach(std::uint16_t remote_rtp, std::uint16_t remote_rtcp) {
+        ASSERT_EQ(
+            tp->attach(
+                "127.0.0.1", remote_rtp, remote_rtcp,
+                [this](const std::uint8_t* d, std::size_t n) { rtp.emplace_back(reinterpret_cast<const char*>(d), n); },
+                [this](const std::uint8_t* d, std::size_t n) {
+                    rtcp.emplace_back(reinterpret_cast<const char*>(d), n);
+                }),
+            PJ_SUCCESS);
+    }
+    // One datagram from `from` to our RTP (or RTCP) port, handled.
+    void arrive(const Party& from, const std::string& text, bool rtcp_port = false) {
+        from.send(rtcp_port ? tp->rtcp_port() : tp->rtp_port(), text);
+        ASSERT_EQ(tp->poll_once(2000), 1) << text;
+    }
+};
+
+}  // namespace
+
+TEST(UdpMediaTransport, TakesOnlyThePeerTheSdpNames) {
+    Party peer, peer_rtcp, stranger;
+    Receiving r;
+    r.attach(peer.port, peer_rtcp.port);
+    r.arrive(stranger, "s0");  // before the peer is heard: on probation, dropped
+    r.arrive(peer, "p1");
+    for (int i = 0; i < 20; ++i) r.arrive(stranger, "s");  // an unbroken run, but the peer is settled
+    r.arrive(peer, "p2");
+    r.arrive(stranger, "bye", true);
+    r.arrive(peer_rtcp, "report", true);
+    r.arrive(peer, "report to the RTP port", true);  // not where the peer's RTCP comes from
+    EXPECT_EQ(r.rtp, (std::vector<std::string>{"p1", "p2"}));
+    EXPECT_EQ(r.rtcp, (std::vector<std::string>{"report"}));
+    EXPECT_EQ(r.tp->rtp_dropped(), 21u);
+    EXPECT_EQ(r.tp->rtcp_dropped(), 2u);
+}
+
+TEST(UdpMediaTransport, LearnsAPeerBehindNatFromAnUnbrokenRunAfterEachSdp) {
+    Party named;  // the private address the SDP names; nothing comes from it
+    Party nat, stranger;
+    Receiving r;
+    for (int sdp = 0; sdp < 2; ++sdp) {  // the answer, then a re-INVITE
+        SCOPED_TRACE(sdp);
+        r.rtp.clear();
+        r.attach(named.port, 0);
+        EXPECT_EQ(r.tp->rtp_dropped(), 0u);  // counted per SDP
+        for (int i = 0; i < 9; ++i) r.arrive(nat, "n");
+        r.arrive(stranger, "s");  // breaks the run: the count starts again
+        for (int i = 0; i < 9; ++i) r.arrive(nat, "n");
+        EXPECT_TRUE(r.rtp.empty());
+        r.arrive(nat, "tenth in a row");
+        EXPECT_EQ(r.rtp, (std::vector<std::string>{"tenth in a row"}));
+        // Symmetric: what we send goes where the peer sends from.
+        ASSERT_EQ(r.tp->send_rtp("back", 4), PJ_SUCCESS);
+        EXPECT_EQ(nat.receive(), "back");
+        // Learnt once: no one else is learnt for this SDP, however long it sends.
+        for (int i = 0; i < 20; ++i) r.arrive(stranger, "s");
+        r.arrive(nat, "n");
+        EXPECT_EQ(r.rtp.size(), 2u);
+        EXPECT_EQ(r.tp->rtp_dropped(), 39u);
+    }
+}
