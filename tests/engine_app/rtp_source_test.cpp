@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <mutex>
 #include <thread>
 
 extern "C" {
@@ -16,8 +15,8 @@ extern "C" {
 }
 
 #include "EngineFixture.h"
+#include "LogLines.h"
 #include "engine/app/pjsua_app_common.h"
-#include "engine/base/pj_log.h"
 #include "engine/media/pjmedia_stream.h"
 #include "engine/media/rtcp_packet.h"
 #include "engine/pjsua/pjsua.h"
@@ -33,44 +32,6 @@ namespace {
 constexpr unsigned kRate = 16000;  // the bridge's clock rate
 constexpr double kPeerHz = 1000;   // the microphone, echoed by the peer
 constexpr double kStrangerHz = 600;
-
-// Collects the engine's log lines, from whichever thread writes them.
-class LogLines {
-public:
-    explicit LogLines(int level) : level_(pj_log_get_level()), func_(pj_log_get_log_func()) {
-        {
-            std::lock_guard<std::mutex> g(mutex());
-            lines().clear();
-        }
-        pj_log_set_log_func([](int, const char* line, int len) {
-            std::lock_guard<std::mutex> g(mutex());
-            lines().emplace_back(line, static_cast<size_t>(len));
-        });
-        pj_log_set_level(level);
-    }
-    ~LogLines() {
-        pj_log_set_level(level_);
-        pj_log_set_log_func(func_);
-    }
-    int count(const std::string& text) const {
-        std::lock_guard<std::mutex> g(mutex());
-        int n = 0;
-        for (const auto& l : lines()) n += l.find(text) != std::string::npos;
-        return n;
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> l;
-        return l;
-    }
-    int level_;
-    pj_log_func* func_;
-};
 
 // A third party on its own socket: scrambled G.729A RTP of a tone under the
 // call's key with its own SSRC, and RTCP reports that end with a BYE.

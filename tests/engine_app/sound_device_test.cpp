@@ -10,6 +10,7 @@
 
 #include "EngineFixture.h"
 #include "CommandLine.h"
+#include "LogLines.h"
 #include "engine/app/pjsua_app.h"
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
@@ -17,41 +18,6 @@
 
 namespace engine_test {
 namespace {
-
-// Collects the log lines written while it lives.
-class LogLines {
-public:
-    LogLines() : level_(pj_log_get_level()), func_(pj_log_get_log_func()) {
-        std::lock_guard<std::mutex> g(mutex());
-        lines().clear();
-        pj_log_set_log_func([](int, const char* line, int len) {
-            std::lock_guard<std::mutex> g(mutex());
-            lines().emplace_back(line, static_cast<size_t>(len));
-        });
-    }
-    ~LogLines() {
-        pj_log_set_level(level_);
-        pj_log_set_log_func(func_);
-    }
-    std::string containing(const std::string& text) const {
-        std::lock_guard<std::mutex> g(mutex());
-        for (const auto& l : lines())
-            if (l.find(text) != std::string::npos) return l;
-        return {};
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> l;
-        return l;
-    }
-    int level_;
-    pj_log_func* func_;
-};
 
 enum class SoundSystem { FourDevices, FourDevicesThatWillNotOpen, NoSoundCard };
 

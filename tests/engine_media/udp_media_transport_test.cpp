@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/media/udp_media_transport.h"
+#include "raw_socket.h"
 
 using namespace media;
 
@@ -107,37 +108,6 @@ TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken) {
 
 namespace {
 
-// One party on its own loopback socket: the peer, a stranger, a NAT's face.
-struct Party {
-    int fd = -1;
-    std::uint16_t port = 0;
-    Party() {
-        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        socklen_t sl = sizeof sa;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &sl);
-        port = ntohs(sa.sin_port);
-        timeval tv{2, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    ~Party() { ::close(fd); }
-    void send(std::uint16_t to, const std::string& text) const {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(to);
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    }
-    std::string receive() const {  // empty after the time-out
-        char b[100];
-        const ssize_t n = ::recv(fd, b, sizeof b, 0);
-        return n > 0 ? std::string(b, static_cast<std::size_t>(n)) : std::string();
-    }
-};
-
 // A transport attached to a peer, with what its receivers got.
 struct Receiving {
     std::unique_ptr<UdpMediaTransport> tp;
@@ -154,8 +124,8 @@ struct Receiving {
             PJ_SUCCESS);
     }
     // One datagram from `from` to our RTP (or RTCP) port, handled.
-    void arrive(const Party& from, const std::string& text, bool rtcp_port = false) {
-        from.send(rtcp_port ? tp->rtcp_port() : tp->rtp_port(), text);
+    void arrive(const RawSocket& from, const std::string& text, bool rtcp_port = false) {
+        from.send_to(rtcp_port ? tp->rtcp_port() : tp->rtp_port(), text);
         ASSERT_EQ(tp->poll_once(2000), 1) << text;
     }
 };
@@ -163,7 +133,7 @@ struct Receiving {
 }  // namespace
 
 TEST(UdpMediaTransport, TakesOnlyThePeerTheSdpNames) {
-    Party peer, peer_rtcp, stranger;
+    RawSocket peer, peer_rtcp, stranger;  // each party on its own loopback socket
     Receiving r;
     r.attach(peer.port, peer_rtcp.port);
     r.arrive(stranger, "s0");  // before the peer is heard: on probation, dropped
@@ -180,8 +150,8 @@ TEST(UdpMediaTransport, TakesOnlyThePeerTheSdpNames) {
 }
 
 TEST(UdpMediaTransport, LearnsAPeerBehindNatFromAnUnbrokenRunAfterEachSdp) {
-    Party named;  // the private address the SDP names; nothing comes from it
-    Party nat, stranger;
+    RawSocket named;  // the private address the SDP names; nothing comes from it
+    RawSocket nat, stranger;
     Receiving r;
     for (int sdp = 0; sdp < 2; ++sdp) {  // the answer, then a re-INVITE
         SCOPED_TRACE(sdp);
@@ -196,7 +166,7 @@ TEST(UdpMediaTransport, LearnsAPeerBehindNatFromAnUnbrokenRunAfterEachSdp) {
         EXPECT_EQ(r.rtp, (std::vector<std::string>{"tenth in a row"}));
         // Symmetric: what we send goes where the peer sends from.
         ASSERT_EQ(r.tp->send_rtp("back", 4), PJ_SUCCESS);
-        EXPECT_EQ(nat.receive(), "back");
+        EXPECT_EQ(nat.receive(), (std::vector<std::uint8_t>{'b', 'a', 'c', 'k'}));
         // Learnt once: no one else is learnt for this SDP, however long it sends.
         for (int i = 0; i < 20; ++i) r.arrive(stranger, "s");
         r.arrive(nat, "n");
