@@ -9,6 +9,7 @@
 #include "engine/app/app_options.h"
 #include "engine/app/sip_uri_check.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,22 @@ long read_signed(const std::string& s) {
     if (!s.empty() && s[0] == '-') return -static_cast<long>(read_unsigned(s.substr(1)));
     if (!s.empty() && s[0] == '+') return static_cast<long>(read_unsigned(s.substr(1)));
     return static_cast<long>(read_unsigned(s));
+}
+
+// An optional sign and at least one decimal digit, nothing before or after;
+// false for any other text and for a value no long holds.
+bool read_whole(const std::string& s, long* out) {
+    std::size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+    if (i == s.size()) return false;
+    long v = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c < '0' || c > '9') return false;
+        if (v > (LONG_MAX - (c - '0')) / 10) return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = s[0] == '-' ? -v : v;
+    return true;
 }
 
 void ensure_pool() {
@@ -105,11 +122,14 @@ void draw_port_offset() {
 // Reads the argument as the option's kind says, checks its range, stores it.
 pj_status_t apply_option(const app_option& o, const std::string& arg, pjsua_acc_config*& cur_acc) {
     long number = 0;
+    bool whole = true;
     if (o.kind == APP_ARG_UNSIGNED)
         number = static_cast<long>(read_unsigned(arg));
     else if (o.kind == APP_ARG_SIGNED)
         number = read_signed(arg);
-    if (o.range.error && (number < o.range.lo || number > o.range.hi)) {
+    else if (o.kind == APP_ARG_WHOLE)
+        whole = read_whole(arg, &number);
+    if (o.range.error && (!whole || number < o.range.lo || number > o.range.hi)) {
         PJ_LOG(1, (THIS_FILE, "%s", o.range.error));
         return o.range.status;
     }

@@ -145,6 +145,23 @@ pj_status_t app_init(const pjsua_app_cfg_t* cfg) {
         if (status != PJ_SUCCESS) return fail_init(status);
     }
 
+    // The sound card's devices, when the options name them: opened now, so
+    // that a device the machine does not have stops the start here rather
+    // than leaving the first call without sound, and before any transport
+    // or account exists, so that such a start sends nothing at all.
+    if (!app_config.null_audio &&
+        (app_config.capture_dev != PJSUA_INVALID_ID || app_config.playback_dev != PJSUA_INVALID_ID)) {
+        status = pjsua_call_subsys_start(&app_config.rtp_cfg);  // the bridge (already there with the tones)
+        if (status == PJ_SUCCESS) status = pjsua_set_snd_dev(app_config.capture_dev, app_config.playback_dev);
+        if (status != PJ_SUCCESS) {
+            char reason[80];
+            const pj_str_t text = pj_strerror(status, reason, sizeof reason);
+            PJ_LOG(1, (THIS_FILE, "Error: unable to open sound device (capture %d, playback %d): %.*s [status=%d]",
+                       app_config.capture_dev, app_config.playback_dev, static_cast<int>(text.slen), text.ptr, status));
+            return fail_init(status);
+        }
+    }
+
     if (!app_config.no_udp) {
         pjsua_acc_id aid = PJSUA_INVALID_ID;
         status = pjsua_transport_create(PJSIP_TRANSPORT_UDP, &app_config.udp_cfg, &g_transport_id);
@@ -202,22 +219,6 @@ pj_status_t app_init(const pjsua_app_cfg_t* cfg) {
             pjmedia_codec_mgr_set_codec_priority(mgr, &app_config.codec_dis[i], 0);
         for (unsigned i = 0; i < app_config.codec_cnt; ++i)
             pjmedia_codec_mgr_set_codec_priority(mgr, &app_config.codec_arg[i], static_cast<pj_uint8_t>(137 + i));
-    }
-
-    // The sound card's devices, when the options name them: opened now, so
-    // that a device the machine does not have stops the start here rather
-    // than leaving the first call without sound.
-    if (!app_config.null_audio &&
-        (app_config.capture_dev != PJSUA_INVALID_ID || app_config.playback_dev != PJSUA_INVALID_ID)) {
-        status = pjsua_call_subsys_start(&app_config.rtp_cfg);  // the bridge (already there with the tones)
-        if (status == PJ_SUCCESS) status = pjsua_set_snd_dev(app_config.capture_dev, app_config.playback_dev);
-        if (status != PJ_SUCCESS) {
-            char reason[80];
-            const pj_str_t text = pj_strerror(status, reason, sizeof reason);
-            PJ_LOG(1, (THIS_FILE, "Error: unable to open sound device (capture %d, playback %d): %.*s [status=%d]",
-                       app_config.capture_dev, app_config.playback_dev, static_cast<int>(text.slen), text.ptr, status));
-            return fail_init(status);
-        }
     }
 
     pjsua_call_setting_default(&call_opt);

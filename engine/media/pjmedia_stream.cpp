@@ -200,6 +200,8 @@ pj_status_t pjmedia_stream_get_stat(const pjmedia_stream* s, pjmedia_stream_stat
     std::lock_guard<std::mutex> g(ms->lock);
     *stat = s->stat;
     stat->jitter = s->rx_stats.jitter();
+    stat->rx_not_from_peer = s->tp->rtp_dropped();
+    stat->rtcp_not_from_peer = s->tp->rtcp_dropped();
     return PJ_SUCCESS;
 }
 

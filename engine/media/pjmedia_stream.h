@@ -59,8 +59,10 @@ struct pjmedia_channel {
 struct pjmedia_stream_stat {
     std::uint32_t tx_packets;
     std::uint32_t tx_bytes;
-    std::uint32_t rx_packets;  // RTP accepted
-    std::uint32_t rx_dropped;  // malformed, unscrambled wrongly, wrong payload type
+    std::uint32_t rx_packets;          // RTP accepted
+    std::uint32_t rx_dropped;          // malformed, unscrambled wrongly, wrong payload type
+    std::uint32_t rx_not_from_peer;    // RTP datagrams from another source than the peer, dropped unread
+    std::uint32_t rtcp_not_from_peer;  // the same for RTCP
     std::uint32_t rx_frames_played;
     std::uint32_t rx_frames_lost;  // missing at play time
     std::uint32_t rx_frames_recovered;

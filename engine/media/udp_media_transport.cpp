@@ -36,6 +36,12 @@ int bind_udp(const std::string& addr, std::uint16_t port, int* err) {
     return fd;
 }
 
+std::string text_of(const sockaddr_in& a) {
+    char host[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &a.sin_addr, host, sizeof host);
+    return std::string(host) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
 bool make_addr(const std::string& addr, std::uint16_t port, sockaddr_in* out) {
     *out = sockaddr_in{};
     out->sin_family = AF_INET;
@@ -91,6 +97,11 @@ pj_status_t UdpMediaTransport::attach(const std::string& remote_addr, std::uint1
     std::lock_guard<std::mutex> g(lock_);
     remote_rtp_ = rtp;
     remote_rtcp_ = rtcp;
+    rtp_source_.open(rtp);
+    rtcp_source_ = rtcp;
+    rtp_dropped_ = 0;
+    rtcp_dropped_ = 0;
+    drop_logged_ = false;
     on_rtp_ = std::move(on_rtp);
     on_rtcp_ = std::move(on_rtcp);
     attached_ = true;
@@ -99,6 +110,9 @@ pj_status_t UdpMediaTransport::attach(const std::string& remote_addr, std::uint1
 
 void UdpMediaTransport::detach() {
     std::lock_guard<std::mutex> g(lock_);
+    if (attached_ && (rtp_dropped_ || rtcp_dropped_))
+        PJ_LOG(4, (kSender, "Port %d: %u RTP and %u RTCP datagrams from other sources than the peer dropped", rtp_port_,
+                   rtp_dropped_.load(), rtcp_dropped_.load()));
     attached_ = false;
     on_rtp_ = nullptr;
     on_rtcp_ = nullptr;
@@ -130,15 +144,48 @@ pj_status_t UdpMediaTransport::send_rtcp(const void* data, std::size_t len) {
     return send_to(rtcp_fd_, to, data, len);
 }
 
+bool UdpMediaTransport::from_peer(bool rtp, const sockaddr_in& from) {
+    if (!rtp) {
+        if (same_source(from, rtcp_source_)) return true;
+    } else {
+        switch (rtp_source_.check(from)) {
+        case SourceLatch::Verdict::Take:
+            return true;
+        case SourceLatch::Verdict::Learnt:
+            // Symmetric media: the peer behind NAT is answered where it
+            // sends from, and its RTCP is expected on the port above.
+            remote_rtp_ = from;
+            remote_rtcp_ = from;
+            remote_rtcp_.sin_port = htons(static_cast<std::uint16_t>(ntohs(from.sin_port) + 1));
+            rtcp_source_ = remote_rtcp_;
+            PJ_LOG(4, (kSender, "Port %d: RTP source learnt: %s", rtp_port_, text_of(from).c_str()));
+            return true;
+        case SourceLatch::Verdict::Drop:
+            break;
+        }
+    }
+    ++(rtp ? rtp_dropped_ : rtcp_dropped_);
+    if (!drop_logged_) {
+        drop_logged_ = true;
+        PJ_LOG(4,
+               (kSender, "Port %d: %s from %s dropped, the peer is %s (more are counted, not logged)", rtp_port_,
+                rtp ? "RTP" : "RTCP", text_of(from).c_str(), text_of(rtp ? rtp_source_.peer() : rtcp_source_).c_str()));
+    }
+    return false;
+}
+
 int UdpMediaTransport::read_socket(int fd, bool rtp) {
     int handled = 0;
     for (;;) {
-        const ssize_t n = ::recv(fd, rx_buf_, sizeof rx_buf_, MSG_DONTWAIT);
+        sockaddr_in from{};
+        socklen_t from_len = sizeof from;
+        const ssize_t n =
+            ::recvfrom(fd, rx_buf_, sizeof rx_buf_, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &from_len);
         if (n < 0) break;
         ++handled;
         std::lock_guard<std::mutex> g(lock_);
         Receiver& r = rtp ? on_rtp_ : on_rtcp_;
-        if (attached_ && r) r(rx_buf_, static_cast<std::size_t>(n));
+        if (attached_ && r && from_peer(rtp, from)) r(rx_buf_, static_cast<std::size_t>(n));
     }
     return handled;
 }

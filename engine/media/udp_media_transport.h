@@ -1,7 +1,8 @@
 #pragma once
 // RTP/RTCP socket pair of one call: RTP on an even port, RTCP on the next.
 // Datagrams are handed to the attached receivers from poll_once() (tests) or
-// from the transport's own receive thread.
+// from the transport's own receive thread, only when they come from the
+// peer (see SourceLatch); the rest are counted and dropped.
 #include <netinet/in.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "engine/base/pj_types.h"
+#include "engine/media/source_latch.h"
 
 namespace media {
 
@@ -32,10 +34,17 @@ public:
     const std::string& local_addr() const { return bind_addr_; }
 
     // Sets where to send and who gets what arrives; remote port 0 for RTCP
-    // means RTP port + 1.
+    // means RTP port + 1. Each attach is a new remote SDP: the peer is
+    // expected at these addresses, may be learnt anew, and the counts of
+    // dropped datagrams start from zero.
     pj_status_t attach(const std::string& remote_addr, std::uint16_t remote_rtp, std::uint16_t remote_rtcp,
                        Receiver on_rtp, Receiver on_rtcp);
     void detach();
+
+    // Datagrams dropped since the last attach because they did not come
+    // from the peer.
+    std::uint32_t rtp_dropped() const { return rtp_dropped_.load(); }
+    std::uint32_t rtcp_dropped() const { return rtcp_dropped_.load(); }
 
     pj_status_t send_rtp(const void* data, std::size_t len);
     pj_status_t send_rtcp(const void* data, std::size_t len);
@@ -50,6 +59,8 @@ private:
     UdpMediaTransport() = default;
     pj_status_t send_to(int fd, const sockaddr_in& to, const void* data, std::size_t len);
     int read_socket(int fd, bool rtp);
+    // Whether a datagram from `from` goes to the receiver (lock_ held).
+    bool from_peer(bool rtp, const sockaddr_in& from);
 
     std::string bind_addr_;
     std::uint16_t rtp_port_ = 0;
@@ -62,6 +73,15 @@ private:
     sockaddr_in remote_rtcp_{};
     Receiver on_rtp_;
     Receiver on_rtcp_;
+    // RTP comes every packet time: a run of ten is a fifth of a second.
+    SourceLatch rtp_source_{10};
+    // RTCP is taken from the address named, or from the port above a learnt
+    // RTP source; it is never learnt on its own, as a peer that sends none
+    // would leave that open to anyone.
+    sockaddr_in rtcp_source_{};
+    std::atomic<std::uint32_t> rtp_dropped_{0};
+    std::atomic<std::uint32_t> rtcp_dropped_{0};
+    bool drop_logged_ = false;  // one line per attach, not one per datagram
     std::uint8_t rx_buf_[1500];
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -10,6 +10,7 @@
 
 #include "EngineFixture.h"
 #include "CommandLine.h"
+#include "LogLines.h"
 #include "engine/app/pjsua_app.h"
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
@@ -17,41 +18,6 @@
 
 namespace engine_test {
 namespace {
-
-// Collects the log lines written while it lives.
-class LogLines {
-public:
-    LogLines() : level_(pj_log_get_level()), func_(pj_log_get_log_func()) {
-        std::lock_guard<std::mutex> g(mutex());
-        lines().clear();
-        pj_log_set_log_func([](int, const char* line, int len) {
-            std::lock_guard<std::mutex> g(mutex());
-            lines().emplace_back(line, static_cast<size_t>(len));
-        });
-    }
-    ~LogLines() {
-        pj_log_set_level(level_);
-        pj_log_set_log_func(func_);
-    }
-    std::string containing(const std::string& text) const {
-        std::lock_guard<std::mutex> g(mutex());
-        for (const auto& l : lines())
-            if (l.find(text) != std::string::npos) return l;
-        return {};
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> l;
-        return l;
-    }
-    int level_;
-    pj_log_func* func_;
-};
 
 enum class SoundSystem { FourDevices, FourDevicesThatWillNotOpen, NoSoundCard };
 
@@ -96,11 +62,11 @@ TEST_F(SoundDeviceStart, NamedDevicesAreOpenedAtStartOrTheStartFails) {
          {"--capture-dev=0", "--playback-dev=9"},
          PJMEDIA_EAUD_INVDEV,
          "unable to open sound device (capture 0, playback 9): No such sound device"},
-        {"negative index",
+        {"negative index other than the default: a bad command line, nothing opened",
          SoundSystem::FourDevices,
          {"--playback-dev=-3"},
-         PJMEDIA_EAUD_INVDEV,
-         "unable to open sound device (capture -1, playback -3)"},
+         -1,
+         nullptr},
         {"devices that will not open",
          SoundSystem::FourDevicesThatWillNotOpen,
          {"--capture-dev=1", "--playback-dev=2"},
@@ -145,6 +111,54 @@ TEST_F(SoundDeviceStart, NamedDevicesAreOpenedAtStartOrTheStartFails) {
         }
         EXPECT_EQ(app_destroy(), PJ_SUCCESS);
     }
+}
+
+// A start that fails for its sound device sends nothing: no REGISTER that its
+// undoing would then have to take back. The same start with a device there
+// registers, so the registrar would have seen one.
+TEST_F(SoundDeviceStart, AStartThatFailsForItsDeviceSendsNothing) {
+    useSoundSystem(SoundSystem::FourDevices);
+    const std::string server = "127.0.0.1:" + std::to_string(service_.port());
+    const auto start = [&](const std::string& device) {
+        return init({"--id=sip:" + std::string(kUser) + "@127.0.0.1", "--registrar=sip:" + server, "--realm=*",
+                     "--username=" + std::string(kUser), "--password=" + std::string(kPassword), device});
+    };
+
+    ASSERT_EQ(start("--capture-dev=7"), PJMEDIA_EAUD_INVDEV);
+    // A datagram of our own sent after the failed start: once the registrar
+    // has it, whatever the engine sent before it has arrived too.
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(service_.port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    const std::string marker = "probe after the failed start";
+    ASSERT_EQ(::sendto(probe, marker.data(), marker.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(marker.size()));
+    ::close(probe);
+    ASSERT_TRUE(service_.waitFor(
+        [&](const auto& all) {
+            for (const auto& d : all)
+                if (d.text == marker) return true;
+            return false;
+        },
+        std::chrono::seconds(10)))
+        << "the registrar never got the probe";
+    EXPECT_EQ(service_.countRequests("REGISTER"), 0);
+    EXPECT_EQ(service_.datagrams().size(), 1u);  // the probe alone
+    EXPECT_EQ(pjsua_get_state(), PJSUA_STATE_NULL);
+
+    ASSERT_EQ(start("--capture-dev=1"), PJ_SUCCESS);
+    EXPECT_TRUE(service_.waitFor(
+        [](const auto& all) {
+            for (const auto& d : all)
+                if (d.text.rfind("REGISTER ", 0) == 0) return true;
+            return false;
+        },
+        std::chrono::seconds(10)))
+        << "the start with a device there never registered";
+    EXPECT_EQ(app_destroy(), PJ_SUCCESS);
 }
 
 }  // namespace

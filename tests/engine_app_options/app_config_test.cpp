@@ -158,7 +158,7 @@ TEST_F(ConfigTest, TableRangesHoldAtTheirBounds) {
             EXPECT_NE(log_text().find(o.range.error), std::string::npos) << o.name << "=" << value;
         }
     }
-    EXPECT_EQ(checked, 17u);
+    EXPECT_EQ(checked, 19u);
 }
 
 TEST_F(ConfigTest, AcceptedOptionsTable) {
@@ -216,6 +216,56 @@ TEST_F(ConfigTest, AcceptedOptionsTable) {
         ASSERT_EQ(load(c.args), PJ_SUCCESS) << c.what << "\n" << log_text();
         EXPECT_TRUE(c.check()) << c.what;
     }
+}
+
+// A sound device is a whole index or -1 (the system's default); any other
+// text is a bad command line, never a number read loosely into another device.
+TEST_F(ConfigTest, SoundDeviceOptionsTakeWholeIndexesOnly) {
+    struct Case {
+        const char* value;
+        long device;  // what is stored; kBad: the parse fails
+    };
+    constexpr long kBad = LONG_MIN;
+    const Case cases[] = {
+        {"0", 0},
+        {"3", 3},
+        {"-1", -1},
+        {"+2", 2},
+        {"2147483647", INT_MAX},
+        {"4294967295", kBad},   // once saturated into "no index"
+        {"-4294967295", kBad},  // once wrapped into 1
+        {"2147483648", kBad},
+        {"99999999999999999999999", kBad},
+        {"abc", kBad},  // once read as 0
+        {"2x", kBad},
+        {"1.5", kBad},
+        {" 1", kBad},
+        {"", kBad},
+        {"-", kBad},
+        {"-2", kBad},
+        {"-3", kBad},
+    };
+    for (const char* option : {"capture-dev", "playback-dev"}) {
+        for (const Case& c : cases) {
+            const std::string arg = std::string("--") + option + "=" + c.value;
+            const pj_status_t status = load({arg});
+            const int stored = std::string(option) == "capture-dev" ? app_config.capture_dev : app_config.playback_dev;
+            if (c.device == kBad) {
+                EXPECT_EQ(status, -1) << arg;
+                EXPECT_NE(log_text().find(std::string("Error: expecting a device index or -1 for --") + option),
+                          std::string::npos)
+                    << arg << "\n"
+                    << log_text();
+            } else {
+                EXPECT_EQ(status, PJ_SUCCESS) << arg << "\n" << log_text();
+                EXPECT_EQ(stored, c.device) << arg;
+            }
+        }
+    }
+    // The value as the next argument is read the same way.
+    EXPECT_EQ(load({"--capture-dev", "abc"}), -1);
+    ASSERT_EQ(load({"--playback-dev", "7"}), PJ_SUCCESS);
+    EXPECT_EQ(app_config.playback_dev, 7);
 }
 
 TEST_F(ConfigTest, LogLevelIsAppliedAtOnce) {

@@ -19,6 +19,7 @@
 #include "engine/media/rtp_packet.h"
 #include "engine/media/test_sound_device.h"
 #include "engine/scramble/rtp_scramble.h"
+#include "raw_socket.h"
 #include "signal_helpers.h"
 
 using namespace media;
@@ -45,38 +46,6 @@ struct Endpoint {
         pjmedia_codec_g729a_init(endpt, 20);
     }
     ~Endpoint() { pjmedia_endpt_destroy(endpt); }
-};
-
-// A raw UDP socket on loopback for sniffing or for injecting datagrams.
-struct RawSocket {
-    int fd = -1;
-    std::uint16_t port = 0;
-    RawSocket() {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        socklen_t sl = sizeof sa;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &sl);
-        port = ntohs(sa.sin_port);
-        timeval tv{2, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    ~RawSocket() { ::close(fd); }
-    void send_to(std::uint16_t to, const std::vector<std::uint8_t>& d) const {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(to);
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    }
-    std::vector<std::uint8_t> receive() const {
-        std::vector<std::uint8_t> b(2000);
-        const ssize_t n = ::recv(fd, b.data(), b.size(), 0);
-        b.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        return b;
-    }
 };
 
 // One side of a call: transport, stream, bridge with a test sound device.
@@ -262,7 +231,8 @@ TEST(Stream, BadDatagramsAreDroppedAndGoodOnesPass) {
     Endpoint ep;
     RawSocket peer;
     LogCapture log(2);
-    Leg b(ep, codec_info(18, "g729a"), peer.port, 1, kCallId);
+    // The peer sends its reports from its one socket too, as its SDP says.
+    Leg b(ep, codec_info(18, "g729a"), peer.port, 1, kCallId, peer.port);
     const std::uint8_t key = 0x61;
     // A valid RTP packet of 32 bytes (G.729A) and its scrambled form.
     auto rtp_packet = [](std::uint8_t pt, std::uint16_t seq) {
@@ -346,7 +316,7 @@ TEST(Stream, LossIsConcealedOnlyWhenThePlcSettingIsOn) {
         pjmedia_stream_info si;
         pjmedia_stream_info_default(&si);
         std::strcpy(si.rem_addr, "127.0.0.1");
-        si.rem_port = a.tp->rtp_port();
+        si.rem_port = relay.port;  // B's peer is the relay: A's audio reaches it from there
         si.fmt = ci;
         si.tx_pt = 18;
         si.param = &param;
@@ -384,7 +354,7 @@ TEST(Stream, LossIsConcealedOnlyWhenThePlcSettingIsOn) {
 TEST(Stream, RandomDatagramsNeverBreakTheStream) {
     Endpoint ep;
     RawSocket peer;
-    Leg b(ep, codec_info(0, "PCMU"), peer.port, 1, kCallId);
+    Leg b(ep, codec_info(0, "PCMU"), peer.port, 1, kCallId, peer.port);  // RTCP from the peer's one socket too
     b.bridge->connect(b.slot, 0);
     std::uint32_t seed = 12345;
     auto next = [&seed] {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/media/udp_media_transport.h"
+#include "raw_socket.h"
 
 using namespace media;
 
@@ -103,4 +104,73 @@ TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken) {
         EXPECT_EQ(t->rtcp_port(), t->rtp_port() + 1);
     }
     for (int fd : held) ::close(fd);
+}
+
+namespace {
+
+// A transport attached to a peer, with what its receivers got.
+struct Receiving {
+    std::unique_ptr<UdpMediaTransport> tp;
+    std::vector<std::string> rtp, rtcp;
+    Receiving() { EXPECT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &tp), PJ_SUCCESS); }
+    void attach(std::uint16_t remote_rtp, std::uint16_t remote_rtcp) {
+        ASSERT_EQ(
+            tp->attach(
+                "127.0.0.1", remote_rtp, remote_rtcp,
+                [this](const std::uint8_t* d, std::size_t n) { rtp.emplace_back(reinterpret_cast<const char*>(d), n); },
+                [this](const std::uint8_t* d, std::size_t n) {
+                    rtcp.emplace_back(reinterpret_cast<const char*>(d), n);
+                }),
+            PJ_SUCCESS);
+    }
+    // One datagram from `from` to our RTP (or RTCP) port, handled.
+    void arrive(const RawSocket& from, const std::string& text, bool rtcp_port = false) {
+        from.send_to(rtcp_port ? tp->rtcp_port() : tp->rtp_port(), text);
+        ASSERT_EQ(tp->poll_once(2000), 1) << text;
+    }
+};
+
+}  // namespace
+
+TEST(UdpMediaTransport, TakesOnlyThePeerTheSdpNames) {
+    RawSocket peer, peer_rtcp, stranger;  // each party on its own loopback socket
+    Receiving r;
+    r.attach(peer.port, peer_rtcp.port);
+    r.arrive(stranger, "s0");  // before the peer is heard: on probation, dropped
+    r.arrive(peer, "p1");
+    for (int i = 0; i < 20; ++i) r.arrive(stranger, "s");  // an unbroken run, but the peer is settled
+    r.arrive(peer, "p2");
+    r.arrive(stranger, "bye", true);
+    r.arrive(peer_rtcp, "report", true);
+    r.arrive(peer, "report to the RTP port", true);  // not where the peer's RTCP comes from
+    EXPECT_EQ(r.rtp, (std::vector<std::string>{"p1", "p2"}));
+    EXPECT_EQ(r.rtcp, (std::vector<std::string>{"report"}));
+    EXPECT_EQ(r.tp->rtp_dropped(), 21u);
+    EXPECT_EQ(r.tp->rtcp_dropped(), 2u);
+}
+
+TEST(UdpMediaTransport, LearnsAPeerBehindNatFromAnUnbrokenRunAfterEachSdp) {
+    RawSocket named;  // the private address the SDP names; nothing comes from it
+    RawSocket nat, stranger;
+    Receiving r;
+    for (int sdp = 0; sdp < 2; ++sdp) {  // the answer, then a re-INVITE
+        SCOPED_TRACE(sdp);
+        r.rtp.clear();
+        r.attach(named.port, 0);
+        EXPECT_EQ(r.tp->rtp_dropped(), 0u);  // counted per SDP
+        for (int i = 0; i < 9; ++i) r.arrive(nat, "n");
+        r.arrive(stranger, "s");  // breaks the run: the count starts again
+        for (int i = 0; i < 9; ++i) r.arrive(nat, "n");
+        EXPECT_TRUE(r.rtp.empty());
+        r.arrive(nat, "tenth in a row");
+        EXPECT_EQ(r.rtp, (std::vector<std::string>{"tenth in a row"}));
+        // Symmetric: what we send goes where the peer sends from.
+        ASSERT_EQ(r.tp->send_rtp("back", 4), PJ_SUCCESS);
+        EXPECT_EQ(nat.receive(), (std::vector<std::uint8_t>{'b', 'a', 'c', 'k'}));
+        // Learnt once: no one else is learnt for this SDP, however long it sends.
+        for (int i = 0; i < 20; ++i) r.arrive(stranger, "s");
+        r.arrive(nat, "n");
+        EXPECT_EQ(r.rtp.size(), 2u);
+        EXPECT_EQ(r.tp->rtp_dropped(), 39u);
+    }
 }

@@ -1,0 +1,72 @@
+// One entry of the option table: the option's group, argument and help line
+// (the help text is made from them), how its argument is read, the range it
+// must fall in, and the setter that stores it.
+#pragma once
+
+#include "engine/app/app_config.h"
+
+#include <string>
+
+// Groups of the help text, in the order it lists them.
+enum app_option_group {
+    APP_OPT_GENERAL,
+    APP_OPT_LOGGING,
+    APP_OPT_ACCOUNT,
+    APP_OPT_TRANSPORT,
+    APP_OPT_MEDIA,
+    APP_OPT_VIDEO,
+    APP_OPT_BUDDY,
+    APP_OPT_USER_AGENT,
+    APP_OPT_GROUP_COUNT,
+};
+
+// How the argument is read before the range check and the setter.
+enum app_arg_kind {
+    APP_ARG_NONE,      // no argument
+    APP_ARG_TEXT,      // kept as written
+    APP_ARG_UNSIGNED,  // leading decimal digits (none: 0), saturating
+    APP_ARG_SIGNED,    // the same after an optional "+" or "-"
+    APP_ARG_WHOLE,     // an optional sign and decimal digits, nothing else; any other text fails the range
+};
+
+// The closed range a number must fall in; without an error text there is
+// no check. Outside it the error is logged and the status ends the parse.
+struct app_option_range {
+    long lo = 0;
+    long hi = 0;
+    pj_status_t status = PJ_SUCCESS;
+    const char* error = nullptr;
+};
+
+// What a setter works on: the configuration and the account being filled
+// (which "--next-account" moves on).
+struct app_option_target {
+    pjsua_app_config& cfg;
+    pjsua_acc_config*& acc;
+};
+
+// The argument as written and, for numbers, its value.
+struct app_option_value {
+    const std::string& text;
+    long number;
+};
+
+// Stores one option; PJ_SUCCESS, or the status that ends the parse.
+typedef pj_status_t (*app_option_setter)(app_option_target& t, const app_option_value& v);
+
+struct app_option {
+    const char* name;
+    app_arg_kind kind;
+    int code;
+    app_option_group group;
+    const char* arg;   // what the help calls the argument; null without one
+    const char* help;  // one line; "\n" continues it on the next
+    app_option_range range;
+    app_option_setter set;  // null: nothing to store here
+};
+
+// Sender name of the parser's log lines.
+inline constexpr const char* APP_CONFIG_LOG_SENDER = "pjsua_app_config";
+
+// Copies text into the configuration's pool (kept with the configuration).
+pj_str_t app_config_dup(const std::string& s);
