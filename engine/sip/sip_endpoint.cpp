@@ -361,6 +361,13 @@ pj_status_t SipEndpoint::send_response_stateless(pjsip_rx_data* rdata, osip_mess
     }
     const std::string text = sip_msg_print(resp);
     if (text.empty()) return PJ_EINVAL;
+    // The request's connection is gone: the answer opens another (RFC 3261
+    // 18.2.2), as a transaction's would.
+    sockaddr_in reconnect{};
+    if (rdata->tp->closing() && response_reconnect_dest(rdata, &reconnect)) {
+        std::shared_ptr<SipTransport> used;
+        return send_over_connection(reconnect, text, &used);
+    }
     return rdata->tp->send(text.data(), text.size(), dst);
 }
 

@@ -58,10 +58,11 @@ const std::string kEsc02 =
 std::string mpart01() {
     std::string binary = "0\x82\x03R\x06\t*\x86H\x86\xf7\r\x01\x07\x02";
     binary += std::string(3, '\0') + "\xa0\x82\x03" + std::string(2, '\0') + "1\x0b0\t\x06\x05+\x0e\x03\x02\x1a";
-    const std::string body = "--7a9cbec02ceef655\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: binary\r\n"
-                             "\r\nHello\r\n--7a9cbec02ceef655\r\nContent-Type: application/octet-stream\r\n"
-                             "Content-Transfer-Encoding: binary\r\n\r\n" +
-                             binary + "\r\n--7a9cbec02ceef655--\r\n";
+    const std::string body =
+        "--7a9cbec02ceef655\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: binary\r\n"
+        "\r\nHello\r\n--7a9cbec02ceef655\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Transfer-Encoding: binary\r\n\r\n" +
+        binary + "\r\n--7a9cbec02ceef655--\r\n";
     return "MESSAGE sip:kumiko@example.org SIP/2.0\r\n"
            "Via: SIP/2.0/$PROTO $VIA;branch=z9hG4bK-d87543-4dade06d0bdb11ee-1--d87543-;rport\r\n"
            "Max-Forwards: 70\r\nRoute: <sip:127.0.0.1:5080>\r\n"
@@ -151,8 +152,8 @@ TEST_F(EngineFixture, TortureMessagesGetTheirAnswersOverEveryTransport) {
         EXPECT_EQ(statusLine(*ringing).rfind("SIP/2.0 100", 0), 0u) << statusLine(*ringing);
         const auto rung = peer.next("SIP/2.0 180", id + "\r\n");
         ASSERT_TRUE(rung) << "180 for inv2543";
-        ASSERT_TRUE(observer_.waitFor([&] { return observer_.incoming().size() == static_cast<size_t>(calls + 1); },
-                                      10s))
+        ASSERT_TRUE(
+            observer_.waitFor([&] { return observer_.incoming().size() == static_cast<size_t>(calls + 1); }, 10s))
             << "the call reached the observer";
         peer.send(fill(inv2543Follow("CANCEL", ""), peer, id));
         EXPECT_TRUE(peer.next("SIP/2.0 200", "CSeq: 56 CANCEL")) << "200 for the CANCEL";
@@ -179,8 +180,8 @@ TEST_F(EngineFixture, CallWithoutContactEndsWithoutBye) {
     ASSERT_TRUE(peer.ok());
     const std::string sdp =
         "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio 49217 RTP/AVP 0\r\n";
-    const std::string head = "sip:" + std::string(kUser) + "@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP " +
-                             peer.sentBy() + ";branch=z9hG4bKnocontact\r\nFrom: <sip:caller@" + peer.sentBy() +
+    const std::string head = "sip:" + std::string(kUser) + "@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP " + peer.sentBy() +
+                             ";branch=z9hG4bKnocontact\r\nFrom: <sip:caller@" + peer.sentBy() +
                              ">;tag=nc1\r\nTo: <sip:" + kUser + "@127.0.0.1>";
     peer.send("INVITE " + head + "\r\nCall-ID: no-contact\r\nCSeq: 1 INVITE\r\n" +
               "Content-Type: application/sdp\r\nContent-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp);
