@@ -178,8 +178,10 @@ TEST_F(EngineFixture, CallWithoutContactEndsWithoutBye) {
     startRegistered();
     RawSipPeer peer(RawTransport::Udp, engineAddress());
     ASSERT_TRUE(peer.ok());
-    const std::string sdp =
-        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio 49217 RTP/AVP 0\r\n";
+    // The call's RTP comes to the peer's own port, not to one another test may hold.
+    const std::string rtpPort = peer.sentBy().substr(peer.sentBy().find(':') + 1);
+    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio " +
+                            rtpPort + " RTP/AVP 0\r\n";
     const std::string head = "sip:" + std::string(kUser) + "@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP " + peer.sentBy() +
                              ";branch=z9hG4bKnocontact\r\nFrom: <sip:caller@" + peer.sentBy() +
                              ">;tag=nc1\r\nTo: <sip:" + kUser + "@127.0.0.1>";
