@@ -65,9 +65,12 @@ CallSlot* screen_in_dialog_request(pjsip_rx_data* rdata) {
     CallSlot* call = call_find_dialog(msg);
     const int refusal = call ? call->dialog.take_remote_cseq(msg) : 481;
     if (refusal == 0) return call;
-    if (!ack)
-        pjsua_var.endpt->respond(
-            rdata, sip_msg_create_response(msg, refusal, refusal == 481 ? "Call/Transaction Does Not Exist" : nullptr));
+    if (ack) return nullptr;
+    // No dialog, nothing to keep: a retransmission is refused again.
+    if (refusal == 481)
+        pjsua_var.endpt->respond_stateless(rdata, sip_msg_create_response(msg, 481, "Call/Transaction Does Not Exist"));
+    else
+        pjsua_var.endpt->respond(rdata, sip_msg_create_response(msg, refusal));
     return nullptr;
 }
 

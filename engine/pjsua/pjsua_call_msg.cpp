@@ -85,6 +85,12 @@ pj_status_t send_in_tsx(CallSlot& call, SipRequest req, const sockaddr_in& dst,
 }
 
 void send_bye(CallSlot& call, const std::vector<std::pair<std::string, std::string>>& headers) {
+    // A caller that named no Contact (RFC 2543) gave no target to reach it
+    // inside the dialog: the call ends here without a BYE.
+    if (call.role == PJSIP_ROLE_UAS && call.invite && osip_list_size(&call.invite->contacts) == 0) {
+        PJ_LOG(3, (THIS_FILE, "Call %d: the caller gave no Contact; no BYE is sent", call.index));
+        return;
+    }
     SipRequest bye = dialog_request(call, "BYE", call.dialog.next_local_cseq());
     for (const auto& h : headers) bye.add(h.first, h.second);
     const pj_status_t s = send_in_tsx(call, std::move(bye), call.dialog.request_hop(), &ignore_answer);

@@ -1,5 +1,6 @@
 // The called side of the INVITE session: the incoming INVITE (turned away
-// 486 when the call slot is taken), its answers and its CANCEL.
+// 486 when the call slot is taken), its answers and its CANCEL. What is
+// turned away keeps no transaction: only a call and its CANCEL do.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,13 +23,13 @@ bool call_uas_incoming_invite(pjsip_rx_data* rdata) {
     pjsua_acc_id acc_id = pjsua_var.default_acc;
     if (pjsua_var.ua_cfg.cb.on_acc_find_for_incoming) pjsua_var.ua_cfg.cb.on_acc_find_for_incoming(rdata, &acc_id);
     if (acc_id < 0 || acc_id >= PJSUA_MAX_ACC || !pjsua_var.acc[acc_id].acc) {
-        endpt->respond(rdata, sip_msg_create_response(msg, 480));
+        endpt->respond_stateless(rdata, sip_msg_create_response(msg, 480));
         return true;
     }
     CallSlot* slot = call_alloc();
     if (slot == nullptr) {
         PJ_LOG(2, (THIS_FILE, "Unable to accept incoming call (too many calls)"));
-        endpt->respond(rdata, sip_msg_create_response(msg, 486, "Busy Here"));
+        endpt->respond_stateless(rdata, sip_msg_create_response(msg, 486, "Busy Here"));
         return true;
     }
     CallSlot& call = *slot;
@@ -44,7 +45,10 @@ bool call_uas_incoming_invite(pjsip_rx_data* rdata) {
     call.uas_tsx = endpt->tsx_layer().create_uas(rdata);
     call.invite = sip_msg_clone(msg);
     if (!call.uas_tsx || !call.invite) {
+        const bool no_room = !call.uas_tsx;
         call_release(call);
+        // Only calls waiting for their answer are kept for good: the table is full of them.
+        if (no_room) endpt->respond_stateless(rdata, sip_msg_create_response(msg, 503));
         return true;
     }
     osip_to_set_tag(call.invite->to, osip_strdup(call.dialog.local_tag().c_str()));
@@ -76,7 +80,7 @@ bool call_uas_incoming_cancel(pjsip_rx_data* rdata) {
     CallSlot* call = call_find(sip_msg_call_id(rdata->msg));
     if (call == nullptr || call->role != PJSIP_ROLE_UAS || !call->invite ||
         sip_msg_top_branch(call->invite.get()) != sip_msg_top_branch(rdata->msg)) {
-        endpt->respond(rdata, sip_msg_create_response(rdata->msg, 481, "Call/Transaction Does Not Exist"));
+        endpt->respond_stateless(rdata, sip_msg_create_response(rdata->msg, 481, "Call/Transaction Does Not Exist"));
         return true;
     }
     // The 200 carries the tag the INVITE's answers carry (the 487 too).

@@ -49,6 +49,19 @@ SipMsgPtr sip_simple_registrar_response(const osip_message_t* req) {
     return resp;
 }
 
+// Methods of RFC 3261 and its registered extensions. One the engine does
+// not know at all is 501 (RFC 3261 21.5.2); one it knows but does not take
+// is 405 with Allow (21.4.6).
+static bool known_method(const char* method) {
+    static const char* const kKnown[] = {"INVITE", "ACK",   "BYE",       "CANCEL", "REGISTER", "OPTIONS", "INFO",
+                                         "UPDATE", "PRACK", "SUBSCRIBE", "NOTIFY", "REFER",    "MESSAGE", "PUBLISH"};
+    for (const char* known : kKnown)
+        if (std::strcmp(method, known) == 0) return true;
+    return false;
+}
+
+// Every answer here follows from the request alone, so none keeps a
+// transaction: a retransmission is simply answered again.
 static bool default_on_rx_request(SipEndpoint* endpt, pjsip_rx_data* rdata) {
     const char* method = rdata->msg->sip_method;
     if (std::strcmp(method, "ACK") == 0) return true;
@@ -57,9 +70,10 @@ static bool default_on_rx_request(SipEndpoint* endpt, pjsip_rx_data* rdata) {
         resp = sip_simple_registrar_response(rdata->msg);
     } else {
         const bool notify = std::strcmp(method, "NOTIFY") == 0;
-        resp = sip_msg_create_response(rdata->msg, notify ? 400 : 405);
+        const bool known = known_method(method);
+        resp = sip_msg_create_response(rdata->msg, notify ? 400 : known ? 405 : 501);
         if (resp) {
-            if (!notify) osip_message_set_allow(resp.get(), endpt->allow.c_str());
+            if (!notify && known) osip_message_set_allow(resp.get(), endpt->allow.c_str());
             const std::string ua = std::string("PJSUA v") + sip_lib_version() + "/" + sip_system_name();
             osip_message_set_header(resp.get(), "User-Agent", ua.c_str());
         }
@@ -68,7 +82,7 @@ static bool default_on_rx_request(SipEndpoint* endpt, pjsip_rx_data* rdata) {
         PJ_LOG(1, (THIS_FILE, "Unable to create response"));
         return true;
     }
-    endpt->respond(rdata, std::move(resp));
+    endpt->respond_stateless(rdata, std::move(resp));
     return true;
 }
 

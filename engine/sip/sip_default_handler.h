@@ -1,6 +1,7 @@
 // "mod-default-handler": answers the requests no other module took. ACK is
-// ignored, REGISTER gets a minimal registrar's 200, NOTIFY 400 and any other
-// method 405 with Allow.
+// ignored, REGISTER gets a minimal registrar's 200, NOTIFY 400, any other
+// known method 405 with Allow and a method the engine does not know 501.
+// Nothing is kept for any of them.
 #pragma once
 
 #include "engine/sip/sip_module.h"

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include <osipparser2/osip_port.h>
@@ -15,6 +17,7 @@
 #include "engine/sip/sip_msg_reader.h"
 #include "engine/sip/sip_request_check.h"
 #include "engine/sip/sip_transport_tcp.h"
+#include "engine/sip/sip_uri.h"
 
 static const char* THIS_FILE = "sip_endpoint";
 
@@ -23,6 +26,7 @@ SipEndpoint::SipEndpoint() : tsx_layer_(this) {
     pj_mutex_create_recursive("sip_endpt", &mutex_);
     pj_timer_heap_create(&heap_);
     wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    tag_secret_ = sip_random_token(16);
 }
 
 SipEndpoint::~SipEndpoint() {
@@ -216,14 +220,14 @@ void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len,
             refusal.code = 400;
             refusal.reason = read.fault;
         } else {
-            refusal = sip_check_request(msg.get(), tp->reliable() ? -1 : read.body_bytes);
+            refusal = sip_check_request(msg.get(), tp->reliable() ? -1 : read.body_bytes, allow);
         }
         if (refusal.code != 0) {
             PJ_LOG(3, (THIS_FILE, "Refusing %s from %s:%d with %d %s", msg->sip_method, sip_addr_host(src).c_str(),
                        sip_addr_port(src), refusal.code, refusal.reason.c_str()));
             if (std::strcmp(msg->sip_method, "ACK") != 0) {
                 SipMsgPtr resp = sip_refusal_response(msg.get(), refusal);
-                if (resp) respond(&rdata, std::move(resp));
+                if (resp) respond_stateless(&rdata, std::move(resp));
             }
             return;
         }
@@ -235,16 +239,6 @@ void SipEndpoint::receive_packet(SipTransport* tp, const char* data, size_t len,
 
 void SipEndpoint::dispatch_request(pjsip_rx_data* rdata) {
     if (tsx_layer_.on_rx_request(rdata)) return;
-    // A flood of requests must not grow the engine without bound: beyond
-    // the cap a new request is turned away without keeping anything.
-    if (tsx_layer_.server_full() && std::strcmp(rdata->msg->sip_method, "ACK") != 0) {
-        SipMsgPtr resp = sip_msg_create_response(rdata->msg, 503, "Service Unavailable");
-        if (resp) {
-            osip_message_set_header(resp.get(), "Retry-After", "5");
-            send_response_stateless(rdata, resp.get());
-        }
-        return;
-    }
     // Modules may register or unregister while handling; walk a copy.
     const auto modules = modules_;
     for (pjsip_module* mod : modules)
@@ -335,12 +329,52 @@ pj_status_t SipEndpoint::send_over_connection(const sockaddr_in& dst, const std:
     return PJ_SUCCESS;
 }
 
+// FNV-1a, 64 bits.
+static std::uint64_t fnv1a(const std::string& text, std::uint64_t h = 14695981039346656037ULL) {
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// The same request (and its retransmissions) always gets the same tag.
+static std::string stateless_tag(const osip_message_t* req, const std::string& secret) {
+    std::string id = secret;
+    for (const std::string& part :
+         {sip_msg_call_id(req), sip_msg_from_tag(req), sip_msg_top_branch(req), sip_msg_top_sent_by(req),
+          std::string(req->cseq ? req->cseq->number : ""), std::string(req->sip_method ? req->sip_method : "")})
+        id += "|" + part;
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(fnv1a(id)));
+    return tag;
+}
+
 pj_status_t SipEndpoint::send_response_stateless(pjsip_rx_data* rdata, osip_message_t* resp) {
     sockaddr_in dst{};
     if (!response_dest(rdata, &dst) || !rdata->tp) return PJ_EINVAL;
+    osip_generic_param_t* tag = nullptr;
+    if (resp->to && sip_msg_to_tag(rdata->msg).empty() && osip_to_get_tag(resp->to, &tag) == OSIP_SUCCESS && tag) {
+        osip_free(tag->gvalue);
+        tag->gvalue = osip_strdup(stateless_tag(rdata->msg, tag_secret_).c_str());
+        osip_message_force_update(resp);
+    }
     const std::string text = sip_msg_print(resp);
     if (text.empty()) return PJ_EINVAL;
+    // The request's connection is gone: the answer opens another (RFC 3261
+    // 18.2.2), as a transaction's would.
+    sockaddr_in reconnect{};
+    if (rdata->tp->closing() && response_reconnect_dest(rdata, &reconnect)) {
+        std::shared_ptr<SipTransport> used;
+        return send_over_connection(reconnect, text, &used);
+    }
     return rdata->tp->send(text.data(), text.size(), dst);
+}
+
+pj_status_t SipEndpoint::respond_stateless(pjsip_rx_data* rdata, SipMsgPtr resp) {
+    if (!resp || std::strcmp(rdata->msg->sip_method, "ACK") == 0) return PJ_EINVALIDOP;
+    pj_mutex_guard guard(mutex_);
+    return send_response_stateless(rdata, resp.get());
 }
 
 pj_status_t SipEndpoint::respond(pjsip_rx_data* rdata, SipMsgPtr resp) {

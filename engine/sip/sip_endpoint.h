@@ -64,8 +64,16 @@ public:
     SipTransactionLayer& tsx_layer() { return tsx_layer_; }
 
     // Statelessly sends a response to the address RFC 3261 (and rport) names.
+    // A To tag the response adds is derived from the request (RFC 3261
+    // 8.2.7), so a retransmission is answered again with the same tag.
     pj_status_t send_response_stateless(pjsip_rx_data* rdata, osip_message_t* resp);
-    // Answers a request through a server transaction (none for ACK).
+    // Answers a request the engine keeps no state for (a refusal, or an
+    // answer that depends on the request alone): nothing is kept, so no
+    // rate of such requests can fill the transaction table; a
+    // retransmission is answered again the same way. ACK gets no answer.
+    pj_status_t respond_stateless(pjsip_rx_data* rdata, SipMsgPtr resp);
+    // Answers a request through a server transaction (none for ACK): for
+    // requests that belong to a call.
     pj_status_t respond(pjsip_rx_data* rdata, SipMsgPtr resp);
     // Where responses to this request go.
     static bool response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst);
@@ -114,4 +122,6 @@ private:
     std::thread worker_;
     std::atomic<bool> quit_{false};
     int wake_fd_ = -1;  // eventfd: a new socket or a stop ends the worker's wait
+    // Mixed into the To tags of stateless answers, so they cannot be guessed.
+    std::string tag_secret_;
 };

@@ -1,5 +1,6 @@
 #include "engine/sip/sip_msg_reader.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -35,6 +36,19 @@ SipMsgPtr osip_start(const std::string& start_line) {
     return msg;
 }
 
+// A URI that starts with a scheme (RFC 3986: ALPHA *( ALPHA / DIGIT / "+" /
+// "-" / "." ) ":") other than sip and sips.
+bool foreign_scheme(const std::string& uri) {
+    const size_t colon = uri.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(uri[0]))) return false;
+    for (size_t i = 1; i < colon; ++i) {
+        const char c = uri[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    }
+    const std::string scheme = uri.substr(0, colon);
+    return strcasecmp(scheme.c_str(), "sip") != 0 && strcasecmp(scheme.c_str(), "sips") != 0;
+}
+
 }  // namespace
 
 SipReadResult sip_msg_read(const char* data, size_t len) {
@@ -55,9 +69,14 @@ SipReadResult sip_msg_read(const char* data, size_t len) {
     std::string fault = start.fault;
     SipMsgPtr msg = osip_start(start.text);
     if (!msg && request) {
-        // The Request-URI plays no part in addressing the answer.
-        if (fault.empty()) fault = "Bad Request-URI";
-        msg = osip_start(start.text.substr(0, start.text.find(' ')) + " sip:invalid " +
+        // The Request-URI plays no part in addressing the answer. Its scheme
+        // is looked at first: a scheme the engine does not serve is refused
+        // 416 for that (RFC 3261 8.2.2.1), however the rest reads.
+        const size_t uri_at = start.text.find(' ') + 1;
+        const std::string uri = start.text.substr(uri_at, start.text.rfind(' ') - uri_at);
+        const bool other_scheme = foreign_scheme(uri);
+        if (fault.empty() && !other_scheme) fault = "Bad Request-URI";
+        msg = osip_start(start.text.substr(0, uri_at) + (other_scheme ? "unsupported:unreadable " : "sip:invalid ") +
                          start.text.substr(start.text.rfind(' ') + 1));
     }
     if (!msg) {

@@ -87,9 +87,18 @@ bool body_unreadable(const osip_message_t* req) {
              strcasecmp(type->subtype, "sdp") == 0);
 }
 
+bool method_taken(const char* method, const std::string& allow) {
+    if (std::strcmp(method, "REGISTER") == 0) return true;
+    std::stringstream list(allow);
+    std::string taken;
+    while (std::getline(list, taken, ','))
+        if (trim(taken) == method) return true;  // methods are case-sensitive
+    return false;
+}
+
 }  // namespace
 
-SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes) {
+SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes, const std::string& allow) {
     SipRequestRefusal r;
     if (req->sip_version == nullptr || strcasecmp(req->sip_version, "SIP/2.0") != 0) {
         r.code = 505;
@@ -114,12 +123,11 @@ SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes) 
             return r;
         }
     }
-    // RFC 3261 8.1.1.8: a request that makes a dialog names its target.
-    if (std::strcmp(req->sip_method, "INVITE") == 0 && osip_list_size(&req->contacts) == 0) {
-        r.code = 400;
-        r.reason = "Missing Contact Header";
-        return r;
-    }
+    // RFC 3261 8.2.1: the method comes first. One the engine does not take
+    // goes on to be refused for it (405 or 501), whatever follows. (An
+    // INVITE without Contact, RFC 2543's form, is taken: its answers follow
+    // its Via.)
+    if (!method_taken(req->sip_method, allow)) return r;
     const bool is_ack = std::strcmp(req->sip_method, "ACK") == 0;
     const bool is_cancel = std::strcmp(req->sip_method, "CANCEL") == 0;
     if (!served_scheme(req->req_uri)) {

@@ -18,7 +18,11 @@ extern const char* const SIP_SUPPORTED_EXTENSIONS;
 
 // `body_bytes` is the body length as received on a datagram transport, or -1
 // on a stream, whose framing has already cut the body by Content-Length.
-SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes);
+// `allow` lists the methods the engine takes (REGISTER too, which its
+// minimal registrar answers): as RFC 3261 8.2 orders it, the method comes
+// first, so a request of another method is left to be refused for its method
+// (405 or 501), whatever its Request-URI, Require or body.
+SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes, const std::string& allow);
 
 // The answer to a refused request (Unsupported, or Accept and Accept-Encoding,
 // added as the code asks).

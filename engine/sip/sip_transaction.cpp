@@ -45,7 +45,15 @@ void SipTransaction::set_state(SipTsxState state) {
     if (state == SipTsxState::Terminated) {
         cancel_timers();
         endpt_->tsx_layer().remove(this);
+    } else if (state == SipTsxState::Completed || state == SipTsxState::Confirmed) {
+        endpt_->tsx_layer().on_answered(this);
     }
+}
+
+void SipTransaction::keep_text(std::string text) {
+    const long delta = static_cast<long>(text.size()) - static_cast<long>(last_text_.size());
+    last_text_ = std::move(text);
+    endpt_->tsx_layer().on_kept_bytes(this, delta);
 }
 
 void SipTransaction::terminate() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -56,9 +57,13 @@ public:
     // Server side over TCP: where answers go over a new connection once the
     // request's connection has closed.
     void set_reconnect_dest(const sockaddr_in& dst) { reconnect_dst_ = dst; }
+    // Bytes of the last answer or request kept for retransmission.
+    size_t kept_bytes() const { return last_text_.size(); }
 
 protected:
     pj_status_t transmit(const std::string& text);
+    // Keeps what a retransmission resends; the layer counts its bytes.
+    void keep_text(std::string text);
     void set_state(SipTsxState state);
     void schedule_retransmit(long msec);
     void schedule_timeout(long msec);
@@ -79,7 +84,11 @@ protected:
     sockaddr_in reconnect_dst_{};  // no port: answers only on the request's transport
 
 private:
+    friend class SipTransactionLayer;
     static void timer_cb(pj_timer_heap_t*, pj_timer_entry* entry);
+    // Where the layer lists it among answered server transactions.
+    std::list<SipTransaction*>::iterator answered_at_;
+    bool answered_listed_ = false;
     pj_timer_entry retransmit_timer_{};
     pj_timer_entry timeout_timer_{};
 };

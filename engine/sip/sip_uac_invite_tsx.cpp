@@ -77,13 +77,7 @@ void SipUacInviteTsx::on_rx_response(pjsip_rx_data* rdata) {
         return;
     }
     send_ack(rdata->msg);
-    set_state(SipTsxState::Completed);
-    report(code, rdata);
-    if (state_ != SipTsxState::Completed) return;
-    if (tp_->reliable())
-        set_state(SipTsxState::Terminated);
-    else
-        schedule_timeout(PJSIP_TD_TIMEOUT);  // timer D
+    complete(code, rdata, PJSIP_TD_TIMEOUT);  // timer D
 }
 
 void SipUacInviteTsx::on_retransmit_timer() {

@@ -21,13 +21,7 @@ void SipUacTsx::on_rx_response(pjsip_rx_data* rdata) {
         return;
     }
     cancel_timers();
-    set_state(SipTsxState::Completed);
-    report(code, rdata);
-    if (state_ != SipTsxState::Completed) return;
-    if (tp_->reliable())
-        set_state(SipTsxState::Terminated);
-    else
-        schedule_timeout(PJSIP_T4_TIMEOUT);  // timer K
+    complete(code, rdata, PJSIP_T4_TIMEOUT);  // timer K
 }
 
 void SipUacTsx::on_retransmit_timer() {

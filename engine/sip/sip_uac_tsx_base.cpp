@@ -37,3 +37,13 @@ void SipUacTsxBase::on_timeout_timer() {
 void SipUacTsxBase::report(int code, pjsip_rx_data* rdata) {
     if (handler_) handler_(*this, code, rdata);
 }
+
+void SipUacTsxBase::complete(int code, pjsip_rx_data* rdata, long linger_msec) {
+    set_state(SipTsxState::Completed);
+    report(code, rdata);
+    if (state_ != SipTsxState::Completed) return;
+    if (tp_->reliable())
+        set_state(SipTsxState::Terminated);
+    else
+        schedule_timeout(linger_msec);
+}

@@ -1,7 +1,8 @@
 // What the two client transactions (RFC 3261 17.1) share: the request is
 // printed once and kept for retransmissions, start sends it and arms the
 // retransmission timer (A or E, not over a reliable transport) and the
-// time-out timer (B or F), and the time-out reaches the handler as a 408.
+// time-out timer (B or F), the time-out reaches the handler as a 408, and a
+// final answer completes either the same way.
 #pragma once
 
 #include "engine/sip/sip_transaction.h"
@@ -17,6 +18,10 @@ protected:
     // final answer timed out (timer B or F).
     void on_timeout_timer() override;
     void report(int code, pjsip_rx_data* rdata);
+    // A final answer arrived: Completed, the handler told, then (unless the
+    // handler ended the transaction) over a reliable transport the end at
+    // once, else after `linger_msec` (timer K or D) to absorb retransmissions.
+    void complete(int code, pjsip_rx_data* rdata, long linger_msec);
 
 private:
     SipTsxState first_state_;

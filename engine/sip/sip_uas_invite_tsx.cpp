@@ -17,7 +17,7 @@ pj_status_t SipUasInviteTsx::send_response(SipMsgPtr resp) {
     if (!resp || state_ != SipTsxState::Proceeding) return PJ_EINVALIDOP;
     auto keep = shared_from_this();
     status_code_ = resp->status_code;
-    last_text_ = sip_msg_print(resp.get());
+    keep_text(sip_msg_print(resp.get()));
     const pj_status_t status = transmit(last_text_);
     if (status_code_ < 200) return status;
     if (status_code_ < 300) {

@@ -254,7 +254,7 @@ TEST_F(EngineFixture, RequestsOutsideACallGetTheDefaultAnswers) {
     // methods that only live inside a dialog.
     for (const Case& c :
          {Case{"OPTIONS", "SIP/2.0 200", false}, Case{"NOTIFY", "SIP/2.0 400", false},
-          Case{"FROBNICATE", "SIP/2.0 405", false}, Case{"REGISTER", "SIP/2.0 200", false},
+          Case{"FROBNICATE", "SIP/2.0 501", false}, Case{"REGISTER", "SIP/2.0 200", false},
           Case{"CANCEL", "SIP/2.0 481", false}, Case{"BYE", "SIP/2.0 481", false}, Case{"UPDATE", "SIP/2.0 481", false},
           Case{"INFO", "SIP/2.0 481", false}, Case{"BYE", "SIP/2.0 481", true}, Case{"INFO", "SIP/2.0 481", true},
           Case{"OPTIONS", "SIP/2.0 481", true}, Case{"NOTIFY", "SIP/2.0 481", true},

@@ -110,7 +110,7 @@ TEST_F(TcpAnswers, AnswersGoBackOnTheRequestsConnection) {
             const char* toTag;
             const char* status;
         };
-        for (const Case& c : {Case{"OPTIONS", "", "SIP/2.0 200"}, Case{"FROBNICATE", "", "SIP/2.0 405"},
+        for (const Case& c : {Case{"OPTIONS", "", "SIP/2.0 200"}, Case{"FROBNICATE", "", "SIP/2.0 501"},
                               Case{"BYE", "gone", "SIP/2.0 481"}}) {
             conn.send(request(c.method, via, id + c.method, c.toTag, 1, id + c.method));
             EXPECT_TRUE(conn.answer(c.status, std::string("1 ") + c.method)) << c.method;

@@ -49,7 +49,12 @@ TEST_F(DefaultHandlerTest, OtherMethodsAreRefused) {
         const char* method;
         int code;
         bool allow;
-    } cases[] = {{"NOTIFY", 400, false}, {"FOOBAR", 405, true}, {"SUBSCRIBE", 405, true}};
+    } cases[] = {{"NOTIFY", 400, false},
+                 {"SUBSCRIBE", 405, true},
+                 {"MESSAGE", 405, true},
+                 // A method the engine does not know at all (RFC 3261 21.5.2).
+                 {"FOOBAR", 501, false},
+                 {"RE%47IST%45R", 501, false}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
@@ -70,77 +75,55 @@ TEST_F(DefaultHandlerTest, AckGetsNoAnswer) {
     EXPECT_FALSE(peer.receiveNow());
 }
 
-// A retransmitted request hits the server transaction, which resends the
-// very same answer instead of handling the request again.
-TEST_F(DefaultHandlerTest, RetransmittedRequestGetsTheSameAnswer) {
-    const std::string req = peerRequest(peer, "FOOBAR", "z9hG4bKretrans");
-    peer.sendTo(req, engineAddr());
-    pump();
-    auto first = peer.receiveNow();
-    ASSERT_TRUE(first);
-    peer.sendTo(req, engineAddr());
-    pump();
-    auto second = peer.receiveNow();
-    ASSERT_TRUE(second);
-    EXPECT_EQ(asText(*first), asText(*second));
-
-    // Timer J: the answer is kept for 64*T1, then the transaction ends.
-    EXPECT_EQ(endpt->tsx_layer().count(), 1u);
-    advance(31999);
-    EXPECT_EQ(endpt->tsx_layer().count(), 1u);
-    advance(1);
-    EXPECT_EQ(endpt->tsx_layer().count(), 0u);
-}
-
-// Server transactions are capped: beyond the cap a new request is turned
-// away 503 with Retry-After and nothing is kept; once the kept ones end,
-// requests are answered again.
-TEST_F(DefaultHandlerTest, ServerTransactionsAreCapped) {
-    const size_t cap = SipTransactionLayer::kMaxServerTransactions;
-    for (size_t i = 0; i < cap; ++i) {
-        SipMsgPtr answer = exchange(peerRequest(peer, "FOOBAR", "z9hG4bKcap" + std::to_string(i)));
-        ASSERT_TRUE(answer);
-        ASSERT_EQ(answer->status_code, 405);
+// What the handler answers keeps no transaction (RFC 3261 8.2.7): a
+// retransmission is answered again, to the byte the same (the To tag is
+// derived from the request), and nothing is left in the table.
+TEST_F(DefaultHandlerTest, RetransmittedRequestIsAnsweredAgainTheSame) {
+    for (const char* method : {"SUBSCRIBE", "FOOBAR", "REGISTER", "NOTIFY"}) {
+        SCOPED_TRACE(method);
+        const std::string req =
+            peerRequest(peer, method, std::string("z9hG4bKretrans") + method, "Contact: <sip:a@127.0.0.1:7000>\r\n");
+        peer.sendTo(req, engineAddr());
+        pump();
+        auto first = peer.receiveNow();
+        ASSERT_TRUE(first);
+        advance(1000);
+        peer.sendTo(req, engineAddr());
+        pump();
+        auto second = peer.receiveNow();
+        ASSERT_TRUE(second);
+        EXPECT_EQ(asText(*first), asText(*second));
+        EXPECT_NE(asText(*first).find(";tag="), std::string::npos);
+        EXPECT_EQ(endpt->tsx_layer().count(), 0u);
     }
-    EXPECT_EQ(endpt->tsx_layer().server_count(), cap);
-    SipMsgPtr refused = exchange(peerRequest(peer, "FOOBAR", "z9hG4bKcapfull"));
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status_code, 503);
-    const char* retry = sip_msg_header(refused.get(), "Retry-After");
-    ASSERT_NE(retry, nullptr);
-    EXPECT_STREQ(retry, "5");
-    EXPECT_EQ(endpt->tsx_layer().server_count(), cap);
+    // Another request gets another tag.
+    SipMsgPtr a = exchange(peerRequest(peer, "FOOBAR", "z9hG4bKtagA"));
+    SipMsgPtr b = exchange(peerRequest(peer, "FOOBAR", "z9hG4bKtagB"));
+    ASSERT_TRUE(a && b);
+    osip_generic_param_t* ta = nullptr;
+    osip_generic_param_t* tb = nullptr;
+    ASSERT_EQ(osip_to_get_tag(a->to, &ta), OSIP_SUCCESS);
+    ASSERT_EQ(osip_to_get_tag(b->to, &tb), OSIP_SUCCESS);
+    EXPECT_STRNE(ta->gvalue, tb->gvalue);
+}
 
-    advance(32000);  // timer J of every kept transaction
+// A flood of requests the engine refuses, far beyond what the table holds,
+// is answered in full and keeps nothing.
+TEST_F(DefaultHandlerTest, AFloodOfRefusedRequestsKeepsNothing) {
+    const size_t flood = SipTransactionLayer::kMaxServerTransactions + 100;
+    for (size_t i = 0; i < flood; ++i) {
+        SipMsgPtr answer = exchange(peerRequest(peer, "MESSAGE", "z9hG4bKflood" + std::to_string(i)));
+        ASSERT_TRUE(answer) << i;
+        ASSERT_EQ(answer->status_code, 405) << i;
+    }
     EXPECT_EQ(endpt->tsx_layer().server_count(), 0u);
-    SipMsgPtr again = exchange(peerRequest(peer, "FOOBAR", "z9hG4bKcapagain"));
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->status_code, 405);
+    EXPECT_EQ(endpt->tsx_layer().server_bytes(), 0u);
 }
 
-// Only the same sender's copy is a retransmission: another sender that happens
-// to use the same branch gets an answer to its own request.
-TEST_F(DefaultHandlerTest, SameBranchFromAnotherSenderIsANewTransaction) {
-    UdpPeer other;
-    const std::string branch = "z9hG4bKshared";
-    peer.sendTo(peerRequest(peer, "REGISTER", branch, "Contact: <sip:first@127.0.0.1:7000>\r\n"), engineAddr());
-    pump();
-    auto first = peer.receiveNow();
-    ASSERT_TRUE(first);
-    other.sendTo(peerRequest(other, "REGISTER", branch, "Contact: <sip:second@127.0.0.1:7001>\r\n"), engineAddr());
-    pump();
-    auto reply = other.receiveNow();
-    ASSERT_TRUE(reply);
-    SipMsgPtr resp = sip_msg_parse(reinterpret_cast<const char*>(reply->data()), reply->size());
-    ASSERT_TRUE(resp);
-    EXPECT_EQ(resp->status_code, 200);
-    EXPECT_EQ(contactsOf(resp.get()), (std::vector<std::pair<std::string, std::string>>{{"second", "3600"}}));
-    EXPECT_FALSE(peer.receiveNow());
-    EXPECT_EQ(endpt->tsx_layer().count(), 2u);
-}
-
-// A refused INVITE is resent on timer G (500 ms, doubling) until the ACK.
-TEST_F(DefaultHandlerTest, RefusedInviteIsRepeatedUntilAcknowledged) {
+// A refused INVITE keeps no transaction either: no timer G resends the
+// refusal; the caller's own retransmission is answered again, and its ACK
+// is taken in silence.
+TEST_F(DefaultHandlerTest, RefusedInviteIsAnsweredAgainWhenRepeated) {
     const std::string invite = peerRequest(peer, "INVITE", "z9hG4bKinv",
                                            "Contact: <sip:peer@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n");
     peer.sendTo(invite, engineAddr());
@@ -148,15 +131,15 @@ TEST_F(DefaultHandlerTest, RefusedInviteIsRepeatedUntilAcknowledged) {
     auto first = peer.receiveNow();
     ASSERT_TRUE(first);
     EXPECT_EQ(asText(*first).rfind("SIP/2.0 405", 0), 0u);
+    advance(4000);
+    EXPECT_FALSE(peer.receiveNow());
+    EXPECT_EQ(endpt->tsx_layer().count(), 0u);
 
-    advance(499);
-    EXPECT_FALSE(peer.receiveNow());
-    advance(1);
-    EXPECT_TRUE(peer.receiveNow());
-    advance(999);
-    EXPECT_FALSE(peer.receiveNow());
-    advance(1);
-    EXPECT_TRUE(peer.receiveNow());
+    peer.sendTo(invite, engineAddr());
+    pump();
+    auto again = peer.receiveNow();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(asText(*again), asText(*first));
 
     peer.sendTo(peerRequest(peer, "ACK", "z9hG4bKinv"), engineAddr());
     pump();
@@ -219,7 +202,7 @@ TEST_F(DefaultHandlerTest, ModulesSeeRequestsInPriorityOrder) {
     EXPECT_FALSE(peer.receiveNow());  // taken, so nobody answered
 
     seen.clear();
-    peer.sendTo(peerRequest(peer, "FOOBAR", "z9hG4bKmod2"), engineAddr());
+    peer.sendTo(peerRequest(peer, "SUBSCRIBE", "z9hG4bKmod2"), engineAddr());
     pump();
     EXPECT_EQ(seen, (std::vector<std::string>{"early", "late"}));
     auto reply = peer.receiveNow();

@@ -261,7 +261,8 @@ TEST_F(PjsuaCoreTest, TcpRequestsAreAnsweredPlainOnTheSameConnection) {
     timeval patience{30, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
     UdpPeer fake;  // only lends a port number to the Via
-    std::string two = "\r\n\r\n" + peerRequest(fake, "NOTIFY", "z9hG4bKt1") + peerRequest(fake, "FOOBAR", "z9hG4bKt2");
+    std::string two =
+        "\r\n\r\n" + peerRequest(fake, "NOTIFY", "z9hG4bKt1") + peerRequest(fake, "SUBSCRIBE", "z9hG4bKt2");
     two.replace(two.find("SIP/2.0/UDP"), 11, "SIP/2.0/TCP");
     ASSERT_EQ(::send(fd, two.data(), two.size(), 0), static_cast<ssize_t>(two.size()));
     std::string got;

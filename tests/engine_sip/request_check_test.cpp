@@ -51,12 +51,25 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer) {
         {"SIP version 7.0", request("OPTIONS sip:engine@127.0.0.1 SIP/7.0", "OPTIONS", ""), 505, nullptr},
         {"unknown URI scheme", request("OPTIONS unknownscheme:engine@127.0.0.1 SIP/2.0", "OPTIONS", ""), 416, nullptr},
         {"tel URI", request("OPTIONS tel:+8610555 SIP/2.0", "OPTIONS", ""), 416, nullptr},
+        {"unknown scheme whose URI libosip2 cannot read (RFC 4475 novelsc)",
+         request("OPTIONS soap.beep://192.0.2.103:3002 SIP/2.0", "OPTIONS", ""), 416, nullptr},
         {"unknown extension required",
          request("OPTIONS sip:engine@127.0.0.1 SIP/2.0", "OPTIONS", "Require: nothingSupported\r\n"), 420,
          "nothingSupported"},
         {"one of two required extensions unknown",
-         request("FOOBAR sip:engine@127.0.0.1 SIP/2.0", "FOOBAR", "Require: replaces, foo\r\nRequire: bar\r\n"), 420,
+         request("OPTIONS sip:engine@127.0.0.1 SIP/2.0", "OPTIONS", "Require: replaces, foo\r\nRequire: bar\r\n"), 420,
          "foo, bar"},
+        // The method comes first (RFC 3261 8.2.1): one the engine does not
+        // take is refused for that, whatever its URI, Require or body.
+        {"unknown method with an unknown scheme and an unknown extension",
+         request("FOOBAR unknownscheme:engine@127.0.0.1 SIP/2.0", "FOOBAR", "Require: foo\r\n"), 501, nullptr},
+        {"MESSAGE with a multipart body (RFC 4475 mpart01)",
+         request("MESSAGE sip:engine@127.0.0.1 SIP/2.0", "MESSAGE", "Content-Type: multipart/mixed;boundary=b1\r\n",
+                 multipart),
+         405, nullptr},
+        {"INVITE without Contact (RFC 4475 inv2543) goes on to the handlers",
+         request("INVITE sip:engine@127.0.0.1 SIP/2.0", "INVITE", "Content-Type: application/sdp\r\n", kSdp), 405,
+         nullptr},
         {"CSeq beyond 2^31-1", request("OPTIONS sip:engine@127.0.0.1 SIP/2.0", "OPTIONS", "", "", "2147483648"), 400,
          nullptr},
         {"CSeq not a number", request("OPTIONS sip:engine@127.0.0.1 SIP/2.0", "OPTIONS", "", "", "1x"), 400, nullptr},
@@ -116,7 +129,9 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer) {
                  "Contact: <sip:user@example.com?Route=%3Csip:sip.example.com%3E>\r\n"),
          200, nullptr},
         // What passes every check goes on to the handlers as before.
-        {"unhandled method", request("FOOBAR sip:engine@127.0.0.1 SIP/2.0", "FOOBAR", ""), 405, nullptr},
+        {"unknown method", request("FOOBAR sip:engine@127.0.0.1 SIP/2.0", "FOOBAR", ""), 501, nullptr},
+        {"known method the engine does not take", request("SUBSCRIBE sip:engine@127.0.0.1 SIP/2.0", "SUBSCRIBE", ""),
+         405, nullptr},
         {"CSeq at 2^31-1, sips URI, known extension",
          request("REGISTER sips:127.0.0.1 SIP/2.0", "REGISTER", "Require: replaces\r\n", "", "2147483647"), 200,
          nullptr},
@@ -145,8 +160,9 @@ TEST_F(RequestCheckTest, MalformedOrUnservableRequestsGetTheirRfcAnswer) {
     }
 }
 
-// However its lines end, a multipart request is refused 415 with its body
-// unread; one whose request line is split by a blank line gets nothing.
+// However its lines end, a multipart request of a method the engine takes
+// is refused 415 with its body unread; one whose request line is split by a
+// blank line gets nothing.
 TEST_F(RequestCheckTest, MultipartInAnyLineLayoutIsRefusedUnread) {
     const std::string body = "--b1\r\nContent-Type: text/plain\r\nContent-Type: text/html\r\n\r\nhi\r\n--b1--\r\n";
     auto withEnds = [](std::string text, const std::string& end) {
@@ -159,19 +175,18 @@ TEST_F(RequestCheckTest, MultipartInAnyLineLayoutIsRefusedUnread) {
         }
         return out + text.substr(head);
     };
-    const std::string line = "MESSAGE sip:engine@127.0.0.1 SIP/2.0";
+    const std::string line = "INFO sip:engine@127.0.0.1 SIP/2.0";
     const std::string type = "Content-Type: multipart/mixed;boundary=b1\r\n";
     struct Case {
         const char* what;
         std::string text;
         int code;  // 0: no answer
     } cases[] = {
-        {"bare CR before the type", request(line, "MESSAGE", "X-A: b\r" + type, body), 415},
-        {"LF only", withEnds(request(line, "MESSAGE", type, body), "\n"), 415},
-        {"CR only", withEnds(request(line, "MESSAGE", type, body), "\r"), 415},
-        {"folded type", request(line, "MESSAGE", "Content-Type:\r\n multipart/mixed;\r\n boundary=b1\r\n", body), 415},
-        {"blank line inside the request line",
-         request("MESSAGE sip:engine@127.0.0.1\n\n SIP/2.0", "MESSAGE", type, body), 0},
+        {"bare CR before the type", request(line, "INFO", "X-A: b\r" + type, body), 415},
+        {"LF only", withEnds(request(line, "INFO", type, body), "\n"), 415},
+        {"CR only", withEnds(request(line, "INFO", type, body), "\r"), 415},
+        {"folded type", request(line, "INFO", "Content-Type:\r\n multipart/mixed;\r\n boundary=b1\r\n", body), 415},
+        {"blank line inside the request line", request("INFO sip:engine@127.0.0.1\n\n SIP/2.0", "INFO", type, body), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -80,6 +80,37 @@ TEST_F(TortureMessageTest, EachMessageGetsItsAnswer) {
               "Max-Forwards: 255\r\n"
               "extensionHeader-!.%*+_`'~: \xef\xbb\xbf\xe5\xa4\xa7\xe5\x81\x9c\xe9\x9b\xbb\r\n"
               "Content-Length: 0\r\n\r\n"),
+         "SIP/2.0 501"},  // a method the engine does not know (RFC 3261 21.5.2)
+        {"esc02: % in the method is no escape: an unknown method",
+         fill("RE%47IST%45R sip:registrar.example.com SIP/2.0\r\nTo: \"%Z%45\" <sip:resource@example.com>\r\n"
+              "From: \"%Z%45\" <sip:resource@example.com>;tag=f232jadfj23\r\n"
+              "Call-ID: esc02.asdfnqwo34rq23i34jrjasdcnl23nrlknsdf\r\n"
+              "Via: SIP/2.0/UDP $VIA;branch=z9hG4bK209%fzsnel234\r\nCSeq: 29344 RE%47IST%45R\r\n"
+              "Max-Forwards: 70\r\nContact: <sip:alias1@host1.example.com>\r\n"
+              "C%6Fntact: <sip:alias2@host2.example.com>\r\nContact: <sip:alias3@host3.example.com>\r\nl: 0\r\n\r\n"),
+         "SIP/2.0 501"},
+        {"novelsc: a scheme libosip2 cannot read is refused for its scheme",
+         fill("OPTIONS soap.beep://192.0.2.103:3002 SIP/2.0\r\nTo: sip:user@example.com\r\n"
+              "From: sip:caller@example.net;tag=384\r\nMax-Forwards: 3\r\n"
+              "Call-ID: novelsc.asdfasser0q239nwsdfasdkl34\r\nCSeq: 3923423 OPTIONS\r\n"
+              "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw39234\r\nContent-Length: 0\r\n\r\n"),
+         "SIP/2.0 416"},
+        {"unkscm: an unknown scheme libosip2 reads",
+         fill("OPTIONS nobodyKnowsThisScheme:totallyopaquecontent SIP/2.0\r\nTo: sip:user@example.com\r\n"
+              "From: sip:caller@example.net;tag=384\r\nMax-Forwards: 3\r\n"
+              "Call-ID: unkscm.nasdfasser0q239nwsdfasdkl34\r\nCSeq: 3923423 OPTIONS\r\n"
+              "Via: SIP/2.0/UDP $VIA;branch=z9hG4bKkdjuw39234\r\nContent-Length: 0\r\n\r\n"),
+         "SIP/2.0 416"},
+        {"mpart01: a MESSAGE is refused for its method before its multipart body",
+         fill("MESSAGE sip:kumiko@example.org SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bK-d87543-1;rport\r\n"
+              "Max-Forwards: 70\r\nRoute: <sip:127.0.0.1:5080>\r\nContact: <sip:fluffy@127.0.0.1:5070>\r\n"
+              "To: <sip:kumiko@example.org>\r\nFrom: <sip:fluffy@example.com>;tag=2fb0dcc9\r\n"
+              "Call-ID: 3d9485ad0c49859b@Zmx1ZmZ5LW1hYy0xNi5sb2NhbA..\r\nCSeq: 1 MESSAGE\r\n"
+              "Content-Transfer-Encoding: binary\r\nContent-Type: multipart/mixed;boundary=7a9cbec02ceef655\r\n"
+              "Content-Length: $LEN\r\n\r\n",
+              "--7a9cbec02ceef655\r\nContent-Type: text/plain\r\n\r\nHello\r\n--7a9cbec02ceef655\r\n"
+              "Content-Type: application/octet-stream\r\n\r\n0\x82\x03R" +
+                  std::string(3, '\0') + "\r\n--7a9cbec02ceef655--\r\n"),
          "SIP/2.0 405"},
         {"escnull: escaped NULs in URIs",
          fill("REGISTER sip:example.com SIP/2.0\r\nTo: sip:null-%00-null@example.com\r\n"
@@ -131,6 +162,12 @@ TEST_F(TortureMessageTest, EachMessageGetsItsAnswer) {
               "Content-Type: application/sdp\r\nContent-Length: $LEN\r\n\r\n",
               kSdp),
          "SIP/2.0 405"},
+
+        {"INVITE without Contact",
+         fill("INVITE sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKnocontact\r\n"
+              "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: nocontact.1\r\n"
+              "CSeq: 1 INVITE\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n"),
+         "SIP/2.0 405"},  // taken (RFC 4475 3.4.1): here no call module, so the default handler's 405
 
         // Malformed requests that can be addressed: 400 naming the fault.
         {"badinv01: extra header separators",
@@ -277,11 +314,6 @@ TEST_F(TortureMessageTest, EachMessageGetsItsAnswer) {
               "To: sip:user@example.com\r\nFrom: sip:user@example.com;tag=1\r\nCall-ID: exp.1\r\n"
               "CSeq: 1 REGISTER\r\nContact: <sip:user@192.0.2.1>\r\nExpires: soon\r\nContent-Length: 0\r\n\r\n"),
          "SIP/2.0 400 Bad Expires Header"},
-        {"INVITE without Contact",
-         fill("INVITE sip:user@example.com SIP/2.0\r\nVia: SIP/2.0/UDP $VIA;branch=z9hG4bKnocontact\r\n"
-              "To: sip:user@example.com\r\nFrom: sip:caller@example.net;tag=1\r\nCall-ID: nocontact.1\r\n"
-              "CSeq: 1 INVITE\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n"),
-         "SIP/2.0 400 Missing Contact Header"},
 
         // What cannot be addressed is dropped.
         {"insuf: no Call-ID, From or To",

@@ -70,16 +70,16 @@ TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut) {
     };
 
     // A framed request is answered framed.
-    auto reply = answered(framed(peerRequest(peer, "FOOBAR", "z9hG4bKf1")));
+    auto reply = answered(framed(peerRequest(peer, "SUBSCRIBE", "z9hG4bKf1")));
     ASSERT_TRUE(reply);
     EXPECT_EQ(unframe(*reply).rfind("SIP/2.0 405", 0), 0u);
 
     // Plain SIP is logged as a check error with its first two bytes, then parsed.
     log.clear();
-    const std::string plain = peerRequest(peer, "FOOBAR", "z9hG4bKp1");
+    const std::string plain = peerRequest(peer, "SUBSCRIBE", "z9hG4bKp1");
     reply = answered(std::vector<std::uint8_t>(plain.begin(), plain.end()));
     ASSERT_TRUE(reply);
-    EXPECT_TRUE(log.contains("check verify error: 46 : 4f"));
+    EXPECT_TRUE(log.contains("check verify error: 53 : 55"));
 
     // 32 bytes: ignored before any check; 33 bytes: checked and dropped.
     log.clear();
@@ -93,13 +93,13 @@ TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut) {
         std::vector<std::uint8_t> bytes;
         const char* logged;
     };
-    std::vector<std::uint8_t> phone50 = framed(peerRequest(peer, "FOOBAR", "z9hG4bKx"));
+    std::vector<std::uint8_t> phone50 = framed(peerRequest(peer, "SUBSCRIBE", "z9hG4bKx"));
     phone50[9] = 50;
     std::vector<std::uint8_t> shortFrame(40, 0);
     shortFrame[0] = 'K';
     shortFrame[1] = 'S';
     shortFrame[9] = 45;  // names more phone bytes than there are
-    std::vector<std::uint8_t> lengthLies = framed(peerRequest(peer, "FOOBAR", "z9hG4bKy"));
+    std::vector<std::uint8_t> lengthLies = framed(peerRequest(peer, "SUBSCRIBE", "z9hG4bKy"));
     lengthLies[6] = 0xff;
     lengthLies[7] = 0xff;
     const Lie lies[] = {
@@ -122,7 +122,7 @@ TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut) {
     EXPECT_FALSE(answered(std::vector<std::uint8_t>(60000, 'A')));
 
     // And the engine keeps working.
-    reply = answered(framed(peerRequest(peer, "FOOBAR", "z9hG4bKlast")));
+    reply = answered(framed(peerRequest(peer, "SUBSCRIBE", "z9hG4bKlast")));
     ASSERT_TRUE(reply);
     EXPECT_EQ(unframe(*reply).rfind("SIP/2.0 405", 0), 0u);
 }
@@ -172,7 +172,7 @@ TEST(UdpTransportThreads, SendingAndReceivingNeverMixTheirFrames) {
     });
     for (int i = 0; i < kEach; ++i) {
         const auto bytes =
-            sipservice::ksEncode(kPhone, kPassword, peerRequest(peer, "FOOBAR", "z9hG4bKmix" + std::to_string(i)));
+            sipservice::ksEncode(kPhone, kPassword, peerRequest(peer, "SUBSCRIBE", "z9hG4bKmix" + std::to_string(i)));
         peer.sendTo(bytes.data(), bytes.size(), engine);
     }
     sender.join();
