@@ -1,8 +1,10 @@
-# phone_check_layers(): every library made by phone_add_library links only the
-# project libraries its folder may include by scripts/layers.txt (the table
-# scripts/check-layers.sh checks the includes against). A library may link one
-# of another folder when the table names that folder, a folder above it, or a
-# header inside it.
+# phone_check_layers(): every library made by phone_add_library lies in a
+# folder of scripts/layers.txt and links only the project libraries its folder
+# may include by that table (the one scripts/check-layers.sh checks the
+# includes against). A library may link one of another folder when the table
+# names that folder, a folder above it, or a header inside it. A library its
+# folder's bans cover may not be linked either: "!Q" bans every Qt6:: target,
+# "!QtNetwork" Qt6::Network, "!sqlite3.h" the sqlite3 package.
 
 function(_phone_layer_row path rows out)
     set(best "")
@@ -15,6 +17,19 @@ function(_phone_layer_row path rows out)
         endif()
     endforeach()
     set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# The header name a library from outside the project goes by in the bans:
+# Qt6::Network is QtNetwork, PkgConfig::SQLITE3 and sqlite3 are sqlite3.
+function(_phone_outside_name dep out)
+    if(dep MATCHES "^Qt[0-9]*::(.+)$")
+        set(name "Qt${CMAKE_MATCH_1}")
+    elseif(dep MATCHES "^PkgConfig::(.+)$")
+        string(TOLOWER "${CMAKE_MATCH_1}" name)
+    else()
+        string(REGEX REPLACE "^.*::" "" name "${dep}")
+    endif()
+    set(${out} "${name}" PARENT_SCOPE)
 endfunction()
 
 function(phone_check_layers)
@@ -30,8 +45,12 @@ function(phone_check_layers)
         list(POP_FRONT fields row)
         list(APPEND rows ${row})
         set(allow_${row} "")
+        set(ban_${row} "")
         foreach(f ${fields})
-            if(NOT f MATCHES "^!")
+            if(f MATCHES "^!(.*)$")
+                string(REGEX REPLACE "(\\.h|/)$" "" ban "${CMAKE_MATCH_1}")
+                list(APPEND ban_${row} "${ban}")
+            else()
                 string(REGEX REPLACE "/$" "" f "${f}")
                 list(APPEND allow_${row} ${f})
             endif()
@@ -44,13 +63,21 @@ function(phone_check_layers)
         file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
         _phone_layer_row("${rel}" "${rows}" row)
         if(row STREQUAL "")
+            message(SEND_ERROR "${lib} (${rel}): its folder is not a row of scripts/layers.txt")
             continue()
         endif()
         get_property(deps GLOBAL PROPERTY PHONE_LIBRARY_DEPS_${lib})
         foreach(dep ${deps})
             get_property(dep_dir GLOBAL PROPERTY PHONE_LIBRARY_DIR_${dep})
             if(NOT dep_dir)
-                continue()   # not one of ours
+                _phone_outside_name("${dep}" name)
+                foreach(ban ${ban_${row}})
+                    string(FIND "${name}" "${ban}" at)
+                    if(NOT name STREQUAL "" AND at EQUAL 0)
+                        message(SEND_ERROR "${lib} (${rel}) may not link ${dep} (!${ban}): scripts/layers.txt")
+                    endif()
+                endforeach()
+                continue()
             endif()
             file(RELATIVE_PATH dep_rel ${CMAKE_SOURCE_DIR} ${dep_dir})
             string(FIND "${dep_rel}/" "${row}/" own)

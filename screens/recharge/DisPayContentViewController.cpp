@@ -2,16 +2,13 @@
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Toast.h"
+#include "screens/recharge/CardRechargeReply.h"
 #include "screens/recharge/PayRequests.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 
 #include <QLineEdit>
-
-namespace {
-constexpr int kCertField = 6;
-}
 
 DisPayContentViewController::DisPayContentViewController(QObject* parent) : CardFormBase(parent) {}
 
@@ -60,17 +57,12 @@ void DisPayContentViewController::chongzhiSuccess(const platform::HttpResponse& 
     setRechargeButtonEnabled(true);
     const QString reply = response.text();
     services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("充值的:%1").arg(reply));
-    if (reply.isEmpty()) return;
-    const QStringList fields = services::BusinessRequest::splitReply(reply);
-    if (services::BusinessRequest::isSuccess(fields)) {
-        platform::ui::Toast::show(QStringLiteral("充值成功"), view());
-        if (fields.size() > kCertField) {
-            auto& defaults = platform::UserDefaults::standard();
-            defaults.setString(keys::CertNum, fields.at(kCertField));
-            defaults.synchronize();
-        }
-    } else if (fields.size() > 1) {
-        platform::ui::Toast::show(fields.at(1), view());
+    const CardRechargeReply read = CardRechargeReply::read(reply);
+    if (read.toast) platform::ui::Toast::show(*read.toast, view());
+    if (read.certNumber) {
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setString(keys::CertNum, *read.certNumber);
+        defaults.synchronize();
     }
 }
 

@@ -3,8 +3,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
+#include "screens/recharge/CardRechargeReply.h"
 #include "screens/recharge/PayRequests.h"
-#include "services/state/BusinessRequest.h"
 #include "services/state/GlobalVar.h"
 
 #include <QLabel>
@@ -111,12 +111,8 @@ void PayContentViewController::chongzhiSuccess(const platform::HttpResponse& res
     const QString reply = response.text();
     if (reply.isEmpty()) return;
     services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("充值的:%1").arg(reply));
-    const QStringList fields = services::BusinessRequest::splitReply(reply);
-    if (services::BusinessRequest::isSuccess(fields)) {
-        platform::ui::Toast::show(QStringLiteral("充值成功"), view());
-    } else if (fields.size() > 1) {
-        platform::ui::Toast::show(fields.at(1), view());
-    }
+    // This form keeps no certificate number.
+    if (const auto toast = CardRechargeReply::read(reply).toast) platform::ui::Toast::show(*toast, view());
 }
 
 void PayContentViewController::chongzhiFail(const platform::HttpResponse& /*response*/) {

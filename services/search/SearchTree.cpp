@@ -272,7 +272,11 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
             for (std::uint32_t place : *known) markNamed(place);
         if (remember) nameFindPlaces_.assign(known->begin(), known->end());
     } else {
-        searchNames(candidates, narrowing, remember, nameOut != nullptr, phoneOut != nullptr);
+        searchNames({.candidates = candidates,
+                     .narrowing = narrowing,
+                     .remember = remember,
+                     .ranked = nameOut != nullptr,
+                     .marked = phoneOut != nullptr});
     }
 
     phoneFinds_.clear();
@@ -305,8 +309,8 @@ void SearchTree::search(std::optional<std::u16string_view> query, const std::vec
     }
 }
 
-void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool narrowing, bool remember, bool ranked,
-                             bool marked) {
+void SearchTree::searchNames(const NameStage& stage) {
+    const std::vector<std::int32_t>* candidates = stage.candidates;
     const int m = query_.length();
     std::vector<const SearchData*> restricted;
     const ContactStore::Bucket* scan = nullptr;
@@ -317,7 +321,7 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
         for (auto id : ids)
             if (const SearchData* d = store_.find(id)) restricted.push_back(d);
         scan = &restricted;
-    } else if (narrowing) {
+    } else if (stage.narrowing) {
         for (std::uint32_t place : last_.namePlaces) last_.names.push_back(store_.at(place));
         last_.namePlaces.clear();
         scan = &last_.names;
@@ -347,7 +351,7 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
     const bool quickStart = m == 1 && query_.name()[0] < 0x100 && firstMapped != 0;
     const NamePairs wantedPairs = m >= 2 ? NamePairs::ofQuery(query_.name(), map_) : NamePairs{};
     const bool pairFilter = !wantedPairs.empty();
-    if (ranked && scan->size() > 1) store_.ensureNameOrder();
+    if (stage.ranked && scan->size() > 1) store_.ensureNameOrder();
     const bool narrowingStart = startMask != ~std::uint64_t{0};
     const size_t count = scan->size();
     for (size_t i = 0; i < count; ++i) {
@@ -375,8 +379,8 @@ void SearchTree::searchNames(const std::vector<std::int32_t>* candidates, bool n
             score = matchName(*data, query_, map_, direct_);
         if (score < 0) continue;
         items_.push_back({rankOf(score, *data), data->id, data->place});
-        if (marked) markNamed(data->place);
-        if (remember) nameFinds_.push_back(data);
+        if (stage.marked) markNamed(data->place);
+        if (stage.remember) nameFinds_.push_back(data);
     }
 }
 

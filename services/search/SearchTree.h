@@ -72,11 +72,18 @@ private:
     // (mapped) query, in id order.
     void searchPhones(std::u16string_view typed, bool narrowing, bool remember, std::vector<std::int32_t>& phoneOut);
     std::uint64_t unitsMatching(char16_t queryUnit) const;
+    // What the name stage is asked for one query.
+    struct NameStage {
+        const std::vector<std::int32_t>* candidates = nullptr;  // only these ids, when given
+        bool narrowing = false;                                 // scan only the last query's finds (the query grew)
+        bool remember = false;                                  // keep the finds for the next keystroke
+        bool ranked = false;                                    // the finds will be sorted (name order wanted)
+        bool marked = false;                                    // mark the finds for the phone stage
+    };
     // The name stage: scores the contacts the query can match into items_,
     // and notes their places for the next keystroke and the phone stage as
     // asked.
-    void searchNames(const std::vector<std::int32_t>* candidates, bool narrowing, bool remember, bool ranked,
-                     bool marked);
+    void searchNames(const NameStage& stage);
     void markNamed(std::uint32_t place) { named_[place / 64] |= std::uint64_t{1} << (place % 64); }
     // The matcher's score for a one-unit query below U+0100 and a name of
     // two or more characters: the first character that can start with it.
