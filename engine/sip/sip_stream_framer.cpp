@@ -71,8 +71,7 @@ SipStreamFramer::Cut SipStreamFramer::measure_message() {
         if (!sip_header_is(f.name, "Content-Length", "l")) continue;
         if (f.value.empty() || f.value.find_first_not_of("0123456789") != std::string::npos) return Cut::Unusable;
         // Any length with more digits than this is past every bound.
-        const unsigned long long value =
-            f.value.size() > 18 ? ~0ULL : std::stoull(f.value);
+        const unsigned long long value = f.value.size() > 18 ? ~0ULL : std::stoull(f.value);
         if (declared && value != content_length) return Cut::Unusable;
         declared = true;
         content_length = value;

@@ -166,6 +166,10 @@ std::shared_ptr<SipTcpConnection> SipTcpConnection::start(SipEndpoint* endpt, in
     getsockname(fd, reinterpret_cast<sockaddr*>(&conn->local_), &len);
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    // A fixed send buffer: grown by the kernel, it would let a peer that
+    // never reads hold megabytes of ours, out of reach of the queue's bound.
+    int send_buffer = kSocketSendBuffer;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof(send_buffer));
     endpt->add_transport(conn);
     std::weak_ptr<SipTcpConnection> weak = conn;
     endpt->add_poll(

@@ -76,6 +76,8 @@ public:
     // A peer that leaves this much of our messages unread reads too slowly
     // for us: its connection is closed rather than kept growing.
     static constexpr size_t kMaxQueuedBytes = 2 * SIP_MAX_MSG_LEN;
+    // What the kernel may hold of ours per connection.
+    static constexpr int kSocketSendBuffer = 64 * 1024;
 
 private:
     struct Outgoing {
