@@ -223,8 +223,8 @@ TEST_F(TcpNeverWaits, ConnectThatNeverCompletesStallsNothing) {
         request("CANCEL", "SIP/2.0/UDP 127.0.0.1:" + std::to_string(udp.port()) + ";rport", "blackhole");
     sendFramed(udp.fd(), engine, cancel);
     EXPECT_TRUE(udpAnswer(udp.fd(), "blackhole", "SIP/2.0 200")) << "no 200 to the CANCEL";
-    ASSERT_TRUE(observer_.waitFor([&] { return !observer_.states().empty() && observer_.states().back() == 6; },
-                                  kAnswerBound))
+    ASSERT_TRUE(
+        observer_.waitFor([&] { return !observer_.states().empty() && observer_.states().back() == 6; }, kAnswerBound))
         << "the cancelled call never ended";
 
     // The 487 waits for its connection; the engine does not.
@@ -322,8 +322,10 @@ TEST_F(TcpNeverWaits, PeerThatNeverReadsStallsNothing) {
         return s;
     };
 
-    // Answers past the queue's bound: the connection goes at once.
-    auto flooding = slowReader(150, "flood");
+    // More answers than a loopback socket would buffer if the kernel grew
+    // its send buffer (megabytes), far past the queue's bound: the
+    // connection goes at once.
+    auto flooding = slowReader(1500, "flood");
     EXPECT_TRUE(udpProbeAnswered(engine, "probe-flood"));
     EXPECT_TRUE(waitClosed(remoteText(flooding->local()))) << "a queue past its bound was kept";
 
@@ -380,7 +382,8 @@ TEST_F(TcpNeverWaits, LargeAndTrickledMessages) {
         for (char c : text) ASSERT_TRUE(s.sendAll(std::string(1, c)));
         const std::string got = s.readUntil("Call-ID: trickle2\r\n");
         EXPECT_NE(got.find("Call-ID: trickle\r\n"), std::string::npos) << "the first trickled request went unanswered";
-        EXPECT_NE(got.find("Call-ID: trickle2\r\n"), std::string::npos) << "the second trickled request went unanswered";
+        EXPECT_NE(got.find("Call-ID: trickle2\r\n"), std::string::npos)
+            << "the second trickled request went unanswered";
     }
     EXPECT_TRUE(udpProbeAnswered(engine, "after"));
 }
