@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -205,37 +206,43 @@ TEST_F(TcpNeverWaits, ConnectThatNeverCompletesStallsNothing) {
     ASSERT_TRUE(peer.dropsHandshakes()) << "the full accept queue still completes handshakes";
     const std::string via = tcpVia(peer.port());
     const std::string deadRemote = "[127.0.0.1:" + std::to_string(peer.port()) + "]";
-
-    {
+    // A call whose INVITE came over a connection now gone is cancelled
+    // over UDP; its 487 needs a connection to the unreachable host.
+    auto ringThenCancel = [&](const std::string& id) {
         Socket first(SOCK_STREAM);
         ASSERT_TRUE(first.connectTo(engine));
-        ASSERT_TRUE(first.sendAll(request("INVITE", via, "blackhole")));
+        ASSERT_TRUE(first.sendAll(request("INVITE", via, id)));
         ASSERT_NE(first.readUntil("SIP/2.0 180").find("SIP/2.0 180"), std::string::npos) << "no 180 to the INVITE";
         const std::string remote = remoteText(first.local());
         first.close();
         ASSERT_TRUE(waitClosed(remote)) << "the engine never saw the INVITE's connection close";
-    }
+        const auto before = observer_.states();
+        const auto ended = std::count(before.begin(), before.end(), 6);
+        Socket udp(SOCK_DGRAM);
+        sendFramed(udp.fd(), engine,
+                   request("CANCEL", "SIP/2.0/UDP 127.0.0.1:" + std::to_string(udp.port()) + ";rport", id));
+        EXPECT_TRUE(udpAnswer(udp.fd(), id, "SIP/2.0 200")) << "no 200 to the CANCEL";
+        EXPECT_TRUE(observer_.waitFor(
+            [&] {
+                const auto states = observer_.states();
+                return std::count(states.begin(), states.end(), 6) > ended;
+            },
+            kAnswerBound))
+            << "the cancelled call never ended";
+    };
 
     pj_clock_set_manual(true);
-    Socket udp(SOCK_DGRAM);
-    // The same transaction's CANCEL, over UDP.
-    const std::string cancel =
-        request("CANCEL", "SIP/2.0/UDP 127.0.0.1:" + std::to_string(udp.port()) + ";rport", "blackhole");
-    sendFramed(udp.fd(), engine, cancel);
-    EXPECT_TRUE(udpAnswer(udp.fd(), "blackhole", "SIP/2.0 200")) << "no 200 to the CANCEL";
-    ASSERT_TRUE(
-        observer_.waitFor([&] { return !observer_.states().empty() && observer_.states().back() == 6; }, kAnswerBound))
-        << "the cancelled call never ended";
-
+    ringThenCancel("blackhole");
     // The 487 waits for its connection; the engine does not.
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(udpProbeAnswered(engine, "probe" + std::to_string(i))) << i;
-
     advance(64 * 500 - 100);
     EXPECT_FALSE(closedReported(deadRemote)) << "the connect was given up before 64*T1";
     advance(200);
     EXPECT_TRUE(waitClosed(deadRemote)) << "the connect was never given up";
     EXPECT_TRUE(udpProbeAnswered(engine, "after"));
 
+    // Stopping with such a connect under way does not wait for it.
+    ringThenCancel("blackhole-again");
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(app_stop_pjsua(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, kAnswerBound) << "app_stop_pjsua took long";
