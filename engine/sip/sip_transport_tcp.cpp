@@ -1,6 +1,5 @@
 #include "engine/sip/sip_transport_tcp.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +7,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "engine/base/pj_errno.h"
 #include "engine/base/pj_log.h"
