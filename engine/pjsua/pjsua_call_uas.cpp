@@ -17,6 +17,18 @@ using namespace call_sip;
 
 static const char* THIS_FILE = "pjsua_call.c";
 
+// The caller can no longer be reached with our answers (RFC 3261 17.2.4):
+// the call ends as a transport failure.
+static void call_uas_answer_lost(SipTransaction& tsx, pj_status_t reason) {
+    for (CallSlot& call : pjsua_calls.slots) {
+        if (!call.in_use || call.uas_tsx.get() != &tsx || call.state == PJSIP_INV_STATE_DISCONNECTED) continue;
+        PJ_LOG(3, (THIS_FILE, "Call %d: answer could not be delivered (%d)", call.index, reason));
+        pjsip_event e = call_event_of("INVITE", 503, "Service Unavailable", false, nullptr, nullptr);
+        call_disconnect(call, 503, "Service Unavailable", &e);
+        return;
+    }
+}
+
 bool call_uas_incoming_invite(pjsip_rx_data* rdata) {
     osip_message_t* msg = rdata->msg;
     SipEndpoint* endpt = pjsua_var.endpt.get();
@@ -52,6 +64,7 @@ bool call_uas_incoming_invite(pjsip_rx_data* rdata) {
         return true;
     }
     osip_to_set_tag(call.invite->to, osip_strdup(call.dialog.local_tag().c_str()));
+    call.uas_tsx->set_failure_handler(&call_uas_answer_lost);
     call.uas_tsx->send_response(sip_msg_create_response(msg, 100));
     call.state = PJSIP_INV_STATE_INCOMING;
     call.last_status = 100;

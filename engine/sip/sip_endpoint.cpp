@@ -35,6 +35,10 @@ SipEndpoint::~SipEndpoint() {
     tsx_layer_.terminate_all();
     shutdown_transports();
     unlock();
+    {
+        std::lock_guard<std::mutex> guard(poll_mutex_);
+        posted_.clear();
+    }
     pj_timer_heap_destroy(heap_);
     pj_mutex_destroy(mutex_);
     if (wake_fd_ >= 0) ::close(wake_fd_);
@@ -74,7 +78,7 @@ void SipEndpoint::handle_events(long max_msec) {
     {
         std::lock_guard<std::mutex> guard(poll_mutex_);
         for (const auto& [fd, src] : polls_) {
-            fds.push_back(pollfd{fd, POLLIN, 0});
+            fds.push_back(pollfd{fd, static_cast<short>(src.want_write ? POLLIN | POLLOUT : POLLIN), 0});
             ids.push_back(src.id);
         }
     }
@@ -83,31 +87,65 @@ void SipEndpoint::handle_events(long max_msec) {
     pj_timer_heap_poll(heap_, &next);
     unlock();
     long wait = std::clamp<long>(PJ_TIME_VAL_MSEC(next), 0, max_msec);
+    {
+        std::lock_guard<std::mutex> guard(poll_mutex_);
+        if (!posted_.empty()) wait = 0;
+    }
     // A driven clock does not move while we sleep: keep the wait short so a
     // test's clock step is seen quickly.
     if (pj_clock_is_manual()) wait = std::min<long>(wait, 5);
     const int n = ::poll(fds.data(), fds.size(), static_cast<int>(wait));
     if (n > 0) {
         for (size_t i = 0; i < fds.size(); ++i) {
-            if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP)) == 0) continue;
+            if (fds[i].revents == 0) continue;
             if (fds[i].fd == wake_fd_) {
                 std::uint64_t count = 0;
                 [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
                 continue;
             }
-            std::function<void()> handler;
-            {
-                std::lock_guard<std::mutex> guard(poll_mutex_);
-                auto it = polls_.find(fds[i].fd);
-                if (it == polls_.end() || it->second.id != ids[i]) continue;  // removed meanwhile
-                handler = it->second.on_readable;
+            // An error or hang-up goes to both: the writer finishes a connect
+            // or drops its queue, the reader sees the end.
+            for (const short wanted : {short(POLLOUT | POLLERR | POLLHUP), short(POLLIN | POLLERR | POLLHUP)}) {
+                if ((fds[i].revents & wanted) == 0) continue;
+                std::function<void()> handler;
+                {
+                    std::lock_guard<std::mutex> guard(poll_mutex_);
+                    auto it = polls_.find(fds[i].fd);
+                    if (it == polls_.end() || it->second.id != ids[i]) break;  // removed meanwhile
+                    if (wanted & POLLOUT) {
+                        if (!it->second.want_write || !it->second.on_writable) continue;
+                        handler = it->second.on_writable;
+                    } else {
+                        handler = it->second.on_readable;
+                    }
+                }
+                handler();
             }
-            handler();
         }
     }
     lock();
     pj_timer_heap_poll(heap_, nullptr);
     unlock();
+    run_posted();
+}
+
+void SipEndpoint::post(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> guard(poll_mutex_);
+        posted_.push_back(std::move(job));
+    }
+    wake();
+}
+
+void SipEndpoint::run_posted() {
+    std::vector<std::function<void()>> jobs;
+    {
+        std::lock_guard<std::mutex> guard(poll_mutex_);
+        jobs.swap(posted_);
+    }
+    if (jobs.empty()) return;
+    pj_mutex_guard guard(mutex_);
+    for (auto& job : jobs) job();
 }
 
 pj_status_t SipEndpoint::register_module(pjsip_module* mod) {
@@ -129,12 +167,22 @@ pj_status_t SipEndpoint::unregister_module(pjsip_module* mod) {
     return PJ_SUCCESS;
 }
 
-void SipEndpoint::add_poll(int fd, std::function<void()> on_readable) {
+void SipEndpoint::add_poll(int fd, std::function<void()> on_readable, std::function<void()> on_writable) {
     {
         std::lock_guard<std::mutex> guard(poll_mutex_);
-        polls_[fd] = PollSource{next_poll_id_++, std::move(on_readable)};
+        polls_[fd] = PollSource{next_poll_id_++, std::move(on_readable), std::move(on_writable), false};
     }
     wake();
+}
+
+void SipEndpoint::want_writable(int fd, bool on) {
+    {
+        std::lock_guard<std::mutex> guard(poll_mutex_);
+        auto it = polls_.find(fd);
+        if (it == polls_.end() || it->second.want_write == on) return;
+        it->second.want_write = on;
+    }
+    if (on) wake();
 }
 
 void SipEndpoint::remove_poll(int fd) {
@@ -309,20 +357,21 @@ static bool same_address(const sockaddr_in& a, const sockaddr_in& b) {
 }
 
 pj_status_t SipEndpoint::send_over_connection(const sockaddr_in& dst, const std::string& text,
-                                              std::shared_ptr<SipTransport>* used) {
+                                              std::shared_ptr<SipTransport>* used, const SipSendLostHandler& on_lost) {
     pj_mutex_guard guard(mutex_);
     std::shared_ptr<SipTransport> listener;
     for (const auto& t : transports_) {
         if (t->type() != SipTransportType::TCP || t->closing()) continue;
         if (same_address(t->remote_addr(), dst)) {
             *used = t;
-            return t->send(text.data(), text.size(), dst);
+            return t->send_tracked(text.data(), text.size(), dst, on_lost);
         }
         if (dynamic_cast<SipTcpListener*>(t.get()) != nullptr) listener = t;
     }
     if (!listener) return PJSIP_ETPNOTAVAIL;
-    // The listener connects and keeps the new connection among ours.
-    const pj_status_t status = listener->send(text.data(), text.size(), dst);
+    // The listener connects (without waiting for the handshake) and keeps
+    // the new connection among ours.
+    const pj_status_t status = listener->send_tracked(text.data(), text.size(), dst, on_lost);
     if (status != PJ_SUCCESS) return status;
     for (const auto& t : transports_)
         if (t->type() == SipTransportType::TCP && !t->closing() && same_address(t->remote_addr(), dst)) *used = t;

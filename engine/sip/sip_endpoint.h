@@ -43,9 +43,18 @@ public:
     // Sockets polled by the worker. The callback runs WITHOUT the lock: it
     // reads and parses on its own and takes the lock for each message, so
     // a call from another thread waits for one message's work at most.
-    // Adding a socket wakes a worker that is waiting.
-    void add_poll(int fd, std::function<void()> on_readable);
+    // Adding a socket wakes a worker that is waiting. `on_writable` runs
+    // (also without the lock) while want_writable is on for the socket.
+    void add_poll(int fd, std::function<void()> on_readable, std::function<void()> on_writable = {});
     void remove_poll(int fd);
+    // Whether the worker also waits for the socket to take more bytes (a
+    // queue to flush, a connect under way); turning it on wakes the worker.
+    void want_writable(int fd, bool on);
+
+    // Runs `job` on the worker under the lock once the current event is
+    // handled: for reports that must not run inside the code that caused
+    // them. Jobs still waiting when the endpoint goes are dropped.
+    void post(std::function<void()> job);
 
     pj_timer_heap_t* timer_heap() { return heap_; }
     pj_status_t schedule_timer(pj_timer_entry* entry, long msec);
@@ -84,8 +93,9 @@ public:
     static bool response_reconnect_dest(const pjsip_rx_data* rdata, sockaddr_in* dst);
     // Sends over an open TCP connection to `dst`, or opens one; the
     // connection used goes to `used`.
+    // `on_lost` hears when the message never goes out after all.
     pj_status_t send_over_connection(const sockaddr_in& dst, const std::string& text,
-                                     std::shared_ptr<SipTransport>* used);
+                                     std::shared_ptr<SipTransport>* used, const SipSendLostHandler& on_lost = {});
 
     // Runs one round of polling and timers; `max_msec` bounds the wait.
     void handle_events(long max_msec);
@@ -102,7 +112,10 @@ private:
     struct PollSource {
         unsigned long id;
         std::function<void()> on_readable;
+        std::function<void()> on_writable;
+        bool want_write = false;
     };
+    void run_posted();
     void worker_main();
     void dispatch_request(pjsip_rx_data* rdata);
     void dispatch_response(pjsip_rx_data* rdata);
@@ -116,6 +129,7 @@ private:
     std::mutex poll_mutex_;
     std::map<int, PollSource> polls_;
     unsigned long next_poll_id_ = 1;
+    std::vector<std::function<void()>> posted_;  // under poll_mutex_
 
     void wake();
 

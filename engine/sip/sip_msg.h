@@ -14,8 +14,12 @@ struct SipMsgDeleter {
 };
 using SipMsgPtr = std::unique_ptr<osip_message_t, SipMsgDeleter>;
 
-// Largest message the engine parses or prints; longer input is dropped.
+// Largest message the engine takes in one datagram; longer ones are dropped.
 constexpr size_t SIP_MAX_PKT_LEN = 4000;
+// Largest message the engine reads at all. Large requests go over TCP (RFC
+// 3261 18.1.1), which takes messages up to this length and answers longer
+// ones 513.
+constexpr size_t SIP_MAX_MSG_LEN = 65536;
 
 // libosip2's global parser tables, built once for the process.
 void sip_parser_init_once();

@@ -53,7 +53,7 @@ bool foreign_scheme(const std::string& uri) {
 
 SipReadResult sip_msg_read(const char* data, size_t len) {
     SipReadResult r;
-    if (data == nullptr || len == 0 || len > SIP_MAX_PKT_LEN) {
+    if (data == nullptr || len == 0 || len > SIP_MAX_MSG_LEN) {
         r.fault = len == 0 ? "Empty Message" : "Message Too Long";
         return r;
     }

@@ -117,7 +117,7 @@ SipRequestRefusal sip_check_request(const osip_message_t* req, long body_bytes, 
             r.reason = "Bad Content-Length Header";
             return r;
         }
-        if (declared > SIP_MAX_PKT_LEN || (body_bytes >= 0 && declared > static_cast<unsigned long>(body_bytes))) {
+        if (declared > SIP_MAX_MSG_LEN || (body_bytes >= 0 && declared > static_cast<unsigned long>(body_bytes))) {
             r.code = 400;
             r.reason = "Content-Length Beyond the Message";
             return r;

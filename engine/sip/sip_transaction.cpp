@@ -25,18 +25,36 @@ std::string sip_tsx_key(SipRole role, const std::string& branch, const std::stri
 
 pj_status_t SipTransaction::transmit(const std::string& text) {
     if (!tp_) return PJ_EINVALIDOP;
+    std::weak_ptr<SipTransaction> weak = weak_from_this();
+    SipSendLostHandler lost = [weak](pj_status_t reason) {
+        if (auto self = weak.lock()) self->on_transport_error(reason);
+    };
+    pj_status_t status = PJ_SUCCESS;
     // The request's connection is gone: the answer opens another (RFC 3261
     // 18.2.2), which later answers of this transaction use too.
     if (tp_->closing() && reconnect_dst_.sin_port != 0) {
         std::shared_ptr<SipTransport> used;
-        const pj_status_t status = endpt_->send_over_connection(reconnect_dst_, text, &used);
+        status = endpt_->send_over_connection(reconnect_dst_, text, &used, lost);
         if (used) {
             tp_ = std::move(used);
             dst_ = reconnect_dst_;
         }
-        return status;
+    } else {
+        status = tp_->send_tracked(text.data(), text.size(), dst_, lost);
     }
-    return tp_->send(text.data(), text.size(), dst_);
+    // A connection that fails at once fails the transaction as one that
+    // fails later does; a datagram that did not go is a loss retransmission
+    // covers.
+    if (status != PJ_SUCCESS && tp_->reliable()) endpt_->post([lost, status] { lost(status); });
+    return status;
+}
+
+void SipTransaction::on_transport_error(pj_status_t reason) {
+    if (state_ == SipTsxState::Terminated) return;
+    auto keep = shared_from_this();
+    PJ_LOG(3, ("sip_transaction", "%s: transport failed (%d), transaction ends", key_.c_str(), reason));
+    set_state(SipTsxState::Terminated);
+    if (failure_handler_) failure_handler_(*this, reason);
 }
 
 void SipTransaction::set_state(SipTsxState state) {

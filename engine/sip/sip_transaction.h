@@ -59,6 +59,14 @@ public:
     void set_reconnect_dest(const sockaddr_in& dst) { reconnect_dst_ = dst; }
     // Bytes of the last answer or request kept for retransmission.
     size_t kept_bytes() const { return last_text_.size(); }
+    // What was sent could not be delivered (RFC 3261 17.1.4, 17.2.4): the
+    // transaction ends, and its user hears of it (a client's handler as a
+    // 503, a server's failure handler).
+    virtual void on_transport_error(pj_status_t reason);
+    // Server side: told when the transaction ends because its answer could
+    // not be delivered.
+    using FailureHandler = std::function<void(SipTransaction& tsx, pj_status_t reason)>;
+    void set_failure_handler(FailureHandler handler) { failure_handler_ = std::move(handler); }
 
 protected:
     pj_status_t transmit(const std::string& text);
@@ -89,6 +97,7 @@ private:
     // Where the layer lists it among answered server transactions.
     std::list<SipTransaction*>::iterator answered_at_;
     bool answered_listed_ = false;
+    FailureHandler failure_handler_;
     pj_timer_entry retransmit_timer_{};
     pj_timer_entry timeout_timer_{};
 };

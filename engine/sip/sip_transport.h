@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "engine/base/pj_types.h"
@@ -12,6 +13,11 @@
 class SipEndpoint;
 
 enum class SipTransportType { UDP, TCP };
+
+// Told that a message a send took for later was never delivered after all
+// (its connection failed or closed first). Runs on the worker under the
+// endpoint's lock, never inside the send that took the message.
+using SipSendLostHandler = std::function<void(pj_status_t reason)>;
 
 class SipTransport {
 public:
@@ -22,6 +28,14 @@ public:
 
     // Sends one message (plain SIP text); the transport adds its own framing.
     virtual pj_status_t send(const char* data, size_t len, const sockaddr_in& dst) = 0;
+    // The same, for a transport that may keep the message to write it
+    // later: `on_lost` hears when it never goes out. A datagram transport
+    // either sends at once or fails here, so it never calls it.
+    virtual pj_status_t send_tracked(const char* data, size_t len, const sockaddr_in& dst,
+                                     const SipSendLostHandler& on_lost) {
+        (void)on_lost;
+        return send(data, len, dst);
+    }
 
     SipTransportType type() const { return type_; }
     bool reliable() const { return type_ == SipTransportType::TCP; }

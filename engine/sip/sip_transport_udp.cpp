@@ -10,6 +10,7 @@
 #include "engine/base/pj_log.h"
 #include "engine/sip/sip_endpoint.h"
 #include "engine/sip/sip_errno.h"
+#include "engine/sip/sip_msg.h"
 
 static const char* THIS_FILE = "sip_transport_udp";
 
@@ -123,6 +124,13 @@ void udp_on_read_complete(SipUdpTransport* tp, std::uint8_t* buf, long bytes_rea
     if (tp == nullptr || tp->closing() || bytes_read <= 0) return;
     size_t pkt_len = 0;
     if (!udp_datagram_message(&tp->scramble, buf, static_cast<size_t>(bytes_read), &pkt_len)) return;
+    // A datagram's message stays small (RFC 3261 18.1.1 sends large ones
+    // over TCP), and one that is not cannot be answered reliably either.
+    if (pkt_len > SIP_MAX_PKT_LEN) {
+        PJ_LOG(2, (THIS_FILE, "Dropping %zu bytes from %s:%d: message too long for a datagram", pkt_len,
+                   sip_addr_host(src).c_str(), sip_addr_port(src)));
+        return;
+    }
     pjsip_tpmgr_receive_packet(tp->endpoint(), tp, reinterpret_cast<const char*>(buf), pkt_len, src);
 }
 

@@ -34,6 +34,16 @@ void SipUacTsxBase::on_timeout_timer() {
     report(408, nullptr);
 }
 
+void SipUacTsxBase::on_transport_error(pj_status_t) {
+    if (state_ == SipTsxState::Terminated) return;
+    auto keep = shared_from_this();
+    const bool answered = state_ == SipTsxState::Completed;
+    set_state(SipTsxState::Terminated);
+    if (answered) return;
+    status_code_ = 503;
+    report(503, nullptr);
+}
+
 void SipUacTsxBase::report(int code, pjsip_rx_data* rdata) {
     if (handler_) handler_(*this, code, rdata);
 }

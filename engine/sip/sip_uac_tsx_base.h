@@ -10,6 +10,9 @@
 class SipUacTsxBase : public SipTransaction {
 public:
     pj_status_t start();
+    // A request that never went out ends the transaction as a 503 (RFC
+    // 3261 8.1.3.1); after the final answer there is nothing to report.
+    void on_transport_error(pj_status_t reason) override;
 
 protected:
     SipUacTsxBase(SipEndpoint* endpt, std::string key, std::string method, SipTsxState first_state,

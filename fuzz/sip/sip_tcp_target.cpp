@@ -5,24 +5,26 @@
 // transactions (an INVITE, then its CANCEL); the timers run out after it.
 #include <string>
 
-#include "engine/sip/sip_transport_tcp.h"
+#include "engine/sip/sip_stream_framer.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/sip/ApplicationEndpoint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ApplicationEndpoint app(SipTransportType::TCP);
-    std::string inbuf;
+    SipStreamFramer framer;
     std::size_t pos = 0;
-    while (pos < size) {
+    bool usable = true;
+    while (pos < size && usable) {
         // One byte of read size (1..256), then that many bytes of stream.
         const std::size_t chunk = std::min<std::size_t>(size - pos - 1, data[pos] + 1u);
-        inbuf.append(reinterpret_cast<const char*>(data + pos + 1), chunk);
+        framer.append(reinterpret_cast<const char*>(data + pos + 1), chunk);
         pos += 1 + chunk;
-        const bool usable = sip_stream_take_messages(&inbuf, [](const char* message, std::size_t len) {
-            app.receive(message, len);
-            return true;
-        });
-        if (!usable) break;  // the connection would close here
+        std::string message;
+        SipStreamFramer::Cut cut;
+        while ((cut = framer.next(&message)) == SipStreamFramer::Cut::Message)
+            app.receive(message.data(), message.size());
+        // Past a message too large or a bad length the connection is done.
+        usable = cut == SipStreamFramer::Cut::More;
     }
     app.settle();
     return 0;

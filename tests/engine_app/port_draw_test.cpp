@@ -27,18 +27,26 @@ int sipPortFor(long msec) {
 // Holds a UDP port on every address, as another program would.
 class PortHolder {
 public:
-    explicit PortHolder(int port) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    // Binds the port; false when someone else has it already.
+    bool hold(int port) {
+        release();
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_ANY);
         a.sin_port = htons(static_cast<uint16_t>(port));
-        // Busy either way: held here or by someone else already.
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+        release();
+        return false;
     }
-    ~PortHolder() { ::close(fd_); }
+    ~PortHolder() { release(); }
 
 private:
-    int fd_;
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
 };
 
 class ManualClock {
@@ -60,20 +68,26 @@ private:
 };
 
 TEST_F(EngineFixture, BusySipPortIsDrawnAgain) {
-    constexpr long kMsec = 417;
-    const int busy = sipPortFor(kMsec);
-    PortHolder holder(busy);
+    // A port busy only through another test's engine may be let go at any
+    // moment: the test holds one of its own, the first millisecond's port
+    // it can bind.
+    PortHolder holder;
+    long msec = 417;
+    int tries = 0;
+    while (!holder.hold(sipPortFor(msec)) && ++tries < 1000) msec = (msec + 1) % 1000;
+    ASSERT_LT(tries, 1000) << "no port from 6060 to 7083 could be bound";
+    const int busy = sipPortFor(msec);
     {
         // The clock stands still: every draw gives the busy port; the start
         // gives up after a few tries and leaves the engine stopped.
-        ManualClock clock(kMsec);
+        ManualClock clock(msec);
         EXPECT_NE(app_start_pjsua(), 0);
         EXPECT_EQ(pjsua_get_state(), PJSUA_STATE_NULL);
         EXPECT_TRUE(observer_.registrations().empty());
     }
     {
         // The clock moves on: a later millisecond draws a free port.
-        ManualClock clock(kMsec);
+        ManualClock clock(msec);
         std::atomic<bool> started{false};
         std::thread ticker([&] {
             while (!started.load()) {

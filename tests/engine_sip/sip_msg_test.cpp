@@ -65,7 +65,7 @@ TEST(SipMessage, RejectsMalformedInput) {
     std::string cseqMismatch = kRegister;
     cseqMismatch.replace(cseqMismatch.find("7 REGISTER"), 10, "7 INVITE  ");
     std::string hugeHeader = kRegister;
-    hugeHeader.insert(hugeHeader.find("Max-Forwards"), "X-Big: " + std::string(5000, 'a') + "\r\n");
+    hugeHeader.insert(hugeHeader.find("Max-Forwards"), "X-Big: " + std::string(SIP_MAX_MSG_LEN, 'a') + "\r\n");
 
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},

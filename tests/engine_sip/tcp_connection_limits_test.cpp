@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -197,6 +198,53 @@ TEST_F(TcpConnectionLimitsTest, AcceptingPausesWhileNoDescriptorIsLeft) {
     waiting.send(options(waiting, "late"));
     pump();
     EXPECT_NE(waiting.received().find("late"), std::string::npos) << "accepting did not resume";
+}
+
+// Our messages to a peer that stops reading wait in the connection's queue:
+// a queue that does not move for the message time-out ends the connection,
+// and one that outgrows its bound ends it at once.
+TEST_F(TcpConnectionLimitsTest, QueuesThePeerNeverTakesEndTheirConnections) {
+    // Something of ours that the socket will not take at once soon enough.
+    const std::string message = "MESSAGE sip:peer@127.0.0.1 SIP/2.0\r\nX-Pad: " + std::string(4000, 'q') + "\r\n\r\n";
+    // Sends until the socket stops taking and some waits in the queue;
+    // the connection used.
+    auto fillUntilQueued = [&](TcpPeer& peer) -> std::shared_ptr<SipTcpConnection> {
+        std::shared_ptr<SipTransport> used;
+        for (int i = 0; i < 5000; ++i) {
+            if (endpt->send_over_connection(loopback(peer.port()), message, &used) != PJ_SUCCESS) return nullptr;
+            auto conn = std::dynamic_pointer_cast<SipTcpConnection>(used);
+            if (conn && conn->queued_bytes() > 0) return conn;
+        }
+        return nullptr;
+    };
+    TcpPeer stalled(listenerAddr());
+    TcpPeer overflowing(listenerAddr());
+    ASSERT_TRUE(stalled.connected() && overflowing.connected());
+    // A finished request each: only the idle time-out is left to run.
+    stalled.send(options(stalled, "s1"));
+    overflowing.send(options(overflowing, "o1"));
+    pump();
+
+    const auto queued = fillUntilQueued(stalled);
+    ASSERT_TRUE(queued) << "the socket took everything";
+    const auto full = fillUntilQueued(overflowing);
+    ASSERT_TRUE(full) << "the socket took everything";
+    pj_status_t status = PJ_SUCCESS;
+    std::shared_ptr<SipTransport> used;
+    size_t most = 0;
+    for (int i = 0; i < 100 && status == PJ_SUCCESS; ++i) {
+        most = std::max(most, full->queued_bytes());
+        status = endpt->send_over_connection(loopback(overflowing.port()), message, &used);
+    }
+    EXPECT_NE(status, PJ_SUCCESS) << "the queue grew without bound";
+    EXPECT_LE(most, SipTcpConnection::kMaxQueuedBytes);
+    EXPECT_TRUE(full->closing());
+
+    advance(kMessageTimeout - 100);
+    EXPECT_FALSE(queued->closing()) << "closed before its queue stood still for the message time-out";
+    advance(200);
+    EXPECT_TRUE(queued->closing()) << "a queue that never moved kept its connection";
+    EXPECT_EQ(listener->connections().size(), 0u);
 }
 
 }  // namespace

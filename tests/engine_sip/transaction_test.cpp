@@ -2,8 +2,12 @@
 
 #include <osipparser2/osip_port.h>
 
+#include <chrono>
+#include <thread>
+
 #include "EndpointFixture.h"
 #include "engine/sip/sip_msg.h"
+#include "engine/sip/sip_transport_tcp.h"
 
 namespace {
 
@@ -98,6 +102,41 @@ TEST_F(ClientTransactionTest, InviteRetransmitsAndAcknowledgesRefusals) {
     answer(486);  // our ACK was lost: ACK again
     EXPECT_TRUE(peer.receiveNow());
     EXPECT_EQ(codes, std::vector<int>{486});
+}
+
+// A request over a connection that cannot be made (RFC 3261 17.1.4, 8.1.3.1):
+// the transaction ends at once and its user hears a 503, not a time-out 32 s
+// later. Loopback may refuse the connect at once or after the handshake
+// starts; either way nothing is left behind.
+TEST_F(ClientTransactionTest, RequestOverAConnectionThatFailsEndsAs503) {
+    std::shared_ptr<SipTcpListener> listener;
+    ASSERT_EQ(SipTcpListener::create(endpt.get(), "127.0.0.1", 0, &listener), PJ_SUCCESS);
+    // A port nobody listens on.
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in closed = loopback(0);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&closed), sizeof closed), 0);
+    socklen_t len = sizeof closed;
+    ::getsockname(held, reinterpret_cast<sockaddr*>(&closed), &len);
+
+    pj_status_t status = PJ_SUCCESS;
+    tsx = endpt->tsx_layer().send_request(
+        request("MESSAGE"), listener, closed,
+        [this](SipTransaction&, int code, pjsip_rx_data*) { codes.push_back(code); }, &status);
+    // The refusal comes back over loopback within moments.
+    for (int i = 0; i < 200 && status == PJ_SUCCESS && codes.empty(); ++i) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(held);
+    if (status == PJ_SUCCESS) {
+        EXPECT_EQ(codes, std::vector<int>{503});
+        ASSERT_TRUE(tsx);
+        EXPECT_EQ(tsx->state(), SipTsxState::Terminated);
+    } else {
+        EXPECT_TRUE(codes.empty());
+    }
+    EXPECT_EQ(endpt->tsx_layer().count(), 0u);
+    listener.reset();
 }
 
 }  // namespace
