@@ -1,10 +1,11 @@
 // The SIP endpoint: owns the transports, the timer heap, the transaction
-#include "engine/base/pj_errno.h"
 // layer and the registered modules, and runs one worker thread that polls the
 // sockets and the timers. Everything that changes SIP state runs under the
 // endpoint's recursive lock, so an API call raises its events on the calling
 // thread and network or timer events on the worker thread.
 #pragma once
+
+#include "engine/base/pj_errno.h"
 
 #include <atomic>
 #include <functional>

@@ -105,7 +105,9 @@ std::optional<SipUri> parse(const std::string& text) {
     const size_t bracket = rest.rfind(']');
     if (portColon != std::string::npos && (bracket == std::string::npos || portColon > bracket)) {
         const std::string port = rest.substr(portColon + 1);
-        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) return std::nullopt;
+        if (port.empty() || port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+            return std::nullopt;
         uri.port = std::stol(port);
         rest.erase(portColon);
     }

@@ -209,7 +209,8 @@ bool ContactIndexStore::writeIndexLocked(const QList<PendingPerson>& persons) {
     if (sqlite3_exec(db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     // Another build may have written meanwhile; persons it covered stay as they are.
     const std::int32_t highest = highestIndexedIdLocked();
-    SqliteStatement insert(db(), "INSERT INTO addressbook_index (code,syllable,record_id,div,source) VALUES (?,?,?,?,?)");
+    SqliteStatement insert(db(),
+                           "INSERT INTO addressbook_index (code,syllable,record_id,div,source) VALUES (?,?,?,?,?)");
     if (!insert.ok()) {
         qWarning("Error: failed to insert prepare");
         sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -23,10 +23,11 @@ public:
     std::optional<sipservice::SipText> send(const std::string& contact, int expires) {
         const int cseq = ++cseq_;
         const std::string uri = "sip:127.0.0.1:" + std::to_string(service_.port());
-        std::string text = "REGISTER " + uri + " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" +
-                           std::to_string(socket_.port()) + ";rport;branch=z9hG4bKmatch" + std::to_string(cseq) +
-                           user_ + "\r\nMax-Forwards: 70\r\nFrom: <sip:" + user_ + "@127.0.0.1>;tag=m1\r\nTo: <sip:" +
-                           user_ + "@127.0.0.1>\r\nCall-ID: match-" + user_ + "\r\nCSeq: " + std::to_string(cseq) +
+        std::string text = "REGISTER " + uri +
+                           " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(socket_.port()) +
+                           ";rport;branch=z9hG4bKmatch" + std::to_string(cseq) + user_ +
+                           "\r\nMax-Forwards: 70\r\nFrom: <sip:" + user_ + "@127.0.0.1>;tag=m1\r\nTo: <sip:" + user_ +
+                           "@127.0.0.1>\r\nCall-ID: match-" + user_ + "\r\nCSeq: " + std::to_string(cseq) +
                            " REGISTER\r\nContact: " + contact + "\r\nExpires: " + std::to_string(expires) + "\r\n";
         if (!nonce_.empty()) {
             const std::string nc = "00000001";
