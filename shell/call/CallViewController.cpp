@@ -1,19 +1,20 @@
 #include "shell/call/CallViewController.h"
 
-#include "program/engine/CallStateNotification.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
-#include "program/engine/CallEngine.h"
 #include "shell/call/CallAdStrip.h"
 #include "shell/call/CallBackRequest.h"
 #include "shell/call/CallBackRingTone.h"
 #include "shell/call/CallDurationClock.h"
+#include "shell/call/Common.h"
 #include "shell/call/DialledNumber.h"
 #include "shell/call/MainTabScreen.h"
+#include "shell/engineport/CallEngine.h"
+#include "shell/engineport/CallStateNotification.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -53,7 +54,7 @@ void CallViewController::callWithNumber(const QString& number, const QString& na
 }
 
 void CallViewController::callWithNumber(const QString& number, const QString& name) {
-    callWithNumber(number, name, 0);
+    callWithNumber(number, name, Common::Direct);
 }
 
 CallViewController::CallViewController(const QString& number, const QString& callNum, const QString& name, int dialType,
@@ -152,7 +153,7 @@ void CallViewController::viewDidLoad() {
         if (generation == callGeneration_) call();
     });
 
-    if (dialType_ == 1) ring_->start();
+    if (dialType_ == Common::CallBack) ring_->start();
 
     // Becoming active again closes a call-back's screen (after the call-time
     // report has read "QBKey", hence queued). A direct call's screen stays:
@@ -160,7 +161,7 @@ void CallViewController::viewDidLoad() {
     connect(
         &platform::ui::AppLifecycle::instance(), &platform::ui::AppLifecycle::didBecomeActive, this,
         [this] {
-            if (dialType_ == 1) close(false);
+            if (dialType_ == Common::CallBack) close(false);
         },
         Qt::QueuedConnection);
 }
@@ -172,9 +173,9 @@ void CallViewController::call() {
         platform::ui::Toast::show(QStringLiteral("号码无效,请重新输入"));
         return;
     }
-    if (dialType_ == 0)
+    if (dialType_ == Common::Direct)
         CallEngine::current().makeCall(number_.toUtf8().constData());
-    else if (dialType_ == 1)
+    else if (dialType_ == Common::CallBack)
         startCallBackRequest();
 }
 
@@ -202,18 +203,18 @@ void CallViewController::oncallRefused(const QString& reason) {
 
 void CallViewController::applyCallState(int state) {
     if (closing_) return;
-    switch (state) {
-    case 1:
+    switch (static_cast<CallState>(state)) {
+    case CallState::Calling:
         labStatus_->setText(kCalling);
         break;
-    case 3:
+    case CallState::Early:
         labStatus_->setText(kEarly);
         break;
-    case 5:
+    case CallState::Confirmed:
         labStatus_->setText(kConfirmed);
         createTimer();
         break;
-    case 6:
+    case CallState::Disconnected:
         labStatus_->setText(kHangingUp);
         clearnTimer();
         close(true);
@@ -226,7 +227,7 @@ void CallViewController::applyCallState(int state) {
 
 void CallViewController::callBack() {
     ++callGeneration_;  // a hang-up in the first half second places nothing
-    if (dialType_ == 0) {
+    if (dialType_ == Common::Direct) {
         stopObserving();
         clearnTimer();
         CallEngine::current().hangupCall(1);
