@@ -10,6 +10,7 @@
 #include "shell/call/CallSession.h"
 #include "shell/call/DialledNumber.h"
 #include "shell/call/MainTabScreen.h"
+#include "shell/call/StatusLine.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -52,7 +53,7 @@ CallViewController::CallViewController(CallSession* session, const QString& name
     session_->setParent(this);
     screens().append(this);
     connect(session_, &CallSession::statusChanged, this, [this](const QString& text) {
-        if (labStatus_) labStatus_->setText(text);
+        if (labStatus_) labStatus_->setStatus(text);
     });
     connect(session_, &CallSession::noticed, this, [](const QString& text) { platform::ui::Toast::show(text); });
     connect(session_, &CallSession::finished, this, [this](bool animated, const QString& notice) {
@@ -109,8 +110,12 @@ void CallViewController::viewDidLoad() {
     images->setParent(adStrip_);
     adStrip_->request();
 
-    labStatus_ = line(session_->status(), "labStatus", 20, 40,
-                      "color: white; font-weight: bold; font-size: 12pt; background: transparent;", root);
+    labStatus_ = new StatusLine(root);
+    labStatus_->setObjectName("labStatus");
+    labStatus_->setGeometry(0, 20, 320, 40);
+    labStatus_->setAlignment(Qt::AlignCenter);
+    labStatus_->setStyleSheet("color: white; font-weight: bold; font-size: 12pt; background: transparent;");
+    labStatus_->setStatus(session_->status());
 
     line(name_, "nameLine", Screen::height - 120, 30,
          "color: #ddd; font-weight: bold; font-size: 16pt; background: transparent;", root);

@@ -8,6 +8,7 @@ class QLabel;
 class QPushButton;
 class CallAdStrip;
 class CallSession;
+class StatusLine;
 
 // The screen a call runs in: it draws the session's status, the called
 // party, the ad strip and the hang-up button, forwards the hang-up to the
@@ -27,6 +28,7 @@ public:
     QString number() const;
     Common::CallType dialType() const;
     QString name() const { return name_; }
+    // The status as the session gives it; statusLabel() draws it fitted.
     QString statusText() const;
     bool isClockRunning() const;
     QLabel* statusLabel() const;
@@ -48,7 +50,7 @@ private:
 
     CallSession* session_;
     QString name_;
-    QLabel* labStatus_ = nullptr;
+    StatusLine* labStatus_ = nullptr;
     QPushButton* hangUp_ = nullptr;
     CallAdStrip* adStrip_ = nullptr;
     bool closing_ = false;

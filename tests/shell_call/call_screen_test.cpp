@@ -3,7 +3,10 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AppLifecycle.h"
 #include "shell/call/Common.h"
+#include "tests/support/DrawsAsTyped.h"
 
+#include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <optional>
 #include <thread>
@@ -196,6 +199,41 @@ TEST(CallScreen, InvalidComposedNumberIsNeverHandedOn) {
     place.clock->advance(500);
     EXPECT_TRUE(place.calls().isEmpty());
     EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"号码无效,请重新输入"});
+}
+
+TEST(CallScreen, ARefusalReasonOfAnyLengthShowsWholeOrEndsInAnEllipsis) {
+    const char* reasons[] = {
+        "余额不足",
+        "您的账户余额不足或已经过期，回拨服务暂时无法为您接通，请充值后再试，或拨打客服电话4008001234咨询详情",
+        "refused:http://pay.example.com/recharge/index.php?account=8001&reason=balance-expired-please-recharge",
+    };
+    const QString folder = QDir::temp().filePath("h9-calling-screens");
+    QDir().mkpath(folder);
+    int n = 0;
+    for (const char* reason : reasons) {
+        SCOPED_TRACE(reason);
+        CallPlace place;
+        place.startBusiness();
+        place.business.scriptNext("/api/user2.0/call.php", localservice::Reply::text(std::string("0|") + reason));
+        auto* screen = open(place, "13900001111", 1);
+        place.clock->advance(500);
+        ASSERT_TRUE(waitFor([&] { return screen->statusText() == QString::fromUtf8(reason); }));
+        settle();
+        // Every line drawn fits the status line's width, the lines fit its
+        // height, and together they are the reason or its beginning and "…".
+        QLabel* status = screen->statusLabel();
+        const QFontMetrics metrics(status->font());
+        const QStringList lines = status->text().split('\n');
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), status->contentsRect().width()) << line.toStdString();
+        EXPECT_LE(lines.size() * metrics.lineSpacing(), status->contentsRect().height() + metrics.leading());
+        EXPECT_TRUE(isTypedOrItsBeginning(lines.join(QString()), QString::fromUtf8(reason)))
+            << status->text().toStdString();
+        EXPECT_TRUE(place.window.grab().toImage().save(
+            QDir(folder).filePath(QStringLiteral("4-in-call-refused-%1.png").arg(++n))));
+        screen->callBack();
+        settle();
+    }
 }
 
 }  // namespace
