@@ -1,7 +1,5 @@
 #include "program/assembly/MainTabsAssembly.h"
 
-#include "engine/app/pjsua_app_callback.h"
-#include "program/observer/PjsuaAppObserver.h"
 #include "screens/recharge/DisPayViewController.h"
 #include "screens/web/BaifangViewController.h"
 #include "screens/web/VisitWebViewController.h"
@@ -9,8 +7,8 @@
 #include "screens/more/MoreViewController.h"
 #include "shell/account/ModiPwdViewController.h"
 #include "shell/app/AppDelegate.h"
-#include "program/engine/CallEngine.h"
 #include "shell/call/MainTabScreen.h"
+#include "shell/engineport/CallEngine.h"
 #include "shell/contacts/AddressBookViewController.h"
 #include "shell/dialpad/DialPadBanner.h"
 #include "shell/dialpad/KeyboardViewController.h"
@@ -21,21 +19,7 @@
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
-void MainTabsAssembly::installEngine() {
-    CallEngine engine;
-    engine.setSipServer = [](const char* host, int port) { app_set_sip_server(host, port); };
-    engine.setSipAccount = [](const char* user, const char* password) { app_set_sip_account(user, password); };
-    engine.setCallback = [](PjsuaAppCallback* callback) { app_set_callback(callback); };
-    engine.startPjsua = [] { return app_start_pjsua(); };
-    engine.makeCall = [](const char* number) { app_make_call(number); };
-    engine.hangupCall = [](int all) { app_hangup_call(all); };
-    engine.stopPjsua = [] { return app_stop_pjsua(); };
-    engine.newObserver = []() -> PjsuaAppCallback* { return new PjsuaAppObserver; };
-    CallEngine::install(engine);
-}
-
 void MainTabsAssembly::install() {
-    installEngine();
     TabScreens::registerMaker(TabScreens::Tab::DialPad, [] { return new KeyboardViewController; });
     TabScreens::registerMaker(TabScreens::Tab::Contacts, [] { return new AddressBookViewController; });
     TabScreens::registerMaker(TabScreens::Tab::Recharge, [] { return new DisPayViewController; });

@@ -16,6 +16,7 @@
 #include "services/state/GlobalVar.h"
 #include "shell/app/AppDelegate.h"
 #include "program/assembly/MainTabsAssembly.h"
+#include "program/engine/EngineAssembly.h"
 #include "program/walk/ScriptedWalk.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
 
     // The network snapshot asks the deployment's what-is-my-IP service, when there is one.
     services::IPDetector::installAsWanLookup();
+    EngineAssembly::install();
     MainTabsAssembly::install();
     AppDelegate delegate;
     QString shots = optionValue(argc, argv, "--screenshots");

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/app/pjsua_app_callback.h"
-#include "program/engine/CallStateNotification.h"
+#include "shell/engineport/CallStateNotification.h"
 
 class PjsuaAppObserver : public PjsuaAppCallback {
 public:

@@ -11,17 +11,18 @@
 
 using platform::ui::Screen;
 
-CallAdStrip::CallAdStrip(QWidget* background, QObject* parent)
-    : QObject(parent), background_(background), httpAgent_(new services::HttpForAgent(this)) {
-    httpAgent_->setDelegate(this);
+CallAdStrip::CallAdStrip(QWidget* background, services::HttpForAgent& ads, platform::ui::ImageLoader& images,
+                         QObject* parent)
+    : QObject(parent), background_(background), ads_(ads), images_(images) {
+    ads_.setDelegate(this);
 }
 
 CallAdStrip::~CallAdStrip() {
-    httpAgent_->setDelegate(nullptr);
+    if (ads_.delegate() == this) ads_.setDelegate(nullptr);
 }
 
 void CallAdStrip::request() {
-    httpAgent_->requestData(QStringLiteral("1"), QStringLiteral("getAdv"));
+    ads_.requestData(QStringLiteral("1"), QStringLiteral("getAdv"));
 }
 
 void CallAdStrip::requestAdvSuccess(const QString& reply) {
@@ -40,14 +41,13 @@ void CallAdStrip::requestAdvSuccess(const QString& reply) {
     const int height = Screen::height - 200;
     pager_ = new AdPager(background_, QRect(0, 50, Screen::width, height), QRect(243, Screen::height - 210, 50, 30),
                          pageNum_);
-    if (!images_) images_ = new platform::ui::ImageLoader(this);
     const QString base = services::HttpForAgent::pictureBaseAddress();
     for (int i = 0; i < pageNum_; ++i) {
         const auto item = services::XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)});
         if (!item) continue;
         const QString path = item->split(QLatin1Char('@')).value(0);
         QPointer<QWidget> guard(pager_->content());
-        images_->load(base + path, [guard, i, height](const QImage& image) {
+        images_.load(base + path, [guard, i, height](const QImage& image) {
             if (!guard || image.isNull()) return;
             auto* page = new platform::ui::Label(guard);
             page->setGeometry(i * Screen::width, 0, Screen::width, height);

@@ -11,13 +11,15 @@ namespace platform::ui {
 class ImageLoader;
 }
 
-// The call screen's ad strip: asks the ad server for the pictures of ad
-// type "1" and, on a reply that announces pages, puts an AdPager with one
-// page per picture on the screen's background. One strip per screen; once
-// stopped, the strip turns no more and later replies are dropped.
+// The call screen's ad strip: asks the ad server, through the ad client it
+// is given, for the pictures of ad type "1" and, on a reply that announces
+// pages, puts an AdPager with one page per picture on the screen's
+// background, the pictures fetched by the given loader. One strip per
+// screen; once stopped, the strip turns no more and later replies are dropped.
 class CallAdStrip : public QObject, public services::requestForAgentDelegate {
 public:
-    explicit CallAdStrip(QWidget* background, QObject* parent = nullptr);
+    CallAdStrip(QWidget* background, services::HttpForAgent& ads, platform::ui::ImageLoader& images,
+                QObject* parent = nullptr);
     ~CallAdStrip() override;
 
     // Asks the ad server ("getAdv").
@@ -36,8 +38,8 @@ public:
 
 private:
     QWidget* background_;
-    services::HttpForAgent* httpAgent_;
-    platform::ui::ImageLoader* images_ = nullptr;
+    services::HttpForAgent& ads_;
+    platform::ui::ImageLoader& images_;
     QPointer<AdPager> pager_;
     int pageNum_ = 0;
     bool stopped_ = false;

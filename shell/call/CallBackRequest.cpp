@@ -10,79 +10,86 @@
 #include <QStringList>
 
 using services::BusinessRequest;
-using services::GlobalVar;
 
 namespace {
 const QString kScript = QStringLiteral("call.php");
 }
 
-CallBackRequest::CallBackRequest(Outcomes outcomes, QObject* parent)
-    : QObject(parent), outcomes_(std::move(outcomes)) {}
+CallBackRequest::CallBackRequest(Parts parts, Outcomes outcomes, QObject* parent)
+    : QObject(parent), parts_(parts), outcomes_(std::move(outcomes)) {}
 
 void CallBackRequest::send(const QString& called) {
-    const QString mobile = BusinessRequest::mobile();
+    const QString mobile = parts_.settings.string(keys::LoginUserKey).value_or(QString());
     const QString softId = BusinessRequest::softId();
-    const auto request = services::SignedRequest::business(kScript)
-                             .closeConnection()
-                             .field(QStringLiteral("mobile"), mobile)
-                             .field(QStringLiteral("softid"), softId)
-                             .field(QStringLiteral("called"), called)
-                             .field(QStringLiteral("account"), BusinessRequest::account())
-                             .signature({mobile, softId, called})
-                             .multiAgent()
-                             .apn()
-                             .version()
-                             .field(QStringLiteral("call2"), QStringLiteral("1"));
-    if (!http_) http_ = new platform::HttpClient(this);
-    startTime_ = GlobalVar::getTimeChuo();
-    const QString url = request.request().url;
+    const QString url = address();
+    const auto request =
+        services::SignedRequest::to(url)
+            .closeConnection()
+            .field(QStringLiteral("mobile"), mobile)
+            .field(QStringLiteral("softid"), softId)
+            .field(QStringLiteral("called"), called)
+            .field(QStringLiteral("account"), parts_.settings.string(keys::LoginUserNumber).value_or(QString()))
+            .signature({mobile, softId, called})
+            .multiAgent()
+            .apn()
+            .version()
+            .field(QStringLiteral("call2"), QStringLiteral("1"));
+    startTime_ = parts_.state.getTimeChuo();
     // Sent untimed: the timing line belongs to a reply that is read, and an
     // error page is none.
     request.send(
-        *http_,
+        parts_.http,
         [this](const platform::HttpResponse& r) {
             if (ignoring_) return;
             if (r.status >= 400)
-                outcomes_.refused({});
+                refuse({});
             else
                 readReply(r.text());
         },
         [this, url](const platform::HttpResponse&) {
-            GlobalVar::writeTheInfoToTheLocal(BusinessRequest::failureLine(url, true));
-            if (!ignoring_) outcomes_.failed();
+            parts_.state.writeTheInfoToTheLocal(BusinessRequest::failureLine(url, true));
+            if (!ignoring_) refuse({});
         });
 }
 
 void CallBackRequest::readReply(const QString& reply) {
-    const quint64 endTime = GlobalVar::getTimeChuo();
-    GlobalVar::writeTheInfoToTheLocal(
-        BusinessRequest::timingLine(QStringLiteral("call"), BusinessRequest::addressFor(kScript),
-                                    GlobalVar::preRequestTimeAndAfterRequestTime(startTime_, endTime)));
+    const quint64 endTime = parts_.state.getTimeChuo();
+    parts_.state.writeTheInfoToTheLocal(BusinessRequest::timingLine(
+        QStringLiteral("call"), address(), parts_.state.preRequestTimeAndAfterRequestTime(startTime_, endTime)));
     if (reply.isEmpty() || !reply.contains(QLatin1Char('|'))) {
-        GlobalVar::writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
-        outcomes_.refused({});
+        parts_.state.writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
+        refuse({});
         return;
     }
     const QStringList fields = reply.split(QLatin1Char('|'));
     if (fields[0] != QLatin1String("1")) {
-        outcomes_.refused(fields[1]);
+        refuse(fields[1]);
         return;
     }
     if (fields.size() != 2) return;  // read no further
     if (fields[1].contains(QLatin1String("QB"))) {
-        platform::UserDefaults::standard().setString(keys::QbKey, fields[1]);
-        platform::UserDefaults::standard().synchronize();
+        parts_.settings.setString(keys::QbKey, fields[1]);
+        parts_.settings.synchronize();
         outcomes_.accepted(std::nullopt);
     } else {
         outcomes_.accepted(fields[1]);
     }
 }
 
+void CallBackRequest::refuse(const QString& reason) {
+    outcomes_.refused(reason.isEmpty() ? QString::fromUtf8(kNoNetwork) : reason);
+}
+
+// "%@/%@" of the business server's stored base address and the script.
+QString CallBackRequest::address() const {
+    return QStringLiteral("%1/%2").arg(parts_.state.requestIp().value_or(QString()), kScript);
+}
+
 void CallBackRequest::cancel() {
-    if (http_) http_->cancelAll();
+    parts_.http.cancelAll();
 }
 
 void CallBackRequest::forgetCallTimeKey() {
-    platform::UserDefaults::standard().remove(keys::QbKey);
-    platform::UserDefaults::standard().synchronize();
+    parts_.settings.remove(keys::QbKey);
+    parts_.settings.synchronize();
 }

@@ -6,25 +6,39 @@
 
 namespace platform {
 class HttpClient;
+class UserDefaults;
+}  // namespace platform
+namespace services {
+class GlobalVar;
 }
 
 // The call-back request: asks the business server ("call.php") to ring both
 // parties and reads its "|" reply. An accepted reply carries either the
 // call-time key "QB…", which is stored for the call-time report, or a text
-// for the status line; a refusal carries the server's reason (empty when it
-// gave none, or sent an error page or an unreadable reply); a transport
-// failure is reported on its own. A read reply leaves its timing line in the
-// diagnostic log, a failure its failure line.
+// for the status line; a refusal shows the server's reason, or the network
+// text when it gave none, sent an error page or an unreadable reply, or no
+// answer came. A read reply leaves its timing line in the diagnostic log, a
+// failure its failure line.
 class CallBackRequest : public QObject {
 public:
     struct Outcomes {
-        // The text for the status line; none when the server sent the key.
-        std::function<void(const std::optional<QString>& shown)> accepted;
-        std::function<void(const QString& reason)> refused;
-        std::function<void()> failed;
+        // The server rings both parties: a text for the status line, none
+        // when the server sent the key.
+        std::function<void(const std::optional<QString>& status)> accepted;
+        // Nobody will ring: the text for the status line.
+        std::function<void(const QString& status)> refused;
+    };
+    static constexpr const char* kNoNetwork = "网络不通或者连接超时";
+    // What the request is sent with: the client, the settings store (the
+    // user's number and account in, the call-time key out) and the state
+    // holding the business server's address.
+    struct Parts {
+        platform::HttpClient& http;
+        platform::UserDefaults& settings;
+        services::GlobalVar& state;
     };
 
-    explicit CallBackRequest(Outcomes outcomes, QObject* parent = nullptr);
+    CallBackRequest(Parts parts, Outcomes outcomes, QObject* parent = nullptr);
 
     // Asks for a call-back to `called`, on a connection closed after the answer.
     void send(const QString& called);
@@ -36,11 +50,14 @@ public:
     void cancel();
     // Forgets the call-time key: the measurement ends with the call screen,
     // whatever the mode.
-    static void forgetCallTimeKey();
+    void forgetCallTimeKey();
 
 private:
+    QString address() const;
+    void refuse(const QString& reason);
+
+    Parts parts_;
     Outcomes outcomes_;
-    platform::HttpClient* http_ = nullptr;
     quint64 startTime_ = 0;
     bool ignoring_ = false;
 };

@@ -2,8 +2,9 @@
 
 #include "platform/ui/DelayScheduler.h"
 
-CallDurationClock::CallDurationClock(std::function<void(const QString& text)> show, QObject* parent)
-    : QObject(parent), show_(std::move(show)) {}
+CallDurationClock::CallDurationClock(platform::ui::DelayScheduler& scheduler,
+                                     std::function<void(const QString& text)> show, QObject* parent)
+    : QObject(parent), scheduler_(scheduler), show_(std::move(show)) {}
 
 void CallDurationClock::start() {
     if (running_) return;
@@ -18,7 +19,7 @@ void CallDurationClock::stop() {
 
 void CallDurationClock::scheduleTick() {
     const int generation = generation_;
-    platform::ui::DelayScheduler::current().after(1000, this, [this, generation] {
+    scheduler_.after(1000, this, [this, generation] {
         if (generation != generation_ || !running_) return;
         tick();
         scheduleTick();

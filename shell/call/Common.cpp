@@ -15,7 +15,7 @@ constexpr int kShortestNumber = 3;
 constexpr int kLongestNumber = 30;
 
 // Steps after the length test, shared by both forms.
-void place(const QString& number, const QString& name, int type, bool typeGiven) {
+void place(const QString& number, const QString& name, Common::CallType type) {
     const QString cleaned = Common::cleanNumber(number);
     // Nothing that cannot be dialled is recorded or handed on.
     if (cleaned.size() < kShortestNumber || cleaned.size() > kLongestNumber) {
@@ -23,10 +23,7 @@ void place(const QString& number, const QString& name, int type, bool typeGiven)
         return;
     }
     BrevinDAO::sharedInstance().insertCallRecrod(cleaned, name);
-    if (typeGiven)
-        CallViewController::callWithNumber(cleaned, name, type);
-    else
-        CallViewController::callWithNumber(cleaned, name);
+    CallViewController::callWithNumber(cleaned, name, type);
     if (auto* pad = PadDisplay::shared()) pad->setNewTitle(QString(""));
 }
 
@@ -38,12 +35,12 @@ void Common::callWithNumber(const QString& number, const QString& name, int type
         return;
     }
     if (number.isNull() || number.size() < kShortestNumber) return;
-    place(number, name, type, true);
+    place(number, name, static_cast<CallType>(type));
 }
 
 void Common::callWithNumber(const QString& number, const QString& name) {
     if (number.isNull() || number.isEmpty() || number.size() < kShortestNumber) return;
-    place(number, name, Direct, false);
+    place(number, name, Direct);
 }
 
 void Common::showToast(const QString& text) {

@@ -10,7 +10,8 @@ class QWidget;
 // screen shares. A null name ("nothing") records no history row.
 class Common {
 public:
-    enum CallType { Direct = 0, CallBack = 1 };
+    // Any other value a screen might hand on places no call.
+    enum CallType : int { Direct = 0, CallBack = 1 };
 
     // Type 0 direct call, 1 call-back.
     static void callWithNumber(const QString& number, const QString& name, int type);

@@ -2,10 +2,10 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
-#include "program/engine/CallEngine.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "services/state/RequestSigner.h"
+#include "shell/engineport/CallEngine.h"
 #include "shell/tabs/DirectDialReply.h"
 
 #include <QDebug>
@@ -26,15 +26,13 @@ void storeDirectDial(bool offered) {
 
 void configureEngine(const DirectDialReply& reply) {
     const CallEngine engine = CallEngine::current();
-    // Lives as long as the process, like the engine that calls it.
-    PjsuaAppCallback* observer = engine.newObserver();
     const QByteArray host = reply.ip.toUtf8();
     const QByteArray user = reply.sipphone.toUtf8();
     const QByteArray password = reply.sippwd.toUtf8();
     // The account's identity is built on the server stored before it.
     engine.setSipServer(host.constData(), reply.port);
     engine.setSipAccount(user.constData(), password.constData());
-    engine.setCallback(observer);
+    engine.setNewObserver();
     qInfo().noquote() << "direct-dial account" << reply.sipphone << "on" << reply.ip << reply.port;
     if (!g_engineStarted.exchange(true)) {
         engine.startPjsua();

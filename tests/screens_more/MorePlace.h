@@ -16,7 +16,7 @@
 #include "screens/more/MoreViewController.h"
 #include "services/state/GlobalVar.h"
 #include "program/assembly/MainTabsAssembly.h"
-#include "program/engine/CallEngine.h"
+#include "shell/engineport/CallEngine.h"
 
 #include "tests/support/BusinessServerPlace.h"
 #include "tests/support/ProcessAddress.h"

@@ -1,6 +1,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AppLifecycle.h"
 #include "shell/app/AppDelegate.h"
+#include "shell/call/CallSession.h"
 #include "shell/call/CallViewController.h"
 #include "shell/tabs/ViewController.h"
 
@@ -34,7 +35,9 @@ TEST(ActivationTest, DirectCallScreenStaysOtherPresentedScreensClose) {
 
         platform::ui::ViewControllerBase* screen =
             row.dialType < 0 ? new platform::ui::ViewControllerBase
-                             : new CallViewController("13800138000", "13800138000", "", row.dialType);
+                             : new CallViewController(new CallSession("13800138000", Common::CallType(row.dialType),
+                                                                      CallSession::Parts::ofProcess()),
+                                                      "");
         QPointer<platform::ui::ViewControllerBase> alive(screen);
         main->presentViewController(screen, false);
         platform::ui::AppLifecycle::instance().simulateBecomeActive();

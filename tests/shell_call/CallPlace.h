@@ -16,9 +16,9 @@
 #include "services/db/BrevinDAO.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
-#include "program/engine/CallEngine.h"
 #include "shell/call/CallViewController.h"
 #include "shell/call/TonePlayer.h"
+#include "shell/engineport/CallEngine.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>

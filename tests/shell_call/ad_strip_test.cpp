@@ -4,6 +4,9 @@
 #include "platform/core/PropertyList.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/PageControl.h"
+#include "services/net/HttpForAgent.h"
+#include "shell/call/AdPager.h"
+#include "shell/call/CallAdStrip.h"
 #include "shell/call/Common.h"
 
 namespace {
@@ -34,13 +37,15 @@ TEST(CallScreenAds, StripPagesForthAndBackEveryFiveSecondsAndStopsWithTheScreen)
     CallViewController* screen = place.openScreen();
     ASSERT_NE(screen, nullptr);
     QPointer<CallViewController> alive(screen);
-    EXPECT_TRUE(waitFor([&] { return screen->adPicturesShown() == 2; }));
-    EXPECT_EQ(screen->adPageCount(), 2);
-    EXPECT_EQ(screen->currentAdPage(), 0);
+    CallAdStrip* strip = screen->adStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(waitFor([&] { return strip->picturesShown() == 2; }));
+    EXPECT_EQ(strip->pageCount(), 2);
+    EXPECT_EQ(strip->currentPage(), 0);
     const int pages[] = {1, 0, 1, 0};
     for (int expected : pages) {
-        place.clock->advance(CallViewController::kAdPageMs);
-        EXPECT_EQ(screen->currentAdPage(), expected);
+        place.clock->advance(AdPager::kTurnMs);
+        EXPECT_EQ(strip->currentPage(), expected);
     }
     screen->callBack();
     settle();
@@ -56,19 +61,37 @@ TEST(CallScreenAds, StripPagesForthAndBackEveryFiveSecondsAndStopsWithTheScreen)
 
 namespace {
 
-TEST(CallScreenAds, AHugeAnnouncedCountIsBoundedAndTheIndicatorShowsTheBoundedPages) {
-    CallPlace place;
-    Common::callWithNumber("13800138000", "张三", 0);
-    CallViewController* screen = place.openScreen();
-    ASSERT_NE(screen, nullptr);
-    screen->requestAdvSuccess("<root><ret><code>0</code><adtotal>2000000000</adtotal></ret></root>");
-    EXPECT_EQ(screen->adPageCount(), CallViewController::kMaxAdPages);
-    auto* dots = screen->view()->findChild<platform::ui::PageControl*>();
-    ASSERT_NE(dots, nullptr);
-    EXPECT_EQ(dots->numberOfPages(), CallViewController::kMaxAdPages);
-    EXPECT_EQ(dots->currentPage(), 0);
-    screen->callBack();
-    settle();
+// The ad reply as the strip reads it, no screen around it.
+TEST(CallAdStrip, ReplyTable) {
+    struct Case {
+        const char* reply;
+        int pages;  // announced pages the strip takes; 0: no strip shown
+    } cases[] = {
+        {"<root><ret><code>0</code><adtotal>2</adtotal></ret></root>", 2},
+        {"<root><ret><code>0</code><adtotal>2000000000</adtotal></ret></root>", AdPager::kMaxPages},
+        {"<root><ret><code>1</code><adtotal>2</adtotal></ret></root>", 0},
+        {"<root><ret><code>0</code><adtotal>0</adtotal></ret></root>", 0},
+        {"<root><ret><code>0</code>", 0},  // unreadable
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        platform::ui::ScopedManualScheduler clock;
+        QWidget background;
+        services::HttpForAgent ads;
+        platform::ui::ImageLoader images;
+        CallAdStrip strip(&background, ads, images);
+        strip.requestAdvSuccess(c.reply);
+        EXPECT_EQ(strip.pageCount(), c.pages);
+        auto* dots = background.findChild<platform::ui::PageControl*>();
+        if (c.pages == 0) {
+            EXPECT_EQ(dots, nullptr);
+            continue;
+        }
+        ASSERT_NE(dots, nullptr);
+        EXPECT_EQ(dots->numberOfPages(), c.pages);
+        EXPECT_EQ(dots->currentPage(), 0);
+        strip.stop();
+    }
 }
 
 }  // namespace

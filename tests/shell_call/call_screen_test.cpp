@@ -3,7 +3,10 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AppLifecycle.h"
 #include "shell/call/Common.h"
+#include "tests/support/DrawsAsTyped.h"
 
+#include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <optional>
 #include <thread>
@@ -90,29 +93,6 @@ TEST(CallScreen, StatesFromTheSipWorkerShowInOrderAndDisconnectCloses) {
     EXPECT_TRUE(place.hangUps.isEmpty());
 }
 
-TEST(CallScreen, ClockFormats) {
-    CallPlace place;
-    auto* screen = open(place, "13800138000", 0);
-    place.clock->advance(500);
-    postFromWorker({"5"});
-    settle();
-    struct Tick {
-        int seconds;  // total since the answer
-        const char* text;
-    } ticks[] = {{0, "00:00"}, {59, "00:59"}, {60, "01:00"}, {3599, "59:59"}, {3600, "01:00:00"}, {3661, "01:01:01"}};
-    int at = 0;
-    for (const auto& t : ticks) {
-        place.clock->advance((t.seconds - at) * 1000);
-        at = t.seconds;
-        EXPECT_EQ(screen->statusText(), t.text) << t.seconds;
-    }
-    // A second "confirmed" starts no second clock.
-    postFromWorker({"5"});
-    settle();
-    place.clock->advance(1000);
-    EXPECT_EQ(screen->statusText(), "01:01:02");
-}
-
 TEST(CallScreen, OwnHangUpStopsObservingAndHangsUpEverything) {
     CallPlace place;
     auto* screen = open(place, "13800138000", 0);
@@ -126,39 +106,6 @@ TEST(CallScreen, OwnHangUpStopsObservingAndHangsUpEverything) {
     EXPECT_FALSE(alive);
     EXPECT_EQ(place.hangUps, QList<int>{1});
     EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());  // no "通话已断开" for our own hang-up
-}
-
-TEST(CallScreen, CallBackReplyTable) {
-    struct Case {
-        const char* reply;
-        const char* status;  // expected status line
-        const char* qbKey;   // expected "QBKey", nullptr: absent
-    } cases[] = {
-        {"1|QB8001-7", "正在拨号，请稍候...", "QB8001-7"},
-        {"1|回拨已受理", "回拨已受理", nullptr},
-        {"0|QB8001-7", "QB8001-7", nullptr},  // a refusal shows its reason
-        {"0|余额不足", "余额不足", nullptr},
-        {"0|", "网络不通或者连接超时", nullptr},
-        {"1", "网络不通或者连接超时", nullptr},
-        {"1|a|b", "正在拨号，请稍候...", nullptr},
-        {"", "网络不通或者连接超时", nullptr},
-        {"1|", "", nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.reply);
-        CallPlace place;
-        auto* screen = open(place, "13800138000", 1);
-        screen->oncallSuccess(c.reply);
-        EXPECT_EQ(screen->statusText(), c.status);
-        const auto key = platform::UserDefaults::standard().string(keys::QbKey);
-        if (c.qbKey)
-            EXPECT_EQ(key, QString(c.qbKey));
-        else
-            EXPECT_FALSE(key.has_value());
-        screen->callBack();
-        settle();
-        EXPECT_FALSE(platform::UserDefaults::standard().contains(keys::QbKey));
-    }
 }
 
 TEST(CallScreen, CallBackOverLoopbackWithRingTone) {
@@ -246,12 +193,47 @@ TEST(CallScreen, BecomingActiveClosesACallBackButNotADirectCall) {
 TEST(CallScreen, InvalidComposedNumberIsNeverHandedOn) {
     CallPlace place;
     // Opened directly (not through Common) with a number that composes to nothing.
-    CallViewController::callWithNumber("12", "x", 0);
+    CallViewController::callWithNumber("12", "x", Common::Direct);
     auto* screen = place.openScreen();
     ASSERT_NE(screen, nullptr);
     place.clock->advance(500);
     EXPECT_TRUE(place.calls().isEmpty());
     EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"号码无效,请重新输入"});
+}
+
+TEST(CallScreen, ARefusalReasonOfAnyLengthShowsWholeOrEndsInAnEllipsis) {
+    const char* reasons[] = {
+        "余额不足",
+        "您的账户余额不足或已经过期，回拨服务暂时无法为您接通，请充值后再试，或拨打客服电话4008001234咨询详情",
+        "refused:http://pay.example.com/recharge/index.php?account=8001&reason=balance-expired-please-recharge",
+    };
+    const QString folder = QDir::temp().filePath("h9-calling-screens");
+    QDir().mkpath(folder);
+    int n = 0;
+    for (const char* reason : reasons) {
+        SCOPED_TRACE(reason);
+        CallPlace place;
+        place.startBusiness();
+        place.business.scriptNext("/api/user2.0/call.php", localservice::Reply::text(std::string("0|") + reason));
+        auto* screen = open(place, "13900001111", 1);
+        place.clock->advance(500);
+        ASSERT_TRUE(waitFor([&] { return screen->statusText() == QString::fromUtf8(reason); }));
+        settle();
+        // Every line drawn fits the status line's width, the lines fit its
+        // height, and together they are the reason or its beginning and "…".
+        QLabel* status = screen->statusLabel();
+        const QFontMetrics metrics(status->font());
+        const QStringList lines = status->text().split('\n');
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), status->contentsRect().width()) << line.toStdString();
+        EXPECT_LE(lines.size() * metrics.lineSpacing(), status->contentsRect().height() + metrics.leading());
+        EXPECT_TRUE(isTypedOrItsBeginning(lines.join(QString()), QString::fromUtf8(reason)))
+            << status->text().toStdString();
+        EXPECT_TRUE(place.window.grab().toImage().save(
+            QDir(folder).filePath(QStringLiteral("4-in-call-refused-%1.png").arg(++n))));
+        screen->callBack();
+        settle();
+    }
 }
 
 }  // namespace

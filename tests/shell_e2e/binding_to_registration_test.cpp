@@ -15,6 +15,7 @@
 #include "shell/account/BangDing_ViewControl.h"
 #include "shell/app/AppDelegate.h"
 #include "program/assembly/MainTabsAssembly.h"
+#include "program/engine/EngineAssembly.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordListViewController.h"
@@ -75,6 +76,7 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
     ASSERT_TRUE(port8881.start(host, 8881));
     ASSERT_TRUE(sip.start());
 
+    EngineAssembly::install();
     MainTabsAssembly::install();
     {
         AppDelegate app;

@@ -11,8 +11,7 @@
 #include "services/db/BrevinDAO.h"
 #include "services/state/Clock.h"
 #include "services/state/GlobalVar.h"
-#include "engine/app/pjsua_app_callback.h"
-#include "program/engine/CallEngine.h"
+#include "shell/engineport/CallEngine.h"
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
@@ -33,7 +32,8 @@
 // Records the engine calls the screen makes, in order.
 struct RecordingEngine {
     std::vector<std::string> calls;
-    std::vector<std::unique_ptr<PjsuaAppCallback>> observers;
+    // One entry for each observer the engine was handed.
+    std::vector<int> observers;
 
     void install() {
         CallEngine f;
@@ -43,17 +43,13 @@ struct RecordingEngine {
         f.setSipAccount = [this](const char* user, const char* password) {
             calls.push_back("account " + std::string(user) + " " + std::string(password));
         };
-        f.setCallback = [this](PjsuaAppCallback* callback) {
-            calls.push_back(callback && !observers.empty() && callback == observers.back().get() ? "callback new"
-                                                                                                 : "callback other");
+        f.setNewObserver = [this] {
+            observers.push_back(static_cast<int>(observers.size()));
+            calls.push_back("callback new");
         };
         f.startPjsua = [this] {
             calls.push_back("start");
             return 0;
-        };
-        f.newObserver = [this] {
-            observers.push_back(std::make_unique<PjsuaAppCallback>());
-            return observers.back().get();
         };
         CallEngine::install(f);
     }

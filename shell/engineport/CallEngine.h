@@ -1,23 +1,22 @@
 #pragma once
 #include <functional>
 
-class PjsuaAppCallback;
-
-// The telephony engine as every screen reaches it: one table of operations.
-// The program's assembly installs the engine's own functions; screen tests
-// install recording fakes. Without an installed table nothing reaches an
-// engine: a start reports failure, a call is not placed (and says so in the
-// log), the rest does nothing, so the screens run without an engine linked.
+// The telephony engine as the screens reach it: one table of operations.
+// The program installs the engine's own functions (and the observer it
+// creates); screen tests install recording fakes. Without an installed
+// table nothing reaches an engine: a start reports failure, a call is not
+// placed (and says so in the log), the rest does nothing, so the screens
+// run without an engine linked.
 struct CallEngine {
     std::function<void(const char* host, int port)> setSipServer;
     std::function<void(const char* user, const char* password)> setSipAccount;
-    std::function<void(PjsuaAppCallback* callback)> setCallback;
+    // Hands the engine a new observer of the program's making, which lives
+    // as long as the process; called once per complete account.
+    std::function<void()> setNewObserver;
     std::function<int()> startPjsua;
     std::function<void(const char* number)> makeCall;
     std::function<void(int all)> hangupCall;
     std::function<int()> stopPjsua;
-    // The application's observer; created once per complete account, never freed.
-    std::function<PjsuaAppCallback*()> newObserver;
 
     // A copy of the table, so an operation may install another table.
     static CallEngine current();

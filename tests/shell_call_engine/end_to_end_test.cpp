@@ -1,7 +1,7 @@
 // A direct call from the dial pad through the real engine to the test SIP
 // service, which rings, answers and echoes the audio; then hang-up and the
 // call in the history.
-#include "CallPlace.h"
+#include "tests/shell_call/CallPlace.h"
 
 #include "engine/app/pjsua_app_callback.h"
 #include "engine/media/test_sound_device.h"
@@ -10,7 +10,7 @@
 #include "localservice/sip/SipCallPeer.h"
 #include "localservice/sip/SipTestService.h"
 #include "platform/ui/ActionSheet.h"
-#include "program/assembly/MainTabsAssembly.h"
+#include "program/engine/EngineAssembly.h"
 #include "shell/call/Common.h"
 
 #include <QPushButton>
@@ -37,7 +37,7 @@ double tonePower(const std::vector<std::int16_t>& samples, double freq) {
 
 TEST(EndToEnd, DirectCallFromTheSheetThroughTheEngineEchoedAndHungUp) {
     CallPlace place;
-    MainTabsAssembly::installEngine();  // the real engine this time
+    EngineAssembly::install();  // the real engine this time
 
     sipservice::SipTestService service{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     service.addAccount(kUser, kPassword);

@@ -1,6 +1,4 @@
-#include "program/engine/CallEngine.h"
-
-#include "engine/app/pjsua_app_callback.h"
+#include "shell/engineport/CallEngine.h"
 
 #include <QtGlobal>
 #include <mutex>
@@ -12,12 +10,11 @@ std::mutex g_mutex;
 CallEngine withFallbacks(CallEngine e) {
     if (!e.setSipServer) e.setSipServer = [](const char*, int) {};
     if (!e.setSipAccount) e.setSipAccount = [](const char*, const char*) {};
-    if (!e.setCallback) e.setCallback = [](PjsuaAppCallback*) {};
+    if (!e.setNewObserver) e.setNewObserver = [] {};
     if (!e.startPjsua) e.startPjsua = [] { return -1; };
     if (!e.makeCall) e.makeCall = [](const char*) { qWarning("no telephony engine installed; call not placed"); };
     if (!e.hangupCall) e.hangupCall = [](int) {};
     if (!e.stopPjsua) e.stopPjsua = [] { return 0; };
-    if (!e.newObserver) e.newObserver = [] { return new PjsuaAppCallback; };
     return e;
 }
 

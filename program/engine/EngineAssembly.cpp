@@ -1,0 +1,18 @@
+#include "program/engine/EngineAssembly.h"
+
+#include "engine/app/pjsua_app_callback.h"
+#include "program/observer/PjsuaAppObserver.h"
+#include "shell/engineport/CallEngine.h"
+
+void EngineAssembly::install() {
+    CallEngine engine;
+    engine.setSipServer = [](const char* host, int port) { app_set_sip_server(host, port); };
+    engine.setSipAccount = [](const char* user, const char* password) { app_set_sip_account(user, password); };
+    // Never freed: the engine may report to it until the process ends.
+    engine.setNewObserver = [] { app_set_callback(new PjsuaAppObserver); };
+    engine.startPjsua = [] { return app_start_pjsua(); };
+    engine.makeCall = [](const char* number) { app_make_call(number); };
+    engine.hangupCall = [](int all) { app_hangup_call(all); };
+    engine.stopPjsua = [] { return app_stop_pjsua(); };
+    CallEngine::install(engine);
+}
