@@ -42,28 +42,29 @@ SipHeaderId compact(char c) {
 
 constexpr SipHeaderTraits kTraits[] = {
     // told                  once   key    n-addr quoting numeric
-    {nullptr, false, false, false, false, false},                // Other
-    {"Via", false, true, false, true, false},                    // Via
-    {"From", true, true, true, true, false},                     // From
-    {"To", true, true, true, true, false},                       // To
-    {"Call-ID", true, true, false, false, false},                // CallId
-    {"CSeq", true, true, false, false, false},                   // CSeq
-    {"Contact", false, false, true, true, false},                // Contact
-    {"Content-Length", true, false, false, false, true},         // ContentLength
-    {"Content-Type", true, false, false, true, false},           // ContentType
-    {"Content-Encoding", false, false, false, false, false},     // ContentEncoding
-    {"Max-Forwards", true, false, false, false, true},           // MaxForwards
-    {"Expires", false, false, false, false, true},               // Expires
-    {"Min-Expires", false, false, false, false, true},           // MinExpires
-    {"Route", false, false, true, true, false},                  // Route
-    {"Record-Route", false, false, true, true, false},           // RecordRoute
-    {"Reply-To", false, false, true, true, false},               // ReplyTo
-    {"Subject", false, false, false, false, false},              // Subject
-    {"Supported", false, false, false, false, false},            // Supported
-    {nullptr, false, false, false, true, false},                 // Authorization
-    {nullptr, false, false, false, true, false},                 // ProxyAuthorization
-    {nullptr, false, false, false, true, false},                 // WwwAuthenticate
-    {nullptr, false, false, false, true, false},                 // ProxyAuthenticate
+    {nullptr, false, false, false, false, false},             // Other
+    {"Via", false, true, false, true, false},                 // Via
+    {"From", true, true, true, true, false},                  // From
+    {"To", true, true, true, true, false},                    // To
+    {"Call-ID", true, true, false, false, false},             // CallId
+    {"CSeq", true, true, false, false, false},                // CSeq
+    {"Contact", false, false, true, true, false},             // Contact
+    {"Content-Length", true, false, false, false, true},      // ContentLength
+    {"Content-Type", true, false, false, true, false},        // ContentType
+    {"Content-Encoding", false, false, false, false, false},  // ContentEncoding
+    {"Max-Forwards", true, false, false, false, true},        // MaxForwards
+    {"Expires", false, false, false, false, true},            // Expires
+    {"Min-Expires", false, false, false, false, true},        // MinExpires
+    {"Route", false, false, true, true, false},               // Route
+    {"Record-Route", false, false, true, true, false},        // RecordRoute
+    {"Reply-To", false, false, true, true, false},            // ReplyTo
+    {"Subject", false, false, false, false, false},           // Subject
+    {"Supported", false, false, false, false, false},         // Supported
+    {nullptr, false, false, false, true, false},              // Authorization
+    {nullptr, false, false, false, true, false},              // ProxyAuthorization
+    {nullptr, false, false, false, true, false},              // WwwAuthenticate
+    {nullptr, false, false, false, true, false},              // ProxyAuthenticate
+    {nullptr, false, false, false, false, false},             // UserAgent
 };
 static_assert(sizeof kTraits / sizeof kTraits[0] == static_cast<size_t>(SipHeaderId::Count));
 
@@ -106,6 +107,8 @@ SipHeaderId sip_header_id(std::string_view name) {
         return if_named(name, "reply-to", SipHeaderId::ReplyTo);
     case 9:
         return if_named(name, "supported", SipHeaderId::Supported);
+    case 10:
+        return if_named(name, "user-agent", SipHeaderId::UserAgent);
     case 11:
         return if_named(name, "min-expires", SipHeaderId::MinExpires);
     case 12:

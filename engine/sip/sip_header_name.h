@@ -28,6 +28,7 @@ enum class SipHeaderId : std::uint8_t {
     ProxyAuthorization,
     WwwAuthenticate,
     ProxyAuthenticate,
+    UserAgent,
     Count
 };
 

@@ -1,7 +1,8 @@
 #include "engine/sip/sip_header_section.h"
 
 #include <array>
-#include <cstring>
+
+#include "engine/sip/sip_byte_scan.h"
 
 namespace {
 
@@ -21,13 +22,8 @@ std::string_view trimmed(std::string_view s) {
 // the end of the input.
 bool next_line(const char* data, size_t len, size_t* pos, std::string_view* line, bool* had_end) {
     if (*pos >= len) return false;
-    const char* from = data + *pos;
-    const size_t rest = len - *pos;
-    const void* cr = std::memchr(from, '\r', rest);
-    const size_t before_cr = cr ? static_cast<const char*>(cr) - from : rest;
-    const void* lf = std::memchr(from, '\n', before_cr);
-    size_t i = *pos + (lf ? static_cast<const char*>(lf) - from : before_cr);
-    *line = std::string_view(from, i - *pos);
+    size_t i = *pos + sip_byte_scan::line_end(data + *pos, len - *pos);
+    *line = std::string_view(data + *pos, i - *pos);
     *had_end = i < len;
     if (i < len && data[i] == '\r' && i + 1 < len && data[i + 1] == '\n')
         i += 2;
@@ -67,7 +63,6 @@ SipHeaderLines::SipHeaderLines(const char* data, size_t len) {
     body_offset_ = len;
     if (line.empty()) return;
     start_line_ = line;
-    fields_.reserve(16);
     bool last_is_field = false;   // whether a fold continues a kept field
     bool last_is_joined = false;  // whether the last field's value is in joined_
     while (next_line(data, len, &pos, &line, &had_end)) {
@@ -82,7 +77,7 @@ SipHeaderLines::SipHeaderLines(const char* data, size_t len) {
             if (last_is_field) {
                 const std::string_view more = trimmed(line);
                 if (more.empty()) continue;
-                std::string_view& value = fields_.back().value;
+                std::string_view& value = fields_[count_ - 1].value;
                 if (!last_is_joined) {
                     // A joined value is never longer than its lines.
                     if (joined_.capacity() < len) joined_.reserve(len);
@@ -94,7 +89,7 @@ SipHeaderLines::SipHeaderLines(const char* data, size_t len) {
                 if (!value.empty()) joined_ += ' ';
                 joined_.append(more);
                 value = std::string_view(value.data(), joined_.data() + joined_.size() - value.data());
-            } else if (fields_.empty() && *fault_ == '\0') {
+            } else if (count_ == 0 && *fault_ == '\0') {
                 fault_ = "Malformed Start Line";
             }
             continue;
@@ -110,18 +105,27 @@ SipHeaderLines::SipHeaderLines(const char* data, size_t len) {
             continue;
         }
         const std::string_view name = line.substr(0, name_end);
-        fields_.push_back(SipHeaderLine{name, trimmed(line.substr(colon + 1)), sip_header_id(name)});
+        add(SipHeaderLine{name, trimmed(line.substr(colon + 1)), sip_header_id(name)});
         last_is_field = true;
         last_is_joined = false;
     }
 }
 
+void SipHeaderLines::add(const SipHeaderLine& line) {
+    if (fields_ == inline_ && count_ < kInline) {
+        inline_[count_++] = line;
+        return;
+    }
+    if (fields_ == inline_) spill_.assign(inline_, inline_ + count_);
+    spill_.push_back(line);
+    fields_ = spill_.data();
+    ++count_;
+}
+
 SipHeaderSection::SipHeaderSection(const char* data, size_t len) {
     const SipHeaderLines lines(data, len);
     start_line_ = lines.start_line();
-    fields_.reserve(lines.fields().size());
-    for (const SipHeaderLine& f : lines.fields())
-        fields_.push_back(SipHeaderField{std::string(f.name), std::string(f.value)});
+    for (const SipHeaderLine& f : lines) fields_.push_back(SipHeaderField{std::string(f.name), std::string(f.value)});
     ended_ = lines.ended();
     body_offset_ = lines.body_offset();
     fault_ = lines.fault();

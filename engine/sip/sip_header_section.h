@@ -14,9 +14,9 @@
 // One header as read, pointing into the message (or, for a folded value,
 // into the reading's own storage).
 struct SipHeaderLine {
-    std::string_view name;   // as written, without the blanks before the colon
-    std::string_view value;  // folded lines joined by one space, blanks trimmed
-    SipHeaderId id;          // the name, looked up once
+    std::string_view name;                // as written, without the blanks before the colon
+    std::string_view value;               // folded lines joined by one space, blanks trimmed
+    SipHeaderId id = SipHeaderId::Other;  // the name, looked up once
 };
 
 // The reading itself; it copies nothing but folded values, and lives no
@@ -30,7 +30,9 @@ public:
     SipHeaderLines& operator=(const SipHeaderLines&) = delete;
 
     std::string_view start_line() const { return start_line_; }
-    const std::vector<SipHeaderLine>& fields() const { return fields_; }
+    // The headers in their order.
+    const SipHeaderLine* begin() const { return fields_; }
+    const SipHeaderLine* end() const { return fields_ + count_; }
     // Whether an empty line ended the headers.
     bool ended() const { return ended_; }
     // Offset of the first body byte (the length of the input without an end).
@@ -40,8 +42,15 @@ public:
     const char* fault() const { return fault_; }
 
 private:
+    void add(const SipHeaderLine& line);
+
     std::string_view start_line_;
-    std::vector<SipHeaderLine> fields_;
+    // A message's headers fit here; more go to spill_.
+    static constexpr size_t kInline = 32;
+    SipHeaderLine inline_[kInline];
+    std::vector<SipHeaderLine> spill_;
+    SipHeaderLine* fields_ = inline_;
+    size_t count_ = 0;
     // Folded values, joined; sized once so that the views stay put.
     std::string joined_;
     bool ended_ = false;

@@ -1,7 +1,9 @@
 #include "engine/sip/sip_header_value_check.h"
 
 #include <array>
+#include <cstdint>
 
+#include "engine/sip/sip_byte_scan.h"
 #include "engine/sip/sip_header_section.h"
 
 namespace {
@@ -39,6 +41,25 @@ std::string told(std::string_view what, SipHeaderId id, std::string_view name) {
     return out;
 }
 
+// Offset of the first byte from `i` on that the check must look at (a
+// control character or markup), or the value's size.
+size_t next_notable(std::string_view v, size_t i) {
+    using namespace sip_byte_scan;
+    while (i + 8 <= v.size()) {
+        const std::uint64_t w = word_at(v.data() + i);
+        if (has_below(w, 0x20) | has_byte(w, 0x7f) | has_byte(w, '"') | has_byte(w, '\\') | has_byte(w, '<') |
+            has_byte(w, '>')) {
+            // A tab is below 0x20 too, and plain.
+            for (const size_t word_end = i + 8; i < word_end; ++i)
+                if (kCharClass[static_cast<unsigned char>(v[i])] != 0) return i;
+            continue;
+        }
+        i += 8;
+    }
+    while (i < v.size() && kCharClass[static_cast<unsigned char>(v[i])] == 0) ++i;
+    return i;
+}
+
 // Checks a value's characters, quoted strings and angle brackets. With `out`
 // it also writes the text libosip2 gets: a NUL escaped in a quoted string
 // (legal, RFC 3261 quoted-pair) is taken out, since libosip2's strings end at
@@ -46,30 +67,28 @@ std::string told(std::string_view what, SipHeaderId id, std::string_view name) {
 std::string scan_value(SipHeaderId id, std::string_view name, std::string_view value, std::string* out,
                        bool* escaped_nul) {
     const SipHeaderTraits& traits = sip_header_traits(id);
-    if (out == nullptr) {
-        // Most values hold no quote, backslash or angle bracket: only their
-        // characters need a look.
-        unsigned char seen = 0;
-        for (const char c : value) seen |= kCharClass[static_cast<unsigned char>(c)];
-        if ((seen & kMarkup) == 0) return (seen & kControl) ? told("Control Character in ", id, name) : std::string();
-    }
     // A Call-ID is a word, in which quotes, backslashes and brackets are
     // plain characters.
     const bool structured = id != SipHeaderId::CallId;
     bool quoted = false;
     int angles = 0;
-    for (size_t i = 0; i < value.size(); ++i) {
+    for (size_t i = 0;;) {
+        const size_t notable = next_notable(value, i);
+        if (out) out->append(value.substr(i, notable - i));
+        i = notable;
+        if (i >= value.size()) break;
         const unsigned char c = static_cast<unsigned char>(value[i]);
         if (structured && quoted && c == '\\' && i + 1 < value.size()) {
             if (value[i + 1] == '\0')
                 *escaped_nul = true;
             else if (out)
                 out->append(value.substr(i, 2));
-            ++i;
+            i += 2;
             continue;
         }
         if (control(c)) return told("Control Character in ", id, name);
         if (out) *out += static_cast<char>(c);
+        ++i;
         if (!structured) continue;
         if (c == '"')
             quoted = !quoted;

@@ -77,16 +77,78 @@ SipMsgPtr osip_start(const SipStartLine& start, std::string_view uri, std::strin
     return msg;
 }
 
+using OsipSetter = int (*)(osip_message_t*, const char*);
+
+// libosip2's own reader of a header it knows, as its table of names would
+// pick it; null where the name alone does not settle it (an unknown name is
+// kept by its lowered spelling, a list may be split at commas; a Route that
+// its reader refuses is dropped, not refused, on that way).
+OsipSetter osip_setter(SipHeaderId id) {
+    switch (id) {
+    case SipHeaderId::Via:
+        return &osip_message_set_via;
+    case SipHeaderId::From:
+        return &osip_message_set_from;
+    case SipHeaderId::To:
+        return &osip_message_set_to;
+    case SipHeaderId::CallId:
+        return &osip_message_set_call_id;
+    case SipHeaderId::CSeq:
+        return &osip_message_set_cseq;
+    case SipHeaderId::Contact:
+        return &osip_message_set_contact;
+    case SipHeaderId::ContentLength:
+        return &osip_message_set_content_length;
+    case SipHeaderId::ContentType:
+        return &osip_message_set_content_type;
+    default:
+        return nullptr;
+    }
+}
+
+// Headers libosip2 does not know and keeps as they are, by their lowered name.
+bool osip_keeps_as_text(SipHeaderId id) {
+    switch (id) {
+    case SipHeaderId::MaxForwards:
+    case SipHeaderId::Expires:
+    case SipHeaderId::MinExpires:
+    case SipHeaderId::ReplyTo:
+    case SipHeaderId::Subject:
+    case SipHeaderId::Supported:
+    case SipHeaderId::UserAgent:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Hands one header to libosip2; false when its grammar refuses the value.
 // `scratch` holds the NUL-terminated copies libosip2 reads (and lowers the
-// name of) in place.
-bool osip_take(osip_message_t* msg, std::string_view name, std::string_view value, std::string* scratch) {
-    scratch->assign(name);
+// name of) in place. A known header with one value goes straight to its
+// reader, and one it does not know straight to its list of other headers:
+// where libosip2's own dispatch on the name would send them.
+bool osip_take(osip_message_t* msg, const SipHeaderLine& f, std::string_view value, std::string* scratch) {
+    const bool one_value = value.find(',') == std::string_view::npos;
+    const OsipSetter setter = osip_setter(f.id);
+    if (setter != nullptr && one_value) {
+        scratch->assign(value);
+        return setter(msg, scratch->c_str()) >= 0;
+    }
+    scratch->assign(f.name);
+    if (osip_keeps_as_text(f.id) && one_value) {
+        for (char& c : *scratch)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        scratch->push_back('\0');
+        scratch->append(value);
+        // libosip2's own way here takes the header whatever the outcome.
+        osip_message_set_header(msg, scratch->c_str(), scratch->c_str() + f.name.size() + 1);
+        return true;
+    }
     scratch->push_back('\0');
     scratch->append(value);
     scratch->push_back('\0');
     char* text = scratch->data();
-    return osip_message_set_multiple_header(msg, text, text + name.size() + 1) >= 0;
+    return osip_message_set_multiple_header(msg, text, text + f.name.size() + 1) >= 0;
 }
 
 }  // namespace
@@ -106,9 +168,8 @@ SipReadResult sip_msg_read(const char* data, size_t len) {
         r.fault = "Malformed Start Line";
         return r;
     }
-    // One buffer for every copy libosip2 needs: no copy is longer than the message.
-    std::string scratch;
-    scratch.reserve(len + 2);
+    // One buffer for every copy libosip2 needs, kept by the thread that reads.
+    thread_local std::string scratch;
     std::string fault = start.fault;
     SipMsgPtr msg = osip_start(start, start.uri, &scratch);
     if (!msg && request) {
@@ -129,7 +190,7 @@ SipReadResult sip_msg_read(const char* data, size_t len) {
     bool key_unreadable = false;
     std::uint32_t seen = 0;  // headers that come once, by id
     std::string unescaped;
-    for (const SipHeaderLine& f : section.fields()) {
+    for (const SipHeaderLine& f : section) {
         const SipHeaderTraits& traits = sip_header_traits(f.id);
         const bool via = f.id == SipHeaderId::Via;
         if (traits.once) {
@@ -143,7 +204,7 @@ SipReadResult sip_msg_read(const char* data, size_t len) {
         }
         std::string_view value;
         std::string bad = sip_check_header_value(f.id, f.name, f.value, &value, &unescaped);
-        if (bad.empty() && !value.empty() && !osip_take(msg.get(), f.name, value, &scratch))
+        if (bad.empty() && !value.empty() && !osip_take(msg.get(), f, value, &scratch))
             bad = "Bad " + std::string(sip_header_told_name(f.id, f.name)) + " Header";
         if (bad.empty()) continue;
         note(std::move(bad));
@@ -153,7 +214,7 @@ SipReadResult sip_msg_read(const char* data, size_t len) {
                                   : via && osip_list_size(&msg->vias) == 0 ? sip_via_first_tidied(f.value)
                                                                            : std::string();
         if (!plain.empty() && sip_check_header_value(f.id, f.name, plain, &value, &unescaped).empty() &&
-            osip_take(msg.get(), f.name, value, &scratch))
+            osip_take(msg.get(), f, value, &scratch))
             continue;
         // Past the top Via, a Via that cannot be read costs no answer.
         if (traits.key && !(via && osip_list_size(&msg->vias) > 0)) key_unreadable = true;

@@ -45,13 +45,15 @@ SipStartLine read_status_line(std::string_view line) {
 // its fault can be answered.
 SipStartLine read_request_line(std::string_view line) {
     SipStartLine s;
-    // The first two words and the last, and how many there are.
+    // The first two words and the last, how many there are and whether a
+    // control character is among them, in one pass.
     std::string_view first, second, last;
     size_t words = 0;
+    bool has_control = false;
     for (size_t i = 0; i < line.size();) {
         while (i < line.size() && blank(line[i])) ++i;
         size_t e = i;
-        while (e < line.size() && !blank(line[e])) ++e;
+        while (e < line.size() && !blank(line[e])) has_control |= control(static_cast<unsigned char>(line[e++]));
         if (e > i) {
             const std::string_view w = line.substr(i, e - i);
             if (words == 0) first = w;
@@ -79,12 +81,9 @@ SipStartLine read_request_line(std::string_view line) {
                sip_uri_has_headers(uri)) {
         s.fault = "Headers in Request-URI";
     }
-    for (char c : line) {
-        if (control(static_cast<unsigned char>(c))) {
-            s.fault = "Malformed Request-Line";
-            uri = "sip:invalid";
-            break;
-        }
+    if (has_control) {
+        s.fault = "Malformed Request-Line";
+        uri = "sip:invalid";
     }
     s.readable = true;
     s.method = first;
