@@ -94,12 +94,12 @@ SipHeaderLines::SipHeaderLines(const char* data, size_t len) {
             }
             continue;
         }
-        const size_t colon = line.find(':');
-        size_t name_end = colon == std::string_view::npos ? 0 : colon;
-        while (name_end > 0 && blank(line[name_end - 1])) --name_end;
-        bool token = name_end > 0;
-        for (size_t i = 0; token && i < name_end; ++i) token = sip_is_token_char(line[i]);
-        if (!token) {
+        // A name is a token, then blanks may come before the colon.
+        size_t name_end = 0;
+        while (name_end < line.size() && sip_is_token_char(line[name_end])) ++name_end;
+        size_t colon = name_end;
+        while (colon < line.size() && blank(line[colon])) ++colon;
+        if (name_end == 0 || colon == line.size() || line[colon] != ':') {
             if (*fault_ == '\0') fault_ = "Malformed Header Line";
             last_is_field = false;
             continue;

@@ -18,7 +18,7 @@ namespace {
 char* osip_copy(std::string_view s) {
     char* out = static_cast<char*>(osip_malloc(s.size() + 1));
     if (out == nullptr) return nullptr;
-    std::memcpy(out, s.data(), s.size());
+    if (!s.empty()) std::memcpy(out, s.data(), s.size());
     out[s.size()] = '\0';
     return out;
 }
