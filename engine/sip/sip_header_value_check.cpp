@@ -8,20 +8,19 @@
 
 namespace {
 
-bool control(unsigned char c) {
+constexpr bool control(unsigned char c) {
     return (c < 0x20 && c != '\t') || c == 0x7f;
 }
 
-// What a character of a value asks of the check.
-constexpr unsigned char kControl = 1;
-constexpr unsigned char kMarkup = 2;  // quote, backslash, angle bracket
-constexpr std::array<unsigned char, 256> char_classes() {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = ((c < 0x20 && c != '\t') || c == 0x7f) ? kControl : 0;
-    for (unsigned char c : {'"', '\\', '<', '>'}) t[c] = kMarkup;
+// The characters the check looks at: control characters, and the quotes,
+// backslashes and angle brackets of the markup.
+constexpr std::array<bool, 256> notable_characters() {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = control(static_cast<unsigned char>(c));
+    for (unsigned char c : {'"', '\\', '<', '>'}) t[c] = true;
     return t;
 }
-constexpr std::array<unsigned char, 256> kCharClass = char_classes();
+constexpr std::array<bool, 256> kNotable = notable_characters();
 
 // A run of decimal digits, at most `max_len` of them; its value in `*out`.
 bool digits(std::string_view s, size_t max_len, unsigned long long* out) {
@@ -51,12 +50,12 @@ size_t next_notable(std::string_view v, size_t i) {
             has_byte(w, '>')) {
             // A tab is below 0x20 too, and plain.
             for (const size_t word_end = i + 8; i < word_end; ++i)
-                if (kCharClass[static_cast<unsigned char>(v[i])] != 0) return i;
+                if (kNotable[static_cast<unsigned char>(v[i])]) return i;
             continue;
         }
         i += 8;
     }
-    while (i < v.size() && kCharClass[static_cast<unsigned char>(v[i])] == 0) ++i;
+    while (i < v.size() && !kNotable[static_cast<unsigned char>(v[i])]) ++i;
     return i;
 }
 
