@@ -19,12 +19,17 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <time.h>
+
+#include <osipparser2/osip_message.h>
 
 #include "bench/engine_app/EngineStateWaiter.h"
 #include "engine/app/pjsua_app_callback.h"
 #include "engine/media/null_sound_device.h"
 #include "engine/pjsua/account_registration.h"
 #include "engine/pjsua/pjsua_call.h"
+#include "engine/scramble/ks_frame.h"
+#include "engine/sip/sip_msg.h"
 #include "engine/sip/sip_request.h"
 #include "engine/sip/sip_endpoint.h"
 #include "engine/sip/sip_transport_udp.h"
@@ -113,6 +118,117 @@ void BM_ReceiveScrambledRequestFromSocket(benchmark::State& state) {
     endpt.unregister_module(&sink);
 }
 BENCHMARK(BM_ReceiveScrambledRequestFromSocket);
+
+// A call's INVITE as a peer sends it: more headers, a body.
+std::string invite_request() {
+    const std::string sdp =
+        "v=0\r\no=- 3600 3600 IN IP4 127.0.0.1\r\ns=pjmedia\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+        "m=audio 4000 RTP/AVP 18 101\r\na=rtpmap:18 G729/8000\r\na=rtpmap:101 telephone-event/8000\r\n";
+    return "INVITE sip:13800138000@127.0.0.1:6060 SIP/2.0\r\n"
+           "Via: SIP/2.0/UDP 127.0.0.1:5060;rport;branch=z9hG4bKbenchinvite\r\n"
+           "Record-Route: <sip:127.0.0.1:5060;lr>\r\n"
+           "Max-Forwards: 70\r\n"
+           "From: \"Caller\" <sip:13900000000@127.0.0.1>;tag=abcdef\r\n"
+           "To: <sip:13800138000@127.0.0.1>\r\n"
+           "Contact: <sip:13900000000@127.0.0.1:5062>\r\n"
+           "Call-ID: 0123456789abcdef0123456789abcdef\r\n"
+           "CSeq: 1 INVITE\r\n"
+           "Allow: INVITE, ACK, BYE, CANCEL, UPDATE, INFO, OPTIONS\r\n"
+           "Supported: replaces, timer\r\n"
+           "User-Agent: bench peer\r\n"
+           "Content-Type: application/sdp\r\n"
+           "Content-Length: " +
+           std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+}
+
+std::string bench_request(int which) {
+    return which == 0 ? request(1) : invite_request();
+}
+
+// The floor the receive path is held to: the same datagram unwrapped and
+// given to libosip2's own parser, nothing checked and nothing dispatched.
+void unwrap_and_osip_parse(const ks_scramble_config& cfg, const std::vector<std::uint8_t>& frame,
+                           std::vector<std::uint8_t>* buf) {
+    std::memcpy(buf->data(), frame.data(), frame.size());
+    size_t pkt_len = 0;
+    ks_frame_unwrap(&cfg, buf->data(), frame.size(), &pkt_len);
+    osip_message_t* msg = nullptr;
+    osip_message_init(&msg);
+    osip_message_parse(msg, reinterpret_cast<const char*>(buf->data()), pkt_len);
+    benchmark::DoNotOptimize(msg);
+    osip_message_free(msg);
+}
+
+void BM_UnwrapAndOsipParse(benchmark::State& state) {
+    sip_parser_init_once();
+    ks_scramble_config cfg;
+    ks_scramble_set(&cfg, 1, kUser, kPassword);
+    const auto frame = sipservice::ksEncode(kUser, kPassword, bench_request(static_cast<int>(state.range(0))));
+    std::vector<std::uint8_t> buf(frame.size());
+    for (auto _ : state) unwrap_and_osip_parse(cfg, frame, &buf);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UnwrapAndOsipParse)->Arg(0)->Arg(1);
+
+double thread_cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// The engine's receive path (unframe, read, check, dispatch to a module that
+// takes the request) beside the floor above, in alternating batches of the
+// same run and counted in this thread's CPU time, so that both see the same
+// load of a shared machine. receive_vs_floor is the receive path's throughput
+// as a share of the floor's; the goal is at least 0.8. Argument 0 is the
+// MESSAGE of the benchmarks above, 1 an INVITE with a body.
+// Measured (Release, 8-core machine shared at a load of 25 to 35): 0.37 and
+// 0.44 when every header name was compared with every known name and the
+// start line parsed on its own; 0.84 and 0.91 (medians of five) since each
+// name is looked up once and libosip2 gets each piece once. The MESSAGE
+// alone: 6.5 us of CPU before, 3.0 us after.
+void BM_ReceivePathBesideParseFloor(benchmark::State& state) {
+    SipEndpoint endpt;
+    std::shared_ptr<SipUdpTransport> udp;
+    SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
+    udp_set_scramble(udp.get(), 1, kUser, kPassword);
+    ks_scramble_config cfg;
+    ks_scramble_set(&cfg, 1, kUser, kPassword);
+    long taken = 0;
+    pjsip_module sink;
+    sink.name = "bench-sink";
+    sink.on_rx_request = [&](pjsip_rx_data*) {
+        ++taken;
+        return true;
+    };
+    endpt.register_module(&sink);
+    const auto frame = sipservice::ksEncode(kUser, kPassword, bench_request(static_cast<int>(state.range(0))));
+    std::vector<std::uint8_t> buf(frame.size());
+    sockaddr_in src{};
+    src.sin_family = AF_INET;
+    constexpr int kBatch = 200;
+    double floor_ns = 0;
+    double receive_ns = 0;
+    for (auto _ : state) {
+        const double t0 = thread_cpu_ns();
+        for (int i = 0; i < kBatch; ++i) unwrap_and_osip_parse(cfg, frame, &buf);
+        const double t1 = thread_cpu_ns();
+        for (int i = 0; i < kBatch; ++i) {
+            std::memcpy(buf.data(), frame.data(), frame.size());
+            udp_on_read_complete(udp.get(), buf.data(), static_cast<long>(buf.size()), src);
+        }
+        const double t2 = thread_cpu_ns();
+        floor_ns += t1 - t0;
+        receive_ns += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations()) * kBatch;
+    state.counters["floor_ns"] = floor_ns / n;
+    state.counters["receive_ns"] = receive_ns / n;
+    state.counters["receive_vs_floor"] = receive_ns > 0 ? floor_ns / receive_ns : 0;
+    if (taken != static_cast<long>(n)) state.SkipWithError("requests lost");
+    endpt.unregister_module(&sink);
+}
+BENCHMARK(BM_ReceivePathBesideParseFloor)->Arg(0)->Arg(1);
 
 // Register (challenge, answer, 200) against the service with the worker
 // thread running, as the engine does.
@@ -373,6 +489,12 @@ private:
 // INVITEs were lost in the flood as well.
 // Goals: at least 99 % answered on a quiet machine, memory flat, no wait of
 // app_make_call above 20 ms.
+// Since each header name is read once (same machine at a load of 20 to 25,
+// 40k/s with the 8 MiB buffer): 79.2, 78.2, 80.5 % answered, against 67.3 and
+// 58.6 % for the reader before it in the same half hour. The SIP worker got
+// 0.70 of a core either way, so a request costs it about 22 us of CPU, most
+// of it in the kernel's sendto and recvfrom, against 30 us before: one idle
+// core keeps up with some 45,000 a second.
 void BM_OptionsFloodWhileCalling(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));
     const auto duration = std::chrono::seconds(state.range(1));

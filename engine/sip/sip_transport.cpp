@@ -5,12 +5,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
+// Written out by hand: every received request is stamped with its source,
+// and inet_ntop formats through sprintf.
 std::string sip_addr_host(const sockaddr_in& addr) {
-    char buf[INET_ADDRSTRLEN] = {0};
-    inet_ntop(AF_INET, &addr.sin_addr, buf, sizeof(buf));
-    return buf;
+    const std::uint32_t a = ntohl(addr.sin_addr.s_addr);
+    char buf[INET_ADDRSTRLEN];
+    size_t n = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned octet = (a >> shift) & 0xff;
+        if (octet >= 100) buf[n++] = static_cast<char>('0' + octet / 100);
+        if (octet >= 10) buf[n++] = static_cast<char>('0' + octet / 10 % 10);
+        buf[n++] = static_cast<char>('0' + octet % 10);
+        if (shift > 0) buf[n++] = '.';
+    }
+    return std::string(buf, n);
 }
 
 int sip_addr_port(const sockaddr_in& addr) {
