@@ -16,6 +16,7 @@
 #include "services/state/GlobalVar.h"
 #include "shell/app/AppDelegate.h"
 #include "program/assembly/MainTabsAssembly.h"
+#include "program/assembly/MainTabsParts.h"
 #include "program/walk/ScriptedWalk.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     services::IPDetector::installAsWanLookup();
     MainTabsAssembly::install();
     AppDelegate delegate;
+    delegate.setMainTabsMaker(&MainTabsParts::makeMainTabs);
     QString shots = optionValue(argc, argv, "--screenshots");
     if (shots.isEmpty()) shots = qEnvironmentVariable("PHONE_SCREENSHOT_DIR");
     std::unique_ptr<platform::ui::ScreenRecorder> recorder;

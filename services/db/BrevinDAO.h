@@ -36,10 +36,9 @@ public:
     BrevinDAO(const BrevinDAO&) = delete;
     BrevinDAO& operator=(const BrevinDAO&) = delete;
 
-    // Opens the file once it exists; true while a connection is open.
+    // Opens the file once it exists; true while a connection is open. The
+    // connection stays open until the instance goes away.
     bool setupDB();
-    // The connection stays open until the instance goes away.
-    void closeDB() {}
     static QString getColumnText(sqlite3_stmt* statement, int column);
 
     // Persons whose source equals the text (equals) or one of whose codes

@@ -15,6 +15,7 @@
 #include "shell/account/BangDing_ViewControl.h"
 #include "shell/app/AppDelegate.h"
 #include "program/assembly/MainTabsAssembly.h"
+#include "program/assembly/MainTabsParts.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordListViewController.h"
@@ -78,6 +79,7 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
     MainTabsAssembly::install();
     {
         AppDelegate app;
+        app.setMainTabsMaker(&MainTabsParts::makeMainTabs);
         app.didFinishLaunching();
         clock->advance(500);
         // The configuration names a VIP page, which the main tabs show.
