@@ -25,7 +25,8 @@ ViewController* MainTabsParts::makeMainTabs() {
     auto startup = std::make_unique<MainTabsStartup>(MainTabsStartup::Uses{
         settings, services::GlobalVar::sharedInstance(), CallEngine::current(), firstStart, &services::Clock::now});
     const QString file = QString::fromLatin1(keys::files::MainDb);
-    EditableDatabase database(services::GlobalVar::getFilePath(file), QDir(platform::Paths::bundleDir()).filePath(file));
+    EditableDatabase database(services::GlobalVar::getFilePath(file),
+                              QDir(platform::Paths::bundleDir()).filePath(file));
     auto index = std::make_unique<FirstUseIndex>(std::move(database), BrevinDAO::sharedInstance());
     return new ViewController(std::move(startup), std::move(index));
 }
@@ -52,7 +53,8 @@ MoreViewController* MainTabsParts::makeMoreTab() {
                               if (!main || main->sipphone().isEmpty()) return;
                               CallEngine::current().stopPjsua();
                           },
-                          settings, [] {
+                          settings,
+                          [] {
                               if (AppDelegate* app = AppDelegate::shared()) app->logout();
                           }});
     return new MoreViewController(std::move(screens), std::move(logout), ServiceLinks(settings));

@@ -26,7 +26,7 @@ public:
     struct Row {
         QString title;
         Command command;
-        int pageType = 0;                                   // InfoPage only
+        int pageType = 0;                                    // InfoPage only
         MoreScreens::Screen screen = MoreScreens::AreaCode;  // Push only
     };
     using Sections = QList<QList<Row>>;

@@ -10,13 +10,9 @@ SignedRequest MessageRequest::request(int type) {
     const QString softId = BusinessRequest::softId();
     const QString typeText = QString::number(type);
     auto form = SignedRequest::business(QStringLiteral("getmsg.php"));
-    form.field(QStringLiteral("mobile"), mobile)
-        .field(QStringLiteral("softid"), softId)
-        .field(QStringLiteral("type"), typeText)
-        .signature({mobile, typeText, softId})
-        .multiAgent()
-        .apn()
-        .version();
+    const std::pair<const char*, QString> fields[] = {{"mobile", mobile}, {"softid", softId}, {"type", typeText}};
+    for (const auto& [name, value] : fields) form.field(QString::fromLatin1(name), value);
+    form.signature({mobile, typeText, softId}).multiAgent().apn().version();
     return form;
 }
 

@@ -43,11 +43,11 @@ void UpgradeOffer::answered(const platform::HttpResponse& response) {
     link_ = outcome.link;
     if (onAnswer_) onAnswer_(Answer::Offered);
     if (hours_ == Hours::UpdateHoursOnly && !ServerNotice::isUpdateHour(clock_().time().hour())) return;
-    auto* alert = new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"),
-                                              QString(), {QStringLiteral("确定"), QStringLiteral("取消")},
-                                              [this](int index) {
-                                                  if (index == 0) accept();
-                                              });
+    auto* alert =
+        new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"), QString(),
+                                    {QStringLiteral("确定"), QStringLiteral("取消")}, [this](int index) {
+                                        if (index == 0) accept();
+                                    });
     alert->setTag(kAlertTag);
     delete alert_.data();
     alert_ = alert;

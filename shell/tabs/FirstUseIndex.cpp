@@ -16,7 +16,8 @@ public:
     void start() {
         worker_ = std::thread([this] {
             dao_.initBrevinData(this);
-            QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { finish(); }, Qt::QueuedConnection);
         });
     }
 

@@ -1,12 +1,15 @@
 // The More tab's collaborators, each without the tab: the addresses it
-// opens, the log-out, the balance query and the information page text.
+// opens, the log-out, the balance query, the menu and the page text.
 #include "MorePlace.h"
 
 #include "screens/more/AccountLogout.h"
 #include "screens/more/BalanceQuery.h"
 #include "screens/more/BalanceText.h"
 #include "screens/more/InfoPageRequest.h"
+#include "screens/more/MoreMenu.h"
 #include "screens/more/ServiceLinks.h"
+
+#include <QMap>
 
 namespace {
 
@@ -15,25 +18,21 @@ platform::UserDefaults& defaults() {
 }
 
 TEST(ServiceLinksTable, WebsiteAddressGetsASchemeOnlyWhenItHasNoneAndItsAmpersands) {
-    struct Case {
-        const char* stored;
-        const char* opened;
-    } cases[] = {
-        {"www.example.com", "http://www.example.com"},
-        {"http://www.example.com/a", "http://www.example.com/a"},
-        {"https://x", "https://x"},
-        {"HTTPS://x", "HTTPS://x"},
-        // The configuration reply stored every "&" as "$".
-        {"www.example.com/a?b=1$c=2", "http://www.example.com/a?b=1&c=2"},
-        {"http://x/?a=1$b=2$c=3", "http://x/?a=1&b=2&c=3"},
-    };
     MorePlace place;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored);
-        defaults().setString("webAdd", c.stored);
-        EXPECT_EQ(ServiceLinks(defaults()).website(), QString(c.opened));
-        EXPECT_EQ(defaults().string("webAdd"), QString(c.stored));  // the stored value stays as it came
-    }
+    // The address opened for a stored "webAdd"; the stored value stays as it came.
+    auto opened = [](const QString& stored) {
+        defaults().setString("webAdd", stored);
+        const QString address = ServiceLinks(defaults()).website();
+        EXPECT_EQ(defaults().string("webAdd"), stored);
+        return address;
+    };
+    EXPECT_EQ(opened("www.example.com"), "http://www.example.com");
+    EXPECT_EQ(opened("http://www.example.com/a"), "http://www.example.com/a");
+    EXPECT_EQ(opened("https://x"), "https://x");
+    EXPECT_EQ(opened("HTTPS://x"), "HTTPS://x");
+    // The configuration reply stored every "&" as "$".
+    EXPECT_EQ(opened("www.example.com/a?b=1$c=2"), "http://www.example.com/a?b=1&c=2");
+    EXPECT_EQ(opened("http://x/?a=1$b=2$c=3"), "http://x/?a=1&b=2&c=3");
 }
 
 TEST(ServiceLinksTable, CustomerServiceOnlyWithANumber) {
@@ -143,6 +142,35 @@ TEST(BalanceTextTable, FollowsThePlanSettings) {
         for (const auto& [key, value] : settings) value ? defaults().setString(key, value) : defaults().remove(key);
         EXPECT_EQ(BalanceText::text(c.amount, "2016-12-31"), QString(c.shown));
     }
+}
+
+TEST(MoreMenuTable, EachRowRunsItsCommand) {
+    using C = MoreMenu::Command;
+    MorePlace place;
+    defaults().setString("qrCodeStr", "abcd");
+    QMap<QString, MoreMenu::Row> byTitle;
+    for (const auto& section : MoreMenu::rows(defaults()))
+        for (const MoreMenu::Row& row : section) byTitle.insert(row.title, row);
+    ASSERT_EQ(byTitle.size(), 14);
+    // Information pages and the page type each asks for.
+    for (const auto& [title, type] :
+         {std::pair{"资费说明", 2}, {"帮助中心", 4}, {"关于我们", 5}, {"最新优惠", 7}, {"推荐好友", 8}}) {
+        EXPECT_EQ(byTitle[title].command, C::InfoPage) << title;
+        EXPECT_EQ(byTitle[title].pageType, type) << title;
+    }
+    // Screens of their own.
+    for (const auto& [title, screen] : {std::pair{"修改密码", MoreScreens::PasswordChange},
+                                        {"本地区号设置", MoreScreens::AreaCode},
+                                        {"拨打设置", MoreScreens::DialSettings},
+                                        {"通话记录", MoreScreens::CallHistory}}) {
+        EXPECT_EQ(byTitle[title].command, C::Push) << title;
+        EXPECT_EQ(byTitle[title].screen, screen) << title;
+    }
+    EXPECT_EQ(byTitle["查询余额"].command, C::Balance);
+    EXPECT_EQ(byTitle["注销账号"].command, C::Logout);
+    EXPECT_EQ(byTitle["在线升级"].command, C::Upgrade);
+    EXPECT_EQ(byTitle["访问官网"].command, C::Website);
+    EXPECT_EQ(byTitle["软件名片"].command, C::QrCard);
 }
 
 TEST(InfoPageRequestTable, PageTextOfTheReply) {
