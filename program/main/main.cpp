@@ -17,6 +17,7 @@
 #include "shell/app/AppDelegate.h"
 #include "program/assembly/MainTabsAssembly.h"
 #include "program/engine/EngineAssembly.h"
+#include "program/assembly/MainTabsParts.h"
 #include "program/walk/ScriptedWalk.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     EngineAssembly::install();
     MainTabsAssembly::install();
     AppDelegate delegate;
+    delegate.setMainTabsMaker(&MainTabsParts::makeMainTabs);
     QString shots = optionValue(argc, argv, "--screenshots");
     if (shots.isEmpty()) shots = qEnvironmentVariable("PHONE_SCREENSHOT_DIR");
     std::unique_ptr<platform::ui::ScreenRecorder> recorder;

@@ -1,10 +1,9 @@
 #include "screens/more/AccountLogout.h"
 
-#include "screens/more/MoreScreens.h"
 #include "services/state/LoginState.h"
 
-void AccountLogout::logOut() {
-    MoreScreens::stopEngineWhenAccountFetched();
-    services::LoginState::removeLoginKeys();
-    MoreScreens::showBindingScreen();
+void AccountLogout::logOut() const {
+    if (uses_.stopEngineWhenAccountFetched) uses_.stopEngineWhenAccountFetched();
+    services::LoginState::removeLoginKeys(uses_.settings);
+    if (uses_.showBindingScreen) uses_.showBindingScreen();
 }

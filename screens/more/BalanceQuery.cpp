@@ -9,12 +9,12 @@ using services::BusinessRequest;
 using services::GlobalVar;
 
 void BalanceQuery::send(platform::HttpClient::Handler onAnswer, platform::HttpClient::Handler onFailure) {
-    startTime_ = GlobalVar::getTimeChuo();
+    startTime_ = clockMs_();
     services::BalanceReply::request().send(http_, std::move(onAnswer), std::move(onFailure));
 }
 
 BalanceQuery::Outcome BalanceQuery::answered(const platform::HttpResponse& response) {
-    const quint64 endTime = GlobalVar::getTimeChuo();
+    const quint64 endTime = clockMs_();
     const QString reply = response.text();
     if (reply.isEmpty()) {
         GlobalVar::writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());

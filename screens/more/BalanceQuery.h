@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // The More tab's balance query ("balance.php"): sends it, writes the
 // diagnostic log's line for its answer or failure, and reads the answer into
@@ -16,7 +17,9 @@ public:
         QString text;  // the balance text, for Balance
     };
 
-    explicit BalanceQuery(platform::HttpClient& http) : http_(http) {}
+    // The clock gives milliseconds since 1970, for the timing line.
+    BalanceQuery(platform::HttpClient& http, std::function<quint64()> clockMs)
+        : http_(http), clockMs_(std::move(clockMs)) {}
 
     void send(platform::HttpClient::Handler onAnswer, platform::HttpClient::Handler onFailure);
     // Logs the answer; Nothing for an empty answer or one that does not
@@ -27,5 +30,6 @@ public:
 
 private:
     platform::HttpClient& http_;
+    std::function<quint64()> clockMs_;
     quint64 startTime_ = 0;
 };

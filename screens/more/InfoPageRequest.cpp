@@ -1,28 +1,10 @@
 #include "screens/more/InfoPageRequest.h"
 
-#include "services/net/ServerNotice.h"
-#include "services/state/BusinessRequest.h"
+#include "services/net/MessageRequest.h"
 
-using services::BusinessRequest;
-
-services::SignedRequest InfoPageRequest::request(int type) {
-    const QString mobile = BusinessRequest::mobile();
-    const QString typeText = QString::number(type);
-    auto form = services::SignedRequest::business(QStringLiteral("getmsg.php"));
-    form.field(QStringLiteral("mobile"), mobile)
-        .field(QStringLiteral("softid"), BusinessRequest::softId())
-        .field(QStringLiteral("type"), typeText)
-        .signature({mobile, typeText, BusinessRequest::softId()})
-        .multiAgent()
-        .apn()
-        .version();
-    return form;
-}
-
-void InfoPageRequest::send(platform::HttpClient& http, int type, Answer onAnswer,
-                           platform::HttpClient::Handler onFailure) {
-    request(type).send(
-        http, [type, onAnswer = std::move(onAnswer)](const platform::HttpResponse& r) { onAnswer(type, r); },
+void InfoPageRequest::send(int type, Answer onAnswer, platform::HttpClient::Handler onFailure) {
+    services::MessageRequest::request(type).send(
+        http_, [type, onAnswer = std::move(onAnswer)](const platform::HttpResponse& r) { onAnswer(type, r); },
         std::move(onFailure));
 }
 
@@ -31,11 +13,5 @@ bool InfoPageRequest::isPageType(int type) {
 }
 
 QString InfoPageRequest::pageText(const QString& reply) {
-    const QStringList fields = BusinessRequest::splitReply(reply);
-    if (BusinessRequest::isSuccess(fields) && fields.size() > 1) return cleaned(fields.at(1));
-    return {};
-}
-
-QString InfoPageRequest::cleaned(const QString& text) {
-    return ServerNotice::NSScanner(text);
+    return services::MessageRequest::textOf(reply);
 }

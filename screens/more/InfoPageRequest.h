@@ -1,6 +1,5 @@
 #pragma once
 #include "platform/core/HttpClient.h"
-#include "services/state/SignedRequest.h"
 
 #include <QString>
 #include <functional>
@@ -12,17 +11,18 @@ class InfoPageRequest {
 public:
     using Answer = std::function<void(int type, const platform::HttpResponse&)>;
 
-    // mobile, softid, type, md5 (mobile, type, soft-id), multiAgent, apn, version.
-    static services::SignedRequest request(int type);
+    explicit InfoPageRequest(platform::HttpClient& http) : http_(http) {}
+
     // Each answer comes back with the type it asked for, so two requests that
     // overlap open each its own page.
-    static void send(platform::HttpClient& http, int type, Answer onAnswer, platform::HttpClient::Handler onFailure);
+    void send(int type, Answer onAnswer, platform::HttpClient::Handler onFailure);
 
     static bool isPageType(int type);
     // The invitation page offers the invitation button.
     static bool offersInvitation(int type) { return type == 8; }
     // The cleaned second field of a "1|..." reply; empty for any other reply.
     static QString pageText(const QString& reply);
-    // The reply's text without the "\n" stretches the server puts in.
-    static QString cleaned(const QString& text);
+
+private:
+    platform::HttpClient& http_;
 };

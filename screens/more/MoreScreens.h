@@ -8,33 +8,24 @@ namespace platform::ui {
 class ViewControllerBase;
 }
 
-// What the More tab opens and asks of the rest of the application: the
-// screens its rows push, the information page, the QR card, the engine stop
-// and the binding screen of a log-out. The application's assembly installs
-// the parts that live outside the tab's layer.
+// The screens the More tab opens: the settings and account screens its rows
+// push (made by whoever builds the tab, as they live outside its layer),
+// the information page and the QR card.
 class MoreScreens {
 public:
     enum Screen { PasswordChange, AreaCode, DialSettings, CallHistory };
+    using Maker = std::function<platform::ui::ViewControllerBase*(Screen)>;
 
-    struct Hooks {
-        std::function<platform::ui::ViewControllerBase*(Screen)> make;
-        // Stops the engine when the main tab screen fetched a SIP account.
-        std::function<void()> stopEngineWhenAccountFetched;
-        // Makes the binding screen the window's root.
-        std::function<void()> showBindingScreen;
-    };
-    static void install(Hooks hooks);
+    explicit MoreScreens(Maker maker = {}) : maker_(std::move(maker)) {}
 
-    // Null when no maker is installed for the screen.
-    static platform::ui::ViewControllerBase* make(Screen screen);
+    // Null when no maker was given.
+    platform::ui::ViewControllerBase* make(Screen screen) const { return maker_ ? maker_(screen) : nullptr; }
     // The read-only page of an information reply; with the invitation
     // button for the invitation page.
     static platform::ui::ViewControllerBase* makeInformationPage(const QString& content, bool showInvitation);
-    // The menu offers the QR card when "qrCodeStr" holds at least four characters.
-    static bool hasQrCard();
-    // The QR card over the given view, or null when there is nothing to show.
+    // The QR card over the given view.
     static QWidget* makeQrCard(QWidget* parent);
 
-    static void stopEngineWhenAccountFetched();
-    static void showBindingScreen();
+private:
+    Maker maker_;
 };

@@ -1,5 +1,19 @@
 #include "services/net/ServerNotice.h"
 
+#include <QXmlStreamReader>
+
+namespace {
+// The element text as an XML reader gives it: each entity decoded once
+// ("&amp;" is "&", "&amp;amp;" is "&amp;"). A text that is not well-formed
+// XML (a bare "&") is taken as it is.
+QString xmlText(const QString& raw) {
+    QXmlStreamReader reader(QStringLiteral("<t>") + raw + QStringLiteral("</t>"));
+    if (!reader.readNextStartElement()) return raw;
+    const QString text = reader.readElementText();
+    return reader.hasError() ? raw : text;
+}
+}  // namespace
+
 QString ServerNotice::NSScanner(const QString& text) {
     static const QString marker = QStringLiteral("\\n");
     if (text.trimmed().isEmpty()) return text;
@@ -27,7 +41,7 @@ std::optional<QString> ServerNotice::updateLink(const QString& reply) {
     const qsizetype from = open + 5;
     const qsizetype close = reply.indexOf(QLatin1String("</url>"), from);
     if (close < 0) return std::nullopt;
-    return reply.mid(from, close - from);
+    return xmlText(reply.mid(from, close - from));
 }
 
 bool ServerNotice::isUpdateHour(int hour) {

@@ -12,7 +12,8 @@ public:
     static QString NSScanner(const QString& text);
 
     // The link of an update reply: between the first "<url>" and the next
-    // "</url>", when the reply offers a newer version ("<code>0</code>").
+    // "</url>", when the reply offers a newer version ("<code>0</code>"),
+    // with its XML entities decoded once.
     static bool offersUpdate(const QString& reply);
     static std::optional<QString> updateLink(const QString& reply);
 

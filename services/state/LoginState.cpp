@@ -6,7 +6,10 @@
 namespace services {
 
 void LoginState::removeLoginKeys() {
-    auto& defaults = platform::UserDefaults::standard();
+    removeLoginKeys(platform::UserDefaults::standard());
+}
+
+void LoginState::removeLoginKeys(platform::UserDefaults& defaults) {
     for (const char* key : keys::LogoutRemovals) defaults.remove(key);
     defaults.synchronize();
 }

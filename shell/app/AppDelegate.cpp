@@ -115,7 +115,7 @@ void AppDelegate::enterSoft() {
 
 void AppDelegate::bandingSuccess() {
     services::GlobalVar::writeToTheSystemLog(QStringLiteral("======bandingSuccess=邦定成功，进入主界面====="));
-    auto* main = new ViewController;
+    auto* main = mainTabsMaker_ ? mainTabsMaker_() : new ViewController;
     viewController_ = main;
     window_->setRootViewController(main);
 }

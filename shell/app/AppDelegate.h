@@ -42,6 +42,10 @@ public:
     void initNet();
     static QString getIPWithHostName(const QString& host);
 
+    // What builds the main tab screen with the parts it starts (the
+    // program's assembly); without one the screen only draws its tabs.
+    void setMainTabsMaker(std::function<ViewController*()> maker) { mainTabsMaker_ = std::move(maker); }
+
     void enterSoft() override;
     void bandingSuccess() override;
     void logout();
@@ -99,4 +103,5 @@ private:
     LogUpload* logUpload_ = nullptr;
     std::function<void()> callTimeActive_;
     std::function<void()> callTimeResign_;
+    std::function<ViewController*()> mainTabsMaker_;
 };

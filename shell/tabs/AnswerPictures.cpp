@@ -9,14 +9,24 @@
 
 #include <algorithm>
 
-void AnswerPictures::send(platform::HttpClient& http, platform::HttpClient::Handler onAnswer,
-                          platform::HttpClient::Handler onFailure) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====请求接听界面广告数据===="));
+AnswerPictures::AnswerPictures(platform::HttpClient& http, platform::UserDefaults& settings)
+    : http_(http), settings_(settings) {}
+
+platform::HttpRequest AnswerPictures::request() const {
     platform::HttpRequest request;
     request.url = platform::Bundle::soft(QString::fromLatin1(keys::soft::AdUrl)).value_or(QString());
     request.rawBody = services::HttpForAgent::requestBody(QStringLiteral("1")).toUtf8();
     request.timeoutMs = kRequestTimeoutMs;
-    http.send(request, std::move(onAnswer), std::move(onFailure));
+    return request;
+}
+
+void AnswerPictures::fetch() {
+    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====请求接听界面广告数据===="));
+    http_.send(
+        request(), [this](const platform::HttpResponse& answer) { store(answer); },
+        [](const platform::HttpResponse& response) {
+            services::GlobalVar::writeToTheSystemLog(QStringLiteral("获取接听界面广告失败%1").arg(response.error));
+        });
 }
 
 void AnswerPictures::store(const platform::HttpResponse& answer) {
@@ -28,26 +38,21 @@ void AnswerPictures::store(const platform::HttpResponse& answer) {
         return;
     }
     using services::XmlDictionary;
-    auto& defaults = platform::UserDefaults::standard();
     if (XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) {
-        defaults.setInteger(keys::JietingImageCount, 0);
-        defaults.synchronize();
+        settings_.setInteger(keys::JietingImageCount, 0);
+        settings_.synchronize();
         return;
     }
     // The count comes from the server; a wild one must not stall the screen.
     const int count = std::clamp(
         XmlDictionary::textAt(*dictionary, {"root", "ret", "adtotal"}).value_or(QString()).toInt(), 0, kMaxPictures);
-    defaults.setInteger(keys::JietingImageCount, count);
-    defaults.synchronize();
+    settings_.setInteger(keys::JietingImageCount, count);
+    settings_.synchronize();
     const QString base = services::HttpForAgent::pictureBaseAddress();
     for (int i = 0; i < count; ++i) {
         const QString url =
             XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)}).value_or(QString());
-        defaults.setString(keys::callStr(i), base + url.split(QLatin1Char('@')).value(0));
-        defaults.synchronize();
+        settings_.setString(keys::callStr(i), base + url.split(QLatin1Char('@')).value(0));
+        settings_.synchronize();
     }
-}
-
-void AnswerPictures::logFailure(const platform::HttpResponse& response) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("获取接听界面广告失败%1").arg(response.error));
 }

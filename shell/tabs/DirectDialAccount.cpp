@@ -7,42 +7,18 @@
 #include "services/state/RequestSigner.h"
 #include "shell/engineport/CallEngine.h"
 #include "shell/tabs/DirectDialReply.h"
+#include "shell/tabs/FirstEngineStart.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <atomic>
 
-namespace {
-// The first complete account of the process starts the engine; later ones
-// only when the observer asks for a restart.
-std::atomic<bool> g_engineStarted{false};
+DirectDialAccount::DirectDialAccount(platform::HttpClient& http, platform::UserDefaults& settings,
+                                     services::GlobalVar& state, CallEngine engine, FirstEngineStart& firstStart)
+    : http_(http), settings_(settings), state_(state), engine_(std::move(engine)), firstStart_(firstStart) {}
 
-void storeDirectDial(bool offered) {
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.setString(keys::DirectDial, offered ? QStringLiteral("1") : QStringLiteral("0"));
-    defaults.synchronize();
-}
-
-void configureEngine(const DirectDialReply& reply) {
-    const CallEngine engine = CallEngine::current();
-    const QByteArray host = reply.ip.toUtf8();
-    const QByteArray user = reply.sipphone.toUtf8();
-    const QByteArray password = reply.sippwd.toUtf8();
-    // The account's identity is built on the server stored before it.
-    engine.setSipServer(host.constData(), reply.port);
-    engine.setSipAccount(user.constData(), password.constData());
-    engine.setNewObserver();
-    qInfo().noquote() << "direct-dial account" << reply.sipphone << "on" << reply.ip << reply.port;
-    if (!g_engineStarted.exchange(true)) {
-        engine.startPjsua();
-    }
-    if (services::GlobalVar::sharedInstance().isPjsuaRestart()) engine.startPjsua();
-}
-}  // namespace
-
-platform::HttpRequest DirectDialAccount::request() {
-    const QString phone = services::GlobalVar::loginUserKey().value_or(QString());
+platform::HttpRequest DirectDialAccount::request() const {
+    const QString phone = settings_.string(keys::LoginUserKey).value_or(QString());
     const QString agentId = platform::Bundle::soft(QString::fromLatin1(keys::soft::SoftId)).value_or(QString());
     QJsonObject body;
     body.insert(QStringLiteral("phone"), phone);
@@ -57,9 +33,14 @@ platform::HttpRequest DirectDialAccount::request() {
     return request;
 }
 
-void DirectDialAccount::send(platform::HttpClient& http, platform::HttpClient::Handler onAnswer,
-                             platform::HttpClient::Handler onFailure) {
-    http.send(request(), std::move(onAnswer), std::move(onFailure));
+void DirectDialAccount::fetch(std::function<void(const QString& sipphone)> onAccount) {
+    http_.send(
+        request(),
+        [this, onAccount = std::move(onAccount)](const platform::HttpResponse& answer) {
+            const auto sipphone = take(answer);
+            if (sipphone && onAccount) onAccount(*sipphone);
+        },
+        [this](const platform::HttpResponse& response) { takeFailure(response); });
 }
 
 std::optional<QString> DirectDialAccount::take(const platform::HttpResponse& answer) {
@@ -81,6 +62,20 @@ void DirectDialAccount::takeFailure(const platform::HttpResponse& /*response*/) 
     storeDirectDial(false);
 }
 
-void DirectDialAccount::resetEngineStartForTesting() {
-    g_engineStarted = false;
+void DirectDialAccount::storeDirectDial(bool offered) {
+    settings_.setString(keys::DirectDial, offered ? QStringLiteral("1") : QStringLiteral("0"));
+    settings_.synchronize();
+}
+
+void DirectDialAccount::configureEngine(const DirectDialReply& reply) {
+    const QByteArray host = reply.ip.toUtf8();
+    const QByteArray user = reply.sipphone.toUtf8();
+    const QByteArray password = reply.sippwd.toUtf8();
+    // The account's identity is built on the server stored before it.
+    engine_.setSipServer(host.constData(), reply.port);
+    engine_.setSipAccount(user.constData(), password.constData());
+    engine_.setNewObserver();
+    qInfo().noquote() << "direct-dial account" << reply.sipphone << "on" << reply.ip << reply.port;
+    if (firstStart_.claim()) engine_.startPjsua();
+    if (state_.isPjsuaRestart()) engine_.startPjsua();
 }

@@ -1,31 +1,53 @@
 #pragma once
 #include "platform/core/HttpClient.h"
+#include "shell/engineport/CallEngine.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+struct DirectDialReply;
+class FirstEngineStart;
+
+namespace platform {
+class UserDefaults;
+}
+namespace services {
+class GlobalVar;
+}
 
 // The direct-dial account of the bound phone: asked of the direct-dial
 // server, handed to the engine when complete (the first complete account of
 // the process starts it), and told to the other screens through "DirectDial"
-// in the defaults: "1" only when direct calls can be placed.
+// in the settings: "1" only when direct calls can be placed.
 class DirectDialAccount {
 public:
     static constexpr int kSipApiPort = 8881;
     static constexpr int kRequestTimeoutMs = 30000;
 
+    DirectDialAccount(platform::HttpClient& http, platform::UserDefaults& settings, services::GlobalVar& state,
+                      CallEngine engine, FirstEngineStart& firstStart);
+
     // {"phone", "agentid", "md5"} as compact JSON to sipapi.php on the
     // deployment's direct-dial host.
-    static platform::HttpRequest request();
-    static void send(platform::HttpClient& http, platform::HttpClient::Handler onAnswer,
-                     platform::HttpClient::Handler onFailure);
+    platform::HttpRequest request() const;
+    // Sends the request; an accepted answer's SIP user goes to onAccount.
+    void fetch(std::function<void(const QString& sipphone)> onAccount);
 
     // Configures the engine from an accepted answer and stores whether direct
     // calls are offered. The account's SIP user, or nothing when the server
     // refused or sent no JSON.
-    static std::optional<QString> take(const platform::HttpResponse& answer);
+    std::optional<QString> take(const platform::HttpResponse& answer);
     // No answer at all: only call-back is offered.
-    static void takeFailure(const platform::HttpResponse& response);
+    void takeFailure(const platform::HttpResponse& response);
 
-    // Forgets that the engine was started in this process.
-    static void resetEngineStartForTesting();
+private:
+    void storeDirectDial(bool offered);
+    void configureEngine(const DirectDialReply& reply);
+
+    platform::HttpClient& http_;
+    platform::UserDefaults& settings_;
+    services::GlobalVar& state_;
+    CallEngine engine_;
+    FirstEngineStart& firstStart_;
 };

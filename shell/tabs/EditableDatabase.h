@@ -1,7 +1,5 @@
 #pragma once
-#include <functional>
-
-class BrevinDAO;
+#include <QString>
 
 // The local database the contact index is kept in: a file of the data
 // folder, copied from the bundle's at first use.
@@ -9,10 +7,14 @@ class EditableDatabase {
 public:
     enum class Copy { Existed, Copied, Failed };
 
-    // Copies the bundle's database when the data folder has none yet.
-    static Copy createIfNeeded();
+    // The database at path, a copy of the bundle's file at bundleFile.
+    EditableDatabase(QString path, QString bundleFile);
 
-    // The database the index is built in; the shared one unless a test set another.
-    static BrevinDAO& database();
-    static void setDatabaseForTesting(std::function<BrevinDAO&()> database);
+    // Copies the bundle's database when the data folder has none yet.
+    Copy createIfNeeded() const;
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+    QString bundleFile_;
 };

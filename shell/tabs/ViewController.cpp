@@ -2,29 +2,14 @@
 
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Toast.h"
-#include "platform/ui/UrlOpener.h"
-#include "services/db/BrevinDAO.h"
-#include "services/net/ServerNotice.h"
-#include "services/net/UpdateCheck.h"
-#include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/GlobalVar.h"
 #include "services/state/NumberText.h"
 #include "shell/call/Common.h"
-#include "shell/tabs/AnswerPictures.h"
-#include "shell/tabs/DirectDialAccount.h"
-#include "shell/tabs/EditableDatabase.h"
-#include "shell/tabs/NoticeFeed.h"
 #include "shell/tabs/TabScreens.h"
 
-#include <QCoreApplication>
-#include <QDebug>
-#include <QThread>
+#include <QPointer>
 
 namespace {
 QPointer<ViewController> g_shared;
@@ -45,33 +30,19 @@ bool answersTo(QObject* object, const char* signature) {
 }
 }  // namespace
 
-ViewController::ViewController(QObject* parent)
-    : platform::ui::ViewControllerBase(parent), http_(new platform::HttpClient(this)) {
+ViewController::ViewController(QObject* parent) : ViewController(nullptr, nullptr, parent) {}
+
+ViewController::ViewController(std::unique_ptr<MainTabsStartup> startup, std::unique_ptr<FirstUseIndex> index,
+                               QObject* parent)
+    : platform::ui::ViewControllerBase(parent), startup_(std::move(startup)), index_(std::move(index)) {
     g_shared = this;
 }
 
-ViewController::~ViewController() {
-    // The first-use build reports its progress through the main thread and
-    // waits for it there, so it is let finish before the screen goes. Only
-    // those calls are served here: other posted events may be for widgets
-    // of a window that is itself being destroyed around this screen.
-    while (HUD_ && HUD_->isWorking()) {
-        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-        QThread::msleep(2);
-    }
-    if (HUD_) delete HUD_.data();
-}
+// A first-use build still running finishes on its own (FirstUseIndex).
+ViewController::~ViewController() = default;
 
 ViewController* ViewController::sharedInstance() {
     return g_shared.data();
-}
-
-void ViewController::setDatabaseForTesting(std::function<BrevinDAO&()> source) {
-    EditableDatabase::setDatabaseForTesting(std::move(source));
-}
-
-void ViewController::resetEngineStartForTesting() {
-    DirectDialAccount::resetEngineStartForTesting();
 }
 
 void ViewController::loadView() {
@@ -94,10 +65,7 @@ void ViewController::viewDidLoad() {
         tabSelected(index);
         return true;
     });
-    getDirectCallInfo();
-    getjietingIm();
-    getSysInfro();
-    updateVersion();
+    if (startup_) startup_->start(view(), [this](const QString& sipphone) { sipphone_ = sipphone; });
 }
 
 void ViewController::buildTabs() {
@@ -179,127 +147,6 @@ void ViewController::showCallTypeView() {
     Common::showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
 }
 
-// ---- database and contact index ----
-
-bool ViewController::createEditableCopyOfDatabaseIfNeeded() {
-    lastCopy_ = EditableDatabase::createIfNeeded();
-    return lastCopy_ == DatabaseCopy::Copied;
-}
-
 void ViewController::initBrevinData() {
-    const bool firstUse = createEditableCopyOfDatabaseIfNeeded();
-    if (lastCopy_ == DatabaseCopy::Failed) return;  // no database to index; tried again next start
-    BrevinDAO& dao = EditableDatabase::database();
-    if (!firstUse) {
-        dao.initBrevinData(nullptr);
-        return;
-    }
-    progressTexts_.clear();
-    HUD_ = new platform::ui::ProgressOverlay(view());
-    HUD_->setLabelText(QStringLiteral("正在为第一次使用准备索引..."));
-    QPointer<ViewController> self(this);
-    HUD_->setHiddenHandler([self] {
-        if (!self || !self->HUD_) return;
-        self->HUD_->deleteLater();
-        self->HUD_ = nullptr;
-    });
-    HUD_->showWhileExecuting([this, &dao](platform::ui::ProgressOverlay::Progress&) { dao.initBrevinData(this); },
-                             true);
-}
-
-void ViewController::initBrevinDataProgress(const QList<int>& progress) {
-    const QString text = QStringLiteral("%1/%2").arg(progress.value(0)).arg(progress.value(1));
-    progressTexts_ << text;
-    if (HUD_) HUD_->setDetailsLabelText(text);
-}
-
-// ---- direct-dial account and engine start ----
-
-void ViewController::getDirectCallInfo() {
-    DirectDialAccount::send(
-        *http_, [this](const platform::HttpResponse& r) { askSuccess(r); },
-        [this](const platform::HttpResponse& r) { askFail(r); });
-}
-
-void ViewController::askSuccess(const platform::HttpResponse& response) {
-    if (const auto sipphone = DirectDialAccount::take(response)) sipphone_ = *sipphone;
-}
-
-void ViewController::askFail(const platform::HttpResponse& response) {
-    DirectDialAccount::takeFailure(response);
-}
-
-// ---- upgrade check ----
-
-int ViewController::currentHour() {
-    return services::Clock::now().time().hour();
-}
-
-void ViewController::updateVersion() {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======软件自动更新检查====="));
-    services::UpdateCheck::send(
-        *http_, [this](const platform::HttpResponse& r) { updateSuccess(r); },
-        [this](const platform::HttpResponse& r) { updateFail(r); });
-}
-
-void ViewController::updateSuccess(const platform::HttpResponse& response) {
-    // Nothing is said when the version is current or the offer has no link.
-    const services::UpdateCheck::Outcome outcome = services::UpdateCheck::outcomeOf(response);
-    if (outcome.result != services::UpdateCheck::Result::Offer) return;
-    updateAddress_ = outcome.link;
-    if (!ServerNotice::isUpdateHour(currentHour())) return;
-    QPointer<ViewController> self(this);
-    auto* alert = new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"),
-                                              QStringLiteral("确定"), {QStringLiteral("取消")}, [self](int index) {
-                                                  if (self) self->alertViewClickedButtonAtIndex(index);
-                                              });
-    alert->show();
-}
-
-void ViewController::alertViewClickedButtonAtIndex(int index) {
-    if (index != 0) return;
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("alertView＝%1").arg(updateAddress_));
-    if (services::UpdateCheck::isWebLink(updateAddress_)) {
-        platform::ui::UrlOpener::openOrTell(updateAddress_, view());
-    } else {
-        qWarning().noquote() << "update link refused:" << updateAddress_;
-    }
-}
-
-void ViewController::updateFail(const platform::HttpResponse& response) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("获取自动更新地址失败返回来内容%1").arg(response.error));
-}
-
-// ---- server notice ----
-
-void ViewController::getSysInfro() {
-    NoticeFeed::send(
-        *http_, [this](const platform::HttpResponse& r) { getMsgSuccess(r); },
-        [this](const platform::HttpResponse& r) { getMsgFail(r); });
-}
-
-void ViewController::getMsgSuccess(const platform::HttpResponse& response) {
-    const QString notice = NoticeFeed::noticeOf(response);
-    if (notice.isEmpty() || !ServerNotice::isNoticeHour(currentHour())) return;
-    (new platform::ui::AlertView(QStringLiteral("提醒"), notice, QStringLiteral("确定"), {}))->show();
-}
-
-void ViewController::getMsgFail(const platform::HttpResponse& /*response*/) {
-    platform::ui::Toast::show(QStringLiteral("网络不通或者连接超时"), isViewLoaded() ? view() : nullptr);
-}
-
-// ---- answer-screen pictures ----
-
-void ViewController::getjietingIm() {
-    AnswerPictures::send(
-        *http_, [this](const platform::HttpResponse& r) { jietingAdSuccess(r); },
-        [this](const platform::HttpResponse& r) { jietingAdFail(r); });
-}
-
-void ViewController::jietingAdSuccess(const platform::HttpResponse& response) {
-    AnswerPictures::store(response);
-}
-
-void ViewController::jietingAdFail(const platform::HttpResponse& response) {
-    AnswerPictures::logFailure(response);
+    if (index_) index_->run(view());
 }

@@ -16,6 +16,7 @@
 #include "screens/more/MoreViewController.h"
 #include "services/state/GlobalVar.h"
 #include "program/assembly/MainTabsAssembly.h"
+#include "program/assembly/MainTabsParts.h"
 #include "shell/engineport/CallEngine.h"
 
 #include "tests/support/BusinessServerPlace.h"
@@ -57,7 +58,7 @@ public:
 
     // The tab as the main tab screen shows it; built after the defaults are set.
     MoreViewController* open() {
-        more = new MoreViewController;
+        more = MainTabsParts::makeMoreTab();
         nav = new platform::ui::NavigationController(more);
         tabs = new platform::ui::TabBarController;
         tabs->setViewControllers({nav});

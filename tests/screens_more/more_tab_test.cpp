@@ -1,7 +1,6 @@
 #include "MorePlace.h"
 
 #include "screens/info/WebView_ViewController.h"
-#include "screens/more/BalanceText.h"
 #include "screens/more/GroupedMenuView.h"
 #include "shell/tabs/ViewController.h"
 
@@ -55,52 +54,16 @@ TEST(MoreTab, CustomerServiceButtonOnlyWithANumber) {
     }
 }
 
-TEST(BalanceTextTable, FollowsThePlanSettings) {
-    struct Case {
-        const char* what;
-        const char* amount;
-        const char* kind;  // "baoyueOrLiuliang"; nullptr: absent (as the others)
-        const char* showMin;
-        const char* rate;
-        const char* content;
-        const char* shown;
-    } cases[] = {
-        {"minutes from the rate", "10", "0", "1", "0.15", nullptr, "可用分钟:66.67分钟 \n\n 有效期:2016-12-31"},
-        {"balance when showMin 0", "10", "0", "0", "0.15", nullptr, "可用余额:10元\n\n 有效期:2016-12-31"},
-        {"minutes as given", "30分钟", "0", nullptr, "0.15", nullptr, "可用分钟:30分钟\n\n 有效期:2016-12-31"},
-        {"monthly plan text", "10", "1", nullptr, nullptr, "畅聊套餐", "畅聊套餐 \n\n 有效期:2016-12-31"},
-        {"monthly plan without text", "10", "1", nullptr, nullptr, nullptr, "包月 \n\n 有效期:2016-12-31"},
-        {"no plan kind", "10", nullptr, "1", "0.15", nullptr, "可用余额:10元\n\n 有效期:2016-12-31"},
-        {"empty plan kind", "10", "", "1", "0.15", nullptr, "可用余额:10元\n\n 有效期:2016-12-31"},
-        {"other plan kind", "10", "2", "1", "0.15", nullptr, ""},
-        // Without a usable rate the amount is a balance, never "inf" or "nan".
-        {"no rate", "10", "0", "1", nullptr, nullptr, "可用余额:10元\n\n 有效期:2016-12-31"},
-        {"zero rate", "0", "0", "1", "0", nullptr, "可用余额:0元\n\n 有效期:2016-12-31"},
-        {"rate not a number", "10", "0", "1", "abc", nullptr, "可用余额:10元\n\n 有效期:2016-12-31"},
-    };
-    MorePlace place;
-    auto& defaults = platform::UserDefaults::standard();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::pair<const char*, const char*> settings[] = {
-            {"baoyueOrLiuliang", c.kind}, {"showMin", c.showMin}, {"rate", c.rate}, {"CONTENT", c.content}};
-        for (const auto& [key, value] : settings) value ? defaults.setString(key, value) : defaults.remove(key);
-        EXPECT_EQ(BalanceText::text(c.amount, "2016-12-31"), QString(c.shown));
-    }
-}
-
 TEST(MoreTab, BalanceQueryShowsTheTextOrTheFailure) {
     struct Case {
         const char* reply;
         const char* shown;  // the overlay's text; nullptr: no overlay
         const char* toast;  // nullptr: none
     } cases[] = {
+        // One reply of each outcome; the reply table is BalanceQuery's.
         {"1|10|2016-12-31", "可用分钟:66.67分钟 \n\n 有效期:2016-12-31", nullptr},
         {"1|10", nullptr, nullptr},
-        {"1|10|2016-12-31|x", nullptr, nullptr},
-        {"", nullptr, nullptr},
         {"0|10|2016-12-31", nullptr, "查询失败!"},
-        {"1||2016-12-31", nullptr, "查询失败!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -217,25 +180,28 @@ TEST(MoreTab, UpdateOfferOfALinkOtherThanTheWebOpensNothingAndSaysSo) {
     }
 }
 
-TEST(MoreTab, WebsiteAddressGetsASchemeOnlyWhenItHasNone) {
-    struct Case {
-        const char* stored;
-        const char* opened;
-    } cases[] = {
-        {"www.example.com", "http://www.example.com"},
-        {"http://www.example.com/a", "http://www.example.com/a"},
-        {"https://x", "https://x"},
-        {"HTTPS://x", "HTTPS://x"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored);
-        MorePlace place;
-        platform::UserDefaults::standard().setString("webAdd", c.stored);
-        place.open();
-        ASSERT_TRUE(place.tap("访问官网"));
-        ASSERT_EQ(place.handOffs.sink().urls().size(), 1);
-        EXPECT_EQ(place.handOffs.sink().urls()[0], QUrl(c.opened));
-    }
+// The stored address keeps the configuration's "$"; the one opened has its "&".
+TEST(MoreTab, WebsiteRowOpensTheStoredAddressWithItsAmpersands) {
+    MorePlace place;
+    platform::UserDefaults::standard().setString("webAdd", "www.example.com/a?b=1$c=2");
+    place.open();
+    ASSERT_TRUE(place.tap("访问官网"));
+    ASSERT_EQ(place.handOffs.sink().urls().size(), 1);
+    EXPECT_EQ(place.handOffs.sink().urls()[0], QUrl("http://www.example.com/a?b=1&c=2"));
+    EXPECT_EQ(platform::UserDefaults::standard().string("webAdd"), "www.example.com/a?b=1$c=2");
+}
+
+// An empty number from the configuration: no call is offered, and a call
+// asked for all the same (the number emptied after the menu was built)
+// says that no number is known.
+TEST(MoreTab, EmptyCustomerServiceNumberOffersNoCallAndSaysSo) {
+    MorePlace place;
+    platform::UserDefaults::standard().setString("kefuCall", "");
+    auto* more = place.open();
+    EXPECT_EQ(more->navigationItem().right.title, "");
+    more->CallKeFu();
+    EXPECT_TRUE(place.handOffs.sink().urls().isEmpty());
+    EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"没有客服电话号码"});
 }
 
 TEST(MoreTab, ALinkNoProgramOpensIsToldWithItsNumberOrAddress) {

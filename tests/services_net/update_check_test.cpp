@@ -43,6 +43,13 @@ TEST(UpdateCheckTest, RepliesAndTheLinkRule) {
         {"offer with a tel: link", "<root><code>0</code><url>tel:10086</url></root>", "offer tel:10086", false},
         {"offer with a file link", "<root><code>0</code><url>file:///etc/passwd</url></root>",
          "offer file:///etc/passwd", false},
+        // The link as an XML reader reads it: each entity decoded once.
+        {"offer with an escaped ampersand", "<root><code>0</code><url>http://dl.example/a?b=1&amp;c=2</url></root>",
+         "offer http://dl.example/a?b=1&c=2", true},
+        {"offer with an escaped entity", "<root><code>0</code><url>http://dl/a?q=&amp;amp;&#x41;</url></root>",
+         "offer http://dl/a?q=&amp;A", true},
+        {"offer with a bare ampersand", "<root><code>0</code><url>http://dl/a?b=1&c=2</url></root>",
+         "offer http://dl/a?b=1&c=2", true},
         {"offer with a blank link", "<root><code>0</code><url>  </url></root>", "offer without a link", false},
         {"offer without a url", "<root><code>0</code></root>", "offer without a link", false},
         {"connection dropped", std::nullopt, "failure", false},

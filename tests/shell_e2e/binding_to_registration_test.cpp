@@ -16,6 +16,7 @@
 #include "shell/app/AppDelegate.h"
 #include "program/assembly/MainTabsAssembly.h"
 #include "program/engine/EngineAssembly.h"
+#include "program/assembly/MainTabsParts.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordListViewController.h"
@@ -80,6 +81,7 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
     MainTabsAssembly::install();
     {
         AppDelegate app;
+        app.setMainTabsMaker(&MainTabsParts::makeMainTabs);
         app.didFinishLaunching();
         clock->advance(500);
         // The configuration names a VIP page, which the main tabs show.

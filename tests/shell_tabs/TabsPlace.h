@@ -9,9 +9,9 @@
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/Toast.h"
 #include "services/db/BrevinDAO.h"
-#include "services/state/Clock.h"
 #include "services/state/GlobalVar.h"
 #include "shell/engineport/CallEngine.h"
+#include "shell/tabs/FirstEngineStart.h"
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
@@ -35,7 +35,7 @@ struct RecordingEngine {
     // One entry for each observer the engine was handed.
     std::vector<int> observers;
 
-    void install() {
+    CallEngine table() {
         CallEngine f;
         f.setSipServer = [this](const char* host, int port) {
             calls.push_back("server " + std::string(host) + ":" + std::to_string(port));
@@ -51,12 +51,13 @@ struct RecordingEngine {
             calls.push_back("start");
             return 0;
         };
-        CallEngine::install(f);
+        return f;
     }
 };
 
 // One main tab screen's world in temporary folders: a copy of the built
-// bundle, an empty data folder with its own address book, a manual clock,
+// bundle, an empty data folder with its own address book and database, a
+// recording engine, a first engine start of its own, a manual clock,
 // the business, update and ad answers on one loopback server and the
 // direct-dial server on port 8881 of a loopback address of the process's own.
 class TabsPlace : public BusinessServerPlace {
@@ -66,7 +67,7 @@ public:
         routeBusiness();
         EXPECT_TRUE(startBusiness(address, 0));
         localservice::installSipApiRoutes(sipapi, deployment, accounts, address, 5060);
-        EXPECT_TRUE(sipapi.start(address, ViewController::kSipApiPort)) << "direct-dial server on " << address;
+        EXPECT_TRUE(sipapi.start(address, DirectDialAccount::kSipApiPort)) << "direct-dial server on " << address;
 
         setDeploy("sipapi-host", QString::fromStdString(address));
         setSoft("soft-update-url", base() + "/update/check.php");
@@ -77,16 +78,10 @@ public:
         setLocalTime(12, 0);
 
         dao = std::make_unique<BrevinDAO>(databasePath());
-        ViewController::setDatabaseForTesting([this]() -> BrevinDAO& { return *dao; });
-        ViewController::resetEngineStartForTesting();
-        engine.install();
     }
 
     ~TabsPlace() {
         for (auto* alert : platform::ui::AlertView::visibleAlerts()) delete alert;
-        ViewController::setDatabaseForTesting({});
-        CallEngine::restoreDefault();
-        services::Clock::setSourceForTesting({});
         service.stop();
         sipapi.stop();
     }
@@ -94,9 +89,16 @@ public:
     QString databasePath() const { return QDir(platform::Paths::documentsDir()).filePath("main_db.sqlite"); }
     QString bundlePath(const QString& name) const { return bundle.bundlePath(name); }
 
-    static void setLocalTime(int hour, int minute) {
-        const qint64 at = QDateTime(QDate(2026, 5, 1), QTime(hour, minute)).toMSecsSinceEpoch();
-        services::Clock::setSourceForTesting([at] { return at; });
+    void setLocalTime(int hour, int minute) { localTime = QDateTime(QDate(2026, 5, 1), QTime(hour, minute)); }
+
+    // What the program gives a main tab screen, made of this place's parts.
+    MainTabsStartup::Uses uses() {
+        return {platform::UserDefaults::standard(), services::GlobalVar::sharedInstance(), engine.table(), firstStart,
+                [this] { return localTime; }};
+    }
+    std::unique_ptr<MainTabsStartup> startup() { return std::make_unique<MainTabsStartup>(uses()); }
+    std::unique_ptr<FirstUseIndex> index() {
+        return std::make_unique<FirstUseIndex>(EditableDatabase(databasePath(), bundlePath("main_db.sqlite")), *dao);
     }
 
     void setSoft(const QString& key, const QString& value) { bundle.setSoft(key, value); }
@@ -106,11 +108,17 @@ public:
     static bool settle(ViewController& screen) {
         return waitFor([&] { return !screen.hasPendingRequests(); });
     }
+    // Waits until the client's requests have all been answered.
+    static bool settle(platform::HttpClient& client) {
+        return waitFor([&] { return client.pendingCount() == 0; });
+    }
 
     std::string address;
     localservice::HttpServer& service = business;
     localservice::HttpServer sipapi{"sipapi"};
     platform::ui::ScopedManualScheduler clock;
     RecordingEngine engine;
+    FirstEngineStart firstStart;
+    QDateTime localTime;
     std::unique_ptr<BrevinDAO> dao;
 };

@@ -1,7 +1,7 @@
 #include "localservice/http/Md5.h"
 #include "localservice/sipapi/FlatJson.h"
+#include "shell/tabs/DirectDialAccount.h"
 #include "shell/tabs/DirectDialReply.h"
-#include "shell/tabs/ViewController.h"
 
 #include <QMutex>
 
@@ -15,10 +15,16 @@ platform::UserDefaults& defaults() {
 
 const std::string kPath = "/sipapi/sipapi.php";
 
-// Runs one exchange of a screen that was never shown (no other requests).
-void fetch(ViewController& screen) {
-    screen.getDirectCallInfo();
-    ASSERT_TRUE(TabsPlace::settle(screen));
+// Runs one exchange of an account built as the program builds it, with the
+// place's engine and first start; the SIP user it handed on, if any.
+QString fetch(TabsPlace& place) {
+    platform::HttpClient http;
+    DirectDialAccount account(http, defaults(), services::GlobalVar::sharedInstance(), place.engine.table(),
+                              place.firstStart);
+    QString sipphone;
+    account.fetch([&](const QString& user) { sipphone = user; });
+    EXPECT_TRUE(TabsPlace::settle(http));
+    return sipphone;
 }
 
 // Every line the program logs while it lives.
@@ -85,18 +91,16 @@ TEST(DirectDialTest, ReplyTableDecidesDirectDialAndTheEngine) {
         TabsPlace place;
         defaults().setString("DirectDial", "unset");
         if (!c.body.empty()) place.sipapi.scriptNext(kPath, localservice::Reply::json(c.body));
-        ViewController screen;
-        fetch(screen);
+        const QString sipphone = fetch(place);
         EXPECT_EQ(defaults().string("DirectDial"), QString(c.directDial)) << c.what;
         EXPECT_EQ(place.engine.calls, c.calls) << c.what;
-        EXPECT_EQ(screen.sipphone(), QString(c.sipphone)) << c.what;
+        EXPECT_EQ(sipphone, QString(c.sipphone)) << c.what;
     }
 }
 
 TEST(DirectDialTest, RequestIsSignedJsonWithThePhoneAndAgent) {
     TabsPlace place;
-    ViewController screen;
-    fetch(screen);
+    fetch(place);
     const auto request = place.sipapi.lastRequestTo(kPath);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, "POST");
@@ -111,33 +115,23 @@ TEST(DirectDialTest, RequestIsSignedJsonWithThePhoneAndAgent) {
     // A user the server does not know gets code 1: call-back only.
     defaults().setString("LOGIN_USER_KEY", "13900000000");
     place.engine.calls.clear();
-    ViewController stranger;
-    fetch(stranger);
+    fetch(place);
     EXPECT_EQ(defaults().string("DirectDial"), QStringLiteral("0"));
     EXPECT_TRUE(place.engine.calls.empty());
 }
 
 TEST(DirectDialTest, EngineStartsOncePerProcessAndAgainOnlyWhenARestartIsAsked) {
     TabsPlace place;
-    {
-        ViewController first;
-        fetch(first);
-    }
+    fetch(place);
     ASSERT_EQ(place.engine.calls.back(), "start");
     place.engine.calls.clear();
-    {
-        ViewController second;  // after a log-out and a new binding
-        fetch(second);
-    }
+    fetch(place);  // after a log-out and a new binding
     EXPECT_EQ(place.engine.calls, (std::vector<std::string>{"server " + place.address + ":5060",
                                                             "account 13800138000 sip8001", "callback new"}));
     EXPECT_EQ(place.engine.observers.size(), 2u);
     place.engine.calls.clear();
     services::GlobalVar::sharedInstance().setIsPjsuaRestart(true);
-    {
-        ViewController third;
-        fetch(third);
-    }
+    fetch(place);
     EXPECT_EQ(place.engine.calls.back(), "start");
     EXPECT_EQ(place.engine.calls.size(), 4u);
 }
@@ -146,8 +140,7 @@ TEST(DirectDialTest, TransportFailureOffersCallBackOnly) {
     TabsPlace place;
     defaults().setString("DirectDial", "1");
     place.sipapi.stop();
-    ViewController screen;
-    fetch(screen);
+    fetch(place);
     EXPECT_EQ(defaults().string("DirectDial"), QStringLiteral("0"));
     EXPECT_TRUE(place.engine.calls.empty());
 }
@@ -158,9 +151,8 @@ TEST(DirectDialTest, SipPasswordIsNeverLogged) {
         kPath, localservice::Reply::json(R"({"code":0,"sipphone":"u1","sippwd":"Secret-77","ip":"h1","port":1})"));
     place.sipapi.scriptNext(kPath, localservice::Reply::json(R"({"code":3,"msg":"m","sippwd":"Secret-77"})"));
     LogCapture log;
-    ViewController screen;
-    fetch(screen);
-    fetch(screen);
+    fetch(place);
+    fetch(place);
     EXPECT_FALSE(log.text().contains("Secret-77")) << log.text().toStdString();
 }
 

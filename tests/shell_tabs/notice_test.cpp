@@ -2,7 +2,9 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
 #include "services/net/ServerNotice.h"
-#include "shell/tabs/ViewController.h"
+#include "services/upgrade/UpgradeOffer.h"
+#include "shell/tabs/AnswerPictures.h"
+#include "shell/tabs/NoticeFeed.h"
 
 #include "TabsPlace.h"
 
@@ -11,6 +13,30 @@ namespace {
 platform::UserDefaults& defaults() {
     return platform::UserDefaults::standard();
 }
+
+// The offer the main tab screen makes at start: alerts only in the update hours.
+struct StartOffer {
+    explicit StartOffer(TabsPlace& place)
+        : offer(http, services::UpgradeOffer::Hours::UpdateHoursOnly, [&place] { return place.localTime; }) {}
+    // One check, answered.
+    bool check() {
+        offer.check(nullptr);
+        return TabsPlace::settle(http);
+    }
+    platform::HttpClient http;
+    services::UpgradeOffer offer;
+};
+
+// The notice the main tab screen asks for at start.
+struct Notice {
+    explicit Notice(TabsPlace& place) : feed(http, [&place] { return place.localTime; }) {}
+    bool fetch() {
+        feed.fetch(nullptr);
+        return TabsPlace::settle(http);
+    }
+    platform::HttpClient http;
+    NoticeFeed feed;
+};
 
 }  // namespace
 
@@ -33,15 +59,17 @@ TEST(UpgradeTest, OfferIsShownOnlyInItsHoursAndOnlyWebLinksAreOpened) {
         // A server cannot make the phone dial or open files through the offer.
         {15, 30, "<root><code>0</code><url>tel:10086</url></root>", true, nullptr},
         {15, 30, "<root><code>0</code><url>file:///etc/passwd</url></root>", true, nullptr},
+        // The link as an XML reader reads it: the server's "&amp;" is "&".
+        {9, 0, "<root><code>0</code><url>http://dl.example/a?b=1&amp;c=2</url></root>", true,
+         "http://dl.example/a?b=1&c=2"},
     };
     for (const Case& c : cases) {
         TabsPlace place;
-        TabsPlace::setLocalTime(c.hour, c.minute);
+        place.setLocalTime(c.hour, c.minute);
         place.service.scriptNext("/update/check.php", localservice::Reply::xml(c.reply));
         platform::ui::ScopedHandOffRecorder recorder;
-        ViewController screen;
-        screen.updateVersion();
-        ASSERT_TRUE(TabsPlace::settle(screen));
+        StartOffer start(place);
+        ASSERT_TRUE(start.check());
         const auto request = place.service.lastRequestTo("/update/check.php");
         ASSERT_TRUE(request);
         EXPECT_EQ(request->body, "<root><productid>" + place.deployment.softValue("soft-id") +
@@ -60,15 +88,14 @@ TEST(UpgradeTest, OfferIsShownOnlyInItsHoursAndOnlyWebLinksAreOpened) {
 
 TEST(UpgradeTest, AnUpdateLinkNoProgramOpensIsTold) {
     TabsPlace place;
-    TabsPlace::setLocalTime(16, 10);
+    place.setLocalTime(16, 10);
     place.service.scriptNext("/update/check.php",
                              localservice::Reply::xml("<root><code>0</code><url>http://dl/app</url></root>"));
     platform::ui::ScopedHandOffRecorder recorder;
     recorder.sink().setAccepts(false);
     platform::ui::Toast::clearShownTexts();
-    ViewController screen;
-    screen.updateVersion();
-    ASSERT_TRUE(TabsPlace::settle(screen));
+    StartOffer start(place);
+    ASSERT_TRUE(start.check());
     ASSERT_EQ(platform::ui::AlertView::visibleAlerts().size(), 1);
     platform::ui::AlertView::visibleAlerts().first()->clickButtonAtIndex(0);
     EXPECT_EQ(recorder.sink().urls(), QList<QUrl>{QUrl("http://dl/app")});
@@ -77,17 +104,16 @@ TEST(UpgradeTest, AnUpdateLinkNoProgramOpensIsTold) {
 
 TEST(UpgradeTest, CancelOpensNothing) {
     TabsPlace place;
-    TabsPlace::setLocalTime(16, 10);
+    place.setLocalTime(16, 10);
     place.service.scriptNext("/update/check.php",
                              localservice::Reply::xml("<root><code>0</code><url>http://dl/app</url></root>"));
     platform::ui::ScopedHandOffRecorder recorder;
-    ViewController screen;
-    screen.updateVersion();
-    ASSERT_TRUE(TabsPlace::settle(screen));
+    StartOffer start(place);
+    ASSERT_TRUE(start.check());
     ASSERT_EQ(platform::ui::AlertView::visibleAlerts().size(), 1);
     platform::ui::AlertView::visibleAlerts().first()->clickButtonAtIndex(1);
     EXPECT_TRUE(recorder.sink().urls().isEmpty());
-    EXPECT_EQ(screen.updateAddress(), QStringLiteral("http://dl/app"));
+    EXPECT_EQ(start.offer.link(), QStringLiteral("http://dl/app"));
 }
 
 TEST(NoticeTest, NoticeIsShownOnlyInItsHoursCleaned) {
@@ -110,11 +136,10 @@ TEST(NoticeTest, NoticeIsShownOnlyInItsHoursCleaned) {
     };
     for (const Case& c : cases) {
         TabsPlace place;
-        TabsPlace::setLocalTime(c.hour, c.minute);
+        place.setLocalTime(c.hour, c.minute);
         if (!c.reply.empty()) place.service.scriptNext("/api/user2.0/getmsg.php", localservice::Reply::text(c.reply));
-        ViewController screen;
-        screen.getSysInfro();
-        ASSERT_TRUE(TabsPlace::settle(screen));
+        Notice notice(place);
+        ASSERT_TRUE(notice.fetch());
         const auto alerts = platform::ui::AlertView::visibleAlerts();
         ASSERT_EQ(alerts.size(), c.message ? 1 : 0) << c.reply << " at " << c.hour;
         if (!c.message) continue;
@@ -127,9 +152,8 @@ TEST(NoticeTest, NoticeIsShownOnlyInItsHoursCleaned) {
 TEST(NoticeTest, RequestFieldsAndSignatureAndFailureToast) {
     TabsPlace place;
     defaults().setString("multiAgent", "3");
-    ViewController screen;
-    screen.getSysInfro();
-    ASSERT_TRUE(TabsPlace::settle(screen));
+    Notice notice(place);
+    ASSERT_TRUE(notice.fetch());
     const auto request = place.service.lastRequestTo("/api/user2.0/getmsg.php");
     ASSERT_TRUE(request);
     std::vector<std::string> names;
@@ -141,8 +165,7 @@ TEST(NoticeTest, RequestFieldsAndSignatureAndFailureToast) {
     EXPECT_EQ(place.service.requestsTo("/api/user2.0/getmsg.php").size(), 1u);
 
     place.service.stop();
-    screen.getSysInfro();
-    ASSERT_TRUE(TabsPlace::settle(screen));
+    ASSERT_TRUE(notice.fetch());
     EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{QStringLiteral("网络不通或者连接超时")});
 }
 
@@ -172,9 +195,10 @@ TEST(AnswerPicturesTest, PictureAddressesAndCountAreStored) {
     place.service.scriptNext("/ad/getad.php", localservice::Reply::xml("<root><ret><code>0</code><adtotal>2</adtotal>"
                                                                        "<url0>pic/a.png@http://click/a</url0>"
                                                                        "<url1>pic/b.png</url1></ret></root>"));
-    ViewController screen;
-    screen.getjietingIm();
-    ASSERT_TRUE(TabsPlace::settle(screen));
+    platform::HttpClient http;
+    AnswerPictures pictures(http, defaults());
+    pictures.fetch();
+    ASSERT_TRUE(TabsPlace::settle(http));
     const auto request = place.service.lastRequestTo("/ad/getad.php");
     ASSERT_TRUE(request);
     EXPECT_NE(request->body.find("<adtype>1</adtype>"), std::string::npos);
@@ -185,8 +209,8 @@ TEST(AnswerPicturesTest, PictureAddressesAndCountAreStored) {
     EXPECT_EQ(defaults().string("callStr1"), host + "pic/b.png");
 
     place.service.scriptNext("/ad/getad.php", localservice::Reply::xml("<root><ret><code>1</code></ret></root>"));
-    screen.getjietingIm();
-    ASSERT_TRUE(TabsPlace::settle(screen));
+    pictures.fetch();
+    ASSERT_TRUE(TabsPlace::settle(http));
     EXPECT_EQ(defaults().integer("jietingImagecount"), 0);
     EXPECT_TRUE(defaults().contains("callStr1"));  // older keys stay
 
@@ -194,7 +218,7 @@ TEST(AnswerPicturesTest, PictureAddressesAndCountAreStored) {
     place.service.scriptNext(
         "/ad/getad.php",
         localservice::Reply::xml("<root><ret><code>0</code><adtotal>2000000000</adtotal></ret></root>"));
-    screen.getjietingIm();
-    ASSERT_TRUE(TabsPlace::settle(screen));
-    EXPECT_EQ(defaults().integer("jietingImagecount"), ViewController::kMaxAnswerPictures);
+    pictures.fetch();
+    ASSERT_TRUE(TabsPlace::settle(http));
+    EXPECT_EQ(defaults().integer("jietingImagecount"), AnswerPictures::kMaxPictures);
 }

@@ -40,7 +40,7 @@ TEST(MainTabsTest, TabOrderWithAndWithoutTheVipWebTab) {
     for (const Case& c : cases) {
         TabsPlace place;
         if (c.vipName) platform::UserDefaults::standard().setString("vipName", *c.vipName);
-        ViewController screen;
+        ViewController screen(place.startup(), place.index());
         screen.view();
         EXPECT_EQ(tabTitles(screen), c.titles) << c.vipName.value_or("(absent)").toStdString();
         // The bar shows the same titles.
@@ -56,7 +56,7 @@ TEST(MainTabsTest, TabBarIsFilledWithItsPattern) {
     TabsPlace place;
     const QImage pattern(place.bundlePath("bg_tabbar.png"));
     ASSERT_FALSE(pattern.isNull());
-    ViewController screen;
+    ViewController screen(place.startup(), place.index());
     screen.view()->resize(320, 480);
     screen.view()->show();
     QWidget* bar = screen.tabBarControllerOfScreen()->tabBar();
@@ -78,7 +78,7 @@ TEST(MainTabsTest, RegisteredTabScreensTakeTheirPlaces) {
         contacts = new platform::ui::ViewControllerBase;
         return contacts;
     });
-    ViewController screen;
+    ViewController screen(place.startup(), place.index());
     screen.view();
     TabScreens::clearMakers();
     auto* nav =
@@ -106,7 +106,7 @@ TEST(MainTabsTest, FirstUseBuildsTheIndexUnderTheOverlayLaterStartsAddOnlyNewPer
     platform::AddressBook::createPerson("五", "王", {"13855556666"});
     ASSERT_FALSE(QFile::exists(place.databasePath()));
     {
-        ViewController screen;
+        ViewController screen(place.startup(), place.index());
         appear(screen);
         EXPECT_EQ(screen.lastDatabaseCopy(), ViewController::DatabaseCopy::Copied);
         EXPECT_TRUE(QFile::exists(place.databasePath()));
@@ -128,7 +128,7 @@ TEST(MainTabsTest, FirstUseBuildsTheIndexUnderTheOverlayLaterStartsAddOnlyNewPer
     EXPECT_EQ(found->size(), 1);
 
     platform::AddressBook::createPerson("六", "赵", {"13877778888"});
-    ViewController later;
+    ViewController later(place.startup(), place.index());
     appear(later);
     EXPECT_EQ(later.lastDatabaseCopy(), ViewController::DatabaseCopy::Existed);
     EXPECT_EQ(later.progressOverlay(), nullptr);
@@ -141,10 +141,29 @@ TEST(MainTabsTest, FirstUseBuildsTheIndexUnderTheOverlayLaterStartsAddOnlyNewPer
     EXPECT_TRUE(TabsPlace::settle(later));
 }
 
+// The screen goes (a log-out) while its first-use index is being built: it
+// goes at once, without waiting for the build, which finishes on its own.
+TEST(MainTabsTest, ScreenGoneDuringTheFirstUseBuildLeavesTheBuildToFinish) {
+    TabsPlace place;
+    platform::AddressBook::createPerson("三", "张", {"13811112222"});
+    auto indexed = [&] {
+        const auto found = place.dao->loadContactByCode("13811112222", true);
+        return found.has_value() && found->size() == 1;
+    };
+    auto* screen = new ViewController(place.startup(), place.index());
+    appear(*screen);
+    ASSERT_NE(screen->progressOverlay(), nullptr);
+    // The build tells its progress through this thread, which has not been
+    // free since: it cannot have finished yet.
+    delete screen;
+    EXPECT_FALSE(indexed());
+    EXPECT_TRUE(waitFor(indexed)) << "the index build that outlived its screen";
+}
+
 TEST(MainTabsTest, FailedDatabaseCopyIsReportedAndLeavesNoFileBehind) {
     TabsPlace place;
     ASSERT_TRUE(QFile::remove(place.bundlePath("main_db.sqlite")));
-    ViewController screen;
+    ViewController screen(place.startup(), place.index());
     appear(screen);
     EXPECT_EQ(screen.lastDatabaseCopy(), ViewController::DatabaseCopy::Failed);
     EXPECT_EQ(screen.progressOverlay(), nullptr);
@@ -160,7 +179,7 @@ TEST(MainTabsTest, LoadingSendsTheFourExchanges) {
     TabsPlace place;
     place.service.scriptAlways("/update/check.php", localservice::Reply::xml("<root><code>1</code></root>"));
     place.service.scriptAlways("/ad/getad.php", localservice::Reply::xml("<root><ret><code>1</code></ret></root>"));
-    ViewController screen;
+    ViewController screen(place.startup(), place.index());
     screen.view();
     EXPECT_TRUE(TabsPlace::settle(screen));
     EXPECT_EQ(place.sipapi.requestsTo("/sipapi/sipapi.php").size(), 1u);
@@ -189,7 +208,7 @@ TEST(MainTabsTest, SelectingATabRefreshesItsHistoryAndTheDialPadTogglesItsKeys) 
         return true;
     });
     {
-        ViewController screen;
+        ViewController screen(place.startup(), place.index());
         appear(screen);
         EXPECT_EQ(actions, (std::vector<std::string>{"reload 拨号"}));  // before appearing
         actions.clear();
@@ -243,12 +262,12 @@ TEST(MainTabsTest, PickedPhoneIsCleanedNamedAndOfferedAsDirectOrCallBack) {
 // alerts would show, reach nothing.
 TEST(MainTabsTest, ScreenGoneBeforeItsAnswersLeavesNothingBehind) {
     TabsPlace place;
-    TabsPlace::setLocalTime(8, 0);
+    place.setLocalTime(8, 0);
     HeldHttpServer held;
     services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
     place.setSoft("soft-update-url", held.baseUrl() + "/update/check.php");
     place.setSoft("soft-ad-url", held.baseUrl() + "/ad/getad.php");
-    auto* screen = new ViewController;
+    auto* screen = new ViewController(place.startup(), place.index());
     screen->view();
     ASSERT_TRUE(waitFor([&] { return held.heldCount() == 3; }));
     // The direct-dial answer comes from its own server; wait for it so only
