@@ -51,6 +51,8 @@ void BangDing_ViewControl::viewDidLoad() {
     footer_->setObjectName("footer");
     footer_->setAlignment(Qt::AlignCenter);
     keFuCall_ = platform::UserDefaults::standard().string(keys::KefuCall);
+    // An empty "phone" in the configuration is no number to call.
+    if (keFuCall_ && keFuCall_->trimmed().isEmpty()) keFuCall_.reset();
     if (keFuCall_) {
         setLeftBarButton({QStringLiteral("呼叫客服"), {}, [this] { CallKeFu(); }});
         footer_->setText(QStringLiteral("忘记了密码,请呼叫客服"));

@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
 #include "services/search/NewestTextWorker.h"
 #include "services/search/SearchCoreManager.h"
@@ -272,6 +273,11 @@ void AddressBookViewController::showSection(int section) {
 
 void AddressBookViewController::CallKeFu() {
     const QString number = platform::UserDefaults::standard().string(keys::KefuCall).value_or(QString());
+    // The button is always there; an empty "phone" in the configuration is no number to hand on.
+    if (number.trimmed().isEmpty()) {
+        platform::ui::Toast::show(QStringLiteral("没有客服电话号码"), view());
+        return;
+    }
     platform::ui::UrlOpener::openOrTell(QStringLiteral("tel:%1").arg(number), view());
 }
 

@@ -250,12 +250,14 @@ TEST(BindingTest, TransportFailureHidesTheOverlayShowsNothingAndStoresNothing) {
 }
 
 TEST(BindingTest, CustomerServiceButtonOnlyWithANumberAndOneHandOffPerTap) {
-    {
+    // No number, or the configuration's empty "phone": no button, no footer.
+    for (const char* stored : {static_cast<const char*>(nullptr), "", "  "}) {
         AccountPlace place;
+        if (stored) defaults().setString("kefuCall", stored);
         BangDing_ViewControl screen;
         screen.view();
-        EXPECT_TRUE(screen.navigationItem().left.isEmpty());
-        EXPECT_TRUE(screen.footerLabel()->text().isEmpty());
+        EXPECT_TRUE(screen.navigationItem().left.isEmpty()) << (stored ? stored : "absent");
+        EXPECT_TRUE(screen.footerLabel()->text().isEmpty()) << (stored ? stored : "absent");
     }
     AccountPlace place;
     defaults().setString("kefuCall", "4008001234");

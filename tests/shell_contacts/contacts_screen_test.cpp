@@ -225,6 +225,19 @@ TEST(ContactsTab, ANumberNoProgramDialsIsToldAndTheServiceRowKeepsNoSelection) {
     }
 }
 
+// The configuration's "phone" was empty: no number to hand on, and the toast says so.
+TEST(ContactsTab, TheHeaderButtonWithoutANumberSaysSoAndHandsNothingOn) {
+    ContactsPlace place(kBook);
+    auto* screen = place.open();
+    platform::ui::ScopedHandOffRecorder recorder;
+    platform::ui::Toast::clearShownTexts();
+    platform::UserDefaults::standard().setString(keys::KefuCall, " ");
+    auto* list = screen->dataTableView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_TRUE(recorder.sink().urls().isEmpty());
+    EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"没有客服电话号码"});
+}
+
 TEST(ContactsTab, AReloadAddsOnlyNewPersonsToTheSearch) {
     ContactsPlace place(kBook);
     auto* screen = place.open();
