@@ -153,9 +153,22 @@ void KeyboardViewController::viewWillAppear(bool) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
     header_->viewWillAppear();
     keyboardView_->showPad();
-    showImage();
-    showTabbarAndhideCallButton();
+    showStateOfText();
     crvc_->reloadCallRecords();
+}
+
+void KeyboardViewController::showStateOfText() {
+    // The pad keeps its digits while a form is over it or another tab is
+    // shown: back in sight, the area and the bar belong to those digits.
+    const QString text = keyboardView_->text();
+    if (text.isEmpty()) {
+        showImage();
+        showTabbarAndhideCallButton();
+        return;
+    }
+    keyboardValueChanged(text);  // the contacts may have changed meanwhile
+    hideImage();
+    hideTabbarAndAddCallButton();
 }
 
 void KeyboardViewController::viewWillDisappear(bool) {
