@@ -404,26 +404,38 @@ TEST(VipTab, AFailedLoadLeavesOneBoxAndTheNextGoodLoadTakesItAway) {
 }
 
 TEST(VipTab, LeavingTheTabNeverLeavesABoxBehind) {
-    WebPlace place;
-    setVip(place.address("/vip/index.html"));
-    place.site.scriptNext("/vip/index.html", Reply::dropped());
-    VipInTabs shown(place);
-    VisitWebViewController* vip = shown.vip;
-    Finished done(vip->webView());
-    Failed failed(vip->webView());
-    ASSERT_TRUE(waitFor([&] { return failed.count == 1 && !vip->webView()->isLoading(); }));
-    ASSERT_EQ(shownBoxes(vip), 1);
-    shown.tabs->setSelectedIndex(1);
-    settle();
-    EXPECT_EQ(shownBoxes(vip), 0);
-    EXPECT_EQ(vip->hud(), nullptr);
-    // Back on the tab, the page loads again and nothing covers it.
-    shown.tabs->setSelectedIndex(0);
-    ASSERT_TRUE(waitFor([&] { return done.count == 1 && settled(vip); }));
-    settle();
-    EXPECT_EQ(shownBoxes(vip), 0);
-    EXPECT_FALSE(vip->activity()->isVisible());
-    EXPECT_TRUE(tapReachesThePage(place, vip));
+    struct Case {
+        const char* name;
+        bool pageBackBeforeLeaving;  // "刷新" brought the page back after the failure
+    };
+    const Case cases[] = {{"right after the failure", false}, {"after the page came back", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebPlace place;
+        setVip(place.address("/vip/index.html"));
+        place.site.scriptNext("/vip/index.html", Reply::dropped());
+        VipInTabs shown(place);
+        VisitWebViewController* vip = shown.vip;
+        Finished done(vip->webView());
+        Failed failed(vip->webView());
+        ASSERT_TRUE(waitFor([&] { return failed.count == 1 && !vip->webView()->isLoading(); }));
+        ASSERT_EQ(shownBoxes(vip), 1);
+        if (c.pageBackBeforeLeaving) {
+            shown.nav->rightButton()->click();
+            ASSERT_TRUE(waitFor([&] { return done.count == 1 && settled(vip); }));
+        }
+        shown.tabs->setSelectedIndex(1);
+        settle();
+        EXPECT_EQ(vip->hud(), nullptr);
+        // Back on the tab, the page loads again and nothing covers it.
+        const int finishedBefore = done.count;
+        shown.tabs->setSelectedIndex(0);
+        ASSERT_TRUE(waitFor([&] { return done.count == finishedBefore + 1 && settled(vip); }));
+        settle();
+        EXPECT_EQ(shownBoxes(vip), 0);
+        EXPECT_FALSE(vip->activity()->isVisible());
+        EXPECT_TRUE(tapReachesThePage(place, vip));
+    }
 }
 
 TEST(BannerPage, FillsTheScreenAndAFailureLeavesAnEmptyPage) {
