@@ -250,9 +250,10 @@ void KeyboardViewController::showCallTypeView() {
 void KeyboardViewController::addNewPerson(const QString& number) {
     auto nav = std::make_shared<QPointer<platform::ui::NavigationController>>();
     auto* screen = new NewPersonViewController(number, [nav](bool) {
-        // Saved or cancelled, the contact index is brought up to date.
-        if (auto* shown = nav->data()) shown->dismissViewController(true);
+        // Saved or cancelled, the contact index is brought up to date, before
+        // the pad shows again and looks its digits up.
         MainTabScreen::initBrevinData();
+        if (auto* shown = nav->data()) shown->dismissViewController(true);
     });
     *nav = new platform::ui::NavigationController(screen);
     presentViewController(nav->data(), true);

@@ -234,14 +234,15 @@ TEST(DialPadScreen, BackFromTheNewPersonFormThePadShowsWhatBelongsToItsDigits) {
         settle();
         ASSERT_EQ(pad->presentedViewController(), nullptr);
         EXPECT_EQ(pad->keyboardView()->text(), number);
-        ASSERT_TRUE(waitedFor("the rows of the number after the form", [&] { return pad->rowsText() == number; }));
         const QStringList found = save ? QStringList{"周 二:13600002222"} : QStringList{};
         auto rows = [&] {
             QStringList out;
             for (const Contact& c : pad->rows()) out << c.name + ":" + c.phone;
             return out;
         };
-        EXPECT_EQ(rows(), found);
+        ASSERT_TRUE(waitedFor("the matches of the number after the form", [&] {
+            return pad->rowsText() == number && rows() == found;
+        })) << rows().join(",").toStdString();
         EXPECT_TRUE(pad->callBar()->isVisible());
         EXPECT_TRUE(pad->callButton()->isVisible());
         EXPECT_TRUE(pad->dataTableView()->isVisible());
@@ -254,8 +255,9 @@ TEST(DialPadScreen, BackFromTheNewPersonFormThePadShowsWhatBelongsToItsDigits) {
         }
 
         pad->keyboardView()->deletePhoneNumber();
-        ASSERT_TRUE(waitedFor("the rows after a backspace", [&] { return pad->rowsText() == number.chopped(1); }));
-        EXPECT_EQ(rows(), found);
+        ASSERT_TRUE(waitedFor("the matches after a backspace", [&] {
+            return pad->rowsText() == number.chopped(1) && rows() == found;
+        })) << rows().join(",").toStdString();
         EXPECT_TRUE(pad->callBar()->isVisible());
         EXPECT_TRUE(pad->dataTableView()->isVisible());
         MainTabScreen::setIndexUpdate({});
