@@ -15,8 +15,8 @@ MessageComposeViewController::MessageComposeViewController(QObject* parent) : Vi
     setTitle(QStringLiteral("新信息"));
 }
 
-bool MessageComposeViewController::canSendText() {
-    return SmsHandOff::current().canSendText();
+void MessageComposeViewController::whenCanSendTextKnown(QObject* context, std::function<void(bool)> then) {
+    SmsHandOff::current().whenCanSendTextKnown(context, std::move(then));
 }
 
 void MessageComposeViewController::setRecipients(const QStringList& recipients) {

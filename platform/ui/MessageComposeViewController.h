@@ -32,8 +32,11 @@ class MessageComposeViewController : public ViewControllerBase {
 public:
     explicit MessageComposeViewController(QObject* parent = nullptr);
 
-    // Asks the current sender; screens take their "no SMS" path when false.
-    static bool canSendText();
+    // Asks the current sender, never waiting: `then` learns on the thread
+    // of `context` whether messages can be sent, at once when that is known,
+    // else once the desktop has answered; screens take their "no SMS" path
+    // when it is false.
+    static void whenCanSendTextKnown(QObject* context, std::function<void(bool)> then);
 
     void setRecipients(const QStringList& recipients);
     QStringList recipients() const;

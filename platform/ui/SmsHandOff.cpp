@@ -22,6 +22,12 @@ bool DesktopSmsSender::canSendText() {
     return smsHandler_.answer() == SchemeHandlerQuery::Answer::Registered;
 }
 
+void DesktopSmsSender::whenCanSendTextKnown(QObject* context, std::function<void(bool)> then) {
+    smsHandler_.whenAnswered(context, [then = std::move(then)](SchemeHandlerQuery::Answer answer) {
+        then(answer == SchemeHandlerQuery::Answer::Registered);
+    });
+}
+
 bool DesktopSmsSender::send(const SmsMessage& message) {
     const QUrl url = link(message);
     const bool accepted = QDesktopServices::openUrl(url);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 namespace platform::ui {
 
@@ -21,7 +22,12 @@ struct SmsMessage {
 class SmsSender {
 public:
     virtual ~SmsSender() = default;
+    // What is known now; never waits.
     virtual bool canSendText() = 0;
+    // Tells `then`, on the thread of `context`, whether messages can be
+    // sent: at once when known, otherwise once the sender has found out;
+    // never once `context` is gone. Never waits.
+    virtual void whenCanSendTextKnown(QObject* context, std::function<void(bool)> then) { then(canSendText()); }
     // True when the message was accepted by whatever sends it.
     virtual bool send(const SmsMessage& message) = 0;
 };
@@ -31,9 +37,10 @@ public:
 class DesktopSmsSender : public SmsSender {
 public:
     // True when `xdg-mime query default x-scheme-handler/sms` names a
-    // handler. Asked once, on a worker thread from construction on, and kept;
-    // waits only when the answer has not come yet.
+    // handler. Asked once, on a worker thread from construction on, and
+    // kept; false while the answer has not come yet.
     bool canSendText() override;
+    void whenCanSendTextKnown(QObject* context, std::function<void(bool)> then) override;
     // Opens link(message) with the desktop's handler.
     bool send(const SmsMessage& message) override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WrappingLabel.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -32,9 +33,8 @@ Toast::Toast(const QString& text, QWidget* parent) : QWidget(parent), text_(text
         "#toast { background: rgba(20,20,20,210); border-radius: 8px; } QLabel { color: white; font-size: 14px; }");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kSideMargin, 10, kSideMargin, 10);
-    auto* label = new QLabel(text, this);
-    label->setTextFormat(Qt::PlainText);  // replies are shown as typed
-    label->setWordWrap(true);
+    // Replies are shown as typed, and a long address breaks where it must.
+    auto* label = new WrappingLabel(text, this);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
 }
@@ -57,7 +57,8 @@ Toast* Toast::show(const QString& text, QWidget* parent, int milliseconds) {
     auto* toast = new Toast(text, parent);
     shown() = toast;
     Window::keepAbove(toast);
-    // Wraps at the screen's width less a margin, between words where it can.
+    // Wraps at the screen's width less a margin, between words where it can,
+    // inside a word that does not fit a line.
     const int widest = (parent ? qMax(120, parent->width() - 40) : 280) - 2 * kSideMargin;
     auto* label = toast->findChild<QLabel*>();
     label->setFixedWidth(balancedWidth(label, widest));
@@ -80,15 +81,13 @@ int Toast::balancedWidth(const QLabel* label, int widest) {
     const QFontMetrics metrics = label->fontMetrics();
     const int oneLine = metrics.boundingRect(QRect(0, 0, widest, 1 << 20), Qt::AlignCenter, label->text()).width();
     if (oneLine <= widest) return qMax(1, oneLine);
-    const auto height = [&](int width) {
-        return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::AlignCenter | Qt::TextWordWrap, label->text())
-            .height();
-    };
-    const int lines = height(widest);
-    int low = widest / 3, high = widest;  // height(high) == lines
+    // Lines broken as the toast's label breaks them.
+    const auto lineCount = [&](int width) { return WrappingLabel::lines(label->text(), label->font(), width).size(); };
+    const auto lines = lineCount(widest);
+    int low = widest / 3, high = widest;  // lineCount(high) == lines
     while (low + 1 < high) {
         const int middle = (low + high) / 2;
-        if (height(middle) <= lines)
+        if (lineCount(middle) <= lines)
             high = middle;
         else
             low = middle;

@@ -3,59 +3,21 @@
 #include "platform/ui/SchemeHandlerQuery.h"
 #include "platform/ui/Toast.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QPointer>
 #include <atomic>
-#include <map>
-#include <memory>
+#include <optional>
 
 namespace platform::ui {
 
 namespace {
 
-class SystemHandOffSink : public HandOffSink {
-public:
-    bool handOff(const QUrl& url) override {
-        // The desktop starts its opener for any link and reports success even
-        // when nothing then takes a phone or message link: for those the
-        // registered program is looked up first.
-        const QString scheme = url.scheme().toLower();
-        if (!isWebScheme(scheme) && query(scheme).answer() != SchemeHandlerQuery::Answer::Registered) {
-            qInfo().noquote() << "no program registered for" << scheme << "links";
-            return false;
-        }
-        if (!QDesktopServices::openUrl(url)) {
-            qInfo().noquote() << "no system handler took" << url.toString();
-            return false;
-        }
-        return true;
-    }
-
-    void prepare() {
-        for (const char* scheme : {"tel", "sms"}) query(QString::fromLatin1(scheme));
-    }
-
-private:
-    static bool isWebScheme(const QString& scheme) {
-        return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    }
-
-    // One query per scheme, asked once and kept.
-    SchemeHandlerQuery& query(const QString& scheme) {
-        QMutexLocker lock(&mutex_);
-        auto& slot = queries_[scheme];
-        if (!slot) slot = std::make_unique<SchemeHandlerQuery>(scheme);
-        return *slot;
-    }
-
-    QMutex mutex_;
-    std::map<QString, std::unique_ptr<SchemeHandlerQuery>> queries_;
-};
-
 std::atomic<HandOffSink*> g_sink{nullptr};
 
-SystemHandOffSink& systemSink() {
-    static SystemHandOffSink system;
+DesktopHandOffSink& systemSink() {
+    static DesktopHandOffSink system;
     return system;
 }
 
@@ -65,6 +27,60 @@ HandOffSink& currentSink() {
 }
 
 }  // namespace
+
+DesktopHandOffSink::DesktopHandOffSink(Opener opener) : opener_(std::move(opener)) {
+    if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+DesktopHandOffSink::~DesktopHandOffSink() = default;
+
+bool DesktopHandOffSink::isWebScheme(const QString& scheme) {
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+SchemeHandlerQuery& DesktopHandOffSink::query(const QString& scheme) {
+    QMutexLocker lock(&mutex_);
+    auto& slot = queries_[scheme];
+    if (!slot) slot = std::make_unique<SchemeHandlerQuery>(scheme);
+    return *slot;
+}
+
+bool DesktopHandOffSink::openNow(const QUrl& url) {
+    if (opener_(url)) return true;
+    qInfo().noquote() << "no system handler took" << url.toString();
+    return false;
+}
+
+bool DesktopHandOffSink::handOff(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!isWebScheme(scheme) && query(scheme).answer() != SchemeHandlerQuery::Answer::Registered) {
+        qInfo().noquote() << "no program known for" << scheme << "links";
+        return false;
+    }
+    return openNow(url);
+}
+
+void DesktopHandOffSink::handOffWhenReady(const QUrl& url, std::function<void(bool taken)> done) {
+    const QString scheme = url.scheme().toLower();
+    if (isWebScheme(scheme)) {
+        done(openNow(url));
+        return;
+    }
+    // The link goes even when the screen that asked has gone meanwhile.
+    query(scheme).whenAnswered(QCoreApplication::instance(),
+                               [this, url, scheme, done = std::move(done)](SchemeHandlerQuery::Answer answer) {
+                                   if (answer != SchemeHandlerQuery::Answer::Registered) {
+                                       qInfo().noquote() << "no program registered for" << scheme << "links";
+                                       done(false);
+                                       return;
+                                   }
+                                   done(openNow(url));
+                               });
+}
+
+void DesktopHandOffSink::prepare() {
+    for (const char* scheme : {"tel", "sms"}) query(QString::fromLatin1(scheme));
+}
 
 bool RecordingHandOffSink::handOff(const QUrl& url) {
     QMutexLocker lock(&mutex_);
@@ -100,18 +116,26 @@ bool UrlOpener::canOpen(const QString& text) {
     return false;
 }
 
-bool UrlOpener::open(const QString& text) {
+bool UrlOpener::open(const QString& text, std::function<void(bool taken)> done) {
     if (!canOpen(text)) {
         qWarning().noquote() << "refused to open link with scheme" << QUrl(text.trimmed()).scheme();
+        if (done) done(false);
         return false;
     }
-    return currentSink().handOff(QUrl(text.trimmed(), QUrl::StrictMode));
+    // Told at once by most sinks; later for a link that waits for the desktop.
+    auto outcome = std::make_shared<std::optional<bool>>();
+    currentSink().handOffWhenReady(QUrl(text.trimmed(), QUrl::StrictMode), [outcome, done](bool taken) {
+        *outcome = taken;
+        if (done) done(taken);
+    });
+    return outcome->value_or(true);
 }
 
 bool UrlOpener::openOrTell(const QString& url, QWidget* over) {
-    if (open(url)) return true;
-    Toast::show(notOpenedText(url), over);
-    return false;
+    QPointer<QWidget> where(over);
+    return open(url, [url, where](bool taken) {
+        if (!taken) Toast::show(notOpenedText(url), where.data());
+    });
 }
 
 QString UrlOpener::notOpenedText(const QString& text) {

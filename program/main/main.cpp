@@ -10,6 +10,7 @@
 // (a stale DISPLAY) counts as none: the program runs offscreen.
 #include "platform/core/Paths.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ApplicationFont.h"
 #include "platform/ui/ScreenRecorder.h"
 #include "platform/web/WebEngineSetup.h"
 #include "services/net/IPDetector.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     platform::web::WebEngineSetup::beforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrevinPhone"));
+    platform::ui::ApplicationFont::preferColourEmoji();
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGTERM, quitOnSignal);
 

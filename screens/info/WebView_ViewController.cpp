@@ -147,10 +147,18 @@ QString WebView_ViewController::invitationText() {
 
 void WebView_ViewController::showMessageView(const QString& number) {
     using platform::ui::MessageComposeViewController;
-    if (!MessageComposeViewController::canSendText()) {
-        alertWithTitle(QStringLiteral("提示信息"), QStringLiteral("设备没有短信功能"));
-        return;
-    }
+    // The desktop may still be asked whether anything sends messages: the
+    // page goes on when it answers, and the window keeps turning meanwhile.
+    MessageComposeViewController::whenCanSendTextKnown(this, [this, number](bool canSend) {
+        if (canSend)
+            presentComposer(number);
+        else
+            alertWithTitle(QStringLiteral("提示信息"), QStringLiteral("设备没有短信功能"));
+    });
+}
+
+void WebView_ViewController::presentComposer(const QString& number) {
+    using platform::ui::MessageComposeViewController;
     auto* composer = new MessageComposeViewController;
     composer->setRecipients({number});
     composer->setBody(invitationText());

@@ -56,6 +56,7 @@ protected:
 
 private:
     void buildPanel(QWidget* page);
+    void presentComposer(const QString& number);
     void sendReport(const QString& friendNumber);
 
     QString Content_;

@@ -1,7 +1,7 @@
 #include "screens/recharge/ChildCell.h"
 
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/Toast.h"
 #include "screens/recharge/CellDelegate.h"
 #include "screens/recharge/PayRequests.h"
@@ -11,9 +11,10 @@
 
 ChildCell::ChildCell(QWidget* parent)
     : RechargeTableCell(QStringLiteral("ChildCell"), parent),
-      lab_(new platform::ui::Label(this)),
+      lab_(new platform::ui::FittingLabel(this)),
       http_(new platform::HttpClient(this)) {
     lab_->setObjectName("lab");
+    // A long package title shrinks, and ends in "…" only past the smallest size.
     lab_->setGeometry(48, 0, 240, 40);
     lab_->setStyleSheet("font-size: 15px; color: #1f7fd8;");
     auto* line = new QWidget(this);

@@ -77,13 +77,16 @@ void VisitWebViewController::webViewDidStartLoad() {
 
 void VisitWebViewController::webViewDidFinishLoad() {
     if (activity_->isAnimating()) activity_->stopAnimating();
+    // The page is there: a box left by an earlier failure would hide it and take its taps.
+    removeHud();
 }
 
 void VisitWebViewController::didFailLoadWithError(int code, const QString& description) {
     qWarning().noquote() << QStringLiteral("error===%1 %2").arg(code).arg(description);
     if (code == platform::web::LoadOutcome::kCancelled) return;
-    // The indicator keeps turning under the overlay, so leaving the tab takes both away.
-    delete hud_.data();
+    // The load has ended: the box alone tells it, one box however often it fails.
+    if (activity_->isAnimating()) activity_->stopAnimating();
+    removeHud();
     hud_ = new platform::ui::ProgressOverlay(view());
     hud_->setRemoveFromSuperViewOnHide(true);
     hud_->setLabelText(QStringLiteral("网络异常"));
@@ -94,8 +97,14 @@ void VisitWebViewController::didFailLoadWithError(int code, const QString& descr
 }
 
 void VisitWebViewController::viewDidDisappear(bool) {
-    if (activity_ && activity_->isAnimating()) {
-        activity_->stopAnimating();
-        if (hud_) hud_->deleteLater();
-    }
+    if (activity_ && activity_->isAnimating()) activity_->stopAnimating();
+    removeHud();
+}
+
+void VisitWebViewController::removeHud() {
+    // Taken off the view at once, so no later paint or tap meets it.
+    if (!hud_) return;
+    hud_->hide();
+    hud_->deleteLater();
+    hud_ = nullptr;
 }

@@ -24,7 +24,7 @@ public:
 
     platform::web::WebPage* webView();
     platform::ui::ActivityIndicator* activity() const { return activity_; }
-    // The "网络异常" overlay of the last failed load while it is shown.
+    // The "网络异常" overlay of the last failed load, until a load finishes or the tab goes.
     platform::ui::ProgressOverlay* hud() const { return hud_; }
 
 protected:
@@ -38,6 +38,7 @@ private:
     void webViewDidStartLoad();
     void webViewDidFinishLoad();
     void didFailLoadWithError(int code, const QString& description);
+    void removeHud();
 
     platform::web::WebPage* webView_ = nullptr;
     QPointer<platform::ui::ActivityIndicator> activity_;

@@ -117,12 +117,21 @@ void FindPwdViewController::ShowTiShi() {
 
 void FindPwdViewController::showMessageView(const QString& recipient) {
     using platform::ui::MessageComposeViewController;
-    if (!MessageComposeViewController::canSendText()) {
+    // The desktop may still be asked whether anything sends messages: the
+    // screen goes on when it answers, and the window keeps turning meanwhile.
+    MessageComposeViewController::whenCanSendTextKnown(this, [this, recipient](bool canSend) {
+        if (canSend) {
+            presentComposer(recipient);
+            return;
+        }
         (new platform::ui::AlertView(QStringLiteral("提示信息"), QStringLiteral("设备没有短信功能"),
                                      QStringLiteral("确定"), {}))
             ->show();
-        return;
-    }
+    });
+}
+
+void FindPwdViewController::presentComposer(const QString& recipient) {
+    using platform::ui::MessageComposeViewController;
     // Each opening replaces the code; only the last one is accepted.
     const QString code = drawCode(digits_);
     defaults().setString(keys::Yzm, code);

@@ -62,6 +62,7 @@ protected:
 private:
     void initTextField();
     void endRequest();
+    void presentComposer(const QString& recipient);
 
     QLineEdit* usernameField_ = nullptr;
     QLineEdit* codeField_ = nullptr;

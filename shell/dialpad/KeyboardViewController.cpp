@@ -153,9 +153,22 @@ void KeyboardViewController::viewWillAppear(bool) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
     header_->viewWillAppear();
     keyboardView_->showPad();
-    showImage();
-    showTabbarAndhideCallButton();
+    showStateOfText();
     crvc_->reloadCallRecords();
+}
+
+void KeyboardViewController::showStateOfText() {
+    // The pad keeps its digits while a form is over it or another tab is
+    // shown: back in sight, the area and the bar belong to those digits.
+    const QString text = keyboardView_->text();
+    if (text.isEmpty()) {
+        showImage();
+        showTabbarAndhideCallButton();
+        return;
+    }
+    keyboardValueChanged(text);  // the contacts may have changed meanwhile
+    hideImage();
+    hideTabbarAndAddCallButton();
 }
 
 void KeyboardViewController::viewWillDisappear(bool) {
@@ -237,9 +250,10 @@ void KeyboardViewController::showCallTypeView() {
 void KeyboardViewController::addNewPerson(const QString& number) {
     auto nav = std::make_shared<QPointer<platform::ui::NavigationController>>();
     auto* screen = new NewPersonViewController(number, [nav](bool) {
-        // Saved or cancelled, the contact index is brought up to date.
-        if (auto* shown = nav->data()) shown->dismissViewController(true);
+        // Saved or cancelled, the contact index is brought up to date, before
+        // the pad shows again and looks its digits up.
         MainTabScreen::initBrevinData();
+        if (auto* shown = nav->data()) shown->dismissViewController(true);
     });
     *nav = new platform::ui::NavigationController(screen);
     presentViewController(nav->data(), true);

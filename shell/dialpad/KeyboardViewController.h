@@ -78,6 +78,8 @@ private:
     void applyHistoryVisibility();
     void showFound(const QString& text, const QList<Contact>& rows);
     void showRows(const QList<Contact>& rows, const QString& text);
+    // Banner and tab bar for an empty pad, else the matches and the call bar.
+    void showStateOfText();
 
     QList<Contact> rows_;
     QString typed_;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "services/db/BrevinDAO.h"
@@ -41,11 +42,12 @@ void CallRecordListViewController::viewDidLoad() {
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(QPixmap(platform::Paths::pathForResource("contacts", "png"))
                         .scaled(44, 44, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    auto* name = new platform::ui::Label(callRecord_.phoneName, header);
+    // A name or number wider than the header shrinks, and ends in "…" only past the smallest size.
+    auto* name = new platform::ui::FittingLabel(callRecord_.phoneName, header);
     name->setObjectName("headerName");
     name->setGeometry(70, 10, 150, 23);
     name->setStyleSheet("color: black; font-weight: bold; font-size: 24px; background: transparent;");
-    auto* number = new platform::ui::Label(callRecord_.phoneNum, header);
+    auto* number = new platform::ui::FittingLabel(callRecord_.phoneNum, header);
     number->setObjectName("headerNumber");
     number->setGeometry(70, 33, 150, 20);
     number->setStyleSheet("color: gray; font-weight: bold; font-size: 16px; background: transparent;");

@@ -10,7 +10,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/GatedXdgMime.h"
 #include "tests/support/WaitFor.h"
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,43 +50,14 @@ private:
     QByteArray oldPath_;
 };
 
-// PATH with a stand-in "xdg-mime" that notes each call in a file and answers
-// only once the test opens its gate (or after ten seconds).
-class GatedXdgMime {
-public:
-    GatedXdgMime() : oldPath_(qgetenv("PATH")) {
-        QFile script(dir_.filePath("xdg-mime"));
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$*\" >> '" + calls().toLocal8Bit() +
-                     "'\n"
-                     "i=0\nwhile [ ! -e '" +
-                     gate().toLocal8Bit() +
-                     "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
-                     "echo org.example.PhoneLink.desktop\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", dir_.path().toLocal8Bit() + ":" + oldPath_);
-    }
-    ~GatedXdgMime() {
-        open();
-        qputenv("PATH", oldPath_);
-    }
-    void open() {
-        QFile gate(this->gate());
-        gate.open(QIODevice::WriteOnly);
-    }
-    QStringList callsSoFar() const {
-        QFile file(calls());
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    QString calls() const { return dir_.filePath("calls"); }
-    QString gate() const { return dir_.filePath("gate"); }
-    QTemporaryDir dir_;
-    QByteArray oldPath_;
-};
+// Whether the sender can send, once it knows, within a bound.
+std::optional<bool> whenKnown(platform::ui::SmsSender& sender) {
+    QObject context;
+    std::optional<bool> known;
+    sender.whenCanSendTextKnown(&context, [&](bool canSend) { known = canSend; });
+    waitFor([&] { return known.has_value(); });
+    return known;
+}
 
 }  // namespace
 
@@ -110,30 +85,47 @@ TEST(SmsComposerTest, LinkCarriesRecipientsAndBodyPercentEncoded) {
 TEST(SmsComposerTest, DesktopCanSendOnlyWhenAnSmsHandlerIsRegistered) {
     {
         FakeXdgMime handler("org.example.PhoneLink.desktop\\n");
-        EXPECT_TRUE(DesktopSmsSender().canSendText());
+        DesktopSmsSender sender;
+        EXPECT_EQ(whenKnown(sender), std::optional<bool>(true));
     }
     {
         FakeXdgMime none("");
-        EXPECT_FALSE(DesktopSmsSender().canSendText());
+        DesktopSmsSender sender;
+        EXPECT_EQ(whenKnown(sender), std::optional<bool>(false));
     }
     QTemporaryDir empty;
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", empty.path().toLocal8Bit());  // no xdg-utils at all
-    EXPECT_FALSE(DesktopSmsSender().canSendText());
+    {
+        DesktopSmsSender sender;
+        EXPECT_EQ(whenKnown(sender), std::optional<bool>(false));
+    }
     qputenv("PATH", oldPath);
 }
 
-TEST(SmsComposerTest, TheDesktopIsAskedOnceOffTheMainThreadAndTheAnswerKept) {
-    GatedXdgMime xdgMime;
+TEST(SmsComposerTest, TheDesktopIsAskedOnceOffTheMainThreadAndNobodyWaitsForIt) {
+    GatedXdgMime xdgMime({"sms"});
     // Made at start: the question goes out at once and the interface goes on
-    // while the desktop has not answered.
+    // while the desktop has not answered; until then nothing can be sent.
     DesktopSmsSender sender;
-    ASSERT_TRUE(waitFor([&] { return xdgMime.callsSoFar().size() == 1; })) << "the question was not asked";
+    ASSERT_TRUE(waitFor([&] { return xdgMime.questions().size() == 1; })) << "the question was not asked";
+    QObject context;
+    QList<bool> told;
+    sender.whenCanSendTextKnown(&context, [&](bool canSend) { told.append(canSend); });
+    EXPECT_FALSE(sender.canSendText());
+    EXPECT_TRUE(told.isEmpty());
+    // A screen that goes before the answer hears nothing.
+    auto gone = std::make_unique<QObject>();
+    bool goneTold = false;
+    sender.whenCanSendTextKnown(gone.get(), [&](bool) { goneTold = true; });
+    gone.reset();
     xdgMime.open();
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); })) << "the answer was not told";
+    EXPECT_EQ(told, QList<bool>{true});
     EXPECT_TRUE(sender.canSendText());
-    EXPECT_TRUE(sender.canSendText());
-    EXPECT_TRUE(sender.canSendText());
-    EXPECT_EQ(xdgMime.callsSoFar(), QStringList{"query default x-scheme-handler/sms"});
+    EXPECT_EQ(whenKnown(sender), std::optional<bool>(true));  // known now: told at once
+    EXPECT_FALSE(goneTold);
+    EXPECT_EQ(xdgMime.questions(), QStringList{"query default x-scheme-handler/sms"});
 }
 
 TEST(SmsComposerTest, ResultReachesTheDelegateOnceAndSentOnlyWhenAccepted) {
@@ -181,7 +173,14 @@ TEST(SmsComposerTest, WhatTheUserTypesIsWhatIsSent) {
     QTest::keyClicks(composer.bodyView(), "!");
     composer.send();
     EXPECT_EQ(recorder.sender().messages(), (QList<SmsMessage>{{{"13900001111", "13900002222"}, "0427!"}}));
-    EXPECT_TRUE(platform::ui::MessageComposeViewController::canSendText());
+    QList<bool> told;
+    QObject context;
+    auto ask = [&] {
+        platform::ui::MessageComposeViewController::whenCanSendTextKnown(&context,
+                                                                         [&](bool canSend) { told.append(canSend); });
+    };
+    ask();
     recorder.sender().setCapable(false);
-    EXPECT_FALSE(platform::ui::MessageComposeViewController::canSendText());
+    ask();
+    EXPECT_EQ(told, (QList<bool>{true, false}));
 }

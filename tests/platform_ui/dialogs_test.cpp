@@ -189,6 +189,52 @@ TEST(ToastTest, WrappedTextsEndWithAFullLine) {
     }
 }
 
+// A word wider than a line (an address) breaks inside itself: every line
+// the toast draws fits its label and the label is as tall as its lines,
+// so the whole text is on the screen.
+TEST(ToastTest, ALongAddressBreaksInsideTheWordAndIsShownWhole) {
+    ScopedManualScheduler clock;
+    Window window;
+    window.resize(320, 480);
+    window.makeKeyAndVisible();
+    const QString texts[] = {
+        QStringLiteral("没有可以打开 http://127.0.0.1:8008/download/BrevinPhone-2.1.0-update-package.apk"
+                       "?from=notice&channel=1&t=1465812000 的程序"),
+        QStringLiteral("https://update.example.com/a/very/long/path/without/any/blank/that/could/break/it.apk"),
+        QStringLiteral("13800138000138001380001380013800013800138000138001380001380013800"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        Toast* toast = Toast::show(text);
+        auto* label = toast->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        const int width = label->contentsRect().width();
+        // The lines of the text at the label's width, breaking between words
+        // where it can and inside a word where it must.
+        QTextLayout layout(text, label->font());
+        QTextOption option(Qt::AlignCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QString joined;
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lines) {
+            line.setLineWidth(width);
+            const QString shown = text.mid(line.textStart(), line.textLength());
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(shown.trimmed()), width) << shown.toStdString();
+            joined += shown;
+        }
+        layout.endLayout();
+        EXPECT_EQ(joined, text);
+        EXPECT_GT(lines, 1);
+        EXPECT_GE(label->height(), lines * label->fontMetrics().lineSpacing());
+        EXPECT_TRUE(window.rect().contains(toast->geometry())) << toast->geometry().x() << "," << toast->width();
+        if (text.startsWith(QStringLiteral("没有"))) {
+            EXPECT_TRUE(window.grab().save(QDir(shotsFolder()).filePath("toast-long-address.png")));
+        }
+    }
+}
+
 TEST(ActionSheetTest, TheTitleStandsOnTheLightPanelWithTheChoices) {
     Window window;
     window.resize(320, 480);

@@ -4,6 +4,7 @@
 #include "platform/ui/HostResolver.h"
 #include "platform/ui/LocationProvider.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
 
 #include <QDir>
@@ -12,9 +13,11 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include "tests/support/GatedXdgMime.h"
 #include "tests/support/WaitFor.h"
 
 using namespace platform::ui;
@@ -45,6 +48,49 @@ TEST(UrlOpenerTest, HandsOffOnlyPhoneMessageAndWebLinks) {
         if (c.accepted) expected.append(QUrl(c.url));
     }
     EXPECT_EQ(recorder.sink().urls(), expected);
+}
+
+TEST(UrlOpenerTest, APhoneLinkWaitsForTheDesktopsAnswerNotTheWindow) {
+    struct Case {
+        QStringList registered;
+        bool opened;
+    };
+    const Case cases[] = {{{"tel"}, true}, {{}, false}};
+    for (const Case& c : cases) {
+        GatedXdgMime xdgMime(c.registered);
+        QList<QUrl> opened;
+        DesktopHandOffSink desktop([&](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        desktop.prepare();  // asked at start, as the application does
+        ASSERT_TRUE(waitedFor("the desktop to be asked", [&] { return xdgMime.questions().size() == 2; }));
+        UrlOpener::setSink(&desktop);
+        Toast::clearShownTexts();
+        QWidget window;
+        window.resize(320, 480);
+        // The desktop answers only once the UI thread turns again: a tap
+        // that waited for the answer would wait in vain.
+        QTimer::singleShot(0, [&] { xdgMime.open(); });
+        EXPECT_TRUE(UrlOpener::openOrTell("tel:4008001234", &window));
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(Toast::shownTexts().isEmpty());
+        ASSERT_TRUE(waitedFor("the desktop's answer to be acted on",
+                              [&] { return !opened.isEmpty() || !Toast::shownTexts().isEmpty(); }));
+        if (c.opened) {
+            EXPECT_EQ(opened, QList<QUrl>{QUrl("tel:4008001234")});
+            EXPECT_TRUE(Toast::shownTexts().isEmpty());
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(Toast::shownTexts(), QStringList{"没有可以拨打 4008001234 的程序"});
+        }
+        // Known now: the next tap is handed on, or told, at once.
+        Toast::clearShownTexts();
+        EXPECT_EQ(UrlOpener::openOrTell("tel:4008001234", &window), c.opened);
+        EXPECT_EQ(opened.size(), c.opened ? 2 : 0);
+        EXPECT_EQ(Toast::shownTexts().size(), c.opened ? 0 : 1);
+        UrlOpener::setSink(nullptr);
+    }
 }
 
 TEST(HostResolverTest, GivesTheFirstIPv4AddressOrNothing) {

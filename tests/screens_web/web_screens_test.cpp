@@ -11,7 +11,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QUrlQuery>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <chrono>
 
 using localservice::Reply;
@@ -31,6 +34,13 @@ void reappear(platform::ui::ViewControllerBase* container) {
     container->endAppearance(false, false);
     container->beginAppearance(true, false);
     container->endAppearance(true, false);
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Counts the loads of a screen's page that finished.
@@ -255,7 +265,8 @@ QString shotsFolder() {
     return folder;
 }
 
-// The VIP tab as the main tab screen holds it: in a navigation stack, as a tab.
+// The VIP tab as the main tab screen holds it: in a navigation stack, as a
+// tab beside another one.
 struct VipInTabs {
     WebPlace& place;
     VisitWebViewController* vip = new VisitWebViewController;
@@ -264,10 +275,56 @@ struct VipInTabs {
 
     explicit VipInTabs(WebPlace& p) : place(p) {
         place.window.resize(320, 480);
-        tabs->setViewControllers({nav});
+        tabs->setViewControllers({nav, new platform::ui::ViewControllerBase});
         place.window.setRootViewController(tabs);
     }
 };
+
+// The boxes over the VIP tab's page that a user sees.
+int shownBoxes(VisitWebViewController* vip) {
+    int shown = 0;
+    for (auto* box : vip->view()->findChildren<platform::ui::ProgressOverlay*>()) shown += box->isVisible() ? 1 : 0;
+    return shown;
+}
+
+// Counts the loads of a page that failed other than by being cancelled.
+struct Failed {
+    explicit Failed(WebPage* page) {
+        QObject::connect(page, &WebPage::loadFailed, [this](int code, const QString&) {
+            if (code != LoadOutcome::kCancelled) ++count;
+        });
+    }
+    int count = 0;
+};
+
+// Taps the page's link "查看会员特权" where the page draws it, through
+// whatever widget the window has on top there; true when the page then
+// asks for the link's page.
+bool tapReachesThePage(WebPlace& place, VisitWebViewController* vip) {
+    auto* view = qobject_cast<QWebEngineView*>(vip->webView()->view());
+    if (!view) return false;
+    QRectF link;
+    bool measured = false;
+    view->page()->runJavaScript(
+        "(function(){var r=document.getElementById('more').getBoundingClientRect();"
+        "return [r.left,r.top,r.width,r.height];})()",
+        [&](const QVariant& box) {
+            const QVariantList v = box.toList();
+            if (v.size() == 4) link = QRectF(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble());
+            measured = true;
+        });
+    if (!waitFor([&] { return measured; }) || link.isEmpty()) {
+        ADD_FAILURE() << "the page's link was not measured";
+        return false;
+    }
+    const QPoint onWindow = view->mapTo(&place.window, (link.center() * view->zoomFactor()).toPoint());
+    QWidget* hit = place.window.childAt(onWindow);
+    if (!hit) return false;
+    const size_t before = place.requestsTo("/vip/privilege.html");
+    const QPoint onHit = hit->mapFrom(&place.window, onWindow);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, onHit);
+    return waitFor([&] { return place.requestsTo("/vip/privilege.html") > before; }, 5000);
+}
 
 TEST(VipTab, ThePageFillsTheRoomDownToTheTabBarAndTurnsTheWheelOnEveryLoad) {
     WebPlace place;
@@ -311,6 +368,74 @@ TEST(VipTab, AFailedLoadLeavesAnEmptyPageUnderTheBox) {
     const QImage picture = page->grab(QRect(0, 0, page->width(), 120)).toImage();
     EXPECT_LT(darkPixels(picture), 20);
     EXPECT_TRUE(place.window.grab().save(QDir(shotsFolder()).filePath("vip-tab-failed.png")));
+}
+
+TEST(VipTab, AFailedLoadLeavesOneBoxAndTheNextGoodLoadTakesItAway) {
+    WebPlace place;
+    setVip(place.address("/vip/index.html"));
+    place.site.scriptNext("/vip/index.html", Reply::dropped());
+    VipInTabs shown(place);
+    VisitWebViewController* vip = shown.vip;
+    Finished done(vip->webView());
+    Failed failed(vip->webView());
+    ASSERT_TRUE(waitFor([&] { return failed.count == 1 && !vip->webView()->isLoading(); }));
+    EXPECT_EQ(shownBoxes(vip), 1);
+    EXPECT_EQ(vip->hud()->labelText(), QStringLiteral("网络异常"));
+    EXPECT_FALSE(vip->activity()->isVisible()) << "the page's wheel turns on after the load failed";
+
+    // "刷新" fails again: still one box, no wheel.
+    place.site.scriptNext("/vip/index.html", Reply::dropped());
+    shown.nav->rightButton()->click();
+    ASSERT_TRUE(waitFor([&] { return failed.count == 2 && !vip->webView()->isLoading(); }));
+    settle();
+    EXPECT_EQ(shownBoxes(vip), 1);
+    EXPECT_FALSE(vip->activity()->isVisible());
+
+    // The service answers again: the page comes in full, uncovered, and takes taps.
+    shown.nav->rightButton()->click();
+    ASSERT_TRUE(waitFor([&] { return done.count >= 1 && settled(vip); }));
+    settle();
+    EXPECT_EQ(shownBoxes(vip), 0);
+    EXPECT_EQ(vip->hud(), nullptr);
+    EXPECT_FALSE(vip->activity()->isVisible());
+    waitFor([] { return false; }, 800);  // the page is painted by the engine's own process
+    EXPECT_TRUE(place.window.grab().save(QDir(shotsFolder()).filePath("vip-tab-fail-then-success.png")));
+    EXPECT_TRUE(tapReachesThePage(place, vip));
+}
+
+TEST(VipTab, LeavingTheTabNeverLeavesABoxBehind) {
+    struct Case {
+        const char* name;
+        bool pageBackBeforeLeaving;  // "刷新" brought the page back after the failure
+    };
+    const Case cases[] = {{"right after the failure", false}, {"after the page came back", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebPlace place;
+        setVip(place.address("/vip/index.html"));
+        place.site.scriptNext("/vip/index.html", Reply::dropped());
+        VipInTabs shown(place);
+        VisitWebViewController* vip = shown.vip;
+        Finished done(vip->webView());
+        Failed failed(vip->webView());
+        ASSERT_TRUE(waitFor([&] { return failed.count == 1 && !vip->webView()->isLoading(); }));
+        ASSERT_EQ(shownBoxes(vip), 1);
+        if (c.pageBackBeforeLeaving) {
+            shown.nav->rightButton()->click();
+            ASSERT_TRUE(waitFor([&] { return done.count == 1 && settled(vip); }));
+        }
+        shown.tabs->setSelectedIndex(1);
+        settle();
+        EXPECT_EQ(vip->hud(), nullptr);
+        // Back on the tab, the page loads again and nothing covers it.
+        const int finishedBefore = done.count;
+        shown.tabs->setSelectedIndex(0);
+        ASSERT_TRUE(waitFor([&] { return done.count == finishedBefore + 1 && settled(vip); }));
+        settle();
+        EXPECT_EQ(shownBoxes(vip), 0);
+        EXPECT_FALSE(vip->activity()->isVisible());
+        EXPECT_TRUE(tapReachesThePage(place, vip));
+    }
 }
 
 TEST(BannerPage, FillsTheScreenAndAFailureLeavesAnEmptyPage) {

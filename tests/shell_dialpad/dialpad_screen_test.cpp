@@ -5,6 +5,7 @@
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/ContactCell.h"
 #include "shell/dialpad/ContactResultsModel.h"
+#include "shell/dialpad/DialPadBanner.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/dialpad/NewPersonViewController.h"
@@ -191,6 +192,76 @@ TEST(DialPadScreen, AsTheFirstTabTheCallBarCoversTheTabBarAndTheNavigationBarIsH
     tabs->setSelectedIndex(1);
     settle();
     EXPECT_FALSE(bar->isVisible());
+}
+
+}  // namespace
+
+#include <QDir>
+
+namespace {
+
+// Back from the new-person form (saved or cancelled) the pad still holds
+// the typed number: the call bar covers the tab bar and the matches of
+// that number are listed, as before the form, and stay through a backspace.
+TEST(DialPadScreen, BackFromTheNewPersonFormThePadShowsWhatBelongsToItsDigits) {
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        CallPlace place;
+        MainTabScreen::setIndexUpdate([] { BrevinDAO::sharedInstance().initBrevinData(nullptr); });
+        ensureAddressBook();
+        place.window.resize(320, 480);
+        auto* tabs = new platform::ui::TabBarController;
+        auto* pad = new KeyboardViewController;
+        tabs->setViewControllers({new platform::ui::NavigationController(pad), new platform::ui::ViewControllerBase});
+        place.window.setRootViewController(tabs);
+        settle();
+        const QString number = QStringLiteral("13600002222");
+        for (QChar digit : number) pad->keyboardView()->keyDown(digit == '0' ? 10 : digit.digitValue() - 1);
+        ASSERT_TRUE(waitedFor("the rows of the number", [&] { return pad->rowsText() == number; }));
+
+        pad->keyboardView()->addButton()->click();
+        auto* nav = qobject_cast<platform::ui::NavigationController*>(pad->presentedViewController());
+        ASSERT_NE(nav, nullptr);
+        auto* form = qobject_cast<NewPersonViewController*>(nav->topViewController());
+        ASSERT_NE(form, nullptr);
+        if (save) {
+            form->lastNameEdit()->setText("周");
+            form->firstNameEdit()->setText("二");
+            form->save();
+        } else {
+            form->cancel();
+        }
+        settle();
+        ASSERT_EQ(pad->presentedViewController(), nullptr);
+        EXPECT_EQ(pad->keyboardView()->text(), number);
+        const QStringList found = save ? QStringList{"周 二:13600002222"} : QStringList{};
+        auto rows = [&] {
+            QStringList out;
+            for (const Contact& c : pad->rows()) out << c.name + ":" + c.phone;
+            return out;
+        };
+        ASSERT_TRUE(waitedFor("the matches of the number after the form", [&] {
+            return pad->rowsText() == number && rows() == found;
+        })) << rows().join(",").toStdString();
+        EXPECT_TRUE(pad->callBar()->isVisible());
+        EXPECT_TRUE(pad->callButton()->isVisible());
+        EXPECT_TRUE(pad->dataTableView()->isVisible());
+        EXPECT_FALSE(pad->isHistoryShown());
+        if (QWidget* banner = pad->banner()->bgView()) EXPECT_FALSE(banner->isVisible());
+        if (save) {
+            const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
+            QDir().mkpath(folder);
+            EXPECT_TRUE(place.window.grab().save(QDir(folder).filePath("dial-pad-after-new-person.png")));
+        }
+
+        pad->keyboardView()->deletePhoneNumber();
+        ASSERT_TRUE(waitedFor("the matches after a backspace", [&] {
+            return pad->rowsText() == number.chopped(1) && rows() == found;
+        })) << rows().join(",").toStdString();
+        EXPECT_TRUE(pad->callBar()->isVisible());
+        EXPECT_TRUE(pad->dataTableView()->isVisible());
+        MainTabScreen::setIndexUpdate({});
+    }
 }
 
 }  // namespace

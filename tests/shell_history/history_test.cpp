@@ -1,6 +1,7 @@
 #include "tests/shell_call/CallPlace.h"
 
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/NavigationController.h"
 #include "services/state/Clock.h"
 #include "shell/history/CallRecordListCell.h"
@@ -8,6 +9,8 @@
 #include "shell/history/CallRecordViewController.h"
 #include "shell/history/CallRecrodCell.h"
 
+#include <QDir>
+#include <QFontMetrics>
 #include <QListView>
 #include <QTest>
 
@@ -152,6 +155,56 @@ TEST(CallHistory, ClearingOnePersonKeepsTheSameNumberUnderAnotherName) {
     sheets.value(0)->clickButtonAtIndex(0);
     EXPECT_EQ(grouped->dataTableView()->model()->rowCount(), 0);
     EXPECT_TRUE(BrevinDAO::sharedInstance().loadAllCallRecrod().isEmpty());
+}
+
+// The header of one number's calls shows its name and number whole, in a
+// smaller size when they are wider than the header; only a text too wide
+// even at the smallest size ends in "…", and nothing is cut at an edge.
+TEST(CallHistory, OneNumbersHeaderShowsTheNameAndNumberWholeOrEndingInAnEllipsis) {
+    struct Case {
+        const char* number;
+        const char* name;
+        bool whole;  // the name shown in full
+    } cases[] = {
+        {"13912345678", "13912345678", true},  // called by number: the number is the name
+        {"13800138000", "欧阳诸葛司马上官", true},
+        {"008613912345678", "008613912345678", true},
+        {"13800138000", "Wolfeschlegelsteinhausenbergerdorff Hubert Blaine", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallPlace place;
+        History history(place);
+        history.call(c.number, c.name, kToday);
+        CallRecord record;
+        record.phoneNum = c.number;
+        record.phoneName = c.name;
+        auto* list = new CallRecordListViewController(record);
+        place.window.resize(320, 480);
+        place.window.setRootViewController(new platform::ui::NavigationController(list));
+        settle();
+        for (const char* objectName : {"headerName", "headerNumber"}) {
+            auto* label = list->view()->findChild<platform::ui::FittingLabel*>(objectName);
+            ASSERT_NE(label, nullptr) << objectName;
+            const QString full = QString::fromUtf8(objectName == std::string("headerName") ? c.name : c.number);
+            EXPECT_EQ(label->text(), full);
+            const QString shown = label->shownText();
+            EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(shown), label->contentsRect().width())
+                << objectName;
+            if (objectName == std::string("headerNumber") || c.whole) {
+                EXPECT_EQ(shown, full) << objectName;
+            } else {
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+            }
+        }
+        if (QString::fromUtf8(c.name).size() == 11) {
+            const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
+            QDir().mkpath(folder);
+            EXPECT_TRUE(place.window.grab().save(QDir(folder).filePath("history-detail-11-digits.png")));
+        }
+        place.window.setRootViewController(nullptr);
+    }
 }
 
 TEST(CallHistory, GroupedRowsApplyTheBalanceGateOneNumbersListDoesNot) {
