@@ -162,7 +162,7 @@ QString ScreenLook::Sighting::describe() const {
 
 // Whether the drawn rectangle is in sight: inside the window and inside
 // every parent's edges.
-void ScreenLook::judge(Sighting& sighting) const {
+void ScreenLook::judgeInSight(Sighting& sighting) const {
     if (!sighting.fault.isEmpty()) return;
     QWidget* widget = sighting.widget;
     if (!widget->isVisibleTo(window_)) {
@@ -184,13 +184,14 @@ QList<ScreenLook::Sighting> ScreenLook::sightings(const QString& text) const {
     QList<Sighting> found;
     window_->ensurePolished();
     const QImage picture = window_->grab().toImage();
-    const auto painted = [&](Sighting& s, const std::function<void()>& takeAway, const std::function<void()>& putBack) {
+    const auto paintedText = [&](Sighting& s, const std::function<void()>& takeAway,
+                                 const std::function<void()>& putBack) {
         if (!s.fault.isEmpty()) return;
         const QImage without = pictureWithout(window_, takeAway, putBack);
         if (changedPixels(picture, without, s.drawn) < kLeastChanged)
             s.fault = "not painted: the picture is the same without the text (covered, or the background's colour)";
     };
-    const auto inked = [&](Sighting& s, QWidget* painter) {
+    const auto paintedRows = [&](Sighting& s, QWidget* painter) {
         if (s.fault.isEmpty()) s.fault = paintedFault(window_, picture, painter, s.drawn);
     };
 
@@ -214,9 +215,9 @@ QList<ScreenLook::Sighting> ScreenLook::sightings(const QString& text) const {
                               .arg(room.width())
                               .arg(room.height());
             s.drawn = (need & label->rect()).translated(label->mapTo(window_, QPoint(0, 0)));
-            judge(s);
+            judgeInSight(s);
             const QString original = label->text();
-            painted(
+            paintedText(
                 s, [&] { label->setText(QString()); }, [&] { label->setText(original); });
             found.append(s);
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -242,8 +243,8 @@ QList<ScreenLook::Sighting> ScreenLook::sightings(const QString& text) const {
                 s.fault =
                     QStringLiteral("cut: the text needs %1 points, the button has %2").arg(need).arg(room.width());
             s.drawn = QRect(button->mapTo(window_, QPoint(0, 0)), button->size());
-            judge(s);
-            painted(
+            judgeInSight(s);
+            paintedText(
                 s, [&] { button->setText(QString()); }, [&] { button->setText(shown); });
             found.append(s);
         } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
@@ -265,10 +266,10 @@ QList<ScreenLook::Sighting> ScreenLook::sightings(const QString& text) const {
             if (need > room.width() + 1)
                 s.fault = QStringLiteral("cut: the text needs %1 points, the field has %2").arg(need).arg(room.width());
             s.drawn = room.translated(field->mapTo(window_, QPoint(0, 0)));
-            judge(s);
+            judgeInSight(s);
             const QString typed = field->text();
             const int cursor = field->cursorPosition();
-            painted(
+            paintedText(
                 s,
                 [&] {
                     const QSignalBlocker quiet(field);
@@ -299,10 +300,10 @@ QList<ScreenLook::Sighting> ScreenLook::sightings(const QString& text) const {
                                    ? QRect(first.topLeft(), last.bottomRight())
                                    : QRect(QPoint(0, first.top()), QPoint(box->viewport()->width() - 1, last.bottom()));
             s.drawn = span.translated(box->viewport()->mapTo(window_, QPoint(0, 0)));
-            judge(s);
+            judgeInSight(s);
             if (s.fault.isEmpty() && !visibleRect(box->viewport()).contains(s.drawn))
                 s.fault = "scrolled out of the box's sight";
-            inked(s, box->viewport());
+            paintedRows(s, box->viewport());
             found.append(s);
         } else if (auto* list = qobject_cast<QAbstractItemView*>(widget)) {
             QAbstractItemModel* model = list->model();
@@ -314,10 +315,10 @@ QList<ScreenLook::Sighting> ScreenLook::sightings(const QString& text) const {
                 if (match == Match::None) continue;
                 Sighting s{list, {}, {}, int(match)};
                 s.drawn = list->visualRect(index).translated(list->viewport()->mapTo(window_, QPoint(0, 0)));
-                judge(s);
+                judgeInSight(s);
                 if (s.fault.isEmpty() && !visibleRect(list->viewport()).contains(s.drawn))
                     s.fault = QStringLiteral("row %1 is out of the list's sight").arg(row);
-                inked(s, list->viewport());
+                paintedRows(s, list->viewport());
                 found.append(s);
             }
         }

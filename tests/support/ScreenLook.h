@@ -63,7 +63,7 @@ private:
     };
     QList<Sighting> sightings(const QString& text) const;
     Sighting bestSighting(const QString& text, QString* why) const;
-    void judge(Sighting& sighting) const;
+    void judgeInSight(Sighting& sighting) const;
 
     QWidget* window_;
 };
