@@ -124,6 +124,9 @@ TEST(Screenshots, NewPersonForm) {
     const QString folder = QDir::temp().filePath("h9-calling-screens");
     QDir().mkpath(folder);
     pad.type("13566667777");
+    const ScreenLook look(&place.window);
+    // A typed number brings the call button over the tab bar's place.
+    EXPECT_TRUE(look.textShownIn("呼叫", ScreenLook::tabBar()));
     pad.screen->keyboardView()->addButton()->click();
     auto* nav = qobject_cast<platform::ui::NavigationController*>(pad.screen->presentedViewController());
     ASSERT_NE(nav, nullptr);
@@ -142,7 +145,6 @@ TEST(Screenshots, NewPersonForm) {
     EXPECT_LT(below, 200);
     const QImage picture = place.window.grab().toImage();
     EXPECT_TRUE(picture.save(QDir(folder).filePath("1-new-person.png")));
-    const ScreenLook look(&place.window);
     EXPECT_TRUE(look.textShownIn("新建联系人", ScreenLook::navigationBar()));
     EXPECT_TRUE(look.textShownIn("取消", ScreenLook::navigationBar()));
     EXPECT_TRUE(look.textShownIn("完成", ScreenLook::navigationBar()));
@@ -154,6 +156,10 @@ TEST(Screenshots, NewPersonForm) {
     EXPECT_TRUE(look.noOverlap({"姓", "姓氏", "名", "名字", "电话", "13566667777"}));
     form->cancel();
     settle();
+    // Back on the dial pad: the keys in sight, the form gone.
+    EXPECT_TRUE(place.window.grab().save(QDir(folder).filePath("2-after-new-person.png")));
+    EXPECT_TRUE(look.textShownIn("ABC", ScreenLook::bottomHalf()));
+    EXPECT_FALSE(look.textShown("新建联系人"));
 }
 
 }  // namespace
