@@ -13,6 +13,7 @@
 
 #include "RechargePlace.h"
 #include "tests/support/HeldHttpServer.h"
+#include "tests/support/ScreenLook.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ void settle() {
 }
 
 // Pictures of the recharge screens for a person to look at, in
-// PHONE_SHOTS_DIR when set, else in a temporary folder.
+// PHONE_SHOTS_DIR when set, else in a temporary folder. The tests read each
+// picture as the user does (ScreenLook): which texts are drawn, whole and apart.
 class Pictures {
 public:
     explicit Pictures(platform::ui::Window& window) : window_(window) {
@@ -58,6 +60,10 @@ TEST(Screenshots, RechargeTabWithEverySectionOpenInTurn) {
     ASSERT_TRUE(waitFor([&] { return !tab->isListingPackages(); }));
     Pictures pictures(window);
     pictures.save("tab-0-closed");
+    const ScreenLook look(&window);
+    const QStringList sections = {"飞讯充值卡", "移动充值卡", "联通充值卡", "电信充值卡", "流量充值", "兑换流量"};
+    EXPECT_TRUE(look.textShownIn("账户充值", ScreenLook::navigationBar()));
+    EXPECT_TRUE(look.noOverlap(sections));
     auto* table = tab->tableView();
     for (int section = 0; section < 6; ++section) {
         table->tapRow(section, 0);
@@ -66,6 +72,13 @@ TEST(Screenshots, RechargeTabWithEverySectionOpenInTurn) {
         if (auto* cell = table->cellForRow(section, last)) table->ensureWidgetVisible(cell, 0, 0);
         EXPECT_GT(table->shownRowCount(), 6) << section;
         pictures.save(QStringLiteral("tab-%1-open").arg(section + 1));
+        EXPECT_TRUE(look.textShown(sections[section]));
+        // A card section opens its form: both fields and the button, apart,
+        // under the section's title; the exchange section its packages.
+        const QStringList opened = section < 5 ? QStringList{sections[section], "请输入卡号", "请输入密码", "确认充值"}
+                                               : QStringList{sections[section], "30M", "100M", "300M"};
+        EXPECT_TRUE(look.noOverlap(opened)) << section;
+        EXPECT_LT(look.whereShown(opened[0]).bottom(), look.whereShown(opened[1]).top()) << section;
     }
     // The data top-up card's confirmation, then the cover while it runs.
     table->tapRow(4, 0);
@@ -76,6 +89,8 @@ TEST(Screenshots, RechargeTabWithEverySectionOpenInTurn) {
     topUp->button()->click();
     ASSERT_TRUE(RechargePlace::alert());
     pictures.save("tab-7-confirmation");
+    EXPECT_TRUE(look.textShown("13800138000"));
+    EXPECT_TRUE(look.noOverlap({"提示：", "13800138000", "确定", "取消"}));
     HeldHttpServer held;
     services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
     RechargePlace::alert()->clickButtonAtIndex(1);
@@ -88,12 +103,14 @@ TEST(Screenshots, RechargeTabWithEverySectionOpenInTurn) {
     brand->button()->click();
     RechargePlace::alert()->clickButtonAtIndex(0);
     pictures.save("tab-8-busy");
+    EXPECT_TRUE(look.textShown("正在充值,请稍候..."));
     place.clock->advance(ChildInputCell::kWatchdogMs);
     // The exchange confirmation.
     table->tapRow(5, 0);
     table->tapRow(5, 1);
     ASSERT_TRUE(RechargePlace::alert());
     pictures.save("tab-9-exchange-confirmation");
+    EXPECT_TRUE(look.noOverlap({"提示：", "现在兑换", "取消"}));
     RechargePlace::alert()->clickButtonAtIndex(1);
 }
 
@@ -106,6 +123,7 @@ TEST(Screenshots, CardRechargeForms) {
     window.makeKeyAndVisible();
     Pictures pictures(window);
     pictures.save("form-0-list");
+    const ScreenLook look(&window);
     for (int row = 0; row < 5; ++row) {
         list->selectRow(row);
         ASSERT_NE(nav->topViewController(), list);
@@ -118,6 +136,17 @@ TEST(Screenshots, CardRechargeForms) {
             EXPECT_GE(form->SiliwenTextView()->height(), CardFormBase::kNotesLeast) << row;
         }
         pictures.save(QStringLiteral("form-%1").arg(row + 1));
+        // The bar's title beside the way back.
+        const QString title = nav->topViewController()->title();
+        EXPECT_TRUE(look.textShownIn(title, ScreenLook::navigationBar())) << row;
+        EXPECT_TRUE(look.noOverlap({"返回", title})) << row;
+        // A card form (the last row opens the explanation): the button that
+        // sends it on the bar's other side, each field under its name.
+        if (row < 4) {
+            EXPECT_TRUE(look.noOverlap({"返回", title, "充值"})) << row;
+            EXPECT_TRUE(look.noOverlap({"充值卡卡号:", "充值卡密码:"})) << row;
+            EXPECT_LT(look.whereShown("充值卡卡号:").bottom(), look.whereShown("充值卡密码:").top()) << row;
+        }
         nav->popViewController(false);
         settle();
     }
@@ -143,6 +172,11 @@ TEST(Screenshots, ExchangeListWithMarkupTitlesAndAMarkupReply) {
     ASSERT_EQ(table->shownRowCount(), 1 + 1 + 3 + 1);
     Pictures pictures(window);
     pictures.save("markup-1-exchange-list");
+    const ScreenLook look(&window);
+    // The titles as typed, tags and all (the cut ones are left to the
+    // disabled case below).
+    EXPECT_TRUE(look.textShown("<h1>500M</h1>"));
+    EXPECT_TRUE(look.noOverlap({"兑换流量", "<h1>500M</h1>"}));
     place.server.scriptNext(
         RechargePlace::payHostPath("pay.php"),
         localservice::Reply::text("0|<img src=\"/some/local/file.png\"><font color=red size=6>余额不足</font>"));
@@ -152,4 +186,29 @@ TEST(Screenshots, ExchangeListWithMarkupTitlesAndAMarkupReply) {
     RechargePlace::alert()->clickButtonAtIndex(0);
     ASSERT_TRUE(waitFor([&] { return platform::ui::Toast::shownTexts().size() == 1; }));
     pictures.save("markup-3-toast");
+    EXPECT_TRUE(look.textShown("<img src=\"/some/local/file.png\"><font color=red size=6>余额不足</font>"));
+}
+
+// Known fault, left for the exchange list's own mending: a package title
+// wider than its row runs out of the row, cut without "…" (the first two
+// titles of the list above). Enable once the rows fit or elide their titles.
+TEST(Screenshots, DISABLED_ExchangeTitlesWiderThanTheRowAreNotCut) {
+    RechargePlace place;
+    RechargePlace::setUser("13012345678", "8001");
+    platform::UserDefaults::standard().setString("changeFlow", "1");
+    place.server.scriptNext(
+        RechargePlace::payHostPath("list.php"),
+        localservice::Reply::text(
+            "1|[{\"id\":7,\"title\":\"<img src=\\\"/some/local/file.png\\\"><font color=red size=6>100M</font>\"},"
+            "{\"id\":8,\"title\":\"<b>200M</b> &amp; <i>30天</i>\"}]"));
+    platform::ui::Window window;
+    auto* tab = new DisPayViewController;
+    window.setRootViewController(new platform::ui::NavigationController(tab));
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(waitFor([&] { return !tab->isListingPackages(); }));
+    tab->tableView()->tapRow(1, 0);
+    settle();
+    const ScreenLook look(&window);
+    EXPECT_TRUE(look.textShown("<img src=\"/some/local/file.png\"><font color=red size=6>100M</font>"));
+    EXPECT_TRUE(look.textShown("<b>200M</b> &amp; <i>30天</i>"));
 }

@@ -7,9 +7,11 @@
 #include <QPushButton>
 
 #include "ShellPlace.h"
+#include "tests/support/ScreenLook.h"
 
 // Pictures of the launch and binding screens, kept in /tmp for a person to
-// look at; the checks make sure something was drawn, texts included.
+// look at; the checks read them as the user does: the launch picture fills
+// the window, the binding form's texts are drawn whole and apart.
 TEST(ScreenshotTest, LaunchAndBindingScreensAreDrawn) {
     ShellPlace place;
     const QString folder = QDir::tempPath() + "/phone-shell-screens";
@@ -27,14 +29,18 @@ TEST(ScreenshotTest, LaunchAndBindingScreensAreDrawn) {
     ASSERT_NE(app.loginNav(), nullptr);
     const QImage binding = app.window()->grab().toImage();
     EXPECT_TRUE(binding.save(folder + "/binding.png"));
-    // The navigation bar's title is drawn in white over its blue.
-    int white = 0;
-    for (int x = 100; x < 220; ++x) {
-        for (int y = 10; y < 34; ++y) {
-            if (binding.pixelColor(x, y).lightness() > 220) ++white;
-        }
-    }
-    EXPECT_GT(white, 20);
+    const ScreenLook look(app.window());
+    EXPECT_TRUE(look.textShownIn("绑定账号", ScreenLook::navigationBar()));
+    EXPECT_TRUE(look.textShownIn("绑定", ScreenLook::navigationBar()));
+    EXPECT_TRUE(look.noOverlap({"绑定账号", "绑定"}));
+    // Each row's name beside its field, the rows one under the other.
+    EXPECT_TRUE(look.textShown("请输入本机号码"));
+    EXPECT_TRUE(look.textShown("请输入确认密码"));
+    EXPECT_TRUE(look.noOverlap({"手机号：", "请输入本机号码", "密码：", "请输入密码", "确认密码：", "请输入确认密码"}));
+    EXPECT_LT(look.whereShown("手机号：").bottom(), look.whereShown("密码：").top());
+    EXPECT_LT(look.whereShown("密码：").bottom(), look.whereShown("确认密码：").top());
+    // No customer-service number yet: no call button, no footer.
+    EXPECT_FALSE(look.textShown("呼叫客服"));
     ASSERT_TRUE(waitFor([&] { return !app.isConfigurationLoading(); }));
 }
 
@@ -53,10 +59,16 @@ TEST(ScreenshotTest, BindingScreenWithCustomerServiceIsDrawn) {
     const QImage binding = app.window()->grab().toImage();
     EXPECT_TRUE(binding.save(folder + "/binding-customer-service.png"));
     auto* nav = app.loginNav();
-    EXPECT_FALSE(nav->leftButton()->isHidden());
     EXPECT_EQ(nav->leftButton()->text(), "呼叫客服");
-    const QRect title(nav->titleLabel()->pos(), nav->titleLabel()->size());
-    EXPECT_FALSE(title.intersects(nav->leftButton()->geometry()));
-    EXPECT_FALSE(title.intersects(nav->rightButton()->geometry()));
+    const ScreenLook look(app.window());
+    EXPECT_TRUE(look.textShownIn("呼叫客服", ScreenLook::navigationBar()));
+    EXPECT_TRUE(look.textShownIn("绑定账号", ScreenLook::navigationBar()));
+    EXPECT_TRUE(look.textShownIn("绑定", ScreenLook::navigationBar()));
+    EXPECT_TRUE(look.noOverlap({"呼叫客服", "绑定账号", "绑定"}));
+    // The title stays in the middle of the bar.
+    EXPECT_NEAR(look.whereShown("绑定账号").center().x(), app.window()->width() / 2, 2);
+    // The footer under the form.
+    EXPECT_TRUE(look.textShown("忘记了密码,请呼叫客服"));
+    EXPECT_GT(look.whereShown("忘记了密码,请呼叫客服").top(), look.whereShown("请输入确认密码").bottom());
     ASSERT_TRUE(waitFor([&] { return !app.isConfigurationLoading(); }));
 }

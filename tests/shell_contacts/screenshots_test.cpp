@@ -11,11 +11,13 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "tests/support/ScreenLook.h"
+
 namespace {
 
 // Pictures of the contacts screens for a person to look at (written to
-// $PHONE_SHOTS_DIR, else a temporary folder); the checks only make sure each
-// picture shows what it is named after.
+// $PHONE_SHOTS_DIR, else a temporary folder); the checks read each picture as
+// the user does: which texts are drawn, where, whole and apart.
 TEST(Screenshots, ContactsTabSearchAndDetails) {
     ContactsPlace place({
         {"三", "张", {"138-0013-8000", "010 5432 1000"}},
@@ -70,11 +72,20 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
     tabs->setSelectedIndex(1);
     ASSERT_TRUE(waitFor([&] { return screen->dataTableView() && !screen->isLoading(); }));
     save("1-contacts-tab");
+    const ScreenLook look(&place.window);
+    const QStringList tabTitles = {"拨号", "联系人", "账户充值", "更多"};
+    for (const QString& title : tabTitles) EXPECT_TRUE(look.textShownIn(title, ScreenLook::tabBar()));
+    EXPECT_TRUE(look.noOverlap(tabTitles));
+    EXPECT_TRUE(look.textShownIn("输入字母、汉字或电话号码搜索", ScreenLook::topHalf()));
+    EXPECT_TRUE(look.textShownIn("Anna", ScreenLook::topHalf()));
+    EXPECT_TRUE(look.noOverlap({"输入字母、汉字或电话号码搜索", "Anna", "Alice Smith", "白芳"}));
 
     platform::NotificationCenter::defaultCenter().post("RELOADCONTACTS");
     ASSERT_TRUE(screen->isLoading());
-    // The overlay as it shows while loading (taken before the load can end).
+    // The overlay as it shows while loading (taken before the load can end:
+    // neither the picture nor the reading runs the event loop).
     EXPECT_TRUE(place.window.grab().toImage().save(QDir(folder).filePath("2-contacts-reloading.png")));
+    EXPECT_TRUE(look.textShown("正在为你更新通讯录..."));
     ASSERT_TRUE(waitFor([&] { return !screen->isLoading(); }));
 
     screen->showSection(ContactSectionKey::sectionIndex("L"));
@@ -82,15 +93,21 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
     auto* scroll = screen->dataTableView()->verticalScrollBar();
     scroll->setValue(scroll->value() + 30);
     save("3-contacts-section-L");
+    // The section's first row goes under its header; the next stands whole.
+    EXPECT_FALSE(look.textShown("李四"));
+    EXPECT_TRUE(look.textShownIn("刘伟", ScreenLook::topHalf()));
     screen->showSection(-1);
 
     screen->searchBar()->setFocus();
     place.type("z");
     EXPECT_GT(screen->searchResultsView()->model()->rowCount(), 0);
     save("4-search-z");
+    EXPECT_TRUE(look.noOverlap({"z", "取消"}));
     place.type("138");
     EXPECT_GT(screen->searchResultsView()->model()->rowCount(), 0);
     save("5-search-138");
+    EXPECT_TRUE(look.noOverlap({"138", "取消"}));
+    EXPECT_TRUE(look.textShownIn("张三", ScreenLook::topHalf()));
     screen->searchBar()->setText("");
     screen->searchBar()->clearFocus();
 
@@ -99,6 +116,11 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
     auto* details = qobject_cast<AddressBookDetailViewController*>(nav->topViewController());
     ASSERT_NE(details, nullptr);
     save("6-details");
+    EXPECT_TRUE(look.noOverlap({"‹ 通讯录", "联系人详情", "编辑"}));
+    // The first row of section Z.
+    EXPECT_TRUE(look.textShownIn("曾国藩", ScreenLook::topHalf()));
+    EXPECT_TRUE(look.textShown("131 0000 2222"));
+    EXPECT_TRUE(look.noOverlap({"联系人详情", "曾国藩", "131 0000 2222"}));
     details->backTohome();
     settle();
     // A name longer than the card, and one with emoji in colour.
@@ -111,6 +133,9 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
         auto* other = qobject_cast<AddressBookDetailViewController*>(nav->topViewController());
         ASSERT_NE(other, nullptr) << given;
         save(QString::fromUtf8(given).startsWith(QChar(u'娜')) ? "6-details-long-name" : "6-details-emoji");
+        // The name whole, or its beginning with "…" where the card is too narrow.
+        const QString family = QString::fromUtf8(given).startsWith(QChar(u'娜')) ? "欧阳" : "赵";
+        EXPECT_TRUE(look.textShownIn(family + QString::fromUtf8(given), ScreenLook::topHalf())) << given;
         other->backTohome();
         settle();
     }
