@@ -189,10 +189,9 @@ TEST(Screenshots, ExchangeListWithMarkupTitlesAndAMarkupReply) {
     EXPECT_TRUE(look.textShown("<img src=\"/some/local/file.png\"><font color=red size=6>余额不足</font>"));
 }
 
-// Known fault, left for the exchange list's own mending: a package title
-// wider than its row runs out of the row, cut without "…" (the first two
-// titles of the list above). Enable once the rows fit or elide their titles.
-TEST(Screenshots, DISABLED_ExchangeTitlesWiderThanTheRowAreNotCut) {
+// A package title wider than its row is shrunk to fit or ends in "…", never
+// cut at the row's edge.
+TEST(Screenshots, ExchangeTitlesWiderThanTheRowAreNotCut) {
     RechargePlace place;
     RechargePlace::setUser("13012345678", "8001");
     platform::UserDefaults::standard().setString("changeFlow", "1");

@@ -1,5 +1,6 @@
 #include "tests/support/ScreenLook.h"
 
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/Screen.h"
 
 #include <QAbstractButton>
@@ -198,7 +199,10 @@ QList<ScreenLook::Sighting> ScreenLook::sightings(const QString& text) const {
     for (QWidget* widget : window_->findChildren<QWidget*>()) {
         widget->ensurePolished();
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-            const QString shown = shownTextOf(label);
+            // A fitting label draws its own text, shrunk or ended in "…".
+            const auto* fitting = qobject_cast<const platform::ui::FittingLabel*>(label);
+            const QString shown = fitting ? fitting->shownText() : shownTextOf(label);
+            const QFontMetrics metrics(fitting ? fitting->shownFont() : label->font());
             const bool longText = label->wordWrap() || shown.contains('\n');
             const Match match = matchOf(shown, text, longText);
             if (match == Match::None) continue;
@@ -207,7 +211,7 @@ QList<ScreenLook::Sighting> ScreenLook::sightings(const QString& text) const {
             const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
             int flags = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
             if (label->wordWrap()) flags |= Qt::TextWordWrap;
-            QRect need = isRichText(label) ? room : label->fontMetrics().boundingRect(room, flags, shown);
+            QRect need = isRichText(label) ? room : metrics.boundingRect(room, flags, shown);
             if (need.width() > room.width() + 1 || need.height() > room.height() + 2)
                 s.fault = QStringLiteral("cut: the text needs %1x%2, the label has %3x%4")
                               .arg(need.width())
