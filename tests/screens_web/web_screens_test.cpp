@@ -318,12 +318,18 @@ bool tapReachesThePage(WebPlace& place, VisitWebViewController* vip) {
         return false;
     }
     const QPoint onWindow = view->mapTo(&place.window, (link.center() * view->zoomFactor()).toPoint());
-    QWidget* hit = place.window.childAt(onWindow);
-    if (!hit) return false;
     const size_t before = place.requestsTo("/vip/privilege.html");
-    const QPoint onHit = hit->mapFrom(&place.window, onWindow);
-    QTest::mouseClick(hit, Qt::LeftButton, {}, onHit);
-    return waitFor([&] { return place.requestsTo("/vip/privilege.html") > before; }, 5000);
+    // The engine's own process may not take input yet right after a load on a
+    // busy machine: tap again, a bounded number of times. A box over the page
+    // takes every tap, so none of them reaches it.
+    for (int tap = 0; tap < 8; ++tap) {
+        QWidget* hit = place.window.childAt(onWindow);
+        if (!hit) return false;
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&place.window, onWindow));
+        if (waitFor([&] { return place.requestsTo("/vip/privilege.html") > before; }, 1500)) return true;
+    }
+    ADD_FAILURE() << "no tap on the page's link reached the page's server";
+    return false;
 }
 
 TEST(VipTab, ThePageFillsTheRoomDownToTheTabBarAndTurnsTheWheelOnEveryLoad) {
