@@ -7,6 +7,20 @@
 
 #include <sqlite3.h>
 
+namespace {
+
+// Number, name, date and time from the first four columns.
+CallRecord recordOf(const SqliteStatement& row) {
+    CallRecord r;
+    r.phoneNum = row.text(0);
+    r.phoneName = row.text(1);
+    r.callDate = row.text(2);
+    r.callTime = row.text(3);
+    return r;
+}
+
+}  // namespace
+
 CallHistoryStore::CallHistoryStore(SqliteConnection& connection)
     : connection_(connection), clock_([] { return QDateTime::currentDateTime(); }) {}
 
@@ -25,11 +39,8 @@ QList<CallRecord> CallHistoryStore::loadAll() {
     QList<CallRecord> records;
     if (!select.ok()) return records;
     while (select.step() == SQLITE_ROW) {
-        CallRecord r;
-        r.phoneNum = select.text(0);
-        r.phoneName = select.text(1);
-        r.callDate = select.text(2);
-        r.callTime = select.text(3);
+        CallRecord r = recordOf(select);
+        // The group's newest date and time, the time after the date.
         if (r.callTime.size() > 10) r.callTime = r.callTime.mid(10);
         r.count = static_cast<int>(select.integer(4));
         records << r;
@@ -46,14 +57,7 @@ QList<CallRecord> CallHistoryStore::loadWithNumber(const QString& number, const 
     if (!select.ok()) return records;
     select.bind(1, number);
     select.bind(2, name);
-    while (select.step() == SQLITE_ROW) {
-        CallRecord r;
-        r.phoneNum = select.text(0);
-        r.phoneName = select.text(1);
-        r.callDate = select.text(2);
-        r.callTime = select.text(3);
-        records << r;
-    }
+    while (select.step() == SQLITE_ROW) records << recordOf(select);
     return records;
 }
 

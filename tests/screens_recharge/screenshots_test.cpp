@@ -173,9 +173,11 @@ TEST(Screenshots, ExchangeListWithMarkupTitlesAndAMarkupReply) {
     Pictures pictures(window);
     pictures.save("markup-1-exchange-list");
     const ScreenLook look(&window);
-    // The titles as typed, tags and all (the cut ones are left to the
-    // disabled case below).
+    // The titles as typed, tags and all; one wider than its row is shrunk to
+    // fit or ends in "…", never cut at the row's edge.
     EXPECT_TRUE(look.textShown("<h1>500M</h1>"));
+    EXPECT_TRUE(look.textShown("<img src=\"/some/local/file.png\"><font color=red size=6>100M</font>"));
+    EXPECT_TRUE(look.textShown("<b>200M</b> &amp; <i>30天</i>"));
     EXPECT_TRUE(look.noOverlap({"兑换流量", "<h1>500M</h1>"}));
     place.server.scriptNext(
         RechargePlace::payHostPath("pay.php"),
@@ -187,27 +189,4 @@ TEST(Screenshots, ExchangeListWithMarkupTitlesAndAMarkupReply) {
     ASSERT_TRUE(waitFor([&] { return platform::ui::Toast::shownTexts().size() == 1; }));
     pictures.save("markup-3-toast");
     EXPECT_TRUE(look.textShown("<img src=\"/some/local/file.png\"><font color=red size=6>余额不足</font>"));
-}
-
-// A package title wider than its row is shrunk to fit or ends in "…", never
-// cut at the row's edge.
-TEST(Screenshots, ExchangeTitlesWiderThanTheRowAreNotCut) {
-    RechargePlace place;
-    RechargePlace::setUser("13012345678", "8001");
-    platform::UserDefaults::standard().setString("changeFlow", "1");
-    place.server.scriptNext(
-        RechargePlace::payHostPath("list.php"),
-        localservice::Reply::text(
-            "1|[{\"id\":7,\"title\":\"<img src=\\\"/some/local/file.png\\\"><font color=red size=6>100M</font>\"},"
-            "{\"id\":8,\"title\":\"<b>200M</b> &amp; <i>30天</i>\"}]"));
-    platform::ui::Window window;
-    auto* tab = new DisPayViewController;
-    window.setRootViewController(new platform::ui::NavigationController(tab));
-    window.makeKeyAndVisible();
-    ASSERT_TRUE(waitFor([&] { return !tab->isListingPackages(); }));
-    tab->tableView()->tapRow(1, 0);
-    settle();
-    const ScreenLook look(&window);
-    EXPECT_TRUE(look.textShown("<img src=\"/some/local/file.png\"><font color=red size=6>100M</font>"));
-    EXPECT_TRUE(look.textShown("<b>200M</b> &amp; <i>30天</i>"));
 }

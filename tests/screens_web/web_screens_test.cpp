@@ -297,6 +297,26 @@ struct Failed {
     int count = 0;
 };
 
+WebPlace& droppingTheFirstLoad(WebPlace& place) {
+    setVip(place.address("/vip/index.html"));
+    place.site.scriptNext("/vip/index.html", Reply::dropped());
+    return place;
+}
+
+// The VIP tab shown on a page whose first load the server drops.
+struct VipAfterAFailedLoad {
+    WebPlace place;
+    VipInTabs shown{droppingTheFirstLoad(place)};
+    VisitWebViewController* vip = shown.vip;
+    Finished done{vip->webView()};
+    Failed failed{vip->webView()};
+
+    // The first load has failed and the page is still.
+    bool failedOnce() {
+        return waitFor([&] { return failed.count == 1 && !vip->webView()->isLoading(); });
+    }
+};
+
 // Taps the page's link "查看会员特权" where the page draws it, through
 // whatever widget the window has on top there; true when the page then
 // asks for the link's page.
@@ -377,14 +397,9 @@ TEST(VipTab, AFailedLoadLeavesAnEmptyPageUnderTheBox) {
 }
 
 TEST(VipTab, AFailedLoadLeavesOneBoxAndTheNextGoodLoadTakesItAway) {
-    WebPlace place;
-    setVip(place.address("/vip/index.html"));
-    place.site.scriptNext("/vip/index.html", Reply::dropped());
-    VipInTabs shown(place);
-    VisitWebViewController* vip = shown.vip;
-    Finished done(vip->webView());
-    Failed failed(vip->webView());
-    ASSERT_TRUE(waitFor([&] { return failed.count == 1 && !vip->webView()->isLoading(); }));
+    VipAfterAFailedLoad opened;
+    auto& [place, shown, vip, done, failed] = opened;
+    ASSERT_TRUE(opened.failedOnce());
     EXPECT_EQ(shownBoxes(vip), 1);
     EXPECT_EQ(vip->hud()->labelText(), QStringLiteral("网络异常"));
     EXPECT_FALSE(vip->activity()->isVisible()) << "the page's wheel turns on after the load failed";
@@ -417,14 +432,9 @@ TEST(VipTab, LeavingTheTabNeverLeavesABoxBehind) {
     const Case cases[] = {{"right after the failure", false}, {"after the page came back", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WebPlace place;
-        setVip(place.address("/vip/index.html"));
-        place.site.scriptNext("/vip/index.html", Reply::dropped());
-        VipInTabs shown(place);
-        VisitWebViewController* vip = shown.vip;
-        Finished done(vip->webView());
-        Failed failed(vip->webView());
-        ASSERT_TRUE(waitFor([&] { return failed.count == 1 && !vip->webView()->isLoading(); }));
+        VipAfterAFailedLoad opened;
+        auto& [place, shown, vip, done, failed] = opened;
+        ASSERT_TRUE(opened.failedOnce());
         ASSERT_EQ(shownBoxes(vip), 1);
         if (c.pageBackBeforeLeaving) {
             shown.nav->rightButton()->click();
