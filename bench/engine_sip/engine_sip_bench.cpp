@@ -56,21 +56,31 @@ std::string request(int n) {
            "Content-Length: 0\r\n\r\n";
 }
 
+// A scrambled UDP transport on an endpoint whose one module takes every
+// request and counts it.
+struct ScrambledReceiver {
+    SipEndpoint endpt;
+    std::shared_ptr<SipUdpTransport> udp;
+    long taken = 0;
+    pjsip_module sink;
+
+    ScrambledReceiver() {
+        SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
+        udp_set_scramble(udp.get(), 1, kUser, kPassword);
+        sink.name = "bench-sink";
+        sink.on_rx_request = [this](pjsip_rx_data*) {
+            ++taken;
+            return true;
+        };
+        endpt.register_module(&sink);
+    }
+};
+
 // Unframe, decipher, parse and dispatch to a module that takes the request;
 // the datagram is fed straight from memory so only the engine's work counts.
 void BM_ReceiveScrambledRequest(benchmark::State& state) {
-    SipEndpoint endpt;
-    std::shared_ptr<SipUdpTransport> udp;
-    SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
-    udp_set_scramble(udp.get(), 1, kUser, kPassword);
-    long taken = 0;
-    pjsip_module sink;
-    sink.name = "bench-sink";
-    sink.on_rx_request = [&](pjsip_rx_data*) {
-        ++taken;
-        return true;
-    };
-    endpt.register_module(&sink);
+    ScrambledReceiver receiver;
+    auto& [endpt, udp, taken, sink] = receiver;
     const auto frame = sipservice::ksEncode(kUser, kPassword, request(1));
     std::vector<std::uint8_t> buf(frame.size());
     sockaddr_in src{};
@@ -88,18 +98,8 @@ BENCHMARK(BM_ReceiveScrambledRequest);
 // The same through a real loopback socket: batches of 32 datagrams are sent,
 // then the endpoint polls, reads, unframes, parses and dispatches them.
 void BM_ReceiveScrambledRequestFromSocket(benchmark::State& state) {
-    SipEndpoint endpt;
-    std::shared_ptr<SipUdpTransport> udp;
-    SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
-    udp_set_scramble(udp.get(), 1, kUser, kPassword);
-    long taken = 0;
-    pjsip_module sink;
-    sink.name = "bench-sink";
-    sink.on_rx_request = [&](pjsip_rx_data*) {
-        ++taken;
-        return true;
-    };
-    endpt.register_module(&sink);
+    ScrambledReceiver receiver;
+    auto& [endpt, udp, taken, sink] = receiver;
     const auto frame = sipservice::ksEncode(kUser, kPassword, request(1));
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
@@ -188,20 +188,10 @@ double thread_cpu_ns() {
 // name is looked up once and libosip2 gets each piece once. The MESSAGE
 // alone: 6.5 us of CPU before, 3.0 us after.
 void BM_ReceivePathBesideParseFloor(benchmark::State& state) {
-    SipEndpoint endpt;
-    std::shared_ptr<SipUdpTransport> udp;
-    SipUdpTransport::create(&endpt, "127.0.0.1", 0, &udp);
-    udp_set_scramble(udp.get(), 1, kUser, kPassword);
+    ScrambledReceiver receiver;
+    auto& [endpt, udp, taken, sink] = receiver;
     ks_scramble_config cfg;
     ks_scramble_set(&cfg, 1, kUser, kPassword);
-    long taken = 0;
-    pjsip_module sink;
-    sink.name = "bench-sink";
-    sink.on_rx_request = [&](pjsip_rx_data*) {
-        ++taken;
-        return true;
-    };
-    endpt.register_module(&sink);
     const auto frame = sipservice::ksEncode(kUser, kPassword, bench_request(static_cast<int>(state.range(0))));
     std::vector<std::uint8_t> buf(frame.size());
     sockaddr_in src{};
