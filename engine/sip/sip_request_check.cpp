@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <strings.h>
 
 const char* const SIP_SUPPORTED_EXTENSIONS = "replaces";
@@ -87,12 +88,19 @@ bool body_unreadable(const osip_message_t* req) {
              strcasecmp(type->subtype, "sdp") == 0);
 }
 
-bool method_taken(const char* method, const std::string& allow) {
+// Whether the comma-separated list names the method; methods are
+// case-sensitive. Read in place: every request passes here.
+bool method_taken(const char* method, std::string_view allow) {
     if (std::strcmp(method, "REGISTER") == 0) return true;
-    std::stringstream list(allow);
-    std::string taken;
-    while (std::getline(list, taken, ','))
-        if (trim(taken) == method) return true;  // methods are case-sensitive
+    const std::string_view wanted(method);
+    while (!allow.empty()) {
+        const size_t comma = allow.find(',');
+        std::string_view item = allow.substr(0, comma);
+        allow = comma == std::string_view::npos ? std::string_view() : allow.substr(comma + 1);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+        if (item == wanted) return true;
+    }
     return false;
 }
 
