@@ -14,8 +14,12 @@
 
 static const char* THIS_FILE = "sip_transport_udp";
 
+// One slot a datagram: the largest frame, and a byte to spare as the single
+// buffer had.
+static constexpr size_t kRecvSlot = KS_MAX_DATAGRAM + 1;
+
 SipUdpTransport::SipUdpTransport(SipEndpoint* endpt)
-    : SipTransport(endpt, SipTransportType::UDP), send_buf(KS_MAX_DATAGRAM), recv_buf(KS_MAX_DATAGRAM + 1) {}
+    : SipTransport(endpt, SipTransportType::UDP), send_buf(KS_MAX_DATAGRAM), recv_buf(kRecvSlot * kRecvBatch) {}
 
 pj_status_t SipUdpTransport::create(SipEndpoint* endpt, const char* addr, int port,
                                     std::shared_ptr<SipUdpTransport>* out) {
@@ -73,18 +77,35 @@ void SipUdpTransport::on_readable() {
     // Drain what is queued, but leave the loop now and then for the timers.
     // Runs without the endpoint lock: reading, deciphering and parsing
     // happen outside it, and each message takes it for its own dispatch.
-    for (int i = 0; i < 64 && !closing(); ++i) {
-        sockaddr_in src{};
-        socklen_t slen = sizeof(src);
-        ssize_t n = -1;
+    // Datagrams are taken a batch a call: under a flood the calls into the
+    // kernel, not the messages, were most of the work.
+    mmsghdr headers[kRecvBatch];
+    iovec slots[kRecvBatch];
+    sockaddr_in sources[kRecvBatch];
+    for (int taken = 0; taken < 64 && !closing();) {
+        for (int i = 0; i < kRecvBatch; ++i) {
+            slots[i] = {recv_buf.data() + static_cast<size_t>(i) * kRecvSlot, kRecvSlot - 1};
+            headers[i] = {};
+            headers[i].msg_hdr.msg_name = &sources[i];
+            headers[i].msg_hdr.msg_namelen = sizeof(sources[i]);
+            headers[i].msg_hdr.msg_iov = &slots[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        int n = -1;
         {
             std::lock_guard<std::mutex> guard(recv_mutex_);
             if (sock_ < 0) return;
-            n = ::recvfrom(sock_, recv_buf.data(), recv_buf.size() - 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&src),
-                           &slen);
+            n = ::recvmmsg(sock_, headers, kRecvBatch, MSG_DONTWAIT, nullptr);
         }
-        if (n < 0) return;
-        udp_on_read_complete(this, recv_buf.data(), n, src);
+        if (n <= 0) return;
+        for (int i = 0; i < n && !closing(); ++i) {
+            // A datagram longer than any frame arrives cut: nothing to read.
+            if (headers[i].msg_hdr.msg_flags & MSG_TRUNC) continue;
+            udp_on_read_complete(this, static_cast<std::uint8_t*>(slots[i].iov_base),
+                                 static_cast<long>(headers[i].msg_len), sources[i]);
+        }
+        if (n < kRecvBatch) return;  // the queue is empty
+        taken += n;
     }
 }
 

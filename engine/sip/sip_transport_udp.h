@@ -36,7 +36,10 @@ public:
     ks_scramble_config scramble;
     std::mutex send_mutex;
     std::vector<std::uint8_t> send_buf;  // frames are built here
-    std::vector<std::uint8_t> recv_buf;  // datagrams land and are deciphered here
+    // Datagrams land and are deciphered here, kRecvBatch slots of one
+    // datagram each, taken from the socket with one call.
+    static constexpr int kRecvBatch = 16;
+    std::vector<std::uint8_t> recv_buf;
 
 private:
     explicit SipUdpTransport(SipEndpoint* endpt);
