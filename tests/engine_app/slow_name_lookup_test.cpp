@@ -12,7 +12,6 @@
 
 #include "EngineFixture.h"
 #include "engine/pjsua/pjsua.h"
-#include "engine/sip/sip_endpoint.h"
 #include "localservice/sip/KsCodec.h"
 #include "localservice/sip/SipText.h"
 
@@ -25,12 +24,16 @@ namespace {
 // far longer.
 constexpr auto kAnswerBound = 5s;
 constexpr const char* kSlowName = "slow.example.invalid";
+constexpr const char* kRegistrarName = "registrar.example.invalid";
 
-// A name lookup the test holds open until it lets go.
+// Name lookups the test holds open until it lets go: kSlowName always,
+// the registrar's name once `holdRegistrar` is set; both give 127.0.0.1.
+// Any other name gives nothing at once.
 struct HeldLookup {
     std::mutex mutex;
     std::condition_variable changed;
     bool released = false;
+    bool holdRegistrar = false;
     int entered = 0;
     int returned = 0;
 
@@ -45,22 +48,20 @@ struct HeldLookup {
     }
 };
 
-// Installs the held lookup in the running engine: kSlowName gives
-// 127.0.0.1 once released, any other name nothing at once.
-std::shared_ptr<HeldLookup> holdLookups() {
-    auto held = std::make_shared<HeldLookup>();
-    pjsua_get_pjsip_endpt()->resolver().set_lookup([held](const std::string& host, in_addr* addr) {
-        if (host != kSlowName) return false;
+SipNameLookup heldLookup(std::shared_ptr<HeldLookup> held) {
+    return [held](const std::string& host, in_addr* addr) {
+        if (host != kSlowName && host != kRegistrarName) return false;
         std::unique_lock<std::mutex> lock(held->mutex);
-        ++held->entered;
-        held->changed.notify_all();
-        held->changed.wait(lock, [&] { return held->released; });
-        ++held->returned;
-        held->changed.notify_all();
+        if (host == kSlowName || held->holdRegistrar) {
+            ++held->entered;
+            held->changed.notify_all();
+            held->changed.wait(lock, [&] { return held->released; });
+            ++held->returned;
+            held->changed.notify_all();
+        }
         addr->s_addr = htonl(INADDR_LOOPBACK);
         return true;
-    });
-    return held;
+    };
 }
 
 class UdpSocket {
@@ -133,22 +134,24 @@ protected:
         peer_ = std::make_unique<sipservice::SipCallPeer>(service_, o);
         ASSERT_TRUE(peer_->start());
     }
+    void SetUp() override {
+        EngineFixture::SetUp();
+        pjsua_set_name_lookup(heldLookup(held_));
+    }
     void TearDown() override {
         // No lookup thread is left waiting on the test.
-        if (held_) {
-            held_->release();
-            EXPECT_TRUE(held_->waitFor([&] { return held_->returned == held_->entered; }));
-        }
+        held_->release();
+        EXPECT_TRUE(held_->waitFor([&] { return held_->returned == held_->entered; }));
         EngineFixture::TearDown();
+        pjsua_set_name_lookup({});
     }
-    std::shared_ptr<HeldLookup> held_;
+    std::shared_ptr<HeldLookup> held_ = std::make_shared<HeldLookup>();
 };
 
 TEST_F(SlowNameLookup, HeldLookupStallsNothing) {
     startRegistered();
     UdpSocket contact;
     answerWithSlowContact(contact.port());
-    held_ = holdLookups();
     app_make_call("13800000031");
     ASSERT_TRUE(held_->waitFor([&] { return held_->entered > 0; })) << "the peer's name was never looked up";
     for (int i = 0; i < 3; ++i)
@@ -184,7 +187,6 @@ TEST_F(SlowNameLookup, RequestsGoToTheAddressOnceLookedUp) {
     startRegistered();
     UdpSocket contact;
     answerWithSlowContact(contact.port());
-    held_ = holdLookups();
     app_make_call("13800000032");
     ASSERT_TRUE(observer_.waitForState(5));
     ASSERT_TRUE(held_->waitFor([&] { return held_->entered > 0; }));
@@ -202,6 +204,47 @@ TEST_F(SlowNameLookup, RequestsGoToTheAddressOnceLookedUp) {
     EXPECT_FALSE(ack.empty()) << "no ACK came to the looked-up address";
     app_hangup_call(1);
     EXPECT_FALSE(contact.next("BYE ", callId).empty()) << "the BYE did not come to the looked-up address";
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// A registrar named by a host name: looked up before the engine takes its
+// lock, and never again while holding it. Registering anew while a fresh
+// lookup is held uses the address found before and keeps everyone answered.
+TEST_F(SlowNameLookup, RegistrarNameIsNeverLookedUpUnderTheLock) {
+    // A registrar whose realm is its name, as the account's credentials say.
+    sipservice::SipTestService registrar{sipservice::SipTestService::Options{"127.0.0.1", 0, kRegistrarName, 300}};
+    registrar.addAccount(kUser, kPassword);
+    ASSERT_TRUE(registrar.start());
+    app_set_sip_server(kRegistrarName, registrar.port());
+    app_set_sip_account(kUser, kPassword);
+    startRegistered();
+    sockaddr_in engine{};
+    for (const auto& d : registrar.datagrams())
+        if (d.text.rfind("REGISTER ", 0) == 0) engine = d.from;
+    {
+        std::lock_guard<std::mutex> g(held_->mutex);
+        held_->holdRegistrar = true;
+    }
+    auto registered =
+        std::async(std::launch::async, [] { return pjsua_acc_set_registration(pjsua_acc_get_default(), PJ_TRUE); });
+    EXPECT_TRUE(held_->waitFor([&] { return held_->entered > 0; })) << "the name was not looked up afresh";
+    EXPECT_TRUE(probeAnswered(engine, "regprobe"));
+    EXPECT_TRUE(registered.wait_for(kAnswerBound) == std::future_status::ready) << "held by the registrar's lookup";
+    EXPECT_TRUE(observer_.waitFor(
+        [&] {
+            int n = 0;
+            for (const auto& r : observer_.registrations()) n += r.first == 200;
+            return n >= 2;
+        },
+        10s));
+    held_->release();
+    EXPECT_EQ(registered.get(), 0);
+    app_stop_pjsua();
 }
 
 }  // namespace
