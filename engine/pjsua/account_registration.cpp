@@ -33,6 +33,12 @@ void PjsuaAccount::set_transport(std::shared_ptr<SipTransport> tp) {
     if (regc_) regc_->set_transport(tp_);
 }
 
+void PjsuaAccount::take_registrar_address(const std::string& host, const in_addr& addr) {
+    registrar_name_ = host;
+    registrar_addr_ = addr;
+    if (regc_) regc_->take_looked_up(host, addr);
+}
+
 pj_status_t PjsuaAccount::set_registration(bool renew) {
     if (!has_registration()) return PJ_EINVALIDOP;
     if (!tp_) return PJSIP_ETPNOTAVAIL;
@@ -48,6 +54,7 @@ pj_status_t PjsuaAccount::set_registration(bool renew) {
         params.contact_rewrite = settings_.contact_rewrite;
         regc_ =
             std::make_unique<SipRegClient>(endpt_, tp_, params, [this](const SipRegResult& r) { on_reg_result(r); });
+        if (!registrar_name_.empty()) regc_->take_looked_up(registrar_name_, registrar_addr_);
     }
     endpt_->cancel_timer(&retry_timer_);
     if (!renew) stop_keep_alive();

@@ -61,6 +61,9 @@ public:
 
     // Binds the account to a transport (every later request uses it).
     void set_transport(std::shared_ptr<SipTransport> tp);
+    // The registrar's address for its host name, looked up before the lock
+    // was taken; the registration starts from it.
+    void take_registrar_address(const std::string& host, const in_addr& addr);
     // renew: register (again); otherwise unregister.
     pj_status_t set_registration(bool renew);
     void set_online_status(bool online) { state_.online_status = online; }
@@ -84,6 +87,8 @@ private:
     RegStateHandler on_reg_state_;
     std::shared_ptr<SipTransport> tp_;
     std::unique_ptr<SipRegClient> regc_;
+    std::string registrar_name_;  // with registrar_addr_: given before the client exists
+    in_addr registrar_addr_{};
     PjsuaAccountState state_;
     int failed_attempts_ = 0;
     bool quiet_ = false;  // shutting down: no callbacks

@@ -5,6 +5,7 @@
 
 #include "engine/pjsua/pjsua_callback.h"
 #include "engine/pjsua/pjsua_config_types.h"
+#include "engine/sip/sip_name_resolver.h"
 
 class SipEndpoint;
 struct pjsip_module;
@@ -74,6 +75,9 @@ struct pjsua_transport_info {
     char buf_[64];
 };
 
+// The host-name lookup every endpoint created from now on uses (tests hold
+// one open); empty: the system's resolver.
+void pjsua_set_name_lookup(SipNameLookup lookup);
 pj_status_t pjsua_create(void);
 pj_status_t pjsua_init(const pjsua_config* ua_cfg, const pjsua_logging_config* log_cfg,
                        const pjsua_media_config* media_cfg);

@@ -7,6 +7,7 @@
 #include "engine/base/pj_log.h"
 #include "engine/pjsua/pjsua_internal.h"
 #include "engine/sip/sip_errno.h"
+#include "engine/sip/sip_uri.h"
 
 static const char* THIS_FILE = "pjsua_acc.c";
 
@@ -96,6 +97,14 @@ static pjsua_transport_id first_udp_transport() {
 static pj_status_t add_account(const pjsua_acc_config& cfg, pjsua_transport_id tid, bool is_local, pj_bool_t is_default,
                                pjsua_acc_id* p_acc_id) {
     PJ_ASSERT_RETURN(pjsua_var.endpt != nullptr, PJ_EINVALIDOP);
+    // A registrar named by a host name is looked up before the lock: the
+    // lookup may wait on the name server for seconds.
+    std::string reg_host;
+    int reg_port = 0;
+    sockaddr_in reg_addr{};
+    const bool reg_looked_up = sip_uri_ok(text_of(cfg.reg_uri), &reg_host, &reg_port) && !reg_host.empty() &&
+                               !sip_resolve_numeric(reg_host, 5060, &reg_addr) &&
+                               pjsua_var.endpt->resolver().lookup_now(reg_host, &reg_addr.sin_addr);
     EngineLockGuard guard;
     int id = 0;
     while (id < PJSUA_MAX_ACC && pjsua_var.acc[id].acc) ++id;
@@ -123,6 +132,7 @@ static pj_status_t add_account(const pjsua_acc_config& cfg, pjsua_transport_id t
     slot.is_local = is_local;
     slot.acc = std::make_unique<PjsuaAccount>(pjsua_var.endpt.get(), id, settings_of(slot.cfg), &report_reg_state);
     slot.acc->set_transport(pjsua_var.tpdata[tid].tp);
+    if (reg_looked_up) slot.acc->take_registrar_address(reg_host, reg_addr.sin_addr);
     if (is_default || pjsua_var.default_acc == PJSUA_INVALID_ID) pjsua_var.default_acc = id;
     if (p_acc_id) *p_acc_id = id;
     PJ_LOG(4, (THIS_FILE, "Account %s added with id %d", acc_uri.c_str(), id));

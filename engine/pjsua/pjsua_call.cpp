@@ -13,6 +13,7 @@
 #include "engine/pjsua/pjsua_call_internal.h"
 #include "engine/pjsua/pjsua_internal.h"
 #include "engine/sip/sip_errno.h"
+#include "engine/sip/sip_uri.h"
 
 static const char* THIS_FILE = "pjsua_call.c";
 
@@ -121,6 +122,15 @@ CallSlot* call_alloc() {
 
 // ---- API ------------------------------------------------------------------
 
+// Where an INVITE to `uri` goes; a name is looked up, so never under the lock.
+static bool resolve_call_target(const std::string& uri, sockaddr_in* hop) {
+    std::string host;
+    int port = 0;
+    if (!sip_uri_ok(uri, &host, &port) || host.empty() || port < 0 || port > 65535) return false;
+    if (sip_resolve_numeric(host, port, hop)) return true;
+    return pjsua_var.endpt->resolver().lookup_now(host, &hop->sin_addr);
+}
+
 pj_status_t pjsua_call_make_call(pjsua_acc_id acc_id, const pj_str_t* dst_uri, const pjsua_call_setting* opt,
                                  void* user_data, const pjsua_msg_data*, pjsua_call_id* p_call_id) {
     (void)opt;
@@ -129,19 +139,23 @@ pj_status_t pjsua_call_make_call(pjsua_acc_id acc_id, const pj_str_t* dst_uri, c
         PJ_LOG(1, (THIS_FILE, "Error making call: library not initialised"));
         return PJ_EINVALIDOP;
     }
+    const std::string uri = dst_uri->ptr ? std::string(dst_uri->ptr, static_cast<size_t>(dst_uri->slen)) : "";
+    // A host name may keep its lookup waiting for seconds: looked up before
+    // the lock, so the worker answers everyone meanwhile.
+    sockaddr_in hop{};
+    const bool resolved = resolve_call_target(uri, &hop);
     EngineLockGuard guard;
     if (acc_id < 0 || acc_id >= PJSUA_MAX_ACC || !pjsua_var.acc[acc_id].acc) {
         PJ_LOG(1, (THIS_FILE, "Error making call: invalid account %d", acc_id));
         return PJ_EINVAL;
     }
-    const std::string uri = dst_uri->ptr ? std::string(dst_uri->ptr, static_cast<size_t>(dst_uri->slen)) : "";
     CallSlot* call = call_alloc();
     if (call == nullptr) {
         PJ_LOG(1, (THIS_FILE, "Error making call: too many calls (%d)", PJ_ETOOMANY));
         return PJ_ETOOMANY;
     }
     call->user_data = user_data;
-    const pj_status_t status = call_uac_start(*call, acc_id, uri);
+    const pj_status_t status = call_uac_start(*call, acc_id, uri, resolved ? &hop : nullptr);
     if (status != PJ_SUCCESS) {
         PJ_LOG(1, (THIS_FILE, "Error making call: %d", status));
         pjsua_media_channel_deinit(call->index);

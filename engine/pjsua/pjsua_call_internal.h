@@ -86,7 +86,9 @@ void call_update_media(CallSlot& call);
 pjsip_event call_event_of(const char* method, int code, const char* reason, bool received, const osip_message_t* msg,
                           pjsip_rx_data* rdata);
 
-pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri);
+// `hop` is where the INVITE goes, the URI's host resolved by the caller
+// (null: it could not be).
+pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri, const sockaddr_in* hop);
 pj_status_t call_uas_answer(CallSlot& call, int code, const std::string& reason);
 pj_status_t call_end(CallSlot& call, int code, const std::string& reason,
                      const std::vector<std::pair<std::string, std::string>>& headers = {});

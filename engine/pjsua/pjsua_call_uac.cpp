@@ -174,8 +174,12 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
             int op = PJSIP_REDIRECT_ACCEPT_REPLACE;
             if (pjsua_var.ua_cfg.cb.on_call_redirected)
                 op = pjsua_var.ua_cfg.cb.on_call_redirected(call.index, &uri, &e);
+            // A name is not looked up here, on the worker: the new INVITE
+            // goes by the first hop, which routes it on.
             sockaddr_in hop{};
-            if ((op == PJSIP_REDIRECT_ACCEPT || op == PJSIP_REDIRECT_ACCEPT_REPLACE) && sip_resolve(host, port, &hop)) {
+            const bool port_ok = port > 0 && port <= 65535;
+            if (port_ok && !sip_resolve_numeric(host, port, &hop)) hop = call.dialog.first_hop();
+            if (port_ok && (op == PJSIP_REDIRECT_ACCEPT || op == PJSIP_REDIRECT_ACCEPT_REPLACE)) {
                 ++call.redirects;
                 call.dialog.retarget(target, op == PJSIP_REDIRECT_ACCEPT_REPLACE ? target : call.dialog.remote_uri(),
                                      hop);
@@ -189,19 +193,16 @@ void on_invite_answer(int index, unsigned long generation, SipTransaction&, int 
 
 }  // namespace
 
-pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri) {
-    std::string host;
-    int port = 0;
-    if (!sip_uri_ok(uri, &host, &port)) return PJSIP_EINVALIDURI;
+pj_status_t call_uac_start(CallSlot& call, pjsua_acc_id acc_id, const std::string& uri, const sockaddr_in* hop) {
+    if (!sip_uri_ok(uri, nullptr, nullptr)) return PJSIP_EINVALIDURI;
     const auto& slot = pjsua_var.acc[acc_id];
     std::shared_ptr<SipTransport> tp = slot.acc->transport();
     if (!tp) return PJSIP_ETPNOTAVAIL;
-    sockaddr_in hop{};
-    if (!sip_resolve(host, port, &hop)) return PJSIP_EINVALIDURI;
+    if (hop == nullptr) return PJSIP_EINVALIDURI;
     call.role = PJSIP_ROLE_UAC;
     call.acc_id = acc_id;
     const std::string identity(slot.cfg.id.ptr ? slot.cfg.id.ptr : "", slot.cfg.id.ptr ? slot.cfg.id.slen : 0);
-    call.dialog = SipDialog::outgoing(sip_random_token(32), identity, sip_random_token(16), uri, std::move(tp), hop);
+    call.dialog = SipDialog::outgoing(sip_random_token(32), identity, sip_random_token(16), uri, std::move(tp), *hop);
     call.contact = make_contact(acc_id, identity, call.dialog);
     pj_status_t status = pjsua_media_channel_init(call.index);
     if (status == PJ_SUCCESS) status = pjsua_media_create_offer(call.index, &call.offer);

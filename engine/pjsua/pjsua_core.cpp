@@ -52,9 +52,16 @@ static void report_transport_state(SipTransport& tp, bool connected, pj_status_t
                                            &info);
 }
 
+static SipNameLookup name_lookup;
+
+void pjsua_set_name_lookup(SipNameLookup lookup) {
+    name_lookup = std::move(lookup);
+}
+
 pj_status_t pjsua_create(void) {
     if (pjsua_var.state != PJSUA_STATE_NULL) return PJ_EINVALIDOP;
     pjsua_var.endpt = std::make_unique<SipEndpoint>();
+    pjsua_var.endpt->resolver().set_lookup(name_lookup);
     pjsua_config_default(&pjsua_var.ua_cfg);
     pjsua_logging_config_default(&pjsua_var.log_cfg);
     pjsua_media_config_default(&pjsua_var.media_cfg);

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/base/pj_log.h"
+#include "engine/sip/sip_endpoint.h"
 #include "engine/sip/sip_uri.h"
+
+static const char* THIS_FILE = "sip_dialog";
 
 SipDialog SipDialog::outgoing(std::string call_id, std::string local_uri, std::string local_tag, std::string remote_uri,
                               std::shared_ptr<SipTransport> tp, const sockaddr_in& hop) {
@@ -42,6 +46,7 @@ SipDialog SipDialog::incoming(const osip_message_t* invite, std::string local_ta
     d.remote_cseq_ = cseq_number(invite);
     d.tp_ = std::move(tp);
     d.first_hop_ = hop;
+    d.look_up_hop();
     return d;
 }
 
@@ -51,6 +56,7 @@ void SipDialog::take_answer(const osip_message_t* resp) {
     if (!target.empty() && sip_uri_ok(target, nullptr, nullptr)) remote_target_ = target;
     const std::vector<std::string> routes = sip_msg_record_routes(resp);
     route_set_.assign(routes.rbegin(), routes.rend());
+    look_up_hop();
 }
 
 void SipDialog::retarget(const std::string& target, const std::string& remote_uri, const sockaddr_in& hop) {
@@ -94,11 +100,42 @@ SipRequest SipDialog::make_request(const char* method, unsigned cseq) const {
     return req;
 }
 
+std::string SipDialog::hop_uri() const {
+    return route_set_.empty() ? remote_target_ : sip_name_addr_uri(route_set_.front());
+}
+
+void SipDialog::look_up_hop() const {
+    std::string host;
+    int port = 0;
+    sockaddr_in numeric{};
+    if (!sip_uri_ok(hop_uri(), &host, &port) || sip_resolve_numeric(host, port, &numeric)) return;
+    if (hop_lookup_ && hop_lookup_->host == host) return;
+    SipEndpoint* endpt = tp_ ? tp_->endpoint() : nullptr;
+    if (endpt == nullptr) return;
+    auto lookup = std::make_shared<NameLookup>();
+    lookup->host = host;
+    // Too many lookups under way: the next request tries again.
+    if (!endpt->resolver().start(host, [lookup](bool found, in_addr addr) {
+            lookup->answered = true;
+            lookup->found = found;
+            lookup->addr = addr;
+        })) {
+        PJ_LOG(4, (THIS_FILE, "Lookup of %s put off: too many under way", host.c_str()));
+        return;
+    }
+    hop_lookup_ = std::move(lookup);
+}
+
 sockaddr_in SipDialog::request_hop() const {
-    const std::string uri = route_set_.empty() ? remote_target_ : sip_name_addr_uri(route_set_.front());
     std::string host;
     int port = 0;
     sockaddr_in hop{};
-    if (sip_uri_ok(uri, &host, &port) && sip_resolve(host, port, &hop)) return hop;
+    if (!sip_uri_ok(hop_uri(), &host, &port)) return first_hop_;
+    if (sip_resolve_numeric(host, port, &hop)) return hop;
+    look_up_hop();
+    if (hop_lookup_ && hop_lookup_->host == host && hop_lookup_->found) {
+        hop.sin_addr = hop_lookup_->addr;
+        return hop;
+    }
     return first_hop_;
 }

@@ -3,7 +3,8 @@
 // target and route set its requests follow, both CSeq counters, and the
 // transport and first hop its requests leave through. It makes the requests
 // inside it and screens the ones that arrive. Like all SIP state it is used
-// under the endpoint lock.
+// under the endpoint lock. A host name in its target is looked up off the
+// worker; until the address is known its requests go to the first hop.
 #pragma once
 
 #include <netinet/in.h>
@@ -51,7 +52,8 @@ public:
     // (RFC 3261 12.2.1.1).
     SipRequest make_request(const char* method, unsigned cseq) const;
     // Where requests go: the first route, else the remote target, else the
-    // first hop.
+    // first hop. A name not looked up yet (or not found) gives the first hop;
+    // the lookup starts here when none has for this name.
     sockaddr_in request_hop() const;
 
     unsigned local_cseq() const { return local_cseq_; }
@@ -70,6 +72,18 @@ public:
     const sockaddr_in& first_hop() const { return first_hop_; }
 
 private:
+    // One name's lookup; the answer is written on the worker under the lock.
+    struct NameLookup {
+        std::string host;
+        bool answered = false;
+        bool found = false;
+        in_addr addr{};
+    };
+    // The host requests are sent towards (first route, else remote target).
+    std::string hop_uri() const;
+    // Starts looking the hop's host up when it is a name not looked up yet.
+    void look_up_hop() const;
+
     std::string call_id_;
     std::string local_uri_;  // From of our requests, To of theirs
     std::string remote_uri_;
@@ -81,4 +95,7 @@ private:
     std::optional<unsigned long> remote_cseq_;  // none until the peer sends a request
     std::shared_ptr<SipTransport> tp_;
     sockaddr_in first_hop_{};
+    // Shared by copies of the dialog that name the same host; replaced when
+    // the host changes.
+    mutable std::shared_ptr<NameLookup> hop_lookup_;
 };

@@ -30,6 +30,8 @@ SipEndpoint::SipEndpoint() : tsx_layer_(this) {
 }
 
 SipEndpoint::~SipEndpoint() {
+    // A lookup still under way must find no endpoint to post to.
+    resolver_.detach();
     stop_worker();
     lock();
     tsx_layer_.terminate_all();
@@ -328,8 +330,7 @@ bool SipEndpoint::response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst) {
         if (end && *end == '\0' && p > 0 && p <= 65535) port = static_cast<int>(p);
     }
     // Only numeric hosts: a name in Via is not resolved on the worker thread.
-    const bool numeric = !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
-    if (!numeric || !sip_resolve(host, port, dst)) *dst = rdata->src;
+    if (!sip_resolve_numeric(host, port, dst)) *dst = rdata->src;
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/base/pj_lock.h"
 #include "engine/base/pj_timer.h"
 #include "engine/sip/sip_module.h"
+#include "engine/sip/sip_name_resolver.h"
 #include "engine/sip/sip_transaction_layer.h"
 
 class SipEndpoint {
@@ -72,6 +73,8 @@ public:
     void receive_packet(SipTransport* tp, const char* data, size_t len, const sockaddr_in& src);
 
     SipTransactionLayer& tsx_layer() { return tsx_layer_; }
+    // Host names are looked up here, never on the worker.
+    SipNameResolver& resolver() { return resolver_; }
 
     // Statelessly sends a response to the address RFC 3261 (and rport) names.
     // A To tag the response adds is derived from the request (RFC 3261
@@ -137,6 +140,7 @@ private:
     std::thread worker_;
     std::atomic<bool> quit_{false};
     int wake_fd_ = -1;  // eventfd: a new socket or a stop ends the worker's wait
+    SipNameResolver resolver_{this};
     // Mixed into the To tags of stateless answers, so they cannot be guessed.
     std::string tag_secret_;
 };

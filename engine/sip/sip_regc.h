@@ -52,8 +52,13 @@ public:
     SipRegClient(const SipRegClient&) = delete;
     SipRegClient& operator=(const SipRegClient&) = delete;
 
-    // Resolves the registrar address; false when the URI is unusable.
+    // Resolves the registrar address; false when the URI is unusable or
+    // names a host whose address is not known yet. A name is never looked
+    // up here (the caller holds the lock, or is the worker): the address
+    // found last serves, and a fresh lookup runs for the next time.
     bool resolve();
+    // The registrar's address, looked up by the caller before it took the lock.
+    void take_looked_up(const std::string& host, const in_addr& addr);
     // renew: REGISTER with the configured expiry; otherwise Expires 0.
     pj_status_t send(bool renew);
     void cancel_refresh();
@@ -90,8 +95,21 @@ private:
     std::shared_ptr<SipTransport> tp_;
     SipRegParams params_;
     Callback cb_;
+    // A lookup of the registrar's name; the answer is written on the worker.
+    struct NameAnswer {
+        std::string host;
+        bool answered = false;
+        bool found = false;
+        in_addr addr{};
+    };
+    void start_lookup(const std::string& host);
+
     sockaddr_in registrar_{};
     std::string registrar_host_;
+    std::string known_host_;  // the name known_addr_ belongs to
+    in_addr known_addr_{};
+    bool known_fresh_ = false;            // just taken from the caller: no lookup needed yet
+    std::shared_ptr<NameAnswer> lookup_;  // under way, or answered and not taken yet
     std::string call_id_;
     std::string from_tag_;
     unsigned cseq_ = 0;

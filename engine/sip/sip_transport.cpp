@@ -1,7 +1,8 @@
 #include "engine/sip/sip_transport.h"
 
+#include "engine/sip/sip_name_resolver.h"
+
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,20 +29,18 @@ int sip_addr_port(const sockaddr_in& addr) {
     return ntohs(addr.sin_port);
 }
 
-bool sip_resolve(const std::string& host, int port, sockaddr_in* out) {
+bool sip_resolve_numeric(const std::string& host, int port, sockaddr_in* out) {
     if (host.empty() || port < 0 || port > 65535) return false;
     std::memset(out, 0, sizeof(*out));
     out->sin_family = AF_INET;
     out->sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1) return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* res = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return false;
-    out->sin_addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
-    freeaddrinfo(res);
-    return true;
+    return inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1;
+}
+
+bool sip_resolve(const std::string& host, int port, sockaddr_in* out) {
+    if (sip_resolve_numeric(host, port, out)) return true;
+    if (host.empty() || port < 0 || port > 65535) return false;
+    return sip_lookup_name(host, &out->sin_addr);
 }
 
 std::string SipTransport::published_host(const sockaddr_in& dst) const {

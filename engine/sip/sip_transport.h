@@ -71,5 +71,8 @@ protected:
 // "a.b.c.d" of an address, and its port.
 std::string sip_addr_host(const sockaddr_in& addr);
 int sip_addr_port(const sockaddr_in& addr);
-// Resolves a host name or dotted address; false when it cannot.
+// Resolves a host name or dotted address; false when it cannot. A name may
+// wait on the name server: never on the SIP worker, never under the lock.
 bool sip_resolve(const std::string& host, int port, sockaddr_in* out);
+// A dotted address only; false for a name (and never waits).
+bool sip_resolve_numeric(const std::string& host, int port, sockaddr_in* out);

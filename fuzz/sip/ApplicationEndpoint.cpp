@@ -21,6 +21,8 @@ void on_incoming_call(pjsua_acc_id, pjsua_call_id call_id, pjsip_rx_data*) {
 
 ApplicationEndpoint::ApplicationEndpoint(SipTransportType type) {
     pj_clock_set_manual(true);
+    // No input reaches a name server: every name is unknown, at once.
+    pjsua_set_name_lookup([](const std::string&, in_addr*) { return false; });
     if (pjsua_create() != PJ_SUCCESS) fuzz_fail("pjsua_create");
     pjsua_config cfg;
     pjsua_config_default(&cfg);
