@@ -11,6 +11,7 @@
 #include <random>
 
 #include "EngineFixture.h"
+#include "LoopbackSocket.h"
 #include "localservice/sip/KsCodec.h"
 #include "engine/base/pj_log.h"
 
@@ -36,24 +37,7 @@ private:
     pj_log_func* func_;
 };
 
-class Socket {
-public:
-    explicit Socket(int type) : fd_(::socket(AF_INET, type | SOCK_CLOEXEC, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof addr_;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr_), &len);
-    }
-    ~Socket() { ::close(fd_); }
-    int fd() const { return fd_; }
-    int port() const { return ntohs(addr_.sin_port); }
-
-private:
-    int fd_;
-    sockaddr_in addr_{};
-};
+using Socket = LoopbackSocket;
 
 // The Call-ID and From tag come from `call`, so that requests of one call can
 // meet the dialog an earlier INVITE made; the branch is always fresh.

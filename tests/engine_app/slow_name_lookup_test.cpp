@@ -11,6 +11,7 @@
 #include <future>
 
 #include "EngineFixture.h"
+#include "LoopbackSocket.h"
 #include "engine/pjsua/pjsua.h"
 #include "localservice/sip/KsCodec.h"
 #include "localservice/sip/SipText.h"
@@ -64,24 +65,11 @@ SipNameLookup heldLookup(std::shared_ptr<HeldLookup> held) {
     };
 }
 
-class UdpSocket {
+class UdpSocket : public LoopbackSocket {
 public:
-    UdpSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof addr_;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr_), &len);
-    }
-    ~UdpSocket() { ::close(fd_); }
-    UdpSocket(const UdpSocket&) = delete;
-    UdpSocket& operator=(const UdpSocket&) = delete;
-    int port() const { return ntohs(addr_.sin_port); }
-
     void sendFramed(const sockaddr_in& to, const std::string& text) {
         const auto bytes = sipservice::ksEncode(kUser, kPassword, text);
-        ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        ::sendto(fd(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
     // The next message from the engine that starts with `start` and holds
     // `needle`, within `bound`; empty when none came.
@@ -90,9 +78,9 @@ public:
         const auto end = std::chrono::steady_clock::now() + bound;
         std::vector<std::uint8_t> buf(70000);
         while (std::chrono::steady_clock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{fd(), POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) continue;
-            const ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
+            const ssize_t n = ::recv(fd(), buf.data(), buf.size(), 0);
             const auto frame = n > 0 ? sipservice::ksSplit(buf.data(), static_cast<size_t>(n)) : std::nullopt;
             if (!frame) continue;
             const auto plain = sipservice::ksRc4(kPassword, frame->cipher.data(), frame->cipher.size());
@@ -101,10 +89,6 @@ public:
         }
         return {};
     }
-
-private:
-    int fd_;
-    sockaddr_in addr_{};
 };
 
 // An OPTIONS from a socket of its own, outside any call: answered in time?
