@@ -14,9 +14,10 @@
 
 static const char* THIS_FILE = "sip_transport_udp";
 
-// One slot a datagram: the largest frame, and a byte to spare as the single
-// buffer had.
-static constexpr size_t kRecvSlot = KS_MAX_DATAGRAM + 1;
+// One slot a datagram: the largest message a datagram may carry in the
+// largest frame around it, and a byte to spare. A longer datagram is cut
+// (and dropped): its message would be refused as too long anyway.
+static constexpr size_t kRecvSlot = KS_FRAME_HEADER_SIZE + 255 + SIP_MAX_PKT_LEN + 1;
 
 SipUdpTransport::SipUdpTransport(SipEndpoint* endpt)
     : SipTransport(endpt, SipTransportType::UDP), send_buf(KS_MAX_DATAGRAM), recv_buf(kRecvSlot * kRecvBatch) {}
@@ -79,6 +80,14 @@ void SipUdpTransport::on_readable() {
     // happen outside it, and each message takes it for its own dispatch.
     // Datagrams are taken a batch a call: under a flood the calls into the
     // kernel, not the messages, were most of the work.
+    holding_for_.store(std::this_thread::get_id());
+    struct SendHeldOnExit {
+        SipUdpTransport* tp;
+        ~SendHeldOnExit() {
+            tp->holding_for_.store(std::thread::id());
+            tp->send_held();
+        }
+    } send_held_on_exit{this};
     mmsghdr headers[kRecvBatch];
     iovec slots[kRecvBatch];
     sockaddr_in sources[kRecvBatch];
@@ -99,14 +108,48 @@ void SipUdpTransport::on_readable() {
         }
         if (n <= 0) return;
         for (int i = 0; i < n && !closing(); ++i) {
-            // A datagram longer than any frame arrives cut: nothing to read.
-            if (headers[i].msg_hdr.msg_flags & MSG_TRUNC) continue;
+            if (headers[i].msg_hdr.msg_flags & MSG_TRUNC) {
+                PJ_LOG(2, (THIS_FILE, "Dropping a datagram from %s:%d: message too long for a datagram",
+                           sip_addr_host(sources[i]).c_str(), sip_addr_port(sources[i])));
+                continue;
+            }
             udp_on_read_complete(this, static_cast<std::uint8_t*>(slots[i].iov_base),
                                  static_cast<long>(headers[i].msg_len), sources[i]);
         }
         if (n < kRecvBatch) return;  // the queue is empty
         taken += n;
     }
+}
+
+bool SipUdpTransport::hold(const std::uint8_t* data, size_t len, const sockaddr_in& dst) {
+    if (holding_for_.load() != std::this_thread::get_id()) return false;
+    if (held_count_ == kSendBatch) send_held();
+    held_[held_count_].assign(data, data + len);
+    held_dst_[held_count_] = dst;
+    ++held_count_;
+    return true;
+}
+
+void SipUdpTransport::send_held() {
+    if (held_count_ == 0) return;
+    mmsghdr headers[kSendBatch];
+    iovec parts[kSendBatch];
+    for (int i = 0; i < held_count_; ++i) {
+        parts[i] = {held_[i].data(), held_[i].size()};
+        headers[i] = {};
+        headers[i].msg_hdr.msg_name = &held_dst_[i];
+        headers[i].msg_hdr.msg_namelen = sizeof(held_dst_[i]);
+        headers[i].msg_hdr.msg_iov = &parts[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    std::lock_guard<std::mutex> guard(recv_mutex_);
+    // A datagram the kernel refuses is lost as one sendto's would be; the
+    // rest still go.
+    for (int at = 0; sock_ >= 0 && at < held_count_;) {
+        const int sent = ::sendmmsg(sock_, headers + at, static_cast<unsigned>(held_count_ - at), 0);
+        at += sent > 0 ? sent : 1;
+    }
+    held_count_ = 0;
 }
 
 void udp_set_scramble(SipUdpTransport* tp, int on, const char* phone, const char* password) {
@@ -121,6 +164,7 @@ pj_status_t udp_send_msg(SipUdpTransport* tp, const char* data, size_t len, cons
     if (tp->closing()) return PJSIP_ETPNOTAVAIL;
     const sockaddr* to = reinterpret_cast<const sockaddr*>(dst);
     if (!tp->scrambling()) {
+        if (tp->hold(reinterpret_cast<const std::uint8_t*>(data), len, *dst)) return PJ_SUCCESS;
         const ssize_t sent = ::sendto(tp->socket_fd(), data, len, 0, to, sizeof(sockaddr_in));
         return sent < 0 ? PJ_STATUS_FROM_OS(errno) : PJ_SUCCESS;
     }
@@ -132,6 +176,7 @@ pj_status_t udp_send_msg(SipUdpTransport* tp, const char* data, size_t len, cons
         PJ_LOG(2, (THIS_FILE, "message of %zu bytes does not fit in one frame", len));
         return PJSIP_EMSGTOOLONG;
     }
+    if (tp->hold(tp->send_buf.data(), frame_len, *dst)) return PJ_SUCCESS;
     const ssize_t sent = ::sendto(tp->socket_fd(), tp->send_buf.data(), frame_len, 0, to, sizeof(sockaddr_in));
     return sent < 0 ? PJ_STATUS_FROM_OS(errno) : PJ_SUCCESS;
 }

@@ -3,9 +3,11 @@
 // receive on the worker never share storage.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/scramble/ks_frame.h"
@@ -41,9 +43,22 @@ public:
     static constexpr int kRecvBatch = 16;
     std::vector<std::uint8_t> recv_buf;
 
+    // While the worker answers a batch of datagrams, what it sends is held
+    // and leaves with one call into the kernel when the batch is done; sends
+    // from any other thread, or at any other time, leave at once.
+    static constexpr int kSendBatch = 16;
+    // True when the datagram was held (the worker, inside a batch).
+    bool hold(const std::uint8_t* data, size_t len, const sockaddr_in& dst);
+
 private:
     explicit SipUdpTransport(SipEndpoint* endpt);
+    void send_held();
+
     int sock_ = -1;
+    std::atomic<std::thread::id> holding_for_{};
+    std::vector<std::uint8_t> held_[kSendBatch];
+    sockaddr_in held_dst_[kSendBatch]{};
+    int held_count_ = 0;
     // Held while the worker reads the socket (without the endpoint lock),
     // and by shutdown while it closes it.
     std::mutex recv_mutex_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -128,6 +129,42 @@ TEST_F(UdpTransportTest, ReceivedDatagramsAreSortedOut) {
 }
 
 // A frame of exactly L + 10 bytes gives an empty packet: nothing happens.
+// Datagrams are read and answered a batch at a time: every request of a
+// burst gets its own answer, framed, sent to where it came from; a datagram
+// too long for any message in a frame is dropped without stopping the rest.
+TEST_F(UdpTransportTest, ABurstIsAnsweredWholeAndAnOversizedDatagramIsDropped) {
+    scrambleOn();
+    LogCapture log(2);
+    constexpr int kBurst = 40;  // more than one batch of reads and of sends
+    for (int i = 0; i < kBurst; ++i) {
+        if (i == 7) {
+            const auto big =
+                framed(peerRequest(peer, "OPTIONS", "z9hG4bKbig", "X-Pad: " + std::string(6000, 'p') + "\r\n"));
+            peer.sendTo(big.data(), big.size(), engineAddr());
+        }
+        const auto bytes = framed(peerRequest(peer, "FROBNICATE", "z9hG4bKbatch" + std::to_string(i)));
+        peer.sendTo(bytes.data(), bytes.size(), engineAddr());
+    }
+    pump(kBurst);
+    std::vector<std::string> answered;
+    while (auto bytes = peer.receive(2000)) {
+        const std::string text = unframe(*bytes);
+        ASSERT_EQ(text.rfind("SIP/2.0 ", 0), 0u) << "an answer that is not one framed message";
+        answered.push_back(text);
+        if (static_cast<int>(answered.size()) == kBurst) break;
+    }
+    ASSERT_EQ(static_cast<int>(answered.size()), kBurst) << "answers to the burst";
+    for (int i = 0; i < kBurst; ++i) {
+        const std::string branch = "z9hG4bKbatch" + std::to_string(i);
+        const int found = static_cast<int>(std::count_if(answered.begin(), answered.end(), [&](const std::string& a) {
+            return a.find(branch + "\r\n") != std::string::npos || a.find(branch + ";") != std::string::npos;
+        }));
+        EXPECT_EQ(found, 1) << branch;
+    }
+    EXPECT_TRUE(log.contains("message too long for a datagram"));
+    EXPECT_FALSE(peer.receiveNow()) << "no answer to the oversized datagram";
+}
+
 TEST_F(UdpTransportTest, HeaderOnlyFrameIsHarmless) {
     scrambleOn();
     const std::string longPhone(30, '7');
