@@ -122,8 +122,12 @@ void SipUdpTransport::on_readable() {
 }
 
 bool SipUdpTransport::hold(const std::uint8_t* data, size_t len, const sockaddr_in& dst) {
-    if (holding_for_.load() != std::this_thread::get_id()) return false;
-    if (held_count_ == kSendBatch) send_held();
+    if (holding_for_.load() != std::this_thread::get_id()) {
+        send_held();  // what the worker holds goes first
+        return false;
+    }
+    std::lock_guard<std::mutex> held(held_mutex_);
+    if (held_count_ == kSendBatch) send_held_locked();
     held_[held_count_].assign(data, data + len);
     held_dst_[held_count_] = dst;
     ++held_count_;
@@ -131,6 +135,11 @@ bool SipUdpTransport::hold(const std::uint8_t* data, size_t len, const sockaddr_
 }
 
 void SipUdpTransport::send_held() {
+    std::lock_guard<std::mutex> held(held_mutex_);
+    send_held_locked();
+}
+
+void SipUdpTransport::send_held_locked() {
     if (held_count_ == 0) return;
     mmsghdr headers[kSendBatch];
     iovec parts[kSendBatch];

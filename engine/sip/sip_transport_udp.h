@@ -44,18 +44,22 @@ public:
     std::vector<std::uint8_t> recv_buf;
 
     // While the worker answers a batch of datagrams, what it sends is held
-    // and leaves with one call into the kernel when the batch is done; sends
-    // from any other thread, or at any other time, leave at once.
+    // and leaves with one call into the kernel when the batch is done. Sends
+    // from any other thread, or at any other time, leave at once, after what
+    // is held: the order of what the engine sends is kept.
     static constexpr int kSendBatch = 16;
     // True when the datagram was held (the worker, inside a batch).
     bool hold(const std::uint8_t* data, size_t len, const sockaddr_in& dst);
+    // Sends what is held.
+    void send_held();
 
 private:
     explicit SipUdpTransport(SipEndpoint* endpt);
-    void send_held();
+    void send_held_locked();
 
     int sock_ = -1;
     std::atomic<std::thread::id> holding_for_{};
+    std::mutex held_mutex_;  // the held datagrams, taken before recv_mutex_
     std::vector<std::uint8_t> held_[kSendBatch];
     sockaddr_in held_dst_[kSendBatch]{};
     int held_count_ = 0;
