@@ -1,9 +1,9 @@
 #include "shell/call/StatusLine.h"
 
+#include "platform/ui/WrappingLabel.h"
+
 #include <QFontMetrics>
 #include <QStringList>
-#include <QTextLayout>
-#include <QTextOption>
 
 StatusLine::StatusLine(QWidget* parent) : platform::ui::Label(parent) {
     setContentsMargins(8, 0, 8, 0);  // no letter against the screen's edge
@@ -24,22 +24,13 @@ void StatusLine::fit() {
     const QFontMetrics metrics(font());
     const int width = contentsRect().width();
     const int room = qMax(1, contentsRect().height() / qMax(1, metrics.lineSpacing()));
-    QTextLayout layout(status_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    int lastStart = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == room) {  // more than there is room for
-            lines.last() = metrics.elidedText(status_.mid(lastStart), Qt::ElideRight, width);
-            break;
-        }
-        lastStart = line.textStart();
-        lines.append(status_.mid(line.textStart(), line.textLength()));
+    QStringList lines = platform::ui::WrappingLabel::lines(status_, font(), width);
+    if (lines.size() > room) {  // more than there is room for
+        // The last line there is room for takes the rest, ended in "…".
+        qsizetype lastStart = 0;
+        for (int i = 0; i < room - 1; ++i) lastStart += lines[i].size();
+        lines = lines.mid(0, room);
+        lines.last() = metrics.elidedText(status_.mid(lastStart), Qt::ElideRight, width);
     }
-    layout.endLayout();
     setText(lines.join(QLatin1Char('\n')));
 }
