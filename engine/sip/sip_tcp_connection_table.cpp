@@ -11,6 +11,17 @@
 
 static const char* THIS_FILE = "sip_tcp_table";
 
+namespace {
+
+// Transactions and dialogs hold the transport they use; the endpoint's list
+// holds an open connection once more, while this table and the poller only
+// watch it. So a connection anyone else holds is in use.
+bool in_use(const std::weak_ptr<SipTcpConnection>& conn) {
+    return conn.use_count() > 1;
+}
+
+}  // namespace
+
 SipTcpConnectionTable::SipTcpConnectionTable(SipEndpoint* endpt) : endpt_(endpt), limit_(limit_for_file_limit()) {
     pj_timer_entry_init(&timer_, 0, this, &SipTcpConnectionTable::on_timer);
 }
@@ -44,24 +55,44 @@ std::size_t SipTcpConnectionTable::size() {
     return conns_.size();
 }
 
-void SipTcpConnectionTable::admit(const std::shared_ptr<SipTcpConnection>& conn) {
+std::vector<std::weak_ptr<SipTcpConnection>>::iterator SipTcpConnectionTable::nearest_idle() {
+    auto nearest = conns_.end();
+    pj_time_val nearest_deadline{};
+    for (auto it = conns_.begin(); it != conns_.end(); ++it) {
+        if (in_use(*it)) continue;
+        const pj_time_val deadline = it->lock()->deadline();
+        if (nearest == conns_.end() || PJ_TIME_VAL_LT(deadline, nearest_deadline)) {
+            nearest = it;
+            nearest_deadline = deadline;
+        }
+    }
+    return nearest;
+}
+
+bool SipTcpConnectionTable::admit(const std::shared_ptr<SipTcpConnection>& conn) {
     pj_mutex_guard guard(endpt_->mutex());
-    if (stopped_) return;
+    if (stopped_) return true;
     prune();
     while (conns_.size() >= limit_) {
-        // The one nearest its time-out goes: a peer that finished its
-        // messages outlasts one that only holds a connection open.
-        auto nearest = std::min_element(conns_.begin(), conns_.end(), [](const auto& a, const auto& b) {
-            return PJ_TIME_VAL_LT(a.lock()->deadline(), b.lock()->deadline());
-        });
+        // Of the idle ones, the one nearest its time-out goes: a peer that
+        // finished its messages outlasts one that only holds a connection
+        // open.
+        const auto nearest = nearest_idle();
+        if (nearest == conns_.end()) {
+            PJ_LOG(3, (THIS_FILE, "%zu TCP connections open, each in use by a call or transaction: refusing %s:%d",
+                       limit_, sip_addr_host(conn->remote_addr()).c_str(), sip_addr_port(conn->remote_addr())));
+            conn->close_now(PJ_ETOOMANYCONN);
+            return false;
+        }
         const auto victim = nearest->lock();
         conns_.erase(nearest);
-        PJ_LOG(3, (THIS_FILE, "%zu TCP connections open: closing the one from %s:%d", limit_,
+        PJ_LOG(3, (THIS_FILE, "%zu TCP connections open: closing the idle one from %s:%d", limit_,
                    sip_addr_host(victim->remote_addr()).c_str(), sip_addr_port(victim->remote_addr())));
         victim->close_now(PJ_ETOOMANYCONN);
     }
     conns_.push_back(conn);
     schedule_sweep(conn->deadline());
+    return true;
 }
 
 void SipTcpConnectionTable::stop() {

@@ -1,8 +1,11 @@
 // The TCP connections of one listener, kept within bounds: a connection that
 // leaves a message unfinished (or sends none after connecting) for
 // kMessageTimeoutMsec, or stays silent for kIdleTimeoutMsec, is closed, and
-// past the limit a new connection takes the place of the one nearest its
-// time-out. Everything here runs under the endpoint's lock.
+// past the limit a new connection takes the place of an idle one: one that
+// no transaction or dialog uses. A connection a call uses is never closed to
+// make room, since its answers (the 487, the 200, the BYE) can reach a peer
+// behind NAT no other way; when every connection is in use, the newcomer is
+// refused instead. Everything here runs under the endpoint's lock.
 #pragma once
 
 #include <cstddef>
@@ -37,15 +40,18 @@ public:
     // Connections still open.
     std::size_t size();
 
-    // Takes a new connection, closing the one nearest its time-out first
-    // when the table is full.
-    void admit(const std::shared_ptr<SipTcpConnection>& conn);
+    // Takes a new connection. When the table is full, the idle connection
+    // nearest its time-out is closed first; when none is idle, `conn` is
+    // closed at once and false returned.
+    bool admit(const std::shared_ptr<SipTcpConnection>& conn);
     // Stops the time-outs (the listener is going away).
     void stop();
 
 private:
     static void on_timer(pj_timer_heap_t* heap, pj_timer_entry* entry);
     void prune();
+    // The idle connection nearest its time-out, or conns_.end().
+    std::vector<std::weak_ptr<SipTcpConnection>>::iterator nearest_idle();
     void sweep();
     void schedule_sweep(const pj_time_val& due);
 

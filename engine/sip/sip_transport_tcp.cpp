@@ -141,7 +141,7 @@ pj_status_t SipTcpListener::send_tracked(const char* data, size_t len, const soc
     }
     auto conn =
         at_once ? SipTcpConnection::adopt(endpt_, fd, dst) : SipTcpConnection::adopt_connecting(endpt_, fd, dst);
-    connections_.admit(conn);
+    if (!connections_.admit(conn)) return PJ_ETOOMANYCONN;
     return conn->send_tracked(data, len, dst, on_lost);
 }
 

@@ -25,6 +25,7 @@ public:
 
     // Sends over a new connection to dst. The connect never waits: the
     // message waits in the connection's queue until the handshake is done.
+    // PJ_ETOOMANYCONN when every connection the table holds is in use.
     pj_status_t send(const char* data, size_t len, const sockaddr_in& dst) override;
     pj_status_t send_tracked(const char* data, size_t len, const sockaddr_in& dst,
                              const SipSendLostHandler& on_lost) override;
@@ -45,6 +46,8 @@ private:
     pj_timer_entry accept_pause_{};
 };
 
+// Whoever needs a connection holds it: a transaction, a dialog. The endpoint
+// holds an open one too; its listener's table and the poller only watch it.
 class SipTcpConnection : public SipTransport, public std::enable_shared_from_this<SipTcpConnection> {
 public:
     // Takes ownership of a connected socket and starts polling it.

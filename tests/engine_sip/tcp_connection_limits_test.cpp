@@ -1,8 +1,10 @@
 // The TCP listener keeps its connections within bounds: a message left
 // unfinished (or never begun) closes its connection after the message
-// time-out, a silent one after the idle time-out, past the limit the
-// connection nearest its time-out makes room, and running out of descriptors
-// pauses accepting instead of failing the same accept over and over.
+// time-out, a silent one after the idle time-out, past the limit the idle
+// connection nearest its time-out makes room (one a call uses never does, and
+// when every one is in use the newcomer is refused), and running out of
+// descriptors pauses accepting instead of failing the same accept over and
+// over.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +18,9 @@
 #include <vector>
 
 #include "EndpointFixture.h"
+#include "engine/sip/sip_dialog.h"
 #include "engine/sip/sip_transport_tcp.h"
+#include "engine/sip/sip_uri.h"
 
 namespace {
 
@@ -149,6 +153,157 @@ TEST_F(TcpConnectionLimitsTest, PastTheLimitTheConnectionNearestItsTimeOutMakesR
     talker.send(options(talker, "a2"));
     pump();
     EXPECT_NE(talker.received().find("a2"), std::string::npos);
+}
+
+// Calls over TCP as the call layer keeps them: an INVITE whose Call-ID
+// starts with "ring" rings (100 and 180 through its server transaction,
+// which waits for the caller's CANCEL and then answers 487); any other is
+// answered 200 and its dialog kept, as a confirmed call's is.
+class TcpCallsTest : public TcpConnectionLimitsTest {
+protected:
+    void SetUp() override {
+        TcpConnectionLimitsTest::SetUp();
+        calls.name = "calls";
+        calls.priority = PJSIP_MOD_PRIORITY_APPLICATION;
+        calls.on_rx_request = [this](pjsip_rx_data* rdata) { return onRequest(rdata); };
+        endpt->register_module(&calls);
+    }
+    void TearDown() override {
+        endpt->unregister_module(&calls);
+        ringing.reset();
+        dialogs.clear();
+        TcpConnectionLimitsTest::TearDown();
+    }
+    bool onRequest(pjsip_rx_data* rdata) {
+        const std::string method = rdata->msg->sip_method;
+        if (method == "INVITE") {
+            auto tsx = endpt->tsx_layer().create_uas(rdata);
+            if (!tsx) return true;
+            if (sip_msg_call_id(rdata->msg).rfind("ring", 0) == 0) {
+                tsx->send_response(sip_msg_create_response(rdata->msg, 100));
+                tsx->send_response(sip_msg_create_response(rdata->msg, 180));
+                ringing = tsx;
+                terminated = sip_msg_create_response(rdata->msg, 487);
+            } else {
+                SipMsgPtr ok = sip_msg_create_response(rdata->msg, 200);
+                dialogs.push_back(SipDialog::incoming(rdata->msg, sip_msg_to_tag(ok.get()), rdata->tp, rdata->src));
+                tsx->send_response(std::move(ok));
+            }
+            return true;
+        }
+        if (method == "CANCEL" && ringing && terminated) {
+            endpt->respond(rdata, sip_msg_create_response(rdata->msg, 200));
+            ringing->send_response(std::move(terminated));
+            return true;
+        }
+        return method == "ACK";
+    }
+    std::string request(const TcpPeer& from, const std::string& method, const std::string& callId,
+                        const std::string& branch) const {
+        const std::string host = "127.0.0.1:" + std::to_string(from.port());
+        return method + " sip:engine@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/TCP " + host + ";branch=z9hG4bK" + branch +
+               "\r\nMax-Forwards: 70\r\nFrom: <sip:caller@127.0.0.1>;tag=c-" + callId +
+               "\r\nTo: <sip:engine@127.0.0.1>\r\nCall-ID: " + callId + "\r\nCSeq: 1 " + method +
+               "\r\nContact: <sip:caller@" + host + ";transport=tcp>\r\nContent-Length: 0\r\n\r\n";
+    }
+    // A BYE the engine sends inside the confirmed call `index`.
+    void hangUp(size_t index) {
+        SipDialog& dialog = dialogs.at(index);
+        SipRequest bye = dialog.make_request("BYE", dialog.next_local_cseq());
+        pj_status_t status = PJ_SUCCESS;
+        endpt->tsx_layer().send_request(
+            bye, dialog.transport(), dialog.request_hop(), [](SipTransaction&, int, pjsip_rx_data*) {}, &status);
+        EXPECT_EQ(status, PJ_SUCCESS) << "BYE not sent";
+        pump();
+    }
+
+    pjsip_module calls;
+    std::shared_ptr<SipTransaction> ringing;
+    SipMsgPtr terminated;
+    std::vector<SipDialog> dialogs;
+};
+
+// A flood of connections each sending one OPTIONS never pushes out the
+// connection of a ringing call or of a confirmed one: the 487 and the BYE
+// still reach callers that no new connection could reach.
+TEST_F(TcpCallsTest, AFloodOfConnectionsLeavesTheCallsTheirs) {
+    listener->connections().set_limit(4);
+    TcpPeer ringingCaller(listenerAddr());
+    TcpPeer talkingCaller(listenerAddr());
+    ASSERT_TRUE(ringingCaller.connected() && talkingCaller.connected());
+    pump();
+    ringingCaller.send(request(ringingCaller, "INVITE", "ring-1", "r1"));
+    talkingCaller.send(request(talkingCaller, "INVITE", "talk-1", "t1"));
+    pump();
+    ASSERT_NE(ringingCaller.received().find("SIP/2.0 180"), std::string::npos) << ringingCaller.received();
+    ASSERT_NE(talkingCaller.received().find("SIP/2.0 200"), std::string::npos) << talkingCaller.received();
+    talkingCaller.send(request(talkingCaller, "ACK", "talk-1", "t1a"));
+    pump();
+
+    std::vector<std::unique_ptr<TcpPeer>> flood;
+    for (int i = 0; i < 12; ++i) {
+        advance(1000);
+        flood.push_back(std::make_unique<TcpPeer>(listenerAddr()));
+        pump();
+        flood.back()->send(options(*flood.back(), "flood" + std::to_string(i)));
+        pump();
+        EXPECT_NE(flood.back()->received().find("flood" + std::to_string(i)), std::string::npos)
+            << "flood connection " << i << " unanswered";
+    }
+    EXPECT_FALSE(ringingCaller.closedByEngine()) << "the ringing call's connection was pushed out";
+    EXPECT_FALSE(talkingCaller.closedByEngine()) << "the confirmed call's connection was pushed out";
+    EXPECT_TRUE(flood[0]->closedByEngine()) << "an idle connection should have made room";
+    EXPECT_FALSE(flood[11]->closedByEngine());
+    EXPECT_EQ(listener->connections().size(), 4u);
+
+    ringingCaller.send(request(ringingCaller, "CANCEL", "ring-1", "r1"));
+    pump();
+    EXPECT_NE(ringingCaller.received().find("SIP/2.0 487"), std::string::npos)
+        << "the caller never heard its call end: " << ringingCaller.received();
+    hangUp(0);
+    EXPECT_NE(talkingCaller.received().find("BYE sip:caller@"), std::string::npos)
+        << "the confirmed call's BYE never arrived: " << talkingCaller.received();
+}
+
+// When every connection is in use, a newcomer is refused (closed at once)
+// rather than any call losing its connection; once a call has ended its
+// connection is an idle one again and makes room.
+TEST_F(TcpCallsTest, WhenEveryConnectionIsInUseTheNewcomerIsRefused) {
+    listener->connections().set_limit(2);
+    TcpPeer ringingCaller(listenerAddr());
+    TcpPeer talkingCaller(listenerAddr());
+    ASSERT_TRUE(ringingCaller.connected() && talkingCaller.connected());
+    pump();
+    ringingCaller.send(request(ringingCaller, "INVITE", "ring-2", "r2"));
+    talkingCaller.send(request(talkingCaller, "INVITE", "talk-2", "t2"));
+    pump();
+    ASSERT_NE(ringingCaller.received().find("SIP/2.0 180"), std::string::npos) << ringingCaller.received();
+    ASSERT_NE(talkingCaller.received().find("SIP/2.0 200"), std::string::npos) << talkingCaller.received();
+
+    LogCapture log(3);
+    TcpPeer refused(listenerAddr());
+    pump();
+    EXPECT_TRUE(refused.closedByEngine()) << "a newcomer was kept past the limit";
+    EXPECT_TRUE(log.contains("each in use by a call or transaction")) << "the refusal was not logged";
+    EXPECT_FALSE(ringingCaller.closedByEngine());
+    EXPECT_FALSE(talkingCaller.closedByEngine());
+    EXPECT_EQ(listener->connections().size(), 2u);
+
+    // The ringing call ends: its transaction waits for the ACK of the 487,
+    // then lets the connection go.
+    ringingCaller.send(request(ringingCaller, "CANCEL", "ring-2", "r2"));
+    pump();
+    ASSERT_NE(ringingCaller.received().find("SIP/2.0 487"), std::string::npos) << ringingCaller.received();
+    ringingCaller.send(request(ringingCaller, "ACK", "ring-2", "r2"));
+    pump();
+    ringing.reset();
+    TcpPeer admitted(listenerAddr());
+    pump();
+    admitted.send(options(admitted, "admitted"));
+    pump();
+    EXPECT_NE(admitted.received().find("admitted"), std::string::npos) << "refused although a connection was idle";
+    EXPECT_TRUE(ringingCaller.closedByEngine()) << "the ended call's connection should have made room";
+    EXPECT_FALSE(talkingCaller.closedByEngine());
 }
 
 // Fills the descriptor table up to a lowered soft limit, and gives it back.
