@@ -28,12 +28,15 @@ void SipStreamFramer::forget_message() {
     start_ += total_;
     scan_ = 0;
     at_line_start_ = false;
+    bare_cr_ = false;
     body_offset_ = 0;
     total_ = 0;
 }
 
-// Lines end at CRLF, at LF alone or at CR alone, as the header reader takes
-// them, so that both agree on where the headers end.
+// Lines end at CRLF or at LF alone. Once a bare CR has ended a line the
+// message is refused whatever follows, so from then on a CR that ends what
+// has arrived ends a line too: "l: 0\r\r" is refused at once rather than
+// waiting for a byte that may never come.
 bool SipStreamFramer::scan_for_head_end() {
     const char* head = buf_.data() + start_;
     const size_t avail = buf_.size() - start_;
@@ -47,9 +50,15 @@ bool SipStreamFramer::scan_for_head_end() {
         }
         size_t end_len = 1;
         if (c == '\r') {
-            // A CR ending what has arrived may be the first half of a CRLF.
-            if (i + 1 == avail) break;
-            if (head[i + 1] == '\n') end_len = 2;
+            if (i + 1 < avail) {
+                if (head[i + 1] == '\n')
+                    end_len = 2;
+                else
+                    bare_cr_ = true;
+            } else if (!bare_cr_) {
+                // A CR ending what has arrived may be the first half of a CRLF.
+                break;
+            }
         }
         if (at_line_start_) {
             body_offset_ = i + end_len;
@@ -89,6 +98,10 @@ SipStreamFramer::Cut SipStreamFramer::next(std::string* message) {
             if (scan_ < max_message_) return Cut::More;
             broken_ = true;
             return Cut::TooLarge;
+        }
+        if (bare_cr_) {
+            broken_ = true;
+            return Cut::BareCr;
         }
         const Cut measured = measure_message();
         if (measured != Cut::Message) {

@@ -347,20 +347,18 @@ void SipTcpConnection::close_now(pj_status_t reason) {
         });
 }
 
-void SipTcpConnection::refuse_too_large() {
+void SipTcpConnection::refuse(int code, const char* reason, pj_status_t close_reason) {
     const std::string head = framer_.head();
-    PJ_LOG(2, (THIS_FILE, "Message from %s:%d is longer than %zu bytes: refused", sip_addr_host(remote_).c_str(),
-               sip_addr_port(remote_), framer_.max_message()));
     SipReadResult read = sip_msg_read(head.data(), head.size());
     const osip_message_t* req = read.msg.get();
     std::string text;
     if (req != nullptr && MSG_IS_REQUEST(req) && req->sip_method != nullptr &&
         std::strcmp(req->sip_method, "ACK") != 0) {
-        SipMsgPtr resp = sip_msg_create_response(req, 513, "Message Too Large");
+        SipMsgPtr resp = sip_msg_create_response(req, code, reason);
         if (resp) text = sip_msg_print(resp.get());
     }
     if (text.empty() || send(text.data(), text.size(), remote_) != PJ_SUCCESS) {
-        close_now(PJ_ETOOBIG);
+        close_now(close_reason);
         return;
     }
     // The stream cannot be followed past the message: the rest is read
@@ -384,7 +382,17 @@ bool SipTcpConnection::deliver_complete_messages() {
         case SipStreamFramer::Cut::More:
             return true;
         case SipStreamFramer::Cut::TooLarge:
-            refuse_too_large();
+            PJ_LOG(2, (THIS_FILE, "Message from %s:%d is longer than %zu bytes: refused",
+                       sip_addr_host(remote_).c_str(), sip_addr_port(remote_), framer_.max_message()));
+            refuse(513, "Message Too Large", PJ_ETOOBIG);
+            return true;
+        case SipStreamFramer::Cut::BareCr:
+            // RFC 3261 7.5 and 25 end lines with CRLF; over a stream a bare
+            // CR leaves the start of the body, and so the next message, in
+            // doubt.
+            PJ_LOG(2, (THIS_FILE, "Message from %s:%d ends a line with a bare CR: refused",
+                       sip_addr_host(remote_).c_str(), sip_addr_port(remote_)));
+            refuse(400, "Bare CR Line End", PJSIP_EINVALIDMSG);
             return true;
         case SipStreamFramer::Cut::Unusable:
             return false;

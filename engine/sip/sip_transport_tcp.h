@@ -99,10 +99,11 @@ private:
     // Writes what the socket takes from the queue.
     void flush();
     void note_sent();
-    // Answers a message past the size bound with 513 when it can be
+    // Answers a message the stream cannot be followed past (one past the
+    // size bound, 513; one with a bare CR line end, 400) when it can be
     // addressed, then only reads the stream away until it ends (or the
     // message time-out closes it).
-    void refuse_too_large();
+    void refuse(int code, const char* reason, pj_status_t close_reason);
     // Moves the deadline after a read: a message begun starts its own clock,
     // everything taken (or only keep-alives) counts as life.
     void note_read(bool delivered_any);

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SipStreamFramer::Cut cut;
         while ((cut = framer.next(&message)) == SipStreamFramer::Cut::Message)
             app.receive(message.data(), message.size());
-        // Past a message too large or a bad length the connection is done.
+        // Past a message too large, a bare CR line end or a bad length the
+        // connection is done.
         usable = cut == SipStreamFramer::Cut::More;
     }
     app.settle();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "EndpointFixture.h"
+#include "TcpPeer.h"
 #include "engine/sip/sip_dialog.h"
 #include "engine/sip/sip_transport_tcp.h"
 #include "engine/sip/sip_uri.h"
@@ -26,45 +27,6 @@ namespace {
 
 constexpr long kMessageTimeout = SipTcpConnectionTable::kMessageTimeoutMsec;
 constexpr long kIdleTimeout = SipTcpConnectionTable::kIdleTimeoutMsec;
-
-// A peer's connection to the listener.
-class TcpPeer {
-public:
-    explicit TcpPeer(const sockaddr_in& to) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-    }
-    ~TcpPeer() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    void send(const std::string& text) const { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
-    // Reads what has arrived; true once the engine has closed its end.
-    bool closedByEngine() {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-            if (n > 0) {
-                received_.append(buf, static_cast<size_t>(n));
-                continue;
-            }
-            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        }
-    }
-    // Everything the engine sent so far.
-    const std::string& received() {
-        closedByEngine();
-        return received_;
-    }
-    int port() const {
-        sockaddr_in me{};
-        socklen_t len = sizeof me;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&me), &len);
-        return ntohs(me.sin_port);
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-    std::string received_;
-};
 
 class TcpConnectionLimitsTest : public EndpointFixture {
 protected:
