@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "EngineFixture.h"
+#include "engine/sip/sip_tcp_connection_table.h"
 #include "localservice/sip/SipText.h"
 
 using namespace std::chrono_literals;
@@ -166,6 +167,40 @@ TEST_F(TcpAnswers, AnswerAfterTheConnectionClosedOpensANewOne) {
     ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the engine opened no connection to the Via's port";
     TcpSocket opened(::accept(listener.fd(), nullptr, nullptr));
     EXPECT_TRUE(opened.answer("SIP/2.0 487", "1 INVITE"));
+    EXPECT_TRUE(observer_.waitFor([&] { return callsEnded() == 1; }, 10s));
+}
+
+// A call rings over TCP; then as many other connections as the engine keeps
+// each send an OPTIONS. None of them pushes out the call's connection: the
+// caller's CANCEL still arrives on it and the 487 still reaches the caller,
+// who (behind NAT) could be reached no other way.
+TEST_F(TcpAnswers, ARingingCallsConnectionOutlastsAFloodOfConnections) {
+    startRegistered();
+    const sockaddr_in engine = engineAddress();
+    const std::string via = "SIP/2.0/TCP 127.0.0.1:9";  // nothing listens there
+    TcpSocket caller;
+    ASSERT_TRUE(caller.connectTo(engine));
+    caller.send(request("INVITE", via, "tcp-flood-call", "", 1, "tcp-flood-call"));
+    ASSERT_TRUE(caller.answer("SIP/2.0 100", "1 INVITE"));
+    ASSERT_TRUE(caller.answer("SIP/2.0 180", "1 INVITE"));
+
+    const size_t kept = SipTcpConnectionTable::limit_for_file_limit();
+    std::vector<std::unique_ptr<TcpSocket>> flood;
+    for (size_t i = 0; i < kept; ++i) {
+        flood.push_back(std::make_unique<TcpSocket>());
+        TcpSocket& other = *flood.back();
+        ASSERT_TRUE(other.connectTo(engine)) << i;
+        const std::string id = "tcp-flood-" + std::to_string(i);
+        other.send(request("OPTIONS", "SIP/2.0/TCP 127.0.0.1:9", id, "", 1, id));
+        ASSERT_TRUE(other.answer("SIP/2.0 200", "1 OPTIONS")) << "flood connection " << i << " unanswered";
+    }
+
+    caller.send(request("CANCEL", via, "tcp-flood-call", "", 1, "tcp-flood-call"));
+    EXPECT_TRUE(caller.answer("SIP/2.0 200", "1 CANCEL")) << "the call's connection was closed";
+    const auto terminated = caller.answer("SIP/2.0 487", "1 INVITE");
+    ASSERT_TRUE(terminated) << "the caller never heard its call end";
+    caller.send(request("ACK", via, "tcp-flood-call", sipservice::paramOf(terminated->header("To").value_or(""), "tag"),
+                        1, "tcp-flood-call"));
     EXPECT_TRUE(observer_.waitFor([&] { return callsEnded() == 1; }, 10s));
 }
 
