@@ -2,6 +2,7 @@
 #include "platform/ui/Label.h"
 
 #include <QFont>
+#include <limits>
 
 namespace platform::ui {
 
@@ -13,6 +14,9 @@ class FittingLabel : public Label {
     Q_OBJECT
 public:
     static constexpr int kSmallestPixelSize = 10;
+    // As the smallest size: the text keeps the font's size and a text too
+    // wide simply ends in "…".
+    static constexpr int kOwnSizeOnly = std::numeric_limits<int>::max();
 
     explicit FittingLabel(QWidget* parent = nullptr);
     explicit FittingLabel(const QString& text, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageComposeViewController.h"
 
+#include "platform/ui/BarLayout.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/Label.h"
 
 #include <QHBoxLayout>
@@ -64,17 +66,19 @@ void MessageComposeViewController::viewDidLoad() {
     bar->setObjectName("composerBar");
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(44);
-    auto* barLayout = new QHBoxLayout(bar);
+    auto* barLayout = new BarLayout(bar);
     barLayout->setContentsMargins(8, 0, 8, 0);
     auto* cancelButton = new QPushButton(QStringLiteral("取消"), bar);
     cancelButton->setObjectName("cancelButton");
     auto* sendButton = new QPushButton(QStringLiteral("发送"), bar);
     sendButton->setObjectName("sendButton");
-    titleLabel_ = new Label(title(), bar);
+    auto* titleLabel = new FittingLabel(title(), bar);
+    titleLabel->setSmallestPixelSize(FittingLabel::kOwnSizeOnly);
+    titleLabel_ = titleLabel;
     titleLabel_->setObjectName("composerTitle");
     titleLabel_->setAlignment(Qt::AlignCenter);
     barLayout->addWidget(cancelButton);
-    barLayout->addWidget(titleLabel_, 1);
+    barLayout->addWidget(titleLabel_);
     barLayout->addWidget(sendButton);
     layout->addWidget(bar);
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });

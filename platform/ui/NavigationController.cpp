@@ -1,10 +1,10 @@
 #include "platform/ui/NavigationController.h"
 
-#include "platform/ui/Label.h"
+#include "platform/ui/BarLayout.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenChangeNotifier.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -48,21 +48,23 @@ void NavigationController::loadView() {
         " QPushButton { color: white; background: transparent; border: 1px solid #8fc1ee;"
         " border-radius: 4px; padding: 3px 8px; font-size: 13px; }"
         " QPushButton:disabled { color: #9cc3ea; border-color: #5e9fd9; }");
-    // One cell for all three: the title stays centred on the whole bar
-    // whichever buttons are shown, as on the phone.
-    auto* barLayout = new QGridLayout(bar_);
+    // The title stays centred on the whole bar whichever buttons are shown,
+    // as on the phone, and ends in "…" rather than run under a button.
+    auto* barLayout = new BarLayout(bar_);
     barLayout->setContentsMargins(6, 0, 6, 0);
     left_ = new QPushButton(bar_);
     left_->setObjectName("leftBarButton");
     right_ = new QPushButton(bar_);
     right_->setObjectName("rightBarButton");
-    title_ = new Label(bar_);
+    auto* title = new FittingLabel(bar_);
+    title->setSmallestPixelSize(FittingLabel::kOwnSizeOnly);
+    title_ = title;
     title_->setObjectName("navigationTitle");
     title_->setAlignment(Qt::AlignCenter);
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    barLayout->addWidget(title_, 0, 0, Qt::AlignCenter);
-    barLayout->addWidget(left_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    barLayout->addWidget(right_, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    barLayout->addWidget(left_);
+    barLayout->addWidget(title_);
+    barLayout->addWidget(right_);
 
     connect(left_, &QPushButton::clicked, this, [this] {
         ViewControllerBase* top = topViewController();
@@ -191,6 +193,8 @@ void NavigationController::refreshBar() {
         left_->setVisible(false);
     }
     applyItem(right_, item.right);
+    // Placed now, so the bar never shows the new title in the old place.
+    bar_->layout()->activate();
 }
 
 }  // namespace platform::ui

@@ -1,8 +1,10 @@
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/MessageComposeViewController.h"
 #include "platform/ui/SmsHandOff.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/GatedXdgMime.h"
+#include "tests/support/ScreenLook.h"
 #include "tests/support/WaitFor.h"
 
 #include <memory>
@@ -183,4 +186,21 @@ TEST(SmsComposerTest, WhatTheUserTypesIsWhatIsSent) {
     recorder.sender().setCapable(false);
     ask();
     EXPECT_EQ(told, (QList<bool>{true, false}));
+}
+
+// The composer's own bar keeps a long title off 取消 and 发送.
+TEST(SmsComposerTest, ALongTitleEndsBeforeTheBarsButtons) {
+    MessageComposeViewController composer;
+    const QString title = QStringLiteral("推荐好友一起来打电话省钱又方便");
+    composer.setTitle(title);
+    composer.view()->resize(320, 480);
+    composer.view()->show();
+    composer.view()->layout()->activate();
+    const test_support::ScreenLook look(composer.view());
+    EXPECT_EQ(composer.view()->width(), 320);  // the title did not widen the screen
+    EXPECT_TRUE(look.textShownIn(title, QRect(0, 0, 320, 44)));
+    EXPECT_TRUE(look.noOverlap({QStringLiteral("取消"), title, QStringLiteral("发送")}));
+    const auto* label = qobject_cast<platform::ui::FittingLabel*>(composer.titleLabel());
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
 }

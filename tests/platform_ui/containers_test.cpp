@@ -1,4 +1,6 @@
+#include "platform/ui/BarLayout.h"
 #include "platform/ui/DelayScheduler.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScreenRecorder.h"
@@ -14,6 +16,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "tests/support/ScreenLook.h"
 #include "tests/support/WaitFor.h"
 
 using namespace platform::ui;
@@ -119,6 +122,70 @@ TEST(NavigationControllerTest, TitleStaysCentredOnTheBarWhicheverButtonsShow) {
         }
         if (c.left) {
             EXPECT_FALSE(onBar.intersects(nav->leftButton()->geometry()));
+        }
+    }
+}
+
+// A title keeps clear of the bar's buttons: whole and in the middle when it
+// fits there, moved off a wide button when only that makes it fit, and
+// ending in "…" when even the room between the buttons is too short.
+TEST(NavigationControllerTest, ATitleNeverRunsUnderAButton) {
+    enum class Shown { Centred, Whole, Elided };
+    struct Case {
+        const char* name;  // also the picture's
+        const char* left;  // empty: no left button
+        const char* right;
+        QString title;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"short-both-buttons", "返回", "清除", "通话记录", Shown::Centred},
+        {"long-no-button", "", "", "司马长风东方不败欧阳慕容诸葛", Shown::Centred},
+        {"long-right-button-only", "", "清除", "司马长风东方不败欧阳慕容诸葛", Shown::Whole},
+        {"off-a-wide-left-button", "呼叫客服", "绑定", "一二三四五六七八九十", Shown::Whole},
+        {"long-both-buttons", "返回", "清除", "司马长风东方不败欧阳慕容诸葛", Shown::Elided},
+        {"long-latin-both-buttons", "返回", "清除", "Maximilian Alexander Worthington", Shown::Elided},
+    };
+    const QString pictures = QDir::temp().filePath("navigation-titles");
+    QDir().mkpath(pictures);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window;
+        auto* root = new ViewControllerBase;
+        root->setTitle(c.title);
+        if (*c.left) root->setLeftBarButton(BarButtonItem{c.left, {}, [] {}});
+        if (*c.right) root->setRightBarButton(BarButtonItem{c.right, {}, [] {}});
+        auto* nav = new NavigationController(root);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        QWidget* bar = nav->titleLabel()->parentWidget();
+        EXPECT_TRUE(bar->grab().save(QDir(pictures).filePath(QStringLiteral("%1.png").arg(c.name))));
+
+        const test_support::ScreenLook look(bar);
+        EXPECT_TRUE(look.textShown(c.title));
+        QStringList texts = {c.title};
+        if (*c.left) texts.prepend(c.left);
+        if (*c.right) texts.append(c.right);
+        EXPECT_TRUE(look.noOverlap(texts));
+        const auto* title = qobject_cast<FittingLabel*>(nav->titleLabel());
+        if (!title) {
+            ADD_FAILURE() << "the title label draws its text whole, never shortened";
+            continue;
+        }
+        EXPECT_EQ(title->shownText().endsWith(QChar(0x2026)), c.shown == Shown::Elided)
+            << title->shownText().toStdString();
+        EXPECT_EQ(title->shownFont().pixelSize(), 17);  // shortened, never shrunk
+        const QRect drawn = look.whereShown(c.title);
+        const int offCentre = drawn.center().x() - bar->width() / 2;
+        if (c.shown == Shown::Centred) {
+            EXPECT_NEAR(offCentre, 0, 2);
+        } else if (c.shown == Shown::Whole) {
+            // Moved off the button it would reach, as little as it takes.
+            ASSERT_GT(qAbs(offCentre), 2);
+            const int gap = offCentre > 0 ? drawn.left() - nav->leftButton()->geometry().right() - 1
+                                          : nav->rightButton()->geometry().left() - drawn.right() - 1;
+            EXPECT_GE(gap, 0);
+            EXPECT_LE(gap, BarLayout::kTitleGap + 2);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "DialPlace.h"
+#include "tests/shell_history/HistoryPlace.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
@@ -116,6 +117,33 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     EXPECT_TRUE(look.noOverlap({"通话记录", "清除"}));
     EXPECT_TRUE(look.textShownIn("4008001234", ScreenLook::topHalf()));
     delete pad;
+}
+
+// The dial pad with its keys slid down shows the history without detail
+// buttons: a long name ends in "…" before its count, and the count and the
+// time stand apart.
+TEST(Screenshots, DialPadHistoryRowWithALongNameAndACount) {
+    CallPlace place;
+    History history(place);
+    const QString name = QStringLiteral("欧阳 慕容长长名字测试联系人");
+    history.call("13800138000", name, QDateTime(kToday.date(), QTime(9, 32)));
+    history.call("13800138000", name, QDateTime(kToday.date(), QTime(9, 33)));
+    DialPad pad(place);
+    pad.screen->showKeyboard();
+    ASSERT_TRUE(pad.screen->isHistoryShown());
+    settle();
+    const QString folder = QDir::temp().filePath("h9-calling-screens");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(place.window.grab().save(QDir(folder).filePath("1-dialpad-history-long-name.png")));
+
+    const ScreenLook look(&place.window);
+    for (const QString& text : {name, QStringLiteral("(2)"), QStringLiteral("09:33"), QStringLiteral("13800138000")})
+        EXPECT_TRUE(look.textShownIn(text, ScreenLook::topHalf())) << text.toStdString();
+    EXPECT_TRUE(look.noOverlap({name, "(2)", "09:33", "›"}));
+    EXPECT_TRUE(look.noOverlap({"13800138000", "09:33"}));
+    const int gap = look.whereShown("(2)").left() - look.whereShown(name).right() - 1;
+    EXPECT_GE(gap, 0);
+    EXPECT_LE(gap, 8);
 }
 
 TEST(Screenshots, NewPersonForm) {

@@ -1,4 +1,4 @@
-#include "tests/shell_call/CallPlace.h"
+#include "HistoryPlace.h"
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/FittingLabel.h"
@@ -15,25 +15,6 @@
 #include <QTest>
 
 namespace {
-
-const QDateTime kToday(QDate(2026, 12, 12), QTime(15, 30));
-
-// The database writes calls at the given moments; "today" is kToday.
-struct History {
-    explicit History(CallPlace&) {
-        services::Clock::setSourceForTesting([] { return kToday.toMSecsSinceEpoch(); });
-    }
-    ~History() {
-        services::Clock::setSourceForTesting({});
-        BrevinDAO::sharedInstance().setClock([] { return QDateTime::currentDateTime(); });
-    }
-    void call(const QString& number, const QString& name, const QDateTime& at) {
-        BrevinDAO::sharedInstance().setClock([at] { return at; });
-        BrevinDAO::sharedInstance().insertCallRecrod(number, name);
-    }
-};
-
-const QString kTodayText = QStringLiteral("2026-12-12");
 
 TEST(CallHistory, GroupsByNumberAndNameWithCountAndTimeOrDate) {
     CallPlace place;

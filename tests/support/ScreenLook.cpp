@@ -1,6 +1,7 @@
 #include "tests/support/ScreenLook.h"
 
 #include "platform/ui/FittingLabel.h"
+#include "platform/ui/RowTexts.h"
 #include "platform/ui/Screen.h"
 
 #include <QAbstractButton>
@@ -314,6 +315,31 @@ QList<ScreenLook::Sighting> ScreenLook::sightings(const QString& text) const {
             if (!model) continue;
             for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
                 const QModelIndex index = model->index(row, 0, list->rootIndex());
+                if (const auto* parts =
+                        dynamic_cast<const platform::ui::RowTexts*>(list->itemDelegateForIndex(index))) {
+                    for (const platform::ui::RowTexts::Text& part : parts->rowTexts(index)) {
+                        const Match match = matchOf(part.shown, text, false);
+                        if (match == Match::None) continue;
+                        Sighting s{list, {}, {}, int(match)};
+                        const QRect need = QFontMetrics(part.font).boundingRect(part.room, part.alignment, part.shown);
+                        if (need.width() > part.room.width() + 1 || need.height() > part.room.height() + 2)
+                            s.fault = QStringLiteral("cut: the text needs %1x%2, row %3 gives it %4x%5")
+                                          .arg(need.width())
+                                          .arg(need.height())
+                                          .arg(row)
+                                          .arg(part.room.width())
+                                          .arg(part.room.height());
+                        const QPoint rowOrigin =
+                            list->visualRect(index).topLeft() + list->viewport()->mapTo(window_, QPoint(0, 0));
+                        s.drawn = (need & part.room).translated(rowOrigin);
+                        judgeInSight(s);
+                        if (s.fault.isEmpty() && !visibleRect(list->viewport()).contains(s.drawn))
+                            s.fault = QStringLiteral("row %1 is out of the list's sight").arg(row);
+                        paintedRows(s, list->viewport());
+                        found.append(s);
+                    }
+                    continue;
+                }
                 const QString shown = index.data(Qt::DisplayRole).toString();
                 const Match match = matchOf(shown, text, true);
                 if (match == Match::None) continue;

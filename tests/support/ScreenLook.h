@@ -18,17 +18,18 @@ public:
     explicit ScreenLook(QWidget* window) : window_(window) {}
 
     // Passes when the window shows the text: a visible label, button, field,
-    // text box or list row carries it (a label or button may show its
-    // beginning or its end with "…" where the screen elides on purpose; a
+    // text box or list row carries it (a label, button or row part may show
+    // its beginning or its end with "…" where the screen elides on purpose; a
     // longer text in a text box, a word-wrapped label or a list row may hold
-    // it). The text stands inside the window
-    // and inside every parent's edges (not scrolled away, not clipped); a
-    // label's, button's or field's text fits its room by the font's metrics;
-    // and it is painted: the window's picture changes where the text stands
-    // when the text is taken away (so it is not covered, nor drawn in the
-    // background's colour). For list rows and text boxes, whose painting the
-    // screen owns, the rectangle must not be one plain colour in the list's
-    // own picture, and the window must show what the list drew there.
+    // it; a row whose delegate tells its texts part by part is read part by
+    // part). The text stands inside the window and inside every parent's
+    // edges (not scrolled away, not clipped); a label's, button's, field's or
+    // row part's text fits its room by the font's metrics; and it is painted:
+    // the window's picture changes where the text stands when the text is
+    // taken away (so it is not covered, nor drawn in the background's
+    // colour). For list rows and text boxes, whose painting the screen owns,
+    // the rectangle must not be one plain colour in the list's own picture,
+    // and the window must show what the list drew there.
     ::testing::AssertionResult textShown(const QString& text) const;
     // The same, and the drawn text lies inside the region (window points).
     ::testing::AssertionResult textShownIn(const QString& text, const QRect& region) const;
