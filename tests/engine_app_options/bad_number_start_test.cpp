@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,18 +51,15 @@ private:
     int port_ = 0;
 };
 
-// Whether a port of the loopback is free for both of the engine's transports.
-bool portIsFree(int port) {
-    for (int type : {SOCK_DGRAM, SOCK_STREAM}) {
-        const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(fd);
-        if (!bound) return false;
+// The sockets this process has open.
+int openSockets() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind("socket:", 0) == 0) ++count;
     }
-    return true;
+    return count;
 }
 
 // A port that was free a moment ago, for the engine's --local-port.
@@ -121,14 +119,15 @@ TEST_F(BadNumberStartTest, NothingIsOpenedOrSentWhenANumberIsBad) {
         {{"--reg-timeout", "60s"}, "Error: invalid value for --reg-timeout"},
         {{"--cli-telnet-port=23x"}, "Error: invalid --cli-telnet-port"},
     };
+    const int sockets = openSockets();
     for (const Case& c : cases) {
-        const int port = freePort();
-        EXPECT_NE(start(port, c.extra), PJ_SUCCESS) << c.extra[0];
+        EXPECT_NE(start(freePort(), c.extra), PJ_SUCCESS) << c.extra[0];
         const std::string log = log_text();
         EXPECT_NE(log.find(c.error), std::string::npos) << c.extra[0] << "\n" << log;
         // The library was never initialised, so no transport was made.
         EXPECT_EQ(log.find(" initialized"), std::string::npos) << c.extra[0] << "\n" << log;
-        EXPECT_TRUE(portIsFree(port)) << c.extra[0];
+        EXPECT_EQ(log.find("transport started"), std::string::npos) << c.extra[0] << "\n" << log;
+        EXPECT_EQ(openSockets(), sockets) << c.extra[0];
         app_destroy();
         EXPECT_EQ(peer_.receive(0).size(), 0u) << c.extra[0];
     }
@@ -138,9 +137,10 @@ TEST_F(BadNumberStartTest, NothingIsOpenedOrSentWhenANumberIsBad) {
 // checks above would see a start.
 TEST_F(BadNumberStartTest, TheSameCommandLineWithGoodNumbersRegisters) {
     ASSERT_TRUE(peer_.ok());
-    const int port = freePort();
-    ASSERT_EQ(start(port, {"--duration=5", "--log-level=3"}), PJ_SUCCESS) << log_text();
-    EXPECT_FALSE(portIsFree(port));
+    const int sockets = openSockets();
+    ASSERT_EQ(start(0, {"--duration=5", "--log-level=4"}), PJ_SUCCESS) << log_text();
+    EXPECT_NE(log_text().find("transport started"), std::string::npos) << log_text();
+    EXPECT_GT(openSockets(), sockets);
     ASSERT_EQ(app_run(PJ_FALSE), PJ_SUCCESS);
     // The REGISTER, in the engine's scrambled frame.
     EXPECT_EQ(peer_.receive(10000).rfind("KS", 0), 0u) << "waited 10 s for the REGISTER";
