@@ -26,24 +26,6 @@ pj_bool_t g_running = PJ_FALSE;
 unsigned g_port_offset = 0;
 pj_pool_t* g_own_pool = nullptr;
 
-// Decimal digits from the start; anything else ends the number (none: 0).
-unsigned long read_unsigned(const std::string& s) {
-    unsigned long v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') break;
-        v = v * 10 + static_cast<unsigned long>(c - '0');
-        if (v > 0xFFFFFFFFul) v = 0xFFFFFFFFul;  // saturate rather than wrap into range
-    }
-    return v;
-}
-
-// Skips a leading "+", negates after a leading "-".
-long read_signed(const std::string& s) {
-    if (!s.empty() && s[0] == '-') return -static_cast<long>(read_unsigned(s.substr(1)));
-    if (!s.empty() && s[0] == '+') return static_cast<long>(read_unsigned(s.substr(1)));
-    return static_cast<long>(read_unsigned(s));
-}
-
 // An optional sign and at least one decimal digit, nothing before or after;
 // false for any other text and for a value no long holds.
 bool read_whole(const std::string& s, long* out) {
@@ -119,19 +101,25 @@ void draw_port_offset() {
     g_port_offset = static_cast<unsigned>(pj_rand()) % 1024;
 }
 
-// Reads the argument as the option's kind says, checks its range, stores it.
+// A number option's argument through its row of the range table: a whole
+// number within the row's bounds, or the row's error ends the parse.
+pj_status_t read_number(const app_option& o, const std::string& arg, long* number) {
+    const app_option_range* range = app_option_range_of(o.code);
+    if (!range) {
+        PJ_LOG(1, (THIS_FILE, "Error: --%s has no range", o.name));
+        return APP_CONFIG_FAIL;
+    }
+    if (read_whole(arg, number) && *number >= range->lo && *number <= range->hi) return PJ_SUCCESS;
+    PJ_LOG(1, (THIS_FILE, "%s, not \"%s\"", range->error, arg.c_str()));
+    return range->status;
+}
+
+// Reads the argument as the option's kind says and stores it.
 pj_status_t apply_option(const app_option& o, const std::string& arg, pjsua_acc_config*& cur_acc) {
     long number = 0;
-    bool whole = true;
-    if (o.kind == APP_ARG_UNSIGNED)
-        number = static_cast<long>(read_unsigned(arg));
-    else if (o.kind == APP_ARG_SIGNED)
-        number = read_signed(arg);
-    else if (o.kind == APP_ARG_WHOLE)
-        whole = read_whole(arg, &number);
-    if (o.range.error && (!whole || number < o.range.lo || number > o.range.hi)) {
-        PJ_LOG(1, (THIS_FILE, "%s", o.range.error));
-        return o.range.status;
+    if (o.kind == APP_ARG_NUMBER) {
+        const pj_status_t status = read_number(o, arg, &number);
+        if (status != PJ_SUCCESS) return status;
     }
     if (!o.set) return PJ_SUCCESS;
     app_option_target target{app_config, cur_acc};

@@ -1,6 +1,6 @@
 // One entry of the option table: the option's group, argument and help line
-// (the help text is made from them), how its argument is read, the range it
-// must fall in, and the setter that stores it.
+// (the help text is made from them), how its argument is read and the setter
+// that stores it. A number's range is in the table of ranges beside it.
 #pragma once
 
 #include "engine/app/app_config.h"
@@ -20,22 +20,21 @@ enum app_option_group {
     APP_OPT_GROUP_COUNT,
 };
 
-// How the argument is read before the range check and the setter.
+// How the argument is read before the setter.
 enum app_arg_kind {
-    APP_ARG_NONE,      // no argument
-    APP_ARG_TEXT,      // kept as written
-    APP_ARG_UNSIGNED,  // leading decimal digits (none: 0), saturating
-    APP_ARG_SIGNED,    // the same after an optional "+" or "-"
-    APP_ARG_WHOLE,     // an optional sign and decimal digits, nothing else; any other text fails the range
+    APP_ARG_NONE,    // no argument
+    APP_ARG_TEXT,    // kept as written
+    APP_ARG_NUMBER,  // an optional sign and decimal digits, nothing else, within the option's range
 };
 
-// The closed range a number must fall in; without an error text there is
-// no check. Outside it the error is logged and the status ends the parse.
+// The closed range a number option's argument must fall in. Any other text,
+// or a number outside it, logs the error and ends the parse with the status.
 struct app_option_range {
-    long lo = 0;
-    long hi = 0;
-    pj_status_t status = PJ_SUCCESS;
-    const char* error = nullptr;
+    int code;
+    long lo;
+    long hi;
+    pj_status_t status;
+    const char* error;
 };
 
 // What a setter works on: the configuration and the account being filled
@@ -59,9 +58,8 @@ struct app_option {
     app_arg_kind kind;
     int code;
     app_option_group group;
-    const char* arg;   // what the help calls the argument; null without one
-    const char* help;  // one line; "\n" continues it on the next
-    app_option_range range;
+    const char* arg;        // what the help calls the argument; null without one
+    const char* help;       // one line; "\n" continues it on the next
     app_option_setter set;  // null: nothing to store here
 };
 

@@ -32,11 +32,6 @@ pj_status_t append(pj_str_t* list, unsigned& count, unsigned capacity, const std
     return PJ_SUCCESS;
 }
 
-// The SRTP choices must start with a digit (an empty or signed text is refused).
-bool starts_with_digit(const std::string& text) {
-    return !text.empty() && text[0] >= '0' && text[0] <= '9';
-}
-
 // A codec name for "--add-codec" or "--dis-codec".
 pj_status_t append_codec(pj_str_t* list, unsigned& count, const char* option, const std::string& text) {
     if (count >= APP_MAX_CODEC_NAMES) {
@@ -120,16 +115,6 @@ pj_status_t set_contact(app_option_target& t, const app_option_value& v) {
     return PJ_SUCCESS;
 }
 
-pj_status_t set_accept_redirect(app_option_target& t, const app_option_value& v) {
-    if (v.number < PJSIP_REDIRECT_REJECT || v.number > PJSIP_REDIRECT_STOP) {
-        PJ_LOG(1,
-               (THIS_FILE, "Error: accept-redirect value '%s' (expecting 0-%d)", v.text.c_str(), PJSIP_REDIRECT_STOP));
-        return PJ_EINVAL;
-    }
-    t.cfg.redir_op = static_cast<int>(v.number);
-    return PJ_SUCCESS;
-}
-
 pj_status_t set_username(app_option_target& t, const app_option_value& v) {
     t.acc->cred_info[t.acc->cred_count].username = app_config_dup(v.text);
     t.acc->cred_info[t.acc->cred_count].scheme = app_config_dup("Digest");
@@ -139,15 +124,6 @@ pj_status_t set_username(app_option_target& t, const app_option_value& v) {
 pj_status_t set_password(app_option_target& t, const app_option_value& v) {
     t.acc->cred_info[t.acc->cred_count].data_type = PJSIP_CRED_DATA_PLAIN_PASSWD;
     t.acc->cred_info[t.acc->cred_count].data = app_config_dup(v.text);
-    return PJ_SUCCESS;
-}
-
-pj_status_t set_reg_use_proxy(app_option_target& t, const app_option_value& v) {
-    if (v.number > 3) {
-        PJ_LOG(1, (THIS_FILE, "Error: invalid --reg-use-proxy value '%s'", v.text.c_str()));
-        return PJ_EINVAL;
-    }
-    t.acc->reg_use_proxy = static_cast<unsigned>(v.number);
     return PJ_SUCCESS;
 }
 
@@ -196,14 +172,10 @@ pj_status_t add_play_tone(app_option_target& t, const app_option_value& v) {
 
 // 0 draws an even port above the base.
 pj_status_t set_rtp_port(app_option_target& t, const app_option_value& v) {
-    if (v.number == 0) {
+    if (v.number == 0)
         t.cfg.rtp_cfg.port = (APP_RTP_PORT_BASE + static_cast<unsigned>(pj_rand() % 61533)) & 0xFFFE;
-    } else if (v.number < 1 || v.number > 65535) {
-        PJ_LOG(1, (THIS_FILE, "Error: rtp-port argument value (expecting 1-65535"));
-        return APP_CONFIG_FAIL;
-    } else {
+    else
         t.cfg.rtp_cfg.port = static_cast<unsigned>(v.number);
-    }
     return PJ_SUCCESS;
 }
 
@@ -220,24 +192,6 @@ pj_status_t set_turn_password(app_option_target& t, const app_option_value& v) {
     return PJ_SUCCESS;
 }
 
-pj_status_t set_use_srtp(app_option_target& t, const app_option_value& v) {
-    if (!starts_with_digit(v.text) || v.number > 3) {
-        PJ_LOG(1, (THIS_FILE, "Error: invalid --use-srtp option"));
-        return APP_CONFIG_FAIL;
-    }
-    t.cfg.cfg.use_srtp = t.acc->use_srtp = static_cast<int>(v.number);
-    return PJ_SUCCESS;
-}
-
-pj_status_t set_srtp_secure(app_option_target& t, const app_option_value& v) {
-    if (!starts_with_digit(v.text) || v.number > 2) {
-        PJ_LOG(1, (THIS_FILE, "Error: invalid --srtp-secure option"));
-        return APP_CONFIG_FAIL;
-    }
-    t.cfg.cfg.srtp_secure_signaling = t.acc->srtp_secure_signaling = static_cast<int>(v.number);
-    return PJ_SUCCESS;
-}
-
 pj_status_t add_codec(app_option_target& t, const app_option_value& v) {
     return append_codec(t.cfg.codec_arg, t.cfg.codec_cnt, "add-codec", v.text);
 }
@@ -246,9 +200,10 @@ pj_status_t disable_codec(app_option_target& t, const app_option_value& v) {
     return append_codec(t.cfg.codec_dis, t.cfg.codec_dis_cnt, "dis-codec", v.text);
 }
 
+// The range table bounds the mode; of the numbers between, only the two modes.
 pj_status_t set_ilbc_mode(app_option_target& t, const app_option_value& v) {
     if (v.number != 20 && v.number != 30) {
-        PJ_LOG(1, (THIS_FILE, "Error: invalid --ilbc-mode (expecting 20 or 30"));
+        PJ_LOG(1, (THIS_FILE, "Error: invalid --ilbc-mode (expecting 20 or 30)"));
         return APP_CONFIG_FAIL;
     }
     t.cfg.media_cfg.ilbc_mode = static_cast<unsigned>(v.number);
@@ -272,16 +227,6 @@ pj_status_t next_credential(app_option_target& t, const app_option_value&) {
         return APP_CONFIG_FAIL;
     }
     t.acc->cred_count++;
-    return PJ_SUCCESS;
-}
-
-pj_status_t set_max_calls(app_option_target& t, const app_option_value& v) {
-    if (v.number < 1 || v.number > PJSUA_MAX_CALLS) {
-        PJ_LOG(1, (THIS_FILE, "Error: maximum call setting exceeds compile time limit (PJSUA_MAX_CALLS=%d)",
-                   PJSUA_MAX_CALLS));
-        return APP_CONFIG_FAIL;
-    }
-    t.cfg.cfg.max_calls = static_cast<unsigned>(v.number);
     return PJ_SUCCESS;
 }
 

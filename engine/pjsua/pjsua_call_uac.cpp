@@ -93,102 +93,127 @@ void send_ack_2xx(CallSlot& call, unsigned cseq) {
     call.dialog.transport()->send(call.ack_text.data(), call.ack_text.size(), call.dialog.request_hop());
 }
 
+// The caller gave up on the call: a CANCEL waits for a provisional answer
+// or has been sent.
+bool cancel_pending_or_sent(const CallSlot& call) {
+    return call.cancel_pending || call.cancel_sent;
+}
+
+// One answer to the call's INVITE, as the handlers of its classes see it.
+struct InviteAnswer {
+    int code;
+    std::string reason;
+    const osip_message_t* msg;
+    pjsip_event event;
+};
+
+// 1xx: the held CANCEL may leave; an answer with a tag starts the early
+// dialog, and its SDP the early media.
+void on_provisional(CallSlot& call, InviteAnswer& a) {
+    // Any provisional answer, a 100 too, allows the CANCEL (RFC 3261 9.1).
+    call.provisional_seen = true;
+    if (call.cancel_pending) {
+        call.cancel_pending = false;
+        send_cancel(call);
+    }
+    if (a.code == 100) return;
+    if (!sip_msg_to_tag(a.msg).empty() && call.dialog.remote_tag().empty()) call.dialog.take_answer(a.msg);
+    call.last_status = a.code;
+    call.last_status_text = a.reason;
+    const std::string sdp = body_of(a.msg);
+    if (!sdp.empty() && !call.media_active && !cancel_pending_or_sent(call) &&
+        pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS)
+        call_update_media(call);
+    call_set_state(call, PJSIP_INV_STATE_EARLY, &a.event);
+}
+
+// 2xx after the caller gave up: confirmed and ended at once.
+void end_answered_after_cancel(CallSlot& call, InviteAnswer& a, unsigned cseq) {
+    send_ack_2xx(call, cseq);
+    send_bye(call);
+    call_disconnect(call, a.code, a.reason, &a.event);
+}
+
+// 2xx: the dialog is confirmed with the answer's media, or ended when the
+// answer has none the call can use.
+void on_success(CallSlot& call, InviteAnswer& a) {
+    call.dialog.take_answer(a.msg);
+    call.invite_tsx.reset();
+    pjsua_var.endpt->cancel_timer(&call.cancel_timer);
+    call.last_status = a.code;
+    call.last_status_text = a.reason;
+    const unsigned cseq = static_cast<unsigned>(std::atoi(a.msg->cseq->number));
+    if (cancel_pending_or_sent(call)) return end_answered_after_cancel(call, a, cseq);
+    call_set_state(call, PJSIP_INV_STATE_CONNECTING, &a.event);
+    if (call.state != PJSIP_INV_STATE_CONNECTING) return;  // the handler ended the call
+    const std::string sdp = body_of(a.msg);
+    bool media_ok = call.media_active;
+    if (!sdp.empty()) {
+        media_ok = pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS;
+        if (media_ok) call_update_media(call);
+    }
+    send_ack_2xx(call, cseq);
+    if (!media_ok) {
+        PJ_LOG(2, (THIS_FILE, "Call %d: no usable media in the answer; ending the call", call.index));
+        send_bye(call);
+        call_disconnect(call, 488, "Not Acceptable Here", &a.event);
+        return;
+    }
+    pjsip_event ack = call_event_of("INVITE", a.code, a.reason.c_str(), false, nullptr, nullptr);
+    ack.type = PJSIP_EVENT_TX_MSG;
+    call_set_state(call, PJSIP_INV_STATE_CONFIRMED, &ack);
+}
+
+// 401/407: the INVITE again with the account's credentials, once; false
+// when it was not sent.
+bool retried_with_credentials(CallSlot& call, const InviteAnswer& a) {
+    if (call.auth_tried || cancel_pending_or_sent(call)) return false;
+    call.auth_tried = true;
+    const auto& creds = pjsua_var.acc[call.acc_id].acc->settings().creds;
+    if (!sip_auth_answer_challenge(call.uac_invite, a.msg, creds)) return false;
+    call.dialog.set_local_cseq(call.uac_invite.cseq());
+    return send_invite(call) == PJ_SUCCESS;
+}
+
+// 3xx: a new INVITE to the Contact, when the application accepts it; false
+// when none was sent.
+bool followed_redirection(CallSlot& call, InviteAnswer& a) {
+    if (cancel_pending_or_sent(call) || call.redirects >= kMaxRedirects) return false;
+    const std::string target = sip_msg_contact_uri(a.msg);
+    std::string host;
+    int port = 0;
+    if (target.empty() || !sip_uri_ok(target, &host, &port)) return false;
+    pjsip_uri uri{target.c_str()};
+    int op = PJSIP_REDIRECT_ACCEPT_REPLACE;
+    if (pjsua_var.ua_cfg.cb.on_call_redirected) op = pjsua_var.ua_cfg.cb.on_call_redirected(call.index, &uri, &a.event);
+    if (port <= 0 || port > 65535) return false;
+    // A name is not looked up here, on the worker: the new INVITE goes by
+    // the first hop, which routes it on.
+    sockaddr_in hop{};
+    if (!sip_resolve_numeric(host, port, &hop)) hop = call.dialog.first_hop();
+    if (op != PJSIP_REDIRECT_ACCEPT && op != PJSIP_REDIRECT_ACCEPT_REPLACE) return false;
+    ++call.redirects;
+    call.dialog.retarget(target, op == PJSIP_REDIRECT_ACCEPT_REPLACE ? target : call.dialog.remote_uri(), hop);
+    call.dialog.next_local_cseq();
+    return send_new_invite(call) == PJ_SUCCESS;
+}
+
+// An answer to the INVITE, dispatched by its class; whatever is not taken
+// up ends the call with the answer's code.
 void on_invite_answer(int index, unsigned long generation, SipTransaction&, int code, pjsip_rx_data* rdata) {
     if (index < 0 || index >= PJSUA_MAX_CALLS) return;
     CallSlot& call = pjsua_calls.slots[index];
     if (!call.in_use || call.generation != generation || call.state == PJSIP_INV_STATE_DISCONNECTED) return;
     const osip_message_t* msg = rdata ? rdata->msg : nullptr;
     const char* phrase = msg && msg->reason_phrase ? msg->reason_phrase : osip_message_get_reason(code);
-    const std::string reason = phrase ? phrase : "";
-    pjsip_event e = call_event_of("INVITE", code, reason.c_str(), msg != nullptr, msg, rdata);
-    if (!msg) {
-        call_disconnect(call, code, reason, &e);
-        return;
-    }
-    if (code < 200) {
-        // Any provisional answer, a 100 too, allows the CANCEL (RFC 3261 9.1).
-        call.provisional_seen = true;
-        if (call.cancel_pending) {
-            call.cancel_pending = false;
-            send_cancel(call);
-        }
-        if (code == 100) return;
-        if (!sip_msg_to_tag(msg).empty() && call.dialog.remote_tag().empty()) call.dialog.take_answer(msg);
-        call.last_status = code;
-        call.last_status_text = reason;
-        const std::string sdp = body_of(msg);
-        if (!sdp.empty() && !call.media_active && !call.cancel_sent &&
-            pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS)
-            call_update_media(call);
-        call_set_state(call, PJSIP_INV_STATE_EARLY, &e);
-        return;
-    }
-    if (code < 300) {
-        call.dialog.take_answer(msg);
-        call.invite_tsx.reset();
-        pjsua_var.endpt->cancel_timer(&call.cancel_timer);
-        call.last_status = code;
-        call.last_status_text = reason;
-        const unsigned cseq = static_cast<unsigned>(std::atoi(msg->cseq->number));
-        if (call.cancel_pending || call.cancel_sent) {
-            // Answered although we gave up: confirm and end at once.
-            send_ack_2xx(call, cseq);
-            send_bye(call);
-            call_disconnect(call, code, reason, &e);
-            return;
-        }
-        call_set_state(call, PJSIP_INV_STATE_CONNECTING, &e);
-        if (call.state != PJSIP_INV_STATE_CONNECTING) return;  // the handler ended the call
-        const std::string sdp = body_of(msg);
-        bool media_ok = call.media_active;
-        if (!sdp.empty()) {
-            media_ok = pjsua_media_apply_answer(call.index, sdp.data(), sdp.size()) == PJ_SUCCESS;
-            if (media_ok) call_update_media(call);
-        }
-        send_ack_2xx(call, cseq);
-        if (!media_ok) {
-            PJ_LOG(2, (THIS_FILE, "Call %d: no usable media in the answer; ending the call", call.index));
-            send_bye(call);
-            call_disconnect(call, 488, "Not Acceptable Here", &e);
-            return;
-        }
-        pjsip_event ack = call_event_of("INVITE", code, reason.c_str(), false, nullptr, nullptr);
-        ack.type = PJSIP_EVENT_TX_MSG;
-        call_set_state(call, PJSIP_INV_STATE_CONFIRMED, &ack);
-        return;
-    }
-    if ((code == 401 || code == 407) && !call.auth_tried && !call.cancel_sent && !call.cancel_pending) {
-        call.auth_tried = true;
-        const auto& creds = pjsua_var.acc[call.acc_id].acc->settings().creds;
-        if (sip_auth_answer_challenge(call.uac_invite, msg, creds)) {
-            call.dialog.set_local_cseq(call.uac_invite.cseq());
-            if (send_invite(call) == PJ_SUCCESS) return;
-        }
-    }
-    if (code >= 300 && code < 400 && !call.cancel_sent && !call.cancel_pending && call.redirects < kMaxRedirects) {
-        const std::string target = sip_msg_contact_uri(msg);
-        std::string host;
-        int port = 0;
-        if (!target.empty() && sip_uri_ok(target, &host, &port)) {
-            pjsip_uri uri{target.c_str()};
-            int op = PJSIP_REDIRECT_ACCEPT_REPLACE;
-            if (pjsua_var.ua_cfg.cb.on_call_redirected)
-                op = pjsua_var.ua_cfg.cb.on_call_redirected(call.index, &uri, &e);
-            // A name is not looked up here, on the worker: the new INVITE
-            // goes by the first hop, which routes it on.
-            sockaddr_in hop{};
-            const bool port_ok = port > 0 && port <= 65535;
-            if (port_ok && !sip_resolve_numeric(host, port, &hop)) hop = call.dialog.first_hop();
-            if (port_ok && (op == PJSIP_REDIRECT_ACCEPT || op == PJSIP_REDIRECT_ACCEPT_REPLACE)) {
-                ++call.redirects;
-                call.dialog.retarget(target, op == PJSIP_REDIRECT_ACCEPT_REPLACE ? target : call.dialog.remote_uri(),
-                                     hop);
-                call.dialog.next_local_cseq();
-                if (send_new_invite(call) == PJ_SUCCESS) return;
-            }
-        }
-    }
-    call_disconnect(call, code, reason, &e);
+    InviteAnswer a{code, phrase ? phrase : "", msg, {}};
+    a.event = call_event_of("INVITE", code, a.reason.c_str(), msg != nullptr, msg, rdata);
+    if (!msg) return call_disconnect(call, code, a.reason, &a.event);
+    if (code < 200) return on_provisional(call, a);
+    if (code < 300) return on_success(call, a);
+    if ((code == 401 || code == 407) && retried_with_credentials(call, a)) return;
+    if (code < 400 && followed_redirection(call, a)) return;
+    call_disconnect(call, code, a.reason, &a.event);
 }
 
 }  // namespace

@@ -104,38 +104,27 @@ std::string SipDialog::hop_uri() const {
     return route_set_.empty() ? remote_target_ : sip_name_addr_uri(route_set_.front());
 }
 
-void SipDialog::look_up_hop() const {
+void SipDialog::look_up_hop() {
     std::string host;
     int port = 0;
     sockaddr_in numeric{};
     if (!sip_uri_ok(hop_uri(), &host, &port) || sip_resolve_numeric(host, port, &numeric)) return;
-    if (hop_lookup_ && hop_lookup_->host == host) return;
-    SipEndpoint* endpt = tp_ ? tp_->endpoint() : nullptr;
-    if (endpt == nullptr) return;
-    auto lookup = std::make_shared<NameLookup>();
-    lookup->host = host;
-    // Too many lookups under way: the next request tries again.
-    if (!endpt->resolver().start(host, [lookup](bool found, in_addr addr) {
-            lookup->answered = true;
-            lookup->found = found;
-            lookup->addr = addr;
-        })) {
-        PJ_LOG(4, (THIS_FILE, "Lookup of %s put off: too many under way", host.c_str()));
-        return;
-    }
-    hop_lookup_ = std::move(lookup);
+    look_up_host(host);
 }
 
-sockaddr_in SipDialog::request_hop() const {
+void SipDialog::look_up_host(const std::string& host) {
+    SipEndpoint* endpt = tp_ ? tp_->endpoint() : nullptr;
+    if (endpt == nullptr) return;
+    if (!hop_lookup_.start(endpt->resolver(), host))
+        PJ_LOG(4, (THIS_FILE, "Lookup of %s put off: too many under way", host.c_str()));
+}
+
+sockaddr_in SipDialog::request_hop() {
     std::string host;
     int port = 0;
     sockaddr_in hop{};
     if (!sip_uri_ok(hop_uri(), &host, &port)) return first_hop_;
     if (sip_resolve_numeric(host, port, &hop)) return hop;
-    look_up_hop();
-    if (hop_lookup_ && hop_lookup_->host == host && hop_lookup_->found) {
-        hop.sin_addr = hop_lookup_->addr;
-        return hop;
-    }
-    return first_hop_;
+    look_up_host(host);
+    return hop_lookup_.found(host, &hop.sin_addr) ? hop : first_hop_;
 }

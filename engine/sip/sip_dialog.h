@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sip/sip_host_lookup.h"
 #include "engine/sip/sip_msg.h"
 #include "engine/sip/sip_request.h"
 #include "engine/sip/sip_transport.h"
@@ -51,10 +52,10 @@ public:
     // branch: Via, Max-Forwards, From, To, Call-ID, CSeq and the route set
     // (RFC 3261 12.2.1.1).
     SipRequest make_request(const char* method, unsigned cseq) const;
-    // Where requests go: the first route, else the remote target, else the
-    // first hop. A name not looked up yet (or not found) gives the first hop;
-    // the lookup starts here when none has for this name.
-    sockaddr_in request_hop() const;
+    // Where the next request goes: the first route, else the remote target,
+    // else the first hop. A name not looked up yet (or not found) gives the
+    // first hop, and its lookup starts here when none has for this name.
+    sockaddr_in request_hop();
 
     unsigned local_cseq() const { return local_cseq_; }
     unsigned next_local_cseq() { return ++local_cseq_; }
@@ -72,17 +73,11 @@ public:
     const sockaddr_in& first_hop() const { return first_hop_; }
 
 private:
-    // One name's lookup; the answer is written on the worker under the lock.
-    struct NameLookup {
-        std::string host;
-        bool answered = false;
-        bool found = false;
-        in_addr addr{};
-    };
     // The host requests are sent towards (first route, else remote target).
     std::string hop_uri() const;
     // Starts looking the hop's host up when it is a name not looked up yet.
-    void look_up_hop() const;
+    void look_up_hop();
+    void look_up_host(const std::string& host);
 
     std::string call_id_;
     std::string local_uri_;  // From of our requests, To of theirs
@@ -97,5 +92,5 @@ private:
     sockaddr_in first_hop_{};
     // Shared by copies of the dialog that name the same host; replaced when
     // the host changes.
-    mutable std::shared_ptr<NameLookup> hop_lookup_;
+    SipHostLookup hop_lookup_;
 };

@@ -307,49 +307,53 @@ void SipEndpoint::dispatch_response(pjsip_rx_data* rdata) {
     PJ_LOG(4, (THIS_FILE, "Response %d unmatched; dropped", rdata->msg->status_code));
 }
 
-bool SipEndpoint::response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst) {
+// The port a Via names: 5060 when it names none; false when what it names
+// is not a port.
+static bool via_port(const osip_via_t* via, int* port) {
+    *port = 5060;
+    if (via->port == nullptr) return true;
+    char* end = nullptr;
+    const long p = std::strtol(via->port, &end, 10);
+    if (end == via->port || *end != '\0' || p <= 0 || p > 65535) return false;
+    *port = static_cast<int>(p);
+    return true;
+}
+
+bool SipEndpoint::response_route(const pjsip_rx_data* rdata, SipResponseRoute* route) {
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(rdata->msg, 0, &via) < 0) via = nullptr;
+    int port = 5060;
+    const bool port_ok = via != nullptr && via_port(via, &port);
+    // Over TCP, a Via of TCP with a port: where a new connection goes.
+    route->reconnect = rdata->tp && rdata->tp->type() == SipTransportType::TCP && port_ok && via->protocol &&
+                       osip_strcasecmp(via->protocol, "TCP") == 0;
+    if (route->reconnect) {
+        route->reconnect_dst = rdata->src;  // the received address is where the request came from
+        route->reconnect_dst.sin_port = htons(static_cast<uint16_t>(port));
+    }
     if (rdata->tp && rdata->tp->reliable()) {
-        *dst = rdata->src;
+        route->dst = rdata->src;
         return true;
     }
-    osip_via_t* via = nullptr;
-    if (osip_message_get_via(rdata->msg, 0, &via) < 0 || via == nullptr) return false;
+    if (via == nullptr) return false;
     osip_generic_param_t* rport = nullptr;
     osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
     if (rport != nullptr) {
-        *dst = rdata->src;
+        route->dst = rdata->src;
         return true;
     }
     osip_generic_param_t* received = nullptr;
     osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
     const std::string host = (received && received->gvalue) ? received->gvalue : (via->host ? via->host : "");
-    int port = 5060;
-    if (via->port != nullptr) {
-        char* end = nullptr;
-        const long p = std::strtol(via->port, &end, 10);
-        if (end && *end == '\0' && p > 0 && p <= 65535) port = static_cast<int>(p);
-    }
     // Only numeric hosts: a name in Via is not resolved on the worker thread.
-    if (!sip_resolve_numeric(host, port, dst)) *dst = rdata->src;
+    if (!sip_resolve_numeric(host, port_ok ? port : 5060, &route->dst)) route->dst = rdata->src;
     return true;
 }
 
-bool SipEndpoint::response_reconnect_dest(const pjsip_rx_data* rdata, sockaddr_in* dst) {
-    if (!rdata->tp || rdata->tp->type() != SipTransportType::TCP) return false;
-    osip_via_t* via = nullptr;
-    if (osip_message_get_via(rdata->msg, 0, &via) < 0 || via == nullptr || via->protocol == nullptr ||
-        osip_strcasecmp(via->protocol, "TCP") != 0)
-        return false;
-    int port = 5060;
-    if (via->port != nullptr) {
-        char* end = nullptr;
-        const long p = std::strtol(via->port, &end, 10);
-        if (end == via->port || *end != '\0' || p <= 0 || p > 65535) return false;
-        port = static_cast<int>(p);
-    }
-    // The received address is where the request came from.
-    *dst = rdata->src;
-    dst->sin_port = htons(static_cast<uint16_t>(port));
+bool SipEndpoint::response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst) {
+    SipResponseRoute route;
+    if (!response_route(rdata, &route)) return false;
+    *dst = route.dst;
     return true;
 }
 
@@ -401,8 +405,8 @@ static std::string stateless_tag(const osip_message_t* req, const std::string& s
 }
 
 pj_status_t SipEndpoint::send_response_stateless(pjsip_rx_data* rdata, osip_message_t* resp) {
-    sockaddr_in dst{};
-    if (!response_dest(rdata, &dst) || !rdata->tp) return PJ_EINVAL;
+    SipResponseRoute route;
+    if (!response_route(rdata, &route) || !rdata->tp) return PJ_EINVAL;
     osip_generic_param_t* tag = nullptr;
     if (resp->to && sip_msg_to_tag(rdata->msg).empty() && osip_to_get_tag(resp->to, &tag) == OSIP_SUCCESS && tag) {
         osip_free(tag->gvalue);
@@ -413,12 +417,11 @@ pj_status_t SipEndpoint::send_response_stateless(pjsip_rx_data* rdata, osip_mess
     if (text.empty()) return PJ_EINVAL;
     // The request's connection is gone: the answer opens another (RFC 3261
     // 18.2.2), as a transaction's would.
-    sockaddr_in reconnect{};
-    if (rdata->tp->closing() && response_reconnect_dest(rdata, &reconnect)) {
+    if (rdata->tp->closing() && route.reconnect) {
         std::shared_ptr<SipTransport> used;
-        return send_over_connection(reconnect, text, &used);
+        return send_over_connection(route.reconnect_dst, text, &used);
     }
-    return rdata->tp->send(text.data(), text.size(), dst);
+    return rdata->tp->send(text.data(), text.size(), route.dst);
 }
 
 pj_status_t SipEndpoint::respond_stateless(pjsip_rx_data* rdata, SipMsgPtr resp) {

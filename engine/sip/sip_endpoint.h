@@ -22,6 +22,17 @@
 #include "engine/sip/sip_name_resolver.h"
 #include "engine/sip/sip_transaction_layer.h"
 
+// Where the answers to a request go. Over UDP: the top Via's address, or
+// where the request came from with "rport" or a Via name. Over TCP: the
+// request's connection, and once that has closed (RFC 3261 18.2.2) a new
+// connection to the address it came from, at the port its top Via names
+// (5060 when none); no reconnection for a Via of another transport (TLS).
+struct SipResponseRoute {
+    sockaddr_in dst{};
+    bool reconnect = false;
+    sockaddr_in reconnect_dst{};
+};
+
 class SipEndpoint {
 public:
     SipEndpoint();
@@ -88,13 +99,11 @@ public:
     // Answers a request through a server transaction (none for ACK): for
     // requests that belong to a call.
     pj_status_t respond(pjsip_rx_data* rdata, SipMsgPtr resp);
-    // Where responses to this request go.
+    // Where responses to this request go, from one reading of its top Via
+    // (false when it has none and came over UDP).
+    static bool response_route(const pjsip_rx_data* rdata, SipResponseRoute* route);
+    // The same, only where they go while the request's transport is open.
     static bool response_dest(const pjsip_rx_data* rdata, sockaddr_in* dst);
-    // Where responses to a request that came over TCP go once its connection
-    // has closed (RFC 3261 18.2.2): a new connection to the address it came
-    // from, at the port its top Via names (5060 when none). False when there
-    // is no such place: not over TCP, or a Via of another transport (TLS).
-    static bool response_reconnect_dest(const pjsip_rx_data* rdata, sockaddr_in* dst);
     // Sends over an open TCP connection to `dst`, or opens one; the
     // connection used goes to `used`.
     // `on_lost` hears when the message never goes out after all.

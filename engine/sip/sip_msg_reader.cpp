@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@
 
 namespace {
 
+// The NUL-terminated copies libosip2 reads (and lowers in place), one at a
+// time; kept in a buffer of the reading's own on the stack.
+using Scratch = std::pmr::string;
+
 char* osip_copy(std::string_view s) {
     char* out = static_cast<char*>(osip_malloc(s.size() + 1));
     if (out == nullptr) return nullptr;
@@ -26,7 +31,7 @@ char* osip_copy(std::string_view s) {
 
 // The message with its start line read by libosip2 from the line alone:
 // null where libosip2 refuses the line.
-SipMsgPtr osip_start_parsed(const SipStartLine& start, std::string_view uri, std::string* scratch) {
+SipMsgPtr osip_start_parsed(const SipStartLine& start, std::string_view uri, Scratch* scratch) {
     osip_message_t* raw = nullptr;
     if (osip_message_init(&raw) != OSIP_SUCCESS) return nullptr;
     SipMsgPtr msg(raw);
@@ -75,7 +80,7 @@ bool foreign_scheme(std::string_view uri) {
 // every one) is set straight from its parts, as libosip2 would read it; any
 // other is left to libosip2's own reading of the line, whose rules for odd
 // versions are its own.
-SipMsgPtr osip_start(const SipStartLine& start, std::string_view uri, std::string* scratch) {
+SipMsgPtr osip_start(const SipStartLine& start, std::string_view uri, Scratch* scratch) {
     if (start.version != "SIP/2.0") return osip_start_parsed(start, uri, scratch);
     osip_message_t* raw = nullptr;
     if (osip_message_init(&raw) != OSIP_SUCCESS) return nullptr;
@@ -148,7 +153,7 @@ bool osip_keeps_as_text(SipHeaderId id) {
 // name of) in place. A known header with one value goes straight to its
 // reader, and one it does not know straight to its list of other headers:
 // where libosip2's own dispatch on the name would send them.
-bool osip_take(osip_message_t* msg, const SipHeaderLine& f, std::string_view value, std::string* scratch) {
+bool osip_take(osip_message_t* msg, const SipHeaderLine& f, std::string_view value, Scratch* scratch) {
     const bool one_value = value.find(',') == std::string_view::npos;
     const OsipSetter setter = osip_setter(f.id);
     if (setter != nullptr && one_value) {
@@ -172,114 +177,149 @@ bool osip_take(osip_message_t* msg, const SipHeaderLine& f, std::string_view val
     return osip_message_set_multiple_header(msg, text, text + f.name.size() + 1) >= 0;
 }
 
-}  // namespace
+// One reading of one message: the input, what has been read of it so far,
+// the first fault found, and the buffer of libosip2's copies. The copies of
+// a usual message fit the room taken at the start, so the scratch text never
+// grows; a longer one takes more of the buffer, then the heap.
+struct Reading {
+    Reading(const char* d, size_t n) : data(d), section(d, n) { scratch.reserve(sizeof buffer / 2); }
 
-SipReadResult sip_msg_read(const char* data, size_t len) {
-    SipReadResult r;
-    if (data == nullptr || len == 0 || len > SIP_MAX_MSG_LEN) {
-        r.fault = len == 0 ? "Empty Message" : "Message Too Long";
-        return r;
+    void note(std::string what) {
+        if (fault.empty()) fault = std::move(what);
     }
-    sip_parser_init_once();
-    const SipHeaderLines section(data, len);
-    if (section.ended()) r.body_bytes = static_cast<long>(len - section.body_offset());
-    const SipStartLine start = sip_read_start_line(section.start_line());
-    const bool request = start.request;
-    if (!start.readable) {
-        r.fault = "Malformed Start Line";
-        return r;
-    }
-    // One buffer for every copy libosip2 needs, kept by the thread that reads.
-    thread_local std::string scratch;
-    std::string fault = start.fault;
-    SipMsgPtr msg = osip_start(start, start.uri, &scratch);
-    if (!msg && request) {
+
+    const char* data;
+    const SipHeaderLines section;
+    SipStartLine start;
+    std::string fault;
+    SipMsgPtr msg;
+    bool key_unreadable = false;
+    std::byte buffer[2048];
+    std::pmr::monotonic_buffer_resource memory{buffer, sizeof buffer};
+    Scratch scratch{&memory};
+};
+
+// The start line; false when the message cannot even be answered.
+bool read_start_line(Reading& r) {
+    r.start = sip_read_start_line(r.section.start_line());
+    if (!r.start.readable) return false;
+    r.fault = r.start.fault;
+    r.msg = osip_start(r.start, r.start.uri, &r.scratch);
+    if (!r.msg && r.start.request) {
         // The Request-URI plays no part in addressing the answer. Its scheme
         // is looked at first: a scheme the engine does not serve is refused
         // 416 for that (RFC 3261 8.2.2.1), however the rest reads.
-        const bool other_scheme = foreign_scheme(start.uri);
-        if (fault.empty() && !other_scheme) fault = "Bad Request-URI";
-        msg = osip_start(start, other_scheme ? "unsupported:unreadable" : "sip:invalid", &scratch);
+        const bool other_scheme = foreign_scheme(r.start.uri);
+        if (r.fault.empty() && !other_scheme) r.fault = "Bad Request-URI";
+        r.msg = osip_start(r.start, other_scheme ? "unsupported:unreadable" : "sip:invalid", &r.scratch);
     }
-    if (!msg) {
-        r.fault = "Malformed Start Line";
-        return r;
-    }
-    auto note = [&fault](std::string what) {
-        if (fault.empty()) fault = std::move(what);
-    };
-    note(section.fault());
-    if (!section.ended()) note("Header Section Without End");
+    return r.msg != nullptr;
+}
 
-    bool key_unreadable = false;
+// A header whose value its grammar refused: the fault is told, and what can
+// still be read of it (a From's or To's URI, the top Via tidied) addresses
+// the answer.
+void read_refused_header(Reading& r, const SipHeaderLine& f, std::string bad, std::string* unescaped) {
+    r.note(std::move(bad));
+    const bool via = f.id == SipHeaderId::Via;
+    const bool from_or_to = f.id == SipHeaderId::From || f.id == SipHeaderId::To;
+    const std::string plain = from_or_to                                 ? sip_name_addr_uri_only(f.value)
+                              : via && osip_list_size(&r.msg->vias) == 0 ? sip_via_first_tidied(f.value)
+                                                                         : std::string();
+    std::string_view value;
+    if (!plain.empty() && sip_check_header_value(f.id, f.name, plain, &value, unescaped).empty() &&
+        osip_take(r.msg.get(), f, value, &r.scratch))
+        return;
+    // Past the top Via, a Via that cannot be read costs no answer.
+    if (sip_header_traits(f.id).key && !(via && osip_list_size(&r.msg->vias) > 0)) r.key_unreadable = true;
+}
+
+// Every header, checked against its grammar and handed to libosip2; a
+// header that comes once and comes again is told and left out.
+void read_headers(Reading& r) {
+    r.note(r.section.fault());
+    if (!r.section.ended()) r.note("Header Section Without End");
     std::uint32_t seen = 0;  // headers that come once, by id
     std::string unescaped;
-    for (const SipHeaderLine& f : section) {
-        const SipHeaderTraits& traits = sip_header_traits(f.id);
-        const bool via = f.id == SipHeaderId::Via;
-        if (traits.once) {
+    for (const SipHeaderLine& f : r.section) {
+        if (sip_header_traits(f.id).once) {
             const std::uint32_t bit = std::uint32_t{1} << static_cast<unsigned>(f.id);
             const bool again = (seen & bit) != 0;
             seen |= bit;
             if (again) {
-                note("Multiple " + std::string(sip_header_told_name(f.id, f.name)) + " Headers");
+                r.note("Multiple " + std::string(sip_header_told_name(f.id, f.name)) + " Headers");
                 continue;
             }
         }
         std::string_view value;
         std::string bad = sip_check_header_value(f.id, f.name, f.value, &value, &unescaped);
-        if (bad.empty() && !value.empty() && !osip_take(msg.get(), f, value, &scratch))
+        if (bad.empty() && !value.empty() && !osip_take(r.msg.get(), f, value, &r.scratch))
             bad = "Bad " + std::string(sip_header_told_name(f.id, f.name)) + " Header";
-        if (bad.empty()) continue;
-        note(std::move(bad));
-        // The fault is told; what can still be read addresses the answer.
-        const bool from_or_to = f.id == SipHeaderId::From || f.id == SipHeaderId::To;
-        const std::string plain = from_or_to                               ? sip_name_addr_uri_only(f.value)
-                                  : via && osip_list_size(&msg->vias) == 0 ? sip_via_first_tidied(f.value)
-                                                                           : std::string();
-        if (!plain.empty() && sip_check_header_value(f.id, f.name, plain, &value, &unescaped).empty() &&
-            osip_take(msg.get(), f, value, &scratch))
-            continue;
-        // Past the top Via, a Via that cannot be read costs no answer.
-        if (traits.key && !(via && osip_list_size(&msg->vias) > 0)) key_unreadable = true;
+        if (!bad.empty()) read_refused_header(r, f, std::move(bad), &unescaped);
     }
+}
 
-    const bool has_key = osip_list_size(&msg->vias) > 0 && msg->from && msg->to && msg->call_id && msg->cseq &&
-                         msg->cseq->number && msg->cseq->method;
-    if (!has_key || key_unreadable) {
-        if (osip_list_size(&msg->vias) == 0)
-            note("Missing Via Header");
-        else if (!msg->from)
-            note("Missing From Header");
-        else if (!msg->to)
-            note("Missing To Header");
-        else if (!msg->call_id)
-            note("Missing Call-ID Header");
-        else
-            note("Missing CSeq Header");
-        r.fault = fault;
-        return r;
+// The headers that address an answer (top Via, From, To, Call-ID, CSeq);
+// false, with the first one missing told, when one cannot be read.
+bool key_readable(Reading& r) {
+    const osip_message_t* m = r.msg.get();
+    const bool has_key =
+        osip_list_size(&m->vias) > 0 && m->from && m->to && m->call_id && m->cseq && m->cseq->number && m->cseq->method;
+    if (has_key && !r.key_unreadable) {
+        if (r.start.request && std::strcmp(m->sip_method, m->cseq->method) != 0) r.note("CSeq Method Mismatch");
+        return true;
     }
-    if (request && std::strcmp(msg->sip_method, msg->cseq->method) != 0) note("CSeq Method Mismatch");
-    if (!fault.empty() && !request) {
-        r.fault = fault;
-        return r;  // an answer is never answered
-    }
+    if (osip_list_size(&m->vias) == 0)
+        r.note("Missing Via Header");
+    else if (!m->from)
+        r.note("Missing From Header");
+    else if (!m->to)
+        r.note("Missing To Header");
+    else if (!m->call_id)
+        r.note("Missing Call-ID Header");
+    else
+        r.note("Missing CSeq Header");
+    return false;
+}
 
-    // The body goes to libosip2 as one opaque part: its MIME reader never
-    // sees it. The engine reads no multipart body at all.
+// The body goes to libosip2 as one opaque part: its MIME reader never sees
+// it. The engine reads no multipart body at all.
+void read_body(Reading& r, long body_bytes) {
+    osip_message_t* m = r.msg.get();
     const bool multipart =
-        msg->content_type && msg->content_type->type && sip_ascii_iequal(msg->content_type->type, "multipart");
-    if (fault.empty() && r.body_bytes > 0 && !multipart) {
-        size_t n = static_cast<size_t>(r.body_bytes);
-        if (msg->content_length && msg->content_length->value) {
-            const unsigned long declared = std::strtoul(msg->content_length->value, nullptr, 10);
-            if (declared < n) n = declared;  // RFC 3261 18.3: bytes past the length are not the message's
-        }
-        if (n > 0 && osip_message_set_body(msg.get(), data + section.body_offset(), n) != OSIP_SUCCESS)
-            note("Bad Message Body");
+        m->content_type && m->content_type->type && sip_ascii_iequal(m->content_type->type, "multipart");
+    if (!r.fault.empty() || body_bytes <= 0 || multipart) return;
+    size_t n = static_cast<size_t>(body_bytes);
+    if (m->content_length && m->content_length->value) {
+        const unsigned long declared = std::strtoul(m->content_length->value, nullptr, 10);
+        if (declared < n) n = declared;  // RFC 3261 18.3: bytes past the length are not the message's
     }
-    r.msg = std::move(msg);
-    r.fault = fault;
-    return r;
+    if (n > 0 && osip_message_set_body(m, r.data + r.section.body_offset(), n) != OSIP_SUCCESS)
+        r.note("Bad Message Body");
+}
+
+}  // namespace
+
+SipReadResult sip_msg_read(const char* data, size_t len) {
+    SipReadResult result;
+    if (data == nullptr || len == 0 || len > SIP_MAX_MSG_LEN) {
+        result.fault = len == 0 ? "Empty Message" : "Message Too Long";
+        return result;
+    }
+    sip_parser_init_once();
+    Reading r(data, len);
+    if (r.section.ended()) result.body_bytes = static_cast<long>(len - r.section.body_offset());
+    if (!read_start_line(r)) {
+        result.fault = "Malformed Start Line";
+        return result;
+    }
+    read_headers(r);
+    const bool key = key_readable(r);
+    result.fault = r.fault;
+    // Without its key nothing can be answered; and an answer is never answered.
+    if (!key || (!r.fault.empty() && !r.start.request)) return result;
+    read_body(r, result.body_bytes);
+    result.fault = r.fault;
+    result.msg = std::move(r.msg);
+    return result;
 }

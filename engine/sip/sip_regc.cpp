@@ -49,14 +49,11 @@ bool SipRegClient::resolve() {
     registrar_host_ = host;
     if (host.empty()) return false;
     if (sip_resolve_numeric(host, port, &registrar_)) return true;
-    if (lookup_ && lookup_->answered) {
-        if (lookup_->found) {
-            known_host_ = lookup_->host;
-            known_addr_ = lookup_->addr;
-        }
+    if (lookup_.answered()) {
+        if (lookup_.found(lookup_.host(), &known_addr_)) known_host_ = lookup_.host();
         lookup_.reset();
     }
-    if (!known_fresh_ || known_host_ != host) start_lookup(host);
+    if (!known_fresh_ || known_host_ != host) lookup_.start(endpt_->resolver(), host);
     known_fresh_ = false;
     if (known_host_ != host) {
         registrar_ = sockaddr_in{};
@@ -70,19 +67,6 @@ void SipRegClient::take_looked_up(const std::string& host, const in_addr& addr) 
     known_host_ = host;
     known_addr_ = addr;
     known_fresh_ = true;
-}
-
-void SipRegClient::start_lookup(const std::string& host) {
-    if (lookup_ && lookup_->host == host) return;  // one under way already
-    auto lookup = std::make_shared<NameAnswer>();
-    lookup->host = host;
-    if (!endpt_->resolver().start(host, [lookup](bool found, in_addr addr) {
-            lookup->answered = true;
-            lookup->found = found;
-            lookup->addr = addr;
-        }))
-        return;
-    lookup_ = std::move(lookup);
 }
 
 std::string SipRegClient::contact_hostport() const {

@@ -11,6 +11,7 @@
 
 #include "engine/base/pj_timer.h"
 #include "engine/sip/sip_auth.h"
+#include "engine/sip/sip_host_lookup.h"
 #include "engine/sip/sip_request.h"
 #include "engine/sip/sip_transaction.h"
 #include "engine/sip/sip_transport.h"
@@ -95,21 +96,13 @@ private:
     std::shared_ptr<SipTransport> tp_;
     SipRegParams params_;
     Callback cb_;
-    // A lookup of the registrar's name; the answer is written on the worker.
-    struct NameAnswer {
-        std::string host;
-        bool answered = false;
-        bool found = false;
-        in_addr addr{};
-    };
-    void start_lookup(const std::string& host);
 
     sockaddr_in registrar_{};
     std::string registrar_host_;
     std::string known_host_;  // the name known_addr_ belongs to
     in_addr known_addr_{};
-    bool known_fresh_ = false;            // just taken from the caller: no lookup needed yet
-    std::shared_ptr<NameAnswer> lookup_;  // under way, or answered and not taken yet
+    bool known_fresh_ = false;  // just taken from the caller: no lookup needed yet
+    SipHostLookup lookup_;      // under way, or answered and not taken yet
     std::string call_id_;
     std::string from_tag_;
     unsigned cseq_ = 0;

@@ -76,19 +76,18 @@ std::shared_ptr<SipTransaction> SipTransactionLayer::create_uas(pjsip_rx_data* r
     if (method.empty() || method == "ACK") return nullptr;
     const std::string key = uas_key(rdata->msg);
     if (table_.count(key)) return nullptr;
-    sockaddr_in dst{};
-    if (!SipEndpoint::response_dest(rdata, &dst)) return nullptr;
+    SipResponseRoute route;
+    if (!SipEndpoint::response_route(rdata, &route)) return nullptr;
     const size_t key_bytes = 2 * key.size() + method.size();
     if (key_bytes > kMaxServerBytes) return nullptr;
     while (!server_room(key_bytes) && !answered_.empty()) let_go_oldest_answered();
     if (!server_room(key_bytes)) return nullptr;
     std::shared_ptr<SipTransaction> tsx;
     if (method == "INVITE")
-        tsx = std::make_shared<SipUasInviteTsx>(endpt_, key, rdata->tp, dst);
+        tsx = std::make_shared<SipUasInviteTsx>(endpt_, key, rdata->tp, route.dst);
     else
-        tsx = std::make_shared<SipUasTsx>(endpt_, key, method, rdata->tp, dst);
-    sockaddr_in reconnect{};
-    if (SipEndpoint::response_reconnect_dest(rdata, &reconnect)) tsx->set_reconnect_dest(reconnect);
+        tsx = std::make_shared<SipUasTsx>(endpt_, key, method, rdata->tp, route.dst);
+    if (route.reconnect) tsx->set_reconnect_dest(route.reconnect_dst);
     table_[key] = tsx;
     ++server_count_;
     server_bytes_ += entry_bytes(*tsx);

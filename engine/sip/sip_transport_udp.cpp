@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -154,11 +155,26 @@ void SipUdpTransport::send_held_locked() {
     std::lock_guard<std::mutex> guard(recv_mutex_);
     // A datagram the kernel refuses is lost as one sendto's would be; the
     // rest still go.
-    for (int at = 0; sock_ >= 0 && at < held_count_;) {
+    int at = 0;
+    while (sock_ >= 0 && at < held_count_) {
         const int sent = ::sendmmsg(sock_, headers + at, static_cast<unsigned>(held_count_ - at), 0);
-        at += sent > 0 ? sent : 1;
+        if (sent > 0) {
+            at += sent;
+        } else {
+            drop_held(at, errno);
+            ++at;
+        }
     }
+    for (; at < held_count_; ++at) drop_held(at, EBADF);  // the socket closed meanwhile
     held_count_ = 0;
+}
+
+void SipUdpTransport::drop_held(int index, int error) {
+    held_dropped_.fetch_add(1, std::memory_order_relaxed);
+    char reason[128];
+    PJ_LOG(2, (THIS_FILE, "Dropping a held datagram of %zu bytes to %s:%d: %s", held_[index].size(),
+               sip_addr_host(held_dst_[index]).c_str(), sip_addr_port(held_dst_[index]),
+               strerror_r(error, reason, sizeof reason)));
 }
 
 void udp_set_scramble(SipUdpTransport* tp, int on, const char* phone, const char* password) {

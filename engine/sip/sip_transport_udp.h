@@ -52,10 +52,14 @@ public:
     bool hold(const std::uint8_t* data, size_t len, const sockaddr_in& dst);
     // Sends what is held.
     void send_held();
+    // Held datagrams that never left: refused by the kernel, or still held
+    // when the socket closed. Each is logged as it is dropped.
+    std::uint64_t held_dropped() const { return held_dropped_.load(std::memory_order_relaxed); }
 
 private:
     explicit SipUdpTransport(SipEndpoint* endpt);
     void send_held_locked();
+    void drop_held(int index, int error);
 
     int sock_ = -1;
     std::atomic<std::thread::id> holding_for_{};
@@ -63,6 +67,7 @@ private:
     std::vector<std::uint8_t> held_[kSendBatch];
     sockaddr_in held_dst_[kSendBatch]{};
     int held_count_ = 0;
+    std::atomic<std::uint64_t> held_dropped_{0};
     // Held while the worker reads the socket (without the endpoint lock),
     // and by shutdown while it closes it.
     std::mutex recv_mutex_;

@@ -137,28 +137,133 @@ TEST_F(ConfigTest, ErrorTable) {
     }
 }
 
-// Every range the table states holds at its bounds, and one step outside
-// a bound ends the parse with that option's status and error line.
+// The name of the option with this code.
+std::string option_name(int code) {
+    for (const auto& o : app_option_table())
+        if (o.code == code) return o.name;
+    return "";
+}
+
+// Every option that takes a number has one row in the table of ranges, and
+// every row belongs to such an option.
+TEST_F(ConfigTest, EveryNumberOptionHasOneRange) {
+    std::set<int> ranged;
+    for (const auto& r : app_option_ranges()) {
+        EXPECT_TRUE(ranged.insert(r.code).second) << option_name(r.code);
+        ASSERT_NE(option_name(r.code), "") << r.code;
+        EXPECT_LE(r.lo, r.hi) << option_name(r.code);
+        EXPECT_NE(r.status, PJ_SUCCESS) << option_name(r.code);
+        ASSERT_NE(r.error, nullptr) << option_name(r.code);
+    }
+    unsigned numbers = 0;
+    for (const auto& o : app_option_table()) {
+        if (o.kind != APP_ARG_NUMBER) continue;
+        ++numbers;
+        EXPECT_EQ(ranged.count(o.code), 1u) << o.name;
+    }
+    EXPECT_EQ(numbers, 39u);
+    EXPECT_EQ(ranged.size(), numbers);
+}
+
+// Every range holds at its bounds, and one step outside a bound ends the
+// parse with that option's status and error line.
 TEST_F(ConfigTest, TableRangesHoldAtTheirBounds) {
     unsigned checked = 0;
-    for (const auto& o : app_option_table()) {
-        if (!o.range.error) continue;
+    for (const auto& r : app_option_ranges()) {
         ++checked;
-        const std::string option = std::string("--") + o.name + "=";
-        EXPECT_EQ(load({option + std::to_string(o.range.lo)}), PJ_SUCCESS) << o.name << "\n" << log_text();
-        if (o.range.hi != LONG_MAX) {
-            EXPECT_EQ(load({option + std::to_string(o.range.hi)}), PJ_SUCCESS) << o.name << "\n" << log_text();
-        }
-        std::vector<long> outside;
-        if (o.range.hi != LONG_MAX) outside.push_back(o.range.hi + 1);
-        if (o.range.lo > 0)  // an unsigned reader takes "-1" as 0
-            outside.push_back(o.range.lo - 1);
-        for (long value : outside) {
-            EXPECT_EQ(load({option + std::to_string(value)}), o.range.status) << o.name << "=" << value;
-            EXPECT_NE(log_text().find(o.range.error), std::string::npos) << o.name << "=" << value;
+        const std::string name = option_name(r.code);
+        const std::string option = "--" + name + "=";
+        EXPECT_EQ(load({option + std::to_string(r.lo)}), PJ_SUCCESS) << name << "\n" << log_text();
+        EXPECT_EQ(load({option + std::to_string(r.hi)}), PJ_SUCCESS) << name << "\n" << log_text();
+        for (long value : {r.lo - 1, r.hi + 1}) {
+            EXPECT_EQ(load({option + std::to_string(value)}), r.status) << name << "=" << value;
+            EXPECT_NE(log_text().find(r.error), std::string::npos) << name << "=" << value << "\n" << log_text();
         }
     }
-    EXPECT_EQ(checked, 19u);
+    EXPECT_EQ(checked, 39u);
+}
+
+// A number is an optional sign and decimal digits, nothing else: any other
+// text is refused by every number option with its own error, never read as
+// the number it starts with, as 0, or wrapped or saturated into range.
+TEST_F(ConfigTest, EveryNumberOptionRefusesWhatIsNotAWholeNumber) {
+    const char* const not_numbers[] = {
+        "abc",
+        "2x",
+        "x2",
+        "",
+        "-",
+        "+",
+        " 1",
+        "1 ",
+        "1.5",
+        "0x10",
+        "1e3",
+        "--1",
+        "+-1",
+        "1,000",
+        "99999999999999999999",
+        "-99999999999999999999",
+        "4294967296",
+    };
+    for (const auto& r : app_option_ranges()) {
+        const std::string name = option_name(r.code);
+        for (const char* text : not_numbers) {
+            const std::string arg = "--" + name + "=" + text;
+            EXPECT_EQ(load({arg}), r.status) << arg;
+            EXPECT_NE(log_text().find(r.error), std::string::npos) << arg << "\n" << log_text();
+            EXPECT_NE(log_text().find(std::string("\"") + text + "\""), std::string::npos) << arg << "\n" << log_text();
+        }
+    }
+}
+
+// The texts once read loosely, and what each now gives.
+TEST_F(ConfigTest, NumbersOnceReadLooselyTable) {
+    struct Case {
+        std::vector<std::string> args;
+        pj_status_t status;
+        std::function<bool()> stored;  // checked when the load succeeds
+    };
+    const std::vector<Case> cases = {
+        {{"--local-port=abc"}, -1, nullptr},  // once any free port
+        {{"--local-port=-1"}, -1, nullptr},   // the same
+        {{"--local-port=2x"}, -1, nullptr},   // once port 2
+        {{"--local-port", "5070 "}, -1, nullptr},
+        {{"--rtp-port=abc"}, -1, nullptr},  // once a random port
+        {{"--log-level=abc"}, PJ_EINVAL, nullptr},
+        {{"--log-level=-0"}, PJ_SUCCESS, [] { return app_config.log_cfg.level == 0; }},
+        {{"--duration=abc"}, -1, nullptr},  // once a call of no time at all
+        {{"--duration=-5"}, -1, nullptr},
+        {{"--duration=0"}, PJ_SUCCESS, [] { return app_config.duration == 0; }},
+        {{"--duration=3600"}, PJ_SUCCESS, [] { return app_config.duration == 3600; }},
+        {{"--local-port=0"}, PJ_SUCCESS, [] { return app_config.udp_cfg.port == 0; }},
+        {{"--local-port=+5070"}, PJ_SUCCESS, [] { return app_config.udp_cfg.port == 5070; }},
+        {{"--local-port=065535"}, PJ_SUCCESS, [] { return app_config.udp_cfg.port == 65535; }},
+        {{"--use-srtp=+1"}, PJ_SUCCESS, [] { return app_config.cfg.use_srtp == 1; }},
+        {{"--accept-redirect=-1"}, PJ_EINVAL, nullptr},
+        {{"--reg-use-proxy=4"}, PJ_EINVAL, nullptr},
+        {{"--max-calls=1x"}, -1, nullptr},
+        {{"--cli-telnet-port=-23"}, -1, nullptr},
+        {{"--vrender-dev=-2"}, PJ_SUCCESS, [] { return app_config.vid.vrender_dev == -2; }},
+        {{"--vcapture-dev=-2"}, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        EXPECT_EQ(load(c.args), c.status) << what << "\n" << log_text();
+        if (c.status == PJ_SUCCESS) {
+            EXPECT_TRUE(c.stored()) << what;
+            EXPECT_TRUE(lines().empty()) << what << "\n" << log_text();
+        } else {
+            EXPECT_NE(log_text().find("pjsua_app_config"), std::string::npos) << what;
+        }
+    }
+}
+
+// A configuration file's numbers are read the same way as the command line's.
+TEST_F(ConfigTest, ConfigurationFileNumbersAreReadTheSameWay) {
+    const std::string path = write_file("ports.cfg", "--local-port 50x0\n");
+    EXPECT_EQ(load({"--config-file=" + path}), -1);
+    EXPECT_NE(log_text().find("Error: expecting integer value for --local-port"), std::string::npos) << log_text();
 }
 
 TEST_F(ConfigTest, AcceptedOptionsTable) {

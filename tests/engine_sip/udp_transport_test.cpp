@@ -165,6 +165,35 @@ TEST_F(UdpTransportTest, ABurstIsAnsweredWholeAndAnOversizedDatagramIsDropped) {
     EXPECT_FALSE(peer.receiveNow()) << "no answer to the oversized datagram";
 }
 
+// What the worker holds for one call into the kernel, and the kernel then
+// refuses, is counted and logged; the rest of the batch still leaves.
+TEST_F(UdpTransportTest, AHeldDatagramTheKernelRefusesIsCountedAndLogged) {
+    LogCapture log(2);
+    const sockaddr_in nowhere = loopback(0);  // a UDP send to port 0 is refused
+    pjsip_module relay;
+    relay.name = "test-relay";
+    int taken = 0;
+    relay.on_rx_request = [&](pjsip_rx_data*) {
+        const std::string note = "note " + std::to_string(taken++);
+        udp->send(note.data(), note.size(), nowhere);
+        udp->send(note.data(), note.size(), peer.address());
+        return true;
+    };
+    endpt->register_module(&relay);
+    constexpr int kBurst = 12;  // both sends of each: more than one batch of sends
+    for (int i = 0; i < kBurst; ++i) {
+        peer.sendTo(peerRequest(peer, "FROBNICATE", "z9hG4bKheld" + std::to_string(i)), engineAddr());
+    }
+    pump(kBurst);
+    int arrived = 0;
+    while (arrived < kBurst && peer.receive(2000)) ++arrived;
+    endpt->unregister_module(&relay);
+    EXPECT_EQ(taken, kBurst);
+    EXPECT_EQ(arrived, kBurst) << "notes to the peer, each waited for at most 2 s";
+    EXPECT_EQ(udp->held_dropped(), static_cast<std::uint64_t>(kBurst));
+    EXPECT_TRUE(log.contains("Dropping a held datagram of 6 bytes to 127.0.0.1:0: Invalid argument"));
+}
+
 TEST_F(UdpTransportTest, HeaderOnlyFrameIsHarmless) {
     scrambleOn();
     const std::string longPhone(30, '7');
