@@ -173,7 +173,7 @@ bool UdpMediaTransport::from_peer(bool rtp, const sockaddr_in& from, const std::
                        "Port %d: RTP source learnt: %s instead of %s, after %u packets it sent in a row that the "
                        "call would play: SSRC %08x, sequence %u to %u, payload type %u, %s",
                        rtp_port_, text_of(from).c_str(), text_of(rtp_source_.named()).c_str(), p.count, p.ssrc,
-                       p.first_seq, p.last_seq, playable_.payload_type(),
+                       unsigned{p.first_seq}, unsigned{p.last_seq}, playable_.payload_type(),
                        playable_.scrambled() ? "scrambled with the call's key" : "plain"));
             return true;
         }
