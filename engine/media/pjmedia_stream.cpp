@@ -149,7 +149,8 @@ pj_status_t pjmedia_stream_create(pjmedia_endpt* endpt, pj_pool_t* pool, const p
     st = tp->attach(
         info->rem_addr, info->rem_port, info->rem_rtcp_port,
         [raw](const std::uint8_t* d, std::size_t n) { raw->on_rtp(d, n); },
-        [raw](const std::uint8_t* d, std::size_t n) { raw->on_rtcp(d, n); });
+        [raw](const std::uint8_t* d, std::size_t n) { raw->on_rtcp(d, n); },
+        media::PlayableRtp(s->scramble != 0, s->key, s->dec.pt));
     if (st != PJ_SUCCESS) {
         pjmedia_codec_close(s->codec);
         pjmedia_codec_mgr_dealloc_codec(mgr, s->codec);

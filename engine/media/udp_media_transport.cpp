@@ -90,15 +90,18 @@ UdpMediaTransport::~UdpMediaTransport() {
 }
 
 pj_status_t UdpMediaTransport::attach(const std::string& remote_addr, std::uint16_t remote_rtp,
-                                      std::uint16_t remote_rtcp, Receiver on_rtp, Receiver on_rtcp) {
+                                      std::uint16_t remote_rtcp, Receiver on_rtp, Receiver on_rtcp,
+                                      const PlayableRtp& playable) {
     sockaddr_in rtp{}, rtcp{};
     if (remote_rtp == 0 || !make_addr(remote_addr, remote_rtp, &rtp)) return PJ_EINVAL;
     make_addr(remote_addr, remote_rtcp ? remote_rtcp : static_cast<std::uint16_t>(remote_rtp + 1), &rtcp);
     std::lock_guard<std::mutex> g(lock_);
     remote_rtp_ = rtp;
     remote_rtcp_ = rtcp;
+    named_rtcp_ = rtcp;
     rtp_source_.open(rtp);
     rtcp_source_ = rtcp;
+    playable_ = playable;
     rtp_dropped_ = 0;
     rtcp_dropped_ = 0;
     drop_logged_ = false;
@@ -144,21 +147,40 @@ pj_status_t UdpMediaTransport::send_rtcp(const void* data, std::size_t len) {
     return send_to(rtcp_fd_, to, data, len);
 }
 
-bool UdpMediaTransport::from_peer(bool rtp, const sockaddr_in& from) {
+void UdpMediaTransport::follow_peer(const sockaddr_in& rtp, const sockaddr_in& rtcp) {
+    remote_rtp_ = rtp;
+    remote_rtcp_ = rtcp;
+    rtcp_source_ = rtcp;
+}
+
+bool UdpMediaTransport::from_peer(bool rtp, const sockaddr_in& from, const std::uint8_t* data, std::size_t len) {
     if (!rtp) {
         if (same_source(from, rtcp_source_)) return true;
     } else {
-        switch (rtp_source_.check(from)) {
+        RtpIdentity id;
+        const bool plays = playable_.read(data, len, &id);
+        switch (rtp_source_.check(from, plays ? &id : nullptr)) {
         case SourceLatch::Verdict::Take:
             return true;
-        case SourceLatch::Verdict::Learnt:
+        case SourceLatch::Verdict::Learnt: {
             // Symmetric media: the peer behind NAT is answered where it
             // sends from, and its RTCP is expected on the port above.
-            remote_rtp_ = from;
-            remote_rtcp_ = from;
-            remote_rtcp_.sin_port = htons(static_cast<std::uint16_t>(ntohs(from.sin_port) + 1));
-            rtcp_source_ = remote_rtcp_;
-            PJ_LOG(4, (kSender, "Port %d: RTP source learnt: %s", rtp_port_, text_of(from).c_str()));
+            sockaddr_in rtcp = from;
+            rtcp.sin_port = htons(static_cast<std::uint16_t>(ntohs(from.sin_port) + 1));
+            follow_peer(from, rtcp);
+            const SourceLatch::Proof& p = rtp_source_.proof();
+            PJ_LOG(4, (kSender,
+                       "Port %d: RTP source learnt: %s instead of %s, after %u packets it sent in a row that the "
+                       "call would play: SSRC %08x, sequence %u to %u, payload type %u, %s",
+                       rtp_port_, text_of(from).c_str(), text_of(rtp_source_.named()).c_str(), p.count, p.ssrc,
+                       unsigned{p.first_seq}, unsigned{p.last_seq}, playable_.payload_type(),
+                       playable_.scrambled() ? "scrambled with the call's key" : "plain"));
+            return true;
+        }
+        case SourceLatch::Verdict::TakenBack:
+            PJ_LOG(4, (kSender, "Port %d: RTP from %s, the address the SDP names, takes the call back from %s",
+                       rtp_port_, text_of(from).c_str(), text_of(remote_rtp_).c_str()));
+            follow_peer(from, named_rtcp_);
             return true;
         case SourceLatch::Verdict::Drop:
             break;
@@ -185,7 +207,8 @@ int UdpMediaTransport::read_socket(int fd, bool rtp) {
         ++handled;
         std::lock_guard<std::mutex> g(lock_);
         Receiver& r = rtp ? on_rtp_ : on_rtcp_;
-        if (attached_ && r && from_peer(rtp, from)) r(rx_buf_, static_cast<std::size_t>(n));
+        if (attached_ && r && from_peer(rtp, from, rx_buf_, static_cast<std::size_t>(n)))
+            r(rx_buf_, static_cast<std::size_t>(n));
     }
     return handled;
 }

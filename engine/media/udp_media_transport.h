@@ -2,7 +2,9 @@
 // RTP/RTCP socket pair of one call: RTP on an even port, RTCP on the next.
 // Datagrams are handed to the attached receivers from poll_once() (tests) or
 // from the transport's own receive thread, only when they come from the
-// peer (see SourceLatch); the rest are counted and dropped.
+// peer (see SourceLatch); the rest are counted and dropped. Which RTP would
+// play, and so may prove a peer behind NAT, the attached stream says (see
+// PlayableRtp).
 #include <netinet/in.h>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "engine/base/pj_types.h"
+#include "engine/media/playable_rtp.h"
 #include "engine/media/source_latch.h"
 
 namespace media {
@@ -35,10 +38,10 @@ public:
 
     // Sets where to send and who gets what arrives; remote port 0 for RTCP
     // means RTP port + 1. Each attach is a new remote SDP: the peer is
-    // expected at these addresses, may be learnt anew, and the counts of
-    // dropped datagrams start from zero.
+    // expected at these addresses, may be learnt anew from RTP that
+    // `playable` passes, and the counts of dropped datagrams start from zero.
     pj_status_t attach(const std::string& remote_addr, std::uint16_t remote_rtp, std::uint16_t remote_rtcp,
-                       Receiver on_rtp, Receiver on_rtcp);
+                       Receiver on_rtp, Receiver on_rtcp, const PlayableRtp& playable);
     void detach();
 
     // Datagrams dropped since the last attach because they did not come
@@ -60,7 +63,10 @@ private:
     pj_status_t send_to(int fd, const sockaddr_in& to, const void* data, std::size_t len);
     int read_socket(int fd, bool rtp);
     // Whether a datagram from `from` goes to the receiver (lock_ held).
-    bool from_peer(bool rtp, const sockaddr_in& from);
+    bool from_peer(bool rtp, const sockaddr_in& from, const std::uint8_t* data, std::size_t len);
+    // Sends to, and takes RTCP from, where the peer's RTP now comes from:
+    // the named addresses, or the learnt one and the port above it.
+    void follow_peer(const sockaddr_in& rtp, const sockaddr_in& rtcp);
 
     std::string bind_addr_;
     std::uint16_t rtp_port_ = 0;
@@ -71,8 +77,10 @@ private:
     bool attached_ = false;
     sockaddr_in remote_rtp_{};
     sockaddr_in remote_rtcp_{};
+    sockaddr_in named_rtcp_{};  // the RTCP address the SDP gives
     Receiver on_rtp_;
     Receiver on_rtcp_;
+    PlayableRtp playable_;
     // RTP comes every packet time: a run of ten is a fifth of a second.
     SourceLatch rtp_source_{10};
     // RTCP is taken from the address named, or from the port above a learnt

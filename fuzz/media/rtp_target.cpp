@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/media/jitter_buffer.h"
+#include "engine/media/playable_rtp.h"
 #include "engine/media/rtcp_packet.h"
 #include "engine/media/rtp_packet.h"
 #include "engine/scramble/rtp_scramble.h"
@@ -22,17 +23,30 @@ constexpr std::uint32_t kSpan = 160;
 constexpr std::size_t kFrameBytes = 160;
 constexpr std::size_t kSlots = 25;
 
+// What the latch is told would play is what the stream plays: the same
+// source, sequence number and payload type, a payload, nothing else.
+void check_playable(const media::PlayableRtp& playable, const std::uint8_t* d, std::size_t n, bool parsed,
+                    const media::RtpPacketView& view) {
+    media::RtpIdentity id;
+    const bool plays = playable.read(d, n, &id);
+    const bool stream_plays = parsed && view.header.payload_type == playable.payload_type() && view.payload_len > 0;
+    if (plays != stream_plays) fuzz_fail("the latch and the stream disagree on what plays");
+    if (plays && (id.ssrc != view.header.ssrc || id.seq != view.header.seq)) fuzz_fail("another source read");
+}
+
 void read_datagram(const std::uint8_t* d, std::size_t n) {
     std::vector<std::uint8_t> copy(d, d + n);  // exact size: a read past it is caught
     media::RtpPacketView view;
-    media::rtp_parse_packet(copy.data(), copy.size(), &view);
+    const bool plain = media::rtp_parse_packet(copy.data(), copy.size(), &view);
+    check_playable(media::PlayableRtp(false, 'a', 18), copy.data(), copy.size(), plain, view);
     media::RtcpParsed rtcp;
     media::rtcp_parse_compound(copy.data(), copy.size(), &rtcp);
-    if (n == 0) return;
     std::vector<std::uint8_t> rebuilt(n);
     std::size_t len = 0;
-    if (rtp_unscramble('a', copy.data(), copy.size(), rebuilt.data(), rebuilt.size(), &len) == PJ_SUCCESS)
+    const bool scrambled =
+        n > 0 && rtp_unscramble('a', copy.data(), copy.size(), rebuilt.data(), rebuilt.size(), &len) == PJ_SUCCESS &&
         media::rtp_parse_packet(rebuilt.data(), len, &view);
+    check_playable(media::PlayableRtp(true, 'a', 18), copy.data(), copy.size(), scrambled, view);
 }
 
 }  // namespace

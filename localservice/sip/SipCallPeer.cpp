@@ -135,8 +135,9 @@ bool SipCallPeer::waitFor(const std::function<bool(const std::vector<Event>&)>& 
 
 std::string SipCallPeer::sdp() const {
     const std::string a = options_.rtpAddress;
+    const int port = options_.sdpRtpPort ? options_.sdpRtpPort : rtpPort_;
     return "v=0\r\no=- 3724 3724 IN IP4 " + a + "\r\ns=peer\r\nc=IN IP4 " + a + "\r\nt=0 0\r\nm=audio " +
-           std::to_string(rtpPort_) + " RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\na=fmtp:18 annexb=no\r\na=sendrecv\r\n";
+           std::to_string(port) + " RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\na=fmtp:18 annexb=no\r\na=sendrecv\r\n";
 }
 
 void SipCallPeer::record(const std::string& text) {

@@ -41,6 +41,9 @@ public:
         std::chrono::milliseconds answerDelay{2000};
         std::chrono::milliseconds hangupAfter{0};  // 0: the peer never hangs up
         std::string rtpAddress = "127.0.0.1";
+        // The RTP port the peer's SDP names; 0: the port it sends from. Any
+        // other port is a peer behind NAT, whose audio comes from elsewhere.
+        int sdpRtpPort = 0;
         // Instead of echoing, send a G.729A tone of this frequency (Hz) in
         // the scrambled form to every answered call; 0: echo.
         double toneHz = 0;

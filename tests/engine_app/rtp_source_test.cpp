@@ -3,24 +3,15 @@
 // SSRC is dropped unread: not played, counted in the stream's figures, logged
 // once. The peer's audio flows all along, and again after a re-INVITE gives
 // the call a new stream.
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <thread>
 
-extern "C" {
-#include <bcg729/encoder.h>
-}
-
 #include "EngineFixture.h"
 #include "LogLines.h"
+#include "RtpStranger.h"
 #include "engine/app/pjsua_app_common.h"
 #include "engine/media/pjmedia_stream.h"
-#include "engine/media/rtcp_packet.h"
 #include "engine/pjsua/pjsua.h"
-#include "engine/scramble/rtp_scramble.h"
 #include "engine/sip/sip_endpoint.h"
 #include "localservice/sip/SipText.h"
 
@@ -31,73 +22,7 @@ namespace {
 
 constexpr unsigned kRate = 16000;  // the bridge's clock rate
 constexpr double kPeerHz = 1000;   // the microphone, echoed by the peer
-constexpr double kStrangerHz = 600;
-
-// A third party on its own socket: scrambled G.729A RTP of a tone under the
-// call's key with its own SSRC, and RTCP reports that end with a BYE.
-class Stranger {
-public:
-    explicit Stranger(std::uint8_t key) : key_(key), encoder_(initBcg729EncoderChannel(0)) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in me{};
-        me.sin_family = AF_INET;
-        ::inet_pton(AF_INET, "127.0.0.1", &me.sin_addr);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&me), sizeof me);
-    }
-    ~Stranger() {
-        closeBcg729EncoderChannel(encoder_);
-        ::close(fd_);
-    }
-    void sendRtp(unsigned port) {
-        std::uint8_t rtp[12 + 20] = {0x80, 18};
-        rtp[2] = static_cast<std::uint8_t>(seq_ >> 8);
-        rtp[3] = static_cast<std::uint8_t>(seq_);
-        for (int i = 0; i < 4; ++i) {
-            rtp[4 + i] = static_cast<std::uint8_t>(ts_ >> (24 - 8 * i));
-            rtp[8 + i] = static_cast<std::uint8_t>(kSsrc >> (24 - 8 * i));
-        }
-        for (int f = 0; f < 2; ++f) {
-            std::int16_t pcm[80];
-            for (auto& s : pcm)
-                s = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * kStrangerHz * sample_++ / 8000));
-            std::uint8_t len = 0;
-            bcg729Encoder(encoder_, pcm, rtp + 12 + 10 * f, &len);
-        }
-        ++seq_;
-        ts_ += 160;
-        std::uint8_t wire[sizeof rtp + 1];
-        std::size_t n = 0;
-        ASSERT_EQ(rtp_scramble(key_, rtp, sizeof rtp, wire, sizeof wire, &n), PJ_SUCCESS);
-        sendTo(port, wire, n);
-        ++rtpSent_;
-    }
-    void sendRtcpBye(unsigned port) {
-        std::uint8_t buf[media::kRtcpMaxPacket];
-        const std::size_t n = media::rtcp_build_compound(buf, sizeof buf, kSsrc, nullptr, nullptr, "stranger", true);
-        sendTo(port, buf, n);
-        ++rtcpSent_;
-    }
-    unsigned rtpSent() const { return rtpSent_; }
-    unsigned rtcpSent() const { return rtcpSent_; }
-
-private:
-    static constexpr std::uint32_t kSsrc = 0x57a4a6e5;
-    void sendTo(unsigned port, const void* data, std::size_t n) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<std::uint16_t>(port));
-        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-        ::sendto(fd_, data, n, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    std::uint8_t key_;
-    bcg729EncoderChannelContextStruct* encoder_;
-    int fd_ = -1;
-    std::uint16_t seq_ = 100;
-    std::uint32_t ts_ = 0;
-    std::uint64_t sample_ = 0;
-    unsigned rtpSent_ = 0;
-    unsigned rtcpSent_ = 0;
-};
+constexpr double kStrangerHz = RtpStranger::kToneHz;
 
 class RtpSource : public EngineFixture {
 protected:
@@ -115,7 +40,7 @@ protected:
     unsigned rtpPort() { return pjsua_call_get_rtp_port(current_call.load()); }
     // Until the stream has counted every datagram the stranger sent (they
     // arrive on the media thread, after the sending).
-    bool waitForDrops(const Stranger& s, unsigned rtpBefore, unsigned rtcpBefore) {
+    bool waitForDrops(const RtpStranger& s, unsigned rtpBefore, unsigned rtcpBefore) {
         for (int i = 0; i < 500; ++i) {
             const auto st = streamStat();
             if (st.rx_not_from_peer == s.rtpSent() - rtpBefore && st.rtcp_not_from_peer == s.rtcpSent() - rtcpBefore)
@@ -126,7 +51,7 @@ protected:
     }
     // The media clock with the stranger sending a packet every frame and a
     // report every 25; what was played meanwhile.
-    std::vector<std::int16_t> runWithStranger(Stranger& s, unsigned frames) {
+    std::vector<std::int16_t> runWithStranger(RtpStranger& s, unsigned frames) {
         std::vector<std::int16_t> played;
         for (unsigned i = 0; i < frames; ++i) {
             const auto out = run(1);
@@ -151,7 +76,7 @@ TEST_F(RtpSource, AStrangersRtpAndRtcpAreDroppedAndThePeerIsHeard) {
     LogLines log(4);
     run(50);  // the echo reaches the speaker
 
-    Stranger stranger(static_cast<std::uint8_t>(callId[0]));
+    RtpStranger stranger(static_cast<std::uint8_t>(callId[0]));
     const auto played = runWithStranger(stranger, 200);
     EXPECT_TRUE(waitForDrops(stranger, 0, 0))
         << "dropped " << streamStat().rx_not_from_peer << " of " << stranger.rtpSent() << " RTP datagrams";

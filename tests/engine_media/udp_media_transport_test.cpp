@@ -13,6 +13,7 @@
 
 #include "engine/media/udp_media_transport.h"
 #include "raw_socket.h"
+#include "receiving_transport.h"
 
 using namespace media;
 
@@ -53,9 +54,10 @@ TEST(UdpMediaTransport, RtpAndRtcpGoToTheirOwnPortsAndReceivers) {
                   },
                   [&](const std::uint8_t* d, std::size_t n) {
                       got.push_back("rtcp:" + std::string(reinterpret_cast<const char*>(d), n));
-                  }),
+                  },
+                  PlayableRtp()),
               PJ_SUCCESS);
-    ASSERT_EQ(a->attach("127.0.0.1", b->rtp_port(), 0, nullptr, nullptr), PJ_SUCCESS);
+    ASSERT_EQ(a->attach("127.0.0.1", b->rtp_port(), 0, nullptr, nullptr, PlayableRtp()), PJ_SUCCESS);
     EXPECT_EQ(a->send_rtp("one", 3), PJ_SUCCESS);
     EXPECT_EQ(a->send_rtcp("two", 3), PJ_SUCCESS);
     while (got.size() < 2 && b->poll_once(2000) > 0) {
@@ -65,8 +67,8 @@ TEST(UdpMediaTransport, RtpAndRtcpGoToTheirOwnPortsAndReceivers) {
     // Nothing is sent or delivered once detached, and a bad address is refused.
     b->detach();
     EXPECT_NE(b->send_rtp("x", 1), PJ_SUCCESS);
-    EXPECT_NE(b->attach("not an address", 5000, 0, nullptr, nullptr), PJ_SUCCESS);
-    EXPECT_NE(b->attach("127.0.0.1", 0, 0, nullptr, nullptr), PJ_SUCCESS);
+    EXPECT_NE(b->attach("not an address", 5000, 0, nullptr, nullptr, PlayableRtp()), PJ_SUCCESS);
+    EXPECT_NE(b->attach("127.0.0.1", 0, 0, nullptr, nullptr, PlayableRtp()), PJ_SUCCESS);
 }
 
 TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken) {
@@ -106,39 +108,13 @@ TEST(UdpMediaTransport, PortZeroDrawsAgainWhenTheNextPortIsTaken) {
     for (int fd : held) ::close(fd);
 }
 
-namespace {
-
-// A transport attached to a peer, with what its receivers got.
-struct Receiving {
-    std::unique_ptr<UdpMediaTransport> tp;
-    std::vector<std::string> rtp, rtcp;
-    Receiving() { EXPECT_EQ(UdpMediaTransport::create("127.0.0.1", 0, &tp), PJ_SUCCESS); }
-    void attach(std::uint16_t remote_rtp, std::uint16_t remote_rtcp) {
-        ASSERT_EQ(
-            tp->attach(
-                "127.0.0.1", remote_rtp, remote_rtcp,
-                [this](const std::uint8_t* d, std::size_t n) { rtp.emplace_back(reinterpret_cast<const char*>(d), n); },
-                [this](const std::uint8_t* d, std::size_t n) {
-                    rtcp.emplace_back(reinterpret_cast<const char*>(d), n);
-                }),
-            PJ_SUCCESS);
-    }
-    // One datagram from `from` to our RTP (or RTCP) port, handled.
-    void arrive(const RawSocket& from, const std::string& text, bool rtcp_port = false) {
-        from.send_to(rtcp_port ? tp->rtcp_port() : tp->rtp_port(), text);
-        ASSERT_EQ(tp->poll_once(2000), 1) << text;
-    }
-};
-
-}  // namespace
-
 TEST(UdpMediaTransport, TakesOnlyThePeerTheSdpNames) {
     RawSocket peer, peer_rtcp, stranger;  // each party on its own loopback socket
     Receiving r;
     r.attach(peer.port, peer_rtcp.port);
     r.arrive(stranger, "s0");  // before the peer is heard: on probation, dropped
     r.arrive(peer, "p1");
-    for (int i = 0; i < 20; ++i) r.arrive(stranger, "s");  // an unbroken run, but the peer is settled
+    r.run(stranger, 0x57a4a6e5, 0, 20);  // a run the call would play, but the peer is settled
     r.arrive(peer, "p2");
     r.arrive(stranger, "bye", true);
     r.arrive(peer_rtcp, "report", true);
@@ -155,21 +131,22 @@ TEST(UdpMediaTransport, LearnsAPeerBehindNatFromAnUnbrokenRunAfterEachSdp) {
     Receiving r;
     for (int sdp = 0; sdp < 2; ++sdp) {  // the answer, then a re-INVITE
         SCOPED_TRACE(sdp);
+        const auto seq = static_cast<std::uint16_t>(1000 * sdp);
         r.rtp.clear();
         r.attach(named.port, 0);
         EXPECT_EQ(r.tp->rtp_dropped(), 0u);  // counted per SDP
-        for (int i = 0; i < 9; ++i) r.arrive(nat, "n");
-        r.arrive(stranger, "s");  // breaks the run: the count starts again
-        for (int i = 0; i < 9; ++i) r.arrive(nat, "n");
+        r.run(nat, 0x5eed0001, seq, 9);
+        r.arrive(stranger, RtpDatagram{0x57a4a6e5, 7});  // playable, and breaks the run: the count starts again
+        r.run(nat, 0x5eed0001, seq + 9, 9);
         EXPECT_TRUE(r.rtp.empty());
-        r.arrive(nat, "tenth in a row");
-        EXPECT_EQ(r.rtp, (std::vector<std::string>{"tenth in a row"}));
+        r.arrive(nat, RtpDatagram{0x5eed0001, static_cast<std::uint16_t>(seq + 18)});
+        EXPECT_EQ(r.rtp.size(), 1u);
         // Symmetric: what we send goes where the peer sends from.
         ASSERT_EQ(r.tp->send_rtp("back", 4), PJ_SUCCESS);
         EXPECT_EQ(nat.receive(), (std::vector<std::uint8_t>{'b', 'a', 'c', 'k'}));
         // Learnt once: no one else is learnt for this SDP, however long it sends.
-        for (int i = 0; i < 20; ++i) r.arrive(stranger, "s");
-        r.arrive(nat, "n");
+        r.run(stranger, 0x57a4a6e5, 8, 20);
+        r.arrive(nat, RtpDatagram{0x5eed0001, static_cast<std::uint16_t>(seq + 19)});
         EXPECT_EQ(r.rtp.size(), 2u);
         EXPECT_EQ(r.tp->rtp_dropped(), 39u);
     }
