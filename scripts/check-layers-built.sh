@@ -12,7 +12,8 @@
 #   at that library.
 # Fails naming the source or the target and the rule.
 #
-# Usage: check-layers-built.sh BUILD_DIR [ROOT]   (ROOT: the project's own tree)
+# Usage: check-layers-built.sh BUILD_DIR [ROOT]   (ROOT: the project's own tree;
+#        $CMAKE, when set, is the cmake that configured BUILD_DIR)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd -P)
@@ -24,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 # The resolved link graph, without the per-target files CMake writes by default.
 printf 'set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)\nset(GRAPHVIZ_GENERATE_DEPENDERS FALSE)\n' \
     >"$build/CMakeGraphVizOptions.cmake"
-cmake --graphviz="$work/graph.dot" "$build" >"$work/cmake.log" 2>&1 || {
+"${CMAKE:-cmake}" --graphviz="$work/graph.dot" "$build" >"$work/cmake.log" 2>&1 || {
     cat "$work/cmake.log"
     exit 1
 }

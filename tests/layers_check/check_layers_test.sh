@@ -106,7 +106,7 @@ build_and_check() {
         fail "the small project did not build: $(cat "$work/build.log")"
         return 1
     fi
-    out=$(sh scripts/check-layers-built.sh build . 2>&1)
+    out=$(CMAKE="$cmake" sh scripts/check-layers-built.sh build . 2>&1)
     rc=$?
 }
 
