@@ -1,23 +1,24 @@
-# phone_add_library(NAME DIR [DEPS ...])
+# phone_add_library(NAME DIR [DEPS ...] [PRIVATE ...])
 # One library per folder: every .cpp/.c under DIR (recursively) is a source.
-# With no sources yet the target is an INTERFACE library so dependants link.
+# DEPS reach the library's users too (their headers and their links); PRIVATE
+# ones only the library's own sources, so a module whose headers a layer above
+# must not see (Qt6::Network) stays below. With no sources yet the target is an
+# INTERFACE library so dependants link.
 function(phone_add_library name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    # Kept for the layer check of the links (PhoneLayers.cmake).
-    set_property(GLOBAL APPEND PROPERTY PHONE_LIBRARIES ${name})
-    set_property(GLOBAL PROPERTY PHONE_LIBRARY_DIR_${name} ${dir})
-    set_property(GLOBAL PROPERTY PHONE_LIBRARY_DEPS_${name} "${ARG_DEPS}")
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
     if(srcs)
         add_library(${name} STATIC ${srcs})
         target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
         target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     endif()
+    # The folder whose layer rules the library keeps (PhoneLayers.cmake).
+    set_target_properties(${name} PROPERTIES PHONE_FOLDER ${dir})
 endfunction()
 
 # phone_add_test(NAME DIR [LIBS ...])

@@ -3,7 +3,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-# The layer rules first: a file that includes across them fails the run here.
+# The layer rules first, on the text of the includes: a file that includes
+# across them fails the run here, naming its line.
 ./scripts/check-layers.sh
 # Then the layout: a source not laid out as .clang-format says fails the run,
 # with its file and line (scripts/check-format.sh --fix lays it out).
@@ -11,6 +12,9 @@ cd "$(dirname "$0")/.."
 build=${PHONE_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPHONE_SANITIZE=ON -DPHONE_BUILD_BENCH=ON
 cmake --build "$build"
+# Then the layer rules on what the build used: every header each source
+# reached (the compiler's own record) and every target's resolved links.
+./scripts/check-layers-built.sh "$build"
 # The engine's threads under ThreadSanitizer first: the engine's own test programs
 # (no Qt in them, which is not built for ThreadSanitizer).
 tsan=${PHONE_TSAN_BUILD_DIR:-build-tsan}

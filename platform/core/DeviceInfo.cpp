@@ -1,5 +1,7 @@
 #include "platform/core/DeviceInfo.h"
 
+#include "platform/core/NetworkTypeText.h"
+
 #include <QCoreApplication>
 #include <QSysInfo>
 #include <QThread>
@@ -37,7 +39,7 @@ NetworkState& networkState() {
 }
 
 void refreshNetworkText(QNetworkInformation* info) {
-    const QString text = DeviceInfo::networkTypeFor(info->reachability(), info->transportMedium());
+    const QString text = networkTypeTextFor(info->reachability(), info->transportMedium());
     std::lock_guard lock(networkState().mutex);
     networkState().text = text;
 }
@@ -88,21 +90,6 @@ QString DeviceInfo::machineIdentifier() {
 
 QString DeviceInfo::systemVersion() {
     return QSysInfo::productVersion();
-}
-
-QString DeviceInfo::networkTypeFor(QNetworkInformation::Reachability reachability,
-                                   QNetworkInformation::TransportMedium medium) {
-    using R = QNetworkInformation::Reachability;
-    using M = QNetworkInformation::TransportMedium;
-    if (reachability == R::Disconnected) return QStringLiteral("无网络");
-    if (reachability == R::Unknown) return {};
-    switch (medium) {
-    case M::WiFi:
-    case M::Ethernet:
-        return QStringLiteral("WIFI");
-    default:
-        return {};
-    }
 }
 
 QString DeviceInfo::networkTypeText() {

@@ -1,5 +1,4 @@
 #pragma once
-#include <QNetworkInformation>
 #include <QString>
 #include <optional>
 
@@ -16,11 +15,6 @@ public:
     static QString networkTypeText();
     // Radio signal strength; none where the platform cannot tell.
     static std::optional<int> signalStrength();
-
-    // The "apn" text for what the platform reports; the generation of a
-    // cellular link is not known here, so cellular maps to the empty text.
-    static QString networkTypeFor(QNetworkInformation::Reachability reachability,
-                                  QNetworkInformation::TransportMedium medium);
 
     // Tests pin the values above; an empty text clears the override.
     static void overrideNetworkType(const QString& text);

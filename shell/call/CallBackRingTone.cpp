@@ -1,7 +1,7 @@
 #include "shell/call/CallBackRingTone.h"
 
 #include "services/state/DefaultsKeys.h"
-#include "shell/call/TonePlayer.h"
+#include "platform/sound/TonePlayer.h"
 
 CallBackRingTone::CallBackRingTone(QObject* parent) : QObject(parent) {}
 

@@ -1,6 +1,6 @@
 #include "shell/dialpad/MsgPlaySound.h"
 
-#include "shell/call/TonePlayer.h"
+#include "platform/sound/TonePlayer.h"
 
 MsgPlaySound::MsgPlaySound(const QString& name, const QString& type, QObject* parent)
     : QObject(parent), name_(name), type_(type), player_(new TonePlayer(this)) {}

@@ -1,4 +1,5 @@
 #include "platform/core/DeviceInfo.h"
+#include "platform/core/NetworkTypeText.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(DeviceInfo, NetworkTypeTexts) {
         {R::Online, M::Bluetooth, ""},           {R::Online, M::Unknown, ""},          {R::Unknown, M::WiFi, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DeviceInfo::networkTypeFor(c.reachability, c.medium), QString::fromUtf8(c.text))
+        EXPECT_EQ(platform::networkTypeTextFor(c.reachability, c.medium), QString::fromUtf8(c.text))
             << static_cast<int>(c.reachability) << "/" << static_cast<int>(c.medium);
 }
 

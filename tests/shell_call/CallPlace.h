@@ -17,7 +17,7 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "shell/call/CallViewController.h"
-#include "shell/call/TonePlayer.h"
+#include "platform/sound/TonePlayer.h"
 #include "shell/engineport/CallEngine.h"
 #include "tests/support/WaitFor.h"
 

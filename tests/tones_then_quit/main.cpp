@@ -7,7 +7,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "services/state/DefaultsKeys.h"
-#include "shell/call/TonePlayer.h"
+#include "platform/sound/TonePlayer.h"
 #include "shell/dialpad/KeyboardView.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/call/WavSound.h"
+#include "platform/sound/WavSound.h"
 
 #include <QFile>
 #include <QHash>

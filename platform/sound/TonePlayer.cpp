@@ -1,8 +1,8 @@
-#include "shell/call/TonePlayer.h"
+#include "platform/sound/TonePlayer.h"
 
 #include "platform/core/Paths.h"
-#include "shell/call/PcmSource.h"
-#include "shell/call/WavSound.h"
+#include "platform/sound/PcmSource.h"
+#include "platform/sound/WavSound.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>

@@ -1,6 +1,6 @@
 #include "platform/core/Paths.h"
-#include "shell/call/PcmSource.h"
-#include "shell/call/WavSound.h"
+#include "platform/sound/PcmSource.h"
+#include "platform/sound/WavSound.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

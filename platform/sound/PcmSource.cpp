@@ -1,4 +1,4 @@
-#include "shell/call/PcmSource.h"
+#include "platform/sound/PcmSource.h"
 
 #include <algorithm>
 #include <cstring>
