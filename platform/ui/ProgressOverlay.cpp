@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QStyle>
 #include <QMetaObject>
 #include <QVBoxLayout>
 
@@ -24,8 +25,9 @@ void ProgressOverlay::Progress::setLabelText(const QString& text) {
 ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     setObjectName("progressOverlay");
     setAttribute(Qt::WA_StyledBackground);
+    setProperty("dimmed", true);
     setStyleSheet(
-        "#progressOverlay { background: rgba(0,0,0,60); }"
+        "#progressOverlay[dimmed=\"true\"] { background: rgba(0,0,0,60); }"
         " #progressBox { background: rgba(30,30,30,220); border-radius: 10px; }"
         " QLabel { color: white; }");
     auto* outer = new QVBoxLayout(this);
@@ -102,6 +104,14 @@ void ProgressOverlay::setMode(Mode mode) {
         spinner_->stopAnimating();
     else if (showing_)
         spinner_->startAnimating();
+}
+
+void ProgressOverlay::setLetsTapsThrough(bool through) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, through);
+    setProperty("dimmed", !through);
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
 }
 
 void ProgressOverlay::setCustomPicture(const QString& imagePath) {
