@@ -50,6 +50,7 @@ ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     QFont font = label_->font();
     font.setPixelSize(15);
     label_->setFont(font);
+    label_->hide();
     details_ = new Label(box);
     details_->setAlignment(Qt::AlignCenter);
     details_->setWordWrap(true);
@@ -75,6 +76,8 @@ ProgressOverlay* ProgressOverlay::showOn(QWidget* view, const QString& text) {
 
 void ProgressOverlay::setLabelText(const QString& text) {
     label_->setText(text);
+    // A wheel alone stands in the middle of the box, not above an empty line.
+    label_->setVisible(!text.isEmpty());
 }
 QString ProgressOverlay::labelText() const {
     return label_->text();

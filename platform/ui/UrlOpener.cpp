@@ -1,5 +1,6 @@
 #include "platform/ui/UrlOpener.h"
 
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/SchemeHandlerQuery.h"
 #include "platform/ui/Toast.h"
 
@@ -133,7 +134,13 @@ bool UrlOpener::open(const QString& text, std::function<void(bool taken)> done) 
 
 bool UrlOpener::openOrTell(const QString& url, QWidget* over) {
     QPointer<QWidget> where(over);
-    return open(url, [url, where](bool taken) {
+    // The link may wait for the desktop to name the program that takes it:
+    // the busy wheel turns over the window meanwhile. A link taken at once
+    // puts it away before it is ever drawn.
+    QPointer<ProgressOverlay> busy;
+    if (over && over->window()) busy = ProgressOverlay::showOn(over->window(), QString());
+    return open(url, [url, where, busy](bool taken) {
+        if (busy) busy->hideOverlay(false);
         if (!taken) Toast::show(notOpenedText(url), where.data());
     });
 }

@@ -4,6 +4,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "services/state/BusinessRequest.h"
@@ -148,8 +149,11 @@ QString WebView_ViewController::invitationText() {
 void WebView_ViewController::showMessageView(const QString& number) {
     using platform::ui::MessageComposeViewController;
     // The desktop may still be asked whether anything sends messages: the
-    // page goes on when it answers, and the window keeps turning meanwhile.
-    MessageComposeViewController::whenCanSendTextKnown(this, [this, number](bool canSend) {
+    // page goes on when it answers, with the busy wheel turning over it
+    // meanwhile (put away before it is drawn when the answer is known).
+    QPointer<platform::ui::ProgressOverlay> busy = platform::ui::ProgressOverlay::showOn(view(), QString());
+    MessageComposeViewController::whenCanSendTextKnown(this, [this, number, busy](bool canSend) {
+        if (busy) busy->hideOverlay(false);
         if (canSend)
             presentComposer(number);
         else
