@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -150,15 +151,17 @@ void WebView_ViewController::showMessageView(const QString& number) {
     using platform::ui::MessageComposeViewController;
     // The desktop may still be asked whether anything sends messages: the
     // page goes on when it answers, with the busy wheel turning over it
-    // meanwhile (put away before it is drawn when the answer is known).
-    QPointer<platform::ui::ProgressOverlay> busy = platform::ui::ProgressOverlay::showOn(view(), QString());
-    MessageComposeViewController::whenCanSendTextKnown(this, [this, number, busy](bool canSend) {
-        if (busy) busy->hideOverlay(false);
+    // meanwhile (none when the answer is already known).
+    auto answered = std::make_shared<bool>(false);
+    MessageComposeViewController::whenCanSendTextKnown(this, [this, number, answered](bool canSend) {
+        *answered = true;
+        if (waitingWheel_) waitingWheel_->hideOverlay(false);
         if (canSend)
             presentComposer(number);
         else
             alertWithTitle(QStringLiteral("提示信息"), QStringLiteral("设备没有短信功能"));
     });
+    if (!*answered) waitingWheel_ = platform::ui::ProgressOverlay::showOn(view(), QString());
 }
 
 void WebView_ViewController::presentComposer(const QString& number) {
