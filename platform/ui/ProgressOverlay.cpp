@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QStyle>
 #include <QMetaObject>
 #include <QVBoxLayout>
 
@@ -24,8 +25,9 @@ void ProgressOverlay::Progress::setLabelText(const QString& text) {
 ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     setObjectName("progressOverlay");
     setAttribute(Qt::WA_StyledBackground);
+    setProperty("dimmed", true);
     setStyleSheet(
-        "#progressOverlay { background: rgba(0,0,0,60); }"
+        "#progressOverlay[dimmed=\"true\"] { background: rgba(0,0,0,60); }"
         " #progressBox { background: rgba(30,30,30,220); border-radius: 10px; }"
         " QLabel { color: white; }");
     auto* outer = new QVBoxLayout(this);
@@ -48,6 +50,7 @@ ProgressOverlay::ProgressOverlay(QWidget* parent) : QWidget(parent) {
     QFont font = label_->font();
     font.setPixelSize(15);
     label_->setFont(font);
+    label_->hide();
     details_ = new Label(box);
     details_->setAlignment(Qt::AlignCenter);
     details_->setWordWrap(true);
@@ -73,6 +76,8 @@ ProgressOverlay* ProgressOverlay::showOn(QWidget* view, const QString& text) {
 
 void ProgressOverlay::setLabelText(const QString& text) {
     label_->setText(text);
+    // A wheel alone stands in the middle of the box, not above an empty line.
+    label_->setVisible(!text.isEmpty());
 }
 QString ProgressOverlay::labelText() const {
     return label_->text();
@@ -102,6 +107,14 @@ void ProgressOverlay::setMode(Mode mode) {
         spinner_->stopAnimating();
     else if (showing_)
         spinner_->startAnimating();
+}
+
+void ProgressOverlay::setLetsTapsThrough(bool through) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, through);
+    setProperty("dimmed", !through);
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
 }
 
 void ProgressOverlay::setCustomPicture(const QString& imagePath) {

@@ -50,6 +50,10 @@ public:
     void setCustomPicture(const QString& imagePath);
     void setProgress(double fraction);
     double progress() const { return progress_; }
+    // A box that only tells something: the view under it stays as it is,
+    // undimmed, and takes its taps as if the box were not there.
+    void setLetsTapsThrough(bool through);
+    bool letsTapsThrough() const { return testAttribute(Qt::WA_TransparentForMouseEvents); }
     // Deleted (later) once hidden, as the phone overlays are removed from their view.
     void setRemoveFromSuperViewOnHide(bool remove) { removeOnHide_ = remove; }
     // Called on the main thread each time the overlay has been hidden.

@@ -1,5 +1,6 @@
 #include "platform/ui/UrlOpener.h"
 
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/SchemeHandlerQuery.h"
 #include "platform/ui/Toast.h"
 
@@ -8,6 +9,7 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 namespace platform::ui {
@@ -133,9 +135,21 @@ bool UrlOpener::open(const QString& text, std::function<void(bool taken)> done) 
 
 bool UrlOpener::openOrTell(const QString& url, QWidget* over) {
     QPointer<QWidget> where(over);
-    return open(url, [url, where](bool taken) {
+    // The link may wait for the desktop to name the program that takes it:
+    // the busy wheel turns over the window until the answer comes. A link
+    // taken or refused at once shows none.
+    struct Waiting {
+        bool answered = false;
+        QPointer<ProgressOverlay> wheel;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    const bool opened = open(url, [url, where, waiting](bool taken) {
+        waiting->answered = true;
+        if (waiting->wheel) waiting->wheel->hideOverlay(false);
         if (!taken) Toast::show(notOpenedText(url), where.data());
     });
+    if (!waiting->answered && over) waiting->wheel = ProgressOverlay::showOn(over->window(), QString());
+    return opened;
 }
 
 QString UrlOpener::notOpenedText(const QString& text) {

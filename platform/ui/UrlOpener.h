@@ -84,7 +84,8 @@ public:
     static bool open(const QString& url, std::function<void(bool taken)> done = {});
     // Opens the link; when it is refused or no program takes it, says so in
     // a toast over the view that names the number or the address (when
-    // the desktop's answer comes, for a link that waits for it).
+    // the desktop's answer comes, for a link that waits for it). While a
+    // link waits for that answer, the busy wheel turns over the view's window.
     static bool openOrTell(const QString& url, QWidget* over = nullptr);
     // The toast's text for a link nothing opened.
     static QString notOpenedText(const QString& url);

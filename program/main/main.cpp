@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     platform::web::WebEngineSetup::beforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrevinPhone"));
-    platform::ui::ApplicationFont::preferColourEmoji();
+    platform::ui::ApplicationFont::install();
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGTERM, quitOnSignal);
 

@@ -4,6 +4,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "services/state/BusinessRequest.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -148,13 +150,18 @@ QString WebView_ViewController::invitationText() {
 void WebView_ViewController::showMessageView(const QString& number) {
     using platform::ui::MessageComposeViewController;
     // The desktop may still be asked whether anything sends messages: the
-    // page goes on when it answers, and the window keeps turning meanwhile.
-    MessageComposeViewController::whenCanSendTextKnown(this, [this, number](bool canSend) {
+    // page goes on when it answers, with the busy wheel turning over it
+    // meanwhile (none when the answer is already known).
+    auto answered = std::make_shared<bool>(false);
+    MessageComposeViewController::whenCanSendTextKnown(this, [this, number, answered](bool canSend) {
+        *answered = true;
+        if (waitingWheel_) waitingWheel_->hideOverlay(false);
         if (canSend)
             presentComposer(number);
         else
             alertWithTitle(QStringLiteral("提示信息"), QStringLiteral("设备没有短信功能"));
     });
+    if (!*answered) waitingWheel_ = platform::ui::ProgressOverlay::showOn(view(), QString());
 }
 
 void WebView_ViewController::presentComposer(const QString& number) {

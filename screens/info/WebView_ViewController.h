@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/HttpClient.h"
 #include "platform/ui/MessageComposeViewController.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ViewControllerBase.h"
 
 #include <QPointer>
@@ -65,5 +66,7 @@ private:
     QWidget* TuiJian_View_ = nullptr;
     QLineEdit* TuiJian_Text_ = nullptr;
     QPointer<QWidget> dim_;
+    // Turns while the desktop is asked whether anything sends messages.
+    QPointer<platform::ui::ProgressOverlay> waitingWheel_;
     platform::HttpClient* http_;
 };

@@ -60,7 +60,13 @@ void VisitWebViewController::placeActivity() {
 }
 
 void VisitWebViewController::backAction() {
-    if (webView_ && webView_->canGoBack()) webView_->goBack();
+    if (webView_ && webView_->canGoBack()) {
+        webView_->goBack();
+        return;
+    }
+    // A link that failed never became a page: going back is to the page
+    // still shown under the box.
+    if (hud_ && pageShown_) removeHud();
 }
 
 void VisitWebViewController::refreshAction() {
@@ -77,6 +83,7 @@ void VisitWebViewController::webViewDidStartLoad() {
 
 void VisitWebViewController::webViewDidFinishLoad() {
     if (activity_->isAnimating()) activity_->stopAnimating();
+    pageShown_ = true;
     // The page is there: a box left by an earlier failure would hide it and take its taps.
     removeHud();
 }
@@ -89,6 +96,10 @@ void VisitWebViewController::didFailLoadWithError(int code, const QString& descr
     removeHud();
     hud_ = new platform::ui::ProgressOverlay(view());
     hud_->setRemoveFromSuperViewOnHide(true);
+    // Nothing is loading any more, so no wheel; and the page a failed link
+    // leaves shown stays usable under the box.
+    hud_->setMode(platform::ui::ProgressOverlay::Mode::Text);
+    hud_->setLetsTapsThrough(true);
     hud_->setLabelText(QStringLiteral("网络异常"));
     QFont font = hud_->font();
     font.setPixelSize(12);

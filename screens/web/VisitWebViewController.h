@@ -19,12 +19,16 @@ public:
     // "%@?jd=%d&wd=%d": the address, longitude and latitude in millionths of a degree.
     static QString addressFor(const QString& vipUrl, int longitude, int latitude);
 
+    // One page back when there is one; else, after a failed link, the box
+    // goes and the page the link was on is back in full.
     void backAction();
     void refreshAction();
 
     platform::web::WebPage* webView();
     platform::ui::ActivityIndicator* activity() const { return activity_; }
-    // The "网络异常" overlay of the last failed load, until a load finishes or the tab goes.
+    // The "网络异常" box of the last failed load, until a load finishes, the
+    // tab goes or "返回" takes it off the page a failed link was tapped on.
+    // It shows no wheel and lets taps through to the page.
     platform::ui::ProgressOverlay* hud() const { return hud_; }
 
 protected:
@@ -43,4 +47,5 @@ private:
     platform::web::WebPage* webView_ = nullptr;
     QPointer<platform::ui::ActivityIndicator> activity_;
     QPointer<platform::ui::ProgressOverlay> hud_;
+    bool pageShown_ = false;  // a load has finished: a page stands under any box
 };

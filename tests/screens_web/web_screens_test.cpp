@@ -1,5 +1,8 @@
 #include "WebPlace.h"
 
+#include "platform/ui/ActivityIndicator.h"
+#include "tests/support/ScreenLook.h"
+
 #include "platform/ui/TabBarController.h"
 #include "platform/web/WebPage.h"
 #include "screens/web/BaifangViewController.h"
@@ -452,6 +455,117 @@ TEST(VipTab, LeavingTheTabNeverLeavesABoxBehind) {
         EXPECT_FALSE(vip->activity()->isVisible());
         EXPECT_TRUE(tapReachesThePage(place, vip));
     }
+}
+
+WebPlace& onTheVipPage(WebPlace& place) {
+    setVip(place.address("/vip/index.html"));
+    return place;
+}
+
+// The VIP tab on its page, whose link "查看会员特权" the server drops (every
+// time: the engine asks once more when a kept connection closes unanswered).
+struct VipAfterAFailedLink {
+    WebPlace place;
+    VipInTabs shown{onTheVipPage(place)};
+    VisitWebViewController* vip = shown.vip;
+    Finished done{vip->webView()};
+    Failed failed{vip->webView()};
+
+    // The page came in, its link was tapped and the link's load failed.
+    bool linkFailed() {
+        if (!waitFor([&] { return done.count == 1 && settled(vip); })) return false;
+        waitFor([] { return false; }, 500);  // the page is painted by the engine's own process
+        place.site.scriptAlways("/vip/privilege.html", Reply::dropped());
+        return tapReachesThePage(place, vip) &&
+               waitFor([&] { return failed.count == 1 && !vip->webView()->isLoading(); });
+    }
+};
+
+// The shown "网络异常" box, or none.
+platform::ui::ProgressOverlay* shownBox(VisitWebViewController* vip) {
+    for (auto* box : vip->view()->findChildren<platform::ui::ProgressOverlay*>())
+        if (box->isVisible()) return box;
+    return nullptr;
+}
+
+// A turning wheel in the box: one is visible, or the box's picture moves.
+::testing::AssertionResult boxIsStill(platform::ui::ProgressOverlay* box) {
+    for (auto* wheel : box->findChildren<platform::ui::ActivityIndicator*>())
+        if (wheel->isVisible()) return ::testing::AssertionFailure() << "a wheel is shown in the box";
+    const QImage first = box->grab().toImage();
+    waitFor([] { return false; }, 400);
+    if (box->grab().toImage() != first) return ::testing::AssertionFailure() << "the box's picture moves";
+    return ::testing::AssertionSuccess();
+}
+
+// The "网络异常" box tells a load has ended: nothing in it turns, whether
+// the tab's page failed or a link tapped on it.
+TEST(VipTab, TheErrorBoxShowsNoWheel) {
+    {
+        VipAfterAFailedLoad opened;
+        ASSERT_TRUE(opened.failedOnce());
+        settle();
+        auto* box = shownBox(opened.vip);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->labelText(), QStringLiteral("网络异常"));
+        EXPECT_TRUE(ScreenLook(&opened.place.window).textShown(QStringLiteral("网络异常")));
+        EXPECT_TRUE(boxIsStill(box));
+        EXPECT_TRUE(opened.place.window.grab().save(QDir(shotsFolder()).filePath("vip-tab-error-box.png")));
+    }
+    {
+        VipAfterAFailedLink opened;
+        ASSERT_TRUE(opened.linkFailed());
+        settle();
+        auto* box = shownBox(opened.vip);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(ScreenLook(&opened.place.window).textShown(QStringLiteral("网络异常")));
+        EXPECT_TRUE(boxIsStill(box));
+    }
+}
+
+// After a link on the VIP page fails, the page stays as it was, undimmed
+// and taking taps; "返回" takes the box away and leaves the page; "刷新"
+// loads the link that failed.
+TEST(VipTab, AFailedLinkLeavesThePageUsable) {
+    VipAfterAFailedLink opened;
+    auto& [place, shown, vip, done, failed] = opened;
+    ASSERT_TRUE(waitFor([&] { return done.count == 1 && settled(vip); }));
+    waitFor([] { return false; }, 500);  // the page is painted by the engine's own process
+    QWidget* page = vip->webView()->view();
+    const QPoint corner = page->mapTo(&place.window, QPoint(page->width() - 4, page->height() - 4));
+    const QString before = place.window.grab().toImage().pixelColor(corner).name();
+    ASSERT_TRUE(opened.linkFailed());
+    settle();
+    ASSERT_EQ(shownBoxes(vip), 1);
+    EXPECT_TRUE(place.window.grab().save(QDir(shotsFolder()).filePath("vip-tab-link-failed.png")));
+    EXPECT_EQ(place.window.grab().toImage().pixelColor(corner).name(), before) << "the page is dimmed under the box";
+    EXPECT_EQ(vip->webView()->url().path(), QStringLiteral("/vip/index.html"));
+
+    // A tap on the link reaches the page under the box; it fails again.
+    ASSERT_TRUE(tapReachesThePage(place, vip));
+    ASSERT_TRUE(waitFor([&] { return failed.count == 2 && !vip->webView()->isLoading(); }));
+    settle();
+    EXPECT_EQ(shownBoxes(vip), 1);
+
+    // "返回": the box goes, the page stays.
+    shown.nav->leftButton()->click();
+    settle();
+    EXPECT_EQ(shownBoxes(vip), 0);
+    EXPECT_EQ(vip->hud(), nullptr);
+    EXPECT_EQ(vip->webView()->url().path(), QStringLiteral("/vip/index.html"));
+    EXPECT_EQ(shown.nav->topViewController(), vip);
+
+    // The link fails once more; "刷新" loads it, and its page comes in uncovered.
+    ASSERT_TRUE(tapReachesThePage(place, vip));
+    ASSERT_TRUE(waitFor([&] { return failed.count == 3 && !vip->webView()->isLoading(); }));
+    place.site.clearScripts();
+    const size_t asked = place.requestsTo("/vip/privilege.html");
+    shown.nav->rightButton()->click();
+    ASSERT_TRUE(waitFor(
+        [&] { return place.requestsTo("/vip/privilege.html") == asked + 1 && done.count == 2 && settled(vip); }));
+    settle();
+    EXPECT_EQ(vip->webView()->url().path(), QStringLiteral("/vip/privilege.html"));
+    EXPECT_EQ(shownBoxes(vip), 0);
 }
 
 TEST(BannerPage, FillsTheScreenAndAFailureLeavesAnEmptyPage) {
