@@ -114,16 +114,44 @@ pj_status_t read_number(const app_option& o, const std::string& arg, long* numbe
     return range->status;
 }
 
+// A list option's argument: exactly the row's count of whole numbers,
+// separated by ",", each within the row's bounds.
+pj_status_t read_numbers(const app_option& o, const std::string& arg, std::vector<long>* numbers) {
+    const app_option_range* range = app_option_range_of(o.code);
+    if (!range) {
+        PJ_LOG(1, (THIS_FILE, "Error: --%s has no range", o.name));
+        return APP_CONFIG_FAIL;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = arg.find(',', start);
+        long value = 0;
+        const std::string part = arg.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!read_whole(part, &value) || value < range->lo || value > range->hi) break;
+        numbers->push_back(value);
+        if (comma == std::string::npos) {
+            if (numbers->size() == static_cast<std::size_t>(range->count)) return PJ_SUCCESS;
+            break;
+        }
+        start = comma + 1;
+    }
+    PJ_LOG(1, (THIS_FILE, "%s, not \"%s\"", range->error, arg.c_str()));
+    return range->status;
+}
+
 // Reads the argument as the option's kind says and stores it.
 pj_status_t apply_option(const app_option& o, const std::string& arg, pjsua_acc_config*& cur_acc) {
-    long number = 0;
-    if (o.kind == APP_ARG_NUMBER) {
-        const pj_status_t status = read_number(o, arg, &number);
-        if (status != PJ_SUCCESS) return status;
+    app_option_value value{arg, 0};
+    pj_status_t status = PJ_SUCCESS;
+    if (o.kind == APP_ARG_NUMBER) status = read_number(o, arg, &value.number);
+    if (o.kind == APP_ARG_NUMBERS) {
+        status = read_numbers(o, arg, &value.numbers);
+        if (status == PJ_SUCCESS) value.number = value.numbers.front();
     }
+    if (status != PJ_SUCCESS) return status;
     if (!o.set) return PJ_SUCCESS;
     app_option_target target{app_config, cur_acc};
-    return o.set(target, app_option_value{arg, number});
+    return o.set(target, value);
 }
 
 pj_status_t check_accounts() {

@@ -6,6 +6,7 @@
 #include "engine/app/app_config.h"
 
 #include <string>
+#include <vector>
 
 // Groups of the help text, in the order it lists them.
 enum app_option_group {
@@ -22,9 +23,10 @@ enum app_option_group {
 
 // How the argument is read before the setter.
 enum app_arg_kind {
-    APP_ARG_NONE,    // no argument
-    APP_ARG_TEXT,    // kept as written
-    APP_ARG_NUMBER,  // an optional sign and decimal digits, nothing else, within the option's range
+    APP_ARG_NONE,     // no argument
+    APP_ARG_TEXT,     // kept as written
+    APP_ARG_NUMBER,   // an optional sign and decimal digits, nothing else, within the option's range
+    APP_ARG_NUMBERS,  // as many such numbers as the option's range row counts, separated by ","
 };
 
 // The closed range a number option's argument must fall in. Any other text,
@@ -35,6 +37,7 @@ struct app_option_range {
     long hi;
     pj_status_t status;
     const char* error;
+    int count = 1;  // numbers in the argument (APP_ARG_NUMBERS), each in lo..hi
 };
 
 // What a setter works on: the configuration and the account being filled
@@ -44,10 +47,12 @@ struct app_option_target {
     pjsua_acc_config*& acc;
 };
 
-// The argument as written and, for numbers, its value.
+// The argument as written and, for numbers, its value (the first of a list)
+// and every value of a list in order.
 struct app_option_value {
     const std::string& text;
     long number;
+    std::vector<long> numbers = {};
 };
 
 // Stores one option; PJ_SUCCESS, or the status that ends the parse.

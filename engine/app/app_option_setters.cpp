@@ -156,17 +156,13 @@ pj_status_t add_play_file(app_option_target& t, const app_option_value& v) {
 }
 
 pj_status_t add_play_tone(app_option_target& t, const app_option_value& v) {
-    int f1 = 0, f2 = 0, on = 0, off = 0;
-    if (std::sscanf(v.text.c_str(), "%d,%d,%d,%d", &f1, &f2, &on, &off) != 4) {
-        PJ_LOG(1, (THIS_FILE, "Error: expecting f1,f2,on,off for --play-tone"));
-        return APP_CONFIG_FAIL;
-    }
     if (t.cfg.tone_count >= APP_MAX_TONES) {
         PJ_LOG(1, (THIS_FILE, "Error: too many tones"));
         return APP_CONFIG_FAIL;
     }
-    t.cfg.tones[t.cfg.tone_count++] = {static_cast<short>(f1), static_cast<short>(f2), static_cast<short>(on),
-                                       static_cast<short>(off)};
+    const auto& n = v.numbers;  // four numbers, each a short (the table of ranges)
+    t.cfg.tones[t.cfg.tone_count++] = {static_cast<short>(n[0]), static_cast<short>(n[1]), static_cast<short>(n[2]),
+                                       static_cast<short>(n[3])};
     return PJ_SUCCESS;
 }
 

@@ -1,7 +1,7 @@
 // The option table of the configuration parser: 109 long options, 67 of
 // which take an argument, in their fixed order (the help text lists them so);
-// and beside it the table of ranges, one row for each of the 39 options that
-// take a number, through which every number on the command line is read.
+// and beside it the table of ranges, one row for each of the 40 options that
+// take numbers, through which every number on the command line is read.
 #pragma once
 
 #include "engine/app/app_option.h"

@@ -157,11 +157,12 @@ TEST_F(ConfigTest, EveryNumberOptionHasOneRange) {
     }
     unsigned numbers = 0;
     for (const auto& o : app_option_table()) {
-        if (o.kind != APP_ARG_NUMBER) continue;
+        if (o.kind != APP_ARG_NUMBER && o.kind != APP_ARG_NUMBERS) continue;
         ++numbers;
+        EXPECT_EQ(app_option_range_of(o.code)->count > 1, o.kind == APP_ARG_NUMBERS) << o.name;
         EXPECT_EQ(ranged.count(o.code), 1u) << o.name;
     }
-    EXPECT_EQ(numbers, 39u);
+    EXPECT_EQ(numbers, 40u);
     EXPECT_EQ(ranged.size(), numbers);
 }
 
@@ -172,15 +173,20 @@ TEST_F(ConfigTest, TableRangesHoldAtTheirBounds) {
     for (const auto& r : app_option_ranges()) {
         ++checked;
         const std::string name = option_name(r.code);
-        const std::string option = "--" + name + "=";
-        EXPECT_EQ(load({option + std::to_string(r.lo)}), PJ_SUCCESS) << name << "\n" << log_text();
-        EXPECT_EQ(load({option + std::to_string(r.hi)}), PJ_SUCCESS) << name << "\n" << log_text();
+        // A list option's every number at the bound, the last one past it.
+        const auto arg = [&](long last, long others) {
+            std::string text = "--" + name + "=";
+            for (int i = 1; i < r.count; ++i) text += std::to_string(others) + ",";
+            return text + std::to_string(last);
+        };
+        EXPECT_EQ(load({arg(r.lo, r.lo)}), PJ_SUCCESS) << name << "\n" << log_text();
+        EXPECT_EQ(load({arg(r.hi, r.hi)}), PJ_SUCCESS) << name << "\n" << log_text();
         for (long value : {r.lo - 1, r.hi + 1}) {
-            EXPECT_EQ(load({option + std::to_string(value)}), r.status) << name << "=" << value;
+            EXPECT_EQ(load({arg(value, r.lo)}), r.status) << name << "=" << value;
             EXPECT_NE(log_text().find(r.error), std::string::npos) << name << "=" << value << "\n" << log_text();
         }
     }
-    EXPECT_EQ(checked, 39u);
+    EXPECT_EQ(checked, 40u);
 }
 
 // A number is an optional sign and decimal digits, nothing else: any other
@@ -246,6 +252,20 @@ TEST_F(ConfigTest, NumbersOnceReadLooselyTable) {
         {{"--cli-telnet-port=-23"}, -1, nullptr},
         {{"--vrender-dev=-2"}, PJ_SUCCESS, [] { return app_config.vid.vrender_dev == -2; }},
         {{"--vcapture-dev=-2"}, -1, nullptr},
+        // Four numbers, no more, no fewer, nothing after them.
+        {{"--play-tone=440,480,2000,4000"},
+         PJ_SUCCESS,
+         [] {
+             const auto& t = app_config.tones[0];
+             return app_config.tone_count == 1 && t.freq1 == 440 && t.freq2 == 480 && t.on_msec == 2000 &&
+                    t.off_msec == 4000;
+         }},
+        {{"--play-tone=1,2,3,4x"}, -1, nullptr},  // once read as 1,2,3,4
+        {{"--play-tone=1,2,3"}, -1, nullptr},
+        {{"--play-tone=1,2,3,4,5"}, -1, nullptr},  // once read as 1,2,3,4
+        {{"--play-tone=1,,3,4"}, -1, nullptr},
+        {{"--play-tone=1,2,3,4,"}, -1, nullptr},
+        {{"--play-tone=1,2,3,40000"}, -1, nullptr},  // once wrapped into a short
     };
     for (const auto& c : cases) {
         const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");

@@ -357,10 +357,23 @@ TEST_F(TcpConnectionLimitsTest, QueuesThePeerNeverTakesEndTheirConnections) {
     EXPECT_LE(most, SipTcpConnection::kMaxQueuedBytes);
     EXPECT_TRUE(full->closing());
 
-    advance(kMessageTimeout - 100);
-    EXPECT_FALSE(queued->closing()) << "closed before its queue stood still for the message time-out";
-    advance(200);
-    EXPECT_TRUE(queued->closing()) << "a queue that never moved kept its connection";
+    // The kernel may still take some of the queue later (a window probe
+    // finds room once the peer's buffer is compacted, sooner on a loaded
+    // machine): each such move starts the time-out afresh, so the window is
+    // judged from the last move.
+    bool judged = false;
+    for (int attempt = 0; attempt < 10 && !judged; ++attempt) {
+        size_t before = queued->queued_bytes();
+        advance(kMessageTimeout - 100);
+        if (queued->queued_bytes() != before) continue;
+        ASSERT_FALSE(queued->closing()) << "closed before its queue stood still for the message time-out";
+        before = queued->queued_bytes();
+        advance(200);
+        if (queued->queued_bytes() != before && !queued->closing()) continue;
+        EXPECT_TRUE(queued->closing()) << "a queue that never moved kept its connection";
+        judged = true;
+    }
+    ASSERT_TRUE(judged) << "the kernel kept taking from the queue for ten message time-outs";
     EXPECT_EQ(listener->connections().size(), 0u);
 }
 
