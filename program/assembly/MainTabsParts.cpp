@@ -9,6 +9,10 @@
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "shell/account/ModiPwdViewController.h"
+#include "shell/call/CallViewController.h"
+#include "shell/call/Common.h"
+#include "shell/call/PadDisplay.h"
+#include "shell/call/ScreenCallPresenter.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/history/CallRecordViewController.h"
 #include "shell/settings/DialSettingViewController.h"
@@ -17,6 +21,13 @@
 #include "shell/tabs/ViewController.h"
 
 #include <QDir>
+
+const Common& MainTabsParts::calling() {
+    static ScreenCallPresenter presenter;
+    static const Common common({platform::UserDefaults::standard(), BrevinDAO::sharedInstance(), presenter,
+                                &CallViewController::callWithNumber, &PadDisplay::shared});
+    return common;
+}
 
 ViewController* MainTabsParts::makeMainTabs() {
     // The first complete account of the process starts the engine.
@@ -28,7 +39,7 @@ ViewController* MainTabsParts::makeMainTabs() {
     EditableDatabase database(services::GlobalVar::getFilePath(file),
                               QDir(platform::Paths::bundleDir()).filePath(file));
     auto index = std::make_unique<FirstUseIndex>(std::move(database), BrevinDAO::sharedInstance());
-    return new ViewController(std::move(startup), std::move(index));
+    return new ViewController(std::move(startup), std::move(index), &calling());
 }
 
 MoreViewController* MainTabsParts::makeMoreTab() {
@@ -41,7 +52,7 @@ MoreViewController* MainTabsParts::makeMoreTab() {
         case MoreScreens::DialSettings:
             return new DialSettingViewController;
         case MoreScreens::CallHistory:
-            return new CallRecordViewController;
+            return new CallRecordViewController(calling());
         }
         return nullptr;
     });

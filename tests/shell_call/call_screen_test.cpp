@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AppLifecycle.h"
 #include "shell/call/Common.h"
+#include "tests/support/ScreenCalling.h"
 #include "tests/support/DrawsAsTyped.h"
 
 #include <QDir>
@@ -24,15 +25,15 @@ void postFromWorker(const QStringList& states) {
 
 // Guarded: a screen that closes when it should not turns into a failed
 // assertion, not a use of a deleted screen.
-QPointer<CallViewController> open(CallPlace& place, const QString& number, int type) {
-    Common::callWithNumber(number, QStringLiteral("李四"), type);
+QPointer<CallViewController> open(CallPlace& place, const QString& number, CallType type) {
+    screenCalling().callWithNumber(number, QStringLiteral("李四"), type);
     return place.openScreen();
 }
 
 TEST(CallScreen, DirectCallGoesToTheEngineAfterHalfASecond) {
     CallPlace place;
     platform::UserDefaults::standard().setString(keys::ShowNum, "NO");
-    const auto screen = open(place, "13800138000", 0);
+    const auto screen = open(place, "13800138000", CallType::Direct);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->statusText(), "正在拨号，请稍候...");
     const auto* numberLine = screen->view()->findChild<QLabel*>("numberLine");
@@ -49,8 +50,8 @@ TEST(CallScreen, DirectCallGoesToTheEngineAfterHalfASecond) {
 }
 
 TEST(CallScreen, HangUpWithinHalfASecondPlacesNothingInEitherMode) {
-    for (int type : {0, 1}) {
-        SCOPED_TRACE(type);
+    for (CallType type : {CallType::Direct, CallType::CallBack}) {
+        SCOPED_TRACE(static_cast<int>(type));
         CallPlace place;
         place.startBusiness();
         const auto screen = open(place, "13800138000", type);
@@ -62,7 +63,7 @@ TEST(CallScreen, HangUpWithinHalfASecondPlacesNothingInEitherMode) {
         settle();
         EXPECT_TRUE(place.calls().isEmpty());
         EXPECT_TRUE(place.business.requestsTo("/api/user2.0/call.php").empty());
-        EXPECT_EQ(place.hangUps, type == 0 ? QList<int>{1} : QList<int>{});
+        EXPECT_EQ(place.hangUps, type == CallType::Direct ? QList{HangupScope::EveryCall} : QList<HangupScope>{});
         EXPECT_TRUE(CallViewController::openScreens().isEmpty());
         EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());
     }
@@ -71,7 +72,7 @@ TEST(CallScreen, HangUpWithinHalfASecondPlacesNothingInEitherMode) {
 TEST(CallScreen, StatesFromTheSipWorkerShowInOrderAndDisconnectCloses) {
     CallPlace place;
     platform::UserDefaults::standard().setString(keys::QbKey, "QB-left-over");
-    const auto screen = open(place, "13800138000", 0);
+    const auto screen = open(place, "13800138000", CallType::Direct);
     place.clock->advance(500);
 
     struct Step {
@@ -101,7 +102,7 @@ TEST(CallScreen, StatesFromTheSipWorkerShowInOrderAndDisconnectCloses) {
 
 TEST(CallScreen, OwnHangUpStopsObservingAndHangsUpEverything) {
     CallPlace place;
-    const auto screen = open(place, "13800138000", 0);
+    const auto screen = open(place, "13800138000", CallType::Direct);
     place.clock->advance(500);
     postFromWorker({"5"});
     settle();
@@ -110,7 +111,7 @@ TEST(CallScreen, OwnHangUpStopsObservingAndHangsUpEverything) {
     postFromWorker({"6"});
     settle();
     EXPECT_FALSE(screen);
-    EXPECT_EQ(place.hangUps, QList<int>{1});
+    EXPECT_EQ(place.hangUps, QList{HangupScope::EveryCall});
     EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());  // no "通话已断开" for our own hang-up
 }
 
@@ -133,7 +134,7 @@ TEST(CallScreen, CallBackOverLoopbackWithRingTone) {
         CallPlace place;
         place.startBusiness();
         if (c.scripted) place.business.scriptNext("/api/user2.0/call.php", *c.scripted);
-        const auto screen = open(place, c.number, 1);
+        const auto screen = open(place, c.number, CallType::CallBack);
         ASSERT_TRUE(screen);
         EXPECT_EQ(TonePlayer::events(), QStringList{"play ring.wav"});
         place.clock->advance(500);
@@ -169,7 +170,7 @@ TEST(CallScreen, ReplyAfterTheScreenClosedReachesNothing) {
     localservice::Reply late = localservice::Reply::text("1|QB-late");
     late.delay = std::chrono::milliseconds(1000);
     place.business.scriptAlways("/api/user2.0/call.php", late);
-    const auto screen = open(place, "13900001111", 1);
+    const auto screen = open(place, "13900001111", CallType::CallBack);
     place.clock->advance(500);
     // Recorded on arrival; the answer follows a second later.
     ASSERT_TRUE(waitFor([&] { return !place.business.requestsTo("/api/user2.0/call.php").empty(); }));
@@ -183,7 +184,7 @@ TEST(CallScreen, ReplyAfterTheScreenClosedReachesNothing) {
 
 TEST(CallScreen, BecomingActiveClosesACallBackButNotADirectCall) {
     CallPlace place;
-    const auto direct = open(place, "13800138000", 0);
+    const auto direct = open(place, "13800138000", CallType::Direct);
     ASSERT_TRUE(direct);
     platform::ui::AppLifecycle::instance().simulateBecomeActive();
     settle();
@@ -192,7 +193,7 @@ TEST(CallScreen, BecomingActiveClosesACallBackButNotADirectCall) {
     settle();
 
     platform::UserDefaults::standard().setString(keys::QbKey, "QB1");
-    const auto callBack = open(place, "13800138000", 1);
+    const auto callBack = open(place, "13800138000", CallType::CallBack);
     ASSERT_TRUE(callBack);
     platform::ui::AppLifecycle::instance().simulateBecomeActive();
     settle();
@@ -203,7 +204,7 @@ TEST(CallScreen, BecomingActiveClosesACallBackButNotADirectCall) {
 TEST(CallScreen, InvalidComposedNumberIsNeverHandedOn) {
     CallPlace place;
     // Opened directly (not through Common) with a number that composes to nothing.
-    CallViewController::callWithNumber("12", "x", Common::Direct);
+    CallViewController::callWithNumber("12", "x", CallType::Direct);
     auto* screen = place.openScreen();
     ASSERT_NE(screen, nullptr);
     place.clock->advance(500);
@@ -225,7 +226,7 @@ TEST(CallScreen, ARefusalReasonOfAnyLengthShowsWholeOrEndsInAnEllipsis) {
         CallPlace place;
         place.startBusiness();
         place.business.scriptNext("/api/user2.0/call.php", localservice::Reply::text(std::string("0|") + reason));
-        const auto screen = open(place, "13900001111", 1);
+        const auto screen = open(place, "13900001111", CallType::CallBack);
         ASSERT_TRUE(screen);
         place.clock->advance(500);
         ASSERT_TRUE(waitFor([&] { return !screen || screen->statusText() == QString::fromUtf8(reason); }));
