@@ -4,6 +4,7 @@
 #include "platform/core/UserDefaults.h"
 #include "shell/engineport/CallEngine.h"
 #include "screens/more/MoreViewController.h"
+#include "screens/upgrade/UpgradeAlerts.h"
 #include "services/db/BrevinDAO.h"
 #include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
@@ -33,8 +34,16 @@ ViewController* MainTabsParts::makeMainTabs() {
     // The first complete account of the process starts the engine.
     static FirstEngineStart firstStart;
     auto& settings = platform::UserDefaults::standard();
-    auto startup = std::make_unique<MainTabsStartup>(MainTabsStartup::Uses{
-        settings, services::GlobalVar::sharedInstance(), CallEngine::current(), firstStart, &services::Clock::now});
+    // The start's upgrade question goes over the main tab screen of the
+    // time; never freed, as nothing may be left to close after the
+    // application is gone.
+    static auto* upgradeAlerts = new UpgradeAlerts([]() -> QWidget* {
+        ViewController* main = ViewController::sharedInstance();
+        return main ? main->view() : nullptr;
+    });
+    auto startup = std::make_unique<MainTabsStartup>(
+        MainTabsStartup::Uses{settings, services::GlobalVar::sharedInstance(), CallEngine::current(), firstStart,
+                              &services::Clock::now, *upgradeAlerts});
     const QString file = QString::fromLatin1(keys::files::MainDb);
     EditableDatabase database(services::GlobalVar::getFilePath(file),
                               QDir(platform::Paths::bundleDir()).filePath(file));
