@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "services/search/SearchCoreManager.h"
 #include "shell/contacts/AddressBookViewController.h"
+#include "tests/support/ScreenCalling.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ Opening openOnce() {
         QElapsedTimer clock;
         clock.start();
         const double cpuStart = threadMillis();
-        auto* screen = new AddressBookViewController;
+        auto* screen = new AddressBookViewController(screenCalling());
         auto* nav = new platform::ui::NavigationController(screen);
         QWidget window;
         window.resize(320, 431);

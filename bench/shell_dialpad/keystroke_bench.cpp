@@ -14,6 +14,7 @@
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordViewController.h"
+#include "tests/support/ScreenCalling.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -50,7 +51,7 @@ KeyboardViewController* dialPad() {
         writeBenchAddressBook(makeBenchContacts(kPersons));
         platform::AddressBook::setAccessGranted(true);
         BrevinDAO::sharedInstance().initBrevinData(nullptr);
-        auto* screen = new KeyboardViewController;
+        auto* screen = new KeyboardViewController(screenCalling());
         screen->view()->resize(320, 431);
         screen->hideImage();  // the results table in sight
         // Painted once with results, as the screen is before anyone types.
@@ -119,7 +120,7 @@ void BM_HistoryReload(benchmark::State& state) {
         return true;
     }();
     (void)filled;
-    CallRecordViewController history;
+    CallRecordViewController history(screenCalling());
     history.view()->resize(320, 431);
     for (auto _ : state) {
         history.reloadCallRecords();

@@ -16,8 +16,10 @@
 #include "shell/tabs/ViewController.h"
 
 void MainTabsAssembly::install() {
-    TabScreens::registerMaker(TabScreens::Tab::DialPad, [] { return new KeyboardViewController; });
-    TabScreens::registerMaker(TabScreens::Tab::Contacts, [] { return new AddressBookViewController; });
+    TabScreens::registerMaker(TabScreens::Tab::DialPad,
+                              [] { return new KeyboardViewController(MainTabsParts::calling()); });
+    TabScreens::registerMaker(TabScreens::Tab::Contacts,
+                              [] { return new AddressBookViewController(MainTabsParts::calling()); });
     TabScreens::registerMaker(TabScreens::Tab::Recharge, [] { return new DisPayViewController; });
     TabScreens::registerMaker(TabScreens::Tab::VipWeb, [] { return new VisitWebViewController; });
     DialPadBanner::setLinkScreenMaker([](const QString& link) { return new BaifangViewController(link); });

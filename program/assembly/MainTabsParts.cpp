@@ -4,11 +4,16 @@
 #include "platform/core/UserDefaults.h"
 #include "shell/engineport/CallEngine.h"
 #include "screens/more/MoreViewController.h"
+#include "screens/upgrade/UpgradeAlerts.h"
 #include "services/db/BrevinDAO.h"
 #include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
 #include "shell/account/ModiPwdViewController.h"
+#include "shell/call/CallViewController.h"
+#include "shell/call/Common.h"
+#include "shell/call/PadDisplay.h"
+#include "shell/call/ScreenCallPresenter.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/history/CallRecordViewController.h"
 #include "shell/settings/DialSettingViewController.h"
@@ -18,17 +23,32 @@
 
 #include <QDir>
 
+const Common& MainTabsParts::calling() {
+    static ScreenCallPresenter presenter;
+    static const Common common({platform::UserDefaults::standard(), BrevinDAO::sharedInstance(), presenter,
+                                &CallViewController::callWithNumber, &PadDisplay::shared});
+    return common;
+}
+
 ViewController* MainTabsParts::makeMainTabs() {
     // The first complete account of the process starts the engine.
     static FirstEngineStart firstStart;
     auto& settings = platform::UserDefaults::standard();
-    auto startup = std::make_unique<MainTabsStartup>(MainTabsStartup::Uses{
-        settings, services::GlobalVar::sharedInstance(), CallEngine::current(), firstStart, &services::Clock::now});
+    // The start's upgrade question goes over the main tab screen of the
+    // time; never freed, as nothing may be left to close after the
+    // application is gone.
+    static auto* upgradeAlerts = new UpgradeAlerts([]() -> QWidget* {
+        ViewController* main = ViewController::sharedInstance();
+        return main ? main->view() : nullptr;
+    });
+    auto startup = std::make_unique<MainTabsStartup>(
+        MainTabsStartup::Uses{settings, services::GlobalVar::sharedInstance(), CallEngine::current(), firstStart,
+                              &services::Clock::now, *upgradeAlerts});
     const QString file = QString::fromLatin1(keys::files::MainDb);
     EditableDatabase database(services::GlobalVar::getFilePath(file),
                               QDir(platform::Paths::bundleDir()).filePath(file));
     auto index = std::make_unique<FirstUseIndex>(std::move(database), BrevinDAO::sharedInstance());
-    return new ViewController(std::move(startup), std::move(index));
+    return new ViewController(std::move(startup), std::move(index), &calling());
 }
 
 MoreViewController* MainTabsParts::makeMoreTab() {
@@ -41,7 +61,7 @@ MoreViewController* MainTabsParts::makeMoreTab() {
         case MoreScreens::DialSettings:
             return new DialSettingViewController;
         case MoreScreens::CallHistory:
-            return new CallRecordViewController;
+            return new CallRecordViewController(calling());
         }
         return nullptr;
     });

@@ -12,7 +12,8 @@ void EngineAssembly::install() {
     engine.setNewObserver = [] { app_set_callback(new PjsuaAppObserver); };
     engine.startPjsua = [] { return app_start_pjsua(); };
     engine.makeCall = [](const char* number) { app_make_call(number); };
-    engine.hangupCall = [](int all) { app_hangup_call(all); };
+    // The engine's own flag: 1 ends every call, 0 the current one.
+    engine.hangupCall = [](HangupScope scope) { app_hangup_call(scope == HangupScope::EveryCall ? 1 : 0); };
     engine.stopPjsua = [] { return app_stop_pjsua(); };
     CallEngine::install(engine);
 }

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScriptedWalk> walk;
     const QString walkDir = optionValue(argc, argv, "--walk-when-headless");
     if (headless && !walkDir.isEmpty()) {
-        walk = std::make_unique<ScriptedWalk>(delegate, walkDir);
+        walk = std::make_unique<ScriptedWalk>(delegate, MainTabsParts::calling(), walkDir);
         QObject::connect(walk.get(), &ScriptedWalk::finished, &app, [](int code) { QCoreApplication::exit(code); });
         walk->start();
     }

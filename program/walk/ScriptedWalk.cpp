@@ -78,8 +78,8 @@ void clearPad(KeyboardView* pad) {
 
 }  // namespace
 
-ScriptedWalk::ScriptedWalk(AppDelegate& app, QString pictureDir, QObject* parent)
-    : QObject(parent), app_(app), pictureDir_(std::move(pictureDir)) {
+ScriptedWalk::ScriptedWalk(AppDelegate& app, const Common& calling, QString pictureDir, QObject* parent)
+    : QObject(parent), app_(app), calling_(calling), pictureDir_(std::move(pictureDir)) {
     poller_.setInterval(kPollMs);
     connect(&poller_, &QTimer::timeout, this, &ScriptedWalk::poll);
 }
@@ -136,8 +136,8 @@ std::vector<ScriptedWalk::Step> ScriptedWalk::steps() {
     s.push_back({QStringLiteral("direct-call"),
                  [this] {
                      clearPad(dialPad(app_)->keyboardView());
-                     Common::callWithNumber(QString::fromLatin1(kDirectNumber), QStringLiteral("直拨演示"),
-                                            Common::Direct);
+                     calling_.callWithNumber(QString::fromLatin1(kDirectNumber), QStringLiteral("直拨演示"),
+                                             CallType::Direct);
                  },
                  [] {
                      CallViewController* screen = callScreen();
@@ -151,9 +151,9 @@ std::vector<ScriptedWalk::Step> ScriptedWalk::steps() {
                  [] { return callScreen() == nullptr; }, 10000,
                  [] { return QStringLiteral("hung up, the in-call screen closed"); }});
     s.push_back({QStringLiteral("call-back"),
-                 [] {
-                     Common::callWithNumber(QString::fromLatin1(kCallBackNumber), QStringLiteral("回拨演示"),
-                                            Common::CallBack);
+                 [this] {
+                     calling_.callWithNumber(QString::fromLatin1(kCallBackNumber), QStringLiteral("回拨演示"),
+                                             CallType::CallBack);
                  },
                  [] { return callScreen() && platform::UserDefaults::standard().contains(keys::QbKey); }, 20000,
                  [] {

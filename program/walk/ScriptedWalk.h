@@ -7,6 +7,7 @@
 #include <vector>
 
 class AppDelegate;
+class Common;
 
 // The main job walked through without a person, for a machine without a
 // display: bind the demo subscriber, wait for the registration, type digits
@@ -26,7 +27,7 @@ public:
         std::function<QString()> report;  // what the line says on success
     };
 
-    ScriptedWalk(AppDelegate& app, QString pictureDir, QObject* parent = nullptr);
+    ScriptedWalk(AppDelegate& app, const Common& calling, QString pictureDir, QObject* parent = nullptr);
 
     void start();
     int failedStep() const { return failed_; }
@@ -51,6 +52,7 @@ private:
     QString picture(const QString& name);
 
     AppDelegate& app_;
+    const Common& calling_;
     QString pictureDir_;
     std::vector<Step> steps_;
     size_t current_ = 0;

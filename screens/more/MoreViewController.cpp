@@ -33,8 +33,9 @@ MoreViewController::MoreViewController(MoreScreens screens, AccountLogout logout
       http_(new platform::HttpClient(this)),
       pages_(*http_),
       balance_(*http_, [] { return GlobalVar::getTimeChuo(); }),
+      upgradeAlerts_([this] { return view(); }),
       // Asked by the user: the offer is made at any hour.
-      upgrade_(*http_, UpgradeOffer::Hours::Any, &services::Clock::now) {
+      upgrade_(*http_, UpgradeOffer::Hours::Any, &services::Clock::now, upgradeAlerts_) {
     setTitle(QStringLiteral("更多"));
 }
 
@@ -43,7 +44,14 @@ void MoreViewController::viewDidLoad() {
     layout->setContentsMargins(0, 0, 0, 0);
     dataTableView_ = new GroupedMenuView(view());
     layout->addWidget(dataTableView_);
-    menu_ = MoreMenu::rows(platform::UserDefaults::standard());
+    menu_ = MoreMenu::rows(platform::UserDefaults::standard(),
+                           {.infoPage = [this](int type) { queryMore(type); },
+                            .balance = [this] { queryMoney(); },
+                            .logout = [this] { confirmLogout(); },
+                            .upgrade = [this] { updateVersion(); },
+                            .website = [this] { visitWebsite(); },
+                            .qrCard = [this] { showQrCard(); },
+                            .push = [this](MoreScreens::Screen screen) { pushScreen(screens_.make(screen)); }});
     titles_ = MoreMenu::titles(menu_);
     dataTableView_->setSections(titles_, GlobalVar::getVersion(), [this](int s, int r) { didSelectRow(s, r); });
     if (links_.hasCustomerService()) setRightBarButton({QStringLiteral("呼叫客服"), {}, [this] { CallKeFu(); }});
@@ -56,27 +64,7 @@ void MoreViewController::viewWillAppear(bool) {
 
 void MoreViewController::didSelectRow(int section, int row) {
     if (section < 0 || section >= menu_.size() || row < 0 || row >= menu_[section].size()) return;
-    run(menu_[section][row]);
-}
-
-void MoreViewController::run(const MoreMenu::Row& row) {
-    using C = MoreMenu::Command;
-    switch (row.command) {
-    case C::InfoPage:
-        return queryMore(row.pageType);
-    case C::Balance:
-        return queryMoney();
-    case C::Logout:
-        return confirmLogout();
-    case C::Upgrade:
-        return updateVersion();
-    case C::Website:
-        return visitWebsite();
-    case C::QrCard:
-        return showQrCard();
-    case C::Push:
-        return pushScreen(screens_.make(row.screen));
-    }
+    menu_[section][row].run();
 }
 
 void MoreViewController::pushScreen(platform::ui::ViewControllerBase* screen) {
@@ -164,7 +152,7 @@ void MoreViewController::checkBalanceFail(const platform::HttpResponse& response
 void MoreViewController::updateVersion() {
     if (!requireAccount()) return;
     showInfo(kQuerying);
-    upgrade_.check(view(), [this](UpgradeOffer::Answer answer) { upgradeAnswered(answer); });
+    upgrade_.check([this](UpgradeOffer::Answer answer) { upgradeAnswered(answer); });
 }
 
 void MoreViewController::upgradeAnswered(UpgradeOffer::Answer answer) {

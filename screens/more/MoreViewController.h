@@ -8,6 +8,7 @@
 #include "screens/more/MoreMenu.h"
 #include "screens/more/MoreScreens.h"
 #include "screens/more/ServiceLinks.h"
+#include "screens/upgrade/UpgradeAlerts.h"
 #include "services/upgrade/UpgradeOffer.h"
 
 #include <QList>
@@ -21,12 +22,13 @@ namespace platform::ui {
 class TabBarController;
 }  // namespace platform::ui
 
-// The More tab: a grouped menu whose rows each run a command (MoreMenu),
+// The More tab: a grouped menu whose rows each run their command (MoreMenu),
 // and the customer-service call. The tab draws the menu, the progress and
 // balance overlays, the log-out dialog and the QR card over the tab bar,
 // and forwards the taps; the work is its collaborators': InfoPageRequest,
 // BalanceQuery and UpgradeOffer over the tab's own client (so no answer
-// reaches a tab that is gone), and, from whoever builds the tab,
+// reaches a tab that is gone; the offer shows itself through the tab's
+// UpgradeAlerts), and, from whoever builds the tab,
 // AccountLogout, ServiceLinks and MoreScreens.
 class MoreViewController : public platform::ui::ViewControllerBase {
     Q_OBJECT
@@ -71,7 +73,6 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void run(const MoreMenu::Row& row);
     void upgradeAnswered(services::UpgradeOffer::Answer answer);
     void pushScreen(platform::ui::ViewControllerBase* screen);
     void setTabBarHidden(bool hidden);
@@ -83,6 +84,7 @@ private:
     platform::HttpClient* http_;
     InfoPageRequest pages_;
     BalanceQuery balance_;
+    UpgradeAlerts upgradeAlerts_;
     services::UpgradeOffer upgrade_;
     GroupedMenuView* dataTableView_ = nullptr;
     MoreMenu::Sections menu_;

@@ -1,25 +1,21 @@
 #include "services/upgrade/UpgradeOffer.h"
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Toast.h"
-#include "platform/ui/UrlOpener.h"
 #include "services/net/ServerNotice.h"
 #include "services/net/UpdateCheck.h"
 #include "services/state/GlobalVar.h"
-
-#include <QWidget>
+#include "services/upgrade/UpgradePresenter.h"
 
 namespace services {
 
-UpgradeOffer::UpgradeOffer(platform::HttpClient& http, Hours hours, std::function<QDateTime()> clock)
-    : http_(http), hours_(hours), clock_(std::move(clock)) {}
+UpgradeOffer::UpgradeOffer(platform::HttpClient& http, Hours hours, std::function<QDateTime()> clock,
+                           UpgradePresenter& presenter)
+    : http_(http), hours_(hours), clock_(std::move(clock)), presenter_(presenter) {}
 
 UpgradeOffer::~UpgradeOffer() {
-    delete alert_.data();
+    presenter_.withdraw();
 }
 
-void UpgradeOffer::check(QWidget* screen, Answered answered) {
-    screen_ = screen;
+void UpgradeOffer::check(Answered answered) {
     onAnswer_ = std::move(answered);
     UpdateCheck::send(
         http_, [this](const platform::HttpResponse& r) { this->answered(r); },
@@ -43,26 +39,16 @@ void UpgradeOffer::answered(const platform::HttpResponse& response) {
     link_ = outcome.link;
     if (onAnswer_) onAnswer_(Answer::Offered);
     if (hours_ == Hours::UpdateHoursOnly && !ServerNotice::isUpdateHour(clock_().time().hour())) return;
-    auto* alert =
-        new platform::ui::AlertView(QStringLiteral("更新"), QStringLiteral("发现新版本，需要更新吗？"), QString(),
-                                    {QStringLiteral("确定"), QStringLiteral("取消")}, [this](int index) {
-                                        if (index == 0) accept();
-                                    });
-    alert->setTag(kAlertTag);
-    delete alert_.data();
-    alert_ = alert;
-    alert->show();
+    presenter_.askToUpdate([this] { accept(); });
 }
 
 void UpgradeOffer::accept() {
     GlobalVar::writeToTheSystemLog(QStringLiteral("alertView＝%1").arg(link_));
-    QWidget* over = screen_.data();
-    if (UpdateCheck::isWebLink(link_)) {
-        platform::ui::UrlOpener::openOrTell(link_, over);
-    } else {
-        // An update is a download: no dialler, no messages, no files.
-        platform::ui::Toast::show(QStringLiteral("没有可以打开 %1 的程序").arg(link_), over);
-    }
+    // An update is a download: no dialler, no messages, no files.
+    if (UpdateCheck::isWebLink(link_))
+        presenter_.openLink(link_);
+    else
+        presenter_.tellNotOpened(link_);
 }
 
 }  // namespace services

@@ -2,22 +2,18 @@
 #include "platform/core/HttpClient.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QString>
 #include <functional>
 
-class QWidget;
-
-namespace platform::ui {
-class AlertView;
-}
-
 namespace services {
 
-// The upgrade offer every tab makes: the check, the "更新" alert, and the
+class UpgradePresenter;
+
+// The upgrade offer every tab makes: the check, whether to ask, and the
 // link rule when the user takes the offer (only a web link is handed to the
-// system; any other, or one no program takes, is told in a toast over the
-// screen). Which hours the alert may show in is the asker's choice.
+// system; any other is told). What the user sees is the presenter's, given
+// by the screen side. Which hours the question may come in is the asker's
+// choice.
 class UpgradeOffer {
 public:
     enum class Hours {
@@ -28,20 +24,19 @@ public:
     enum class Answer { Current, Offered, OfferWithoutLink, Failed };
     using Answered = std::function<void(Answer)>;
 
-    UpgradeOffer(platform::HttpClient& http, Hours hours, std::function<QDateTime()> clock);
-    // An alert still open goes with the offer.
+    UpgradeOffer(platform::HttpClient& http, Hours hours, std::function<QDateTime()> clock,
+                 UpgradePresenter& presenter);
+    // A question still open goes with the offer.
     ~UpgradeOffer();
     UpgradeOffer(const UpgradeOffer&) = delete;
     UpgradeOffer& operator=(const UpgradeOffer&) = delete;
 
-    // Sends the check; the alert and toasts go over the screen.
-    void check(QWidget* screen, Answered answered = {});
+    // Sends the check; the question follows an offer made in its hours.
+    void check(Answered answered = {});
     // The link of the last offer.
     QString link() const { return link_; }
     // The offer taken ("确定").
     void accept();
-
-    static constexpr int kAlertTag = 200;
 
 private:
     void answered(const platform::HttpResponse& response);
@@ -49,10 +44,9 @@ private:
     platform::HttpClient& http_;
     Hours hours_;
     std::function<QDateTime()> clock_;
-    QPointer<QWidget> screen_;
+    UpgradePresenter& presenter_;
     Answered onAnswer_;
     QString link_;
-    QPointer<platform::ui::AlertView> alert_;
 };
 
 }  // namespace services

@@ -18,7 +18,7 @@
 #include "shell/app/ConfigurationReply.h"
 #include "shell/app/MainViewController.h"
 #include "shell/call/CallViewController.h"
-#include "shell/call/Common.h"
+#include "shell/call/CallType.h"
 #include "shell/tabs/ViewController.h"
 
 #include <QCoreApplication>
@@ -253,7 +253,7 @@ void AppDelegate::applicationDidBecomeActive() {
         // that goes on in the engine. A call-back's screen closes itself.
         auto* presented = main->presentedViewController();
         auto* call = qobject_cast<CallViewController*>(presented);
-        if (presented && !(call && call->dialType() == Common::Direct)) main->dismissViewController(false);
+        if (presented && !(call && call->dialType() == CallType::Direct)) main->dismissViewController(false);
     }
 }
 

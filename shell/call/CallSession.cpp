@@ -26,7 +26,7 @@ CallSession::Parts CallSession::Parts::ofProcess() {
             platform::ui::AppLifecycle::instance()};
 }
 
-CallSession::CallSession(const QString& number, Common::CallType type, Parts parts, QObject* parent)
+CallSession::CallSession(const QString& number, CallType type, Parts parts, QObject* parent)
     : QObject(parent),
       number_(number),
       type_(type),
@@ -74,7 +74,7 @@ void CallSession::start() {
     parts_.scheduler.after(kCallDelayMs, this, [this, generation] {
         if (generation == generation_) place();
     });
-    if (type_ == Common::CallBack) ring_->start();
+    if (type_ == CallType::CallBack) ring_->start();
 
     // Becoming active again ends a call-back (after the call-time report has
     // read "QBKey", hence queued). A direct call's screen stays: it is the
@@ -82,7 +82,7 @@ void CallSession::start() {
     connect(
         &parts_.lifecycle, &platform::ui::AppLifecycle::didBecomeActive, this,
         [this] {
-            if (type_ == Common::CallBack) finish(false);
+            if (type_ == CallType::CallBack) finish(false);
         },
         Qt::QueuedConnection);
 }
@@ -94,9 +94,9 @@ void CallSession::place() {
         emit noticed(QStringLiteral("号码无效,请重新输入"));
         return;
     }
-    if (type_ == Common::Direct)
+    if (type_ == CallType::Direct)
         parts_.engine.makeCall(number_.toUtf8().constData());
-    else if (type_ == Common::CallBack)
+    else if (type_ == CallType::CallBack)
         request_->send(number_);
 }
 
@@ -138,9 +138,9 @@ void CallSession::hangUp() {
     // Not following first: our own hang-up closes without "通话已断开".
     stopFollowing();
     ++generation_;  // a hang-up in the first half second places nothing
-    if (type_ == Common::Direct) {
+    if (type_ == CallType::Direct) {
         clock_->stop();
-        parts_.engine.hangupCall(1);
+        parts_.engine.hangupCall(HangupScope::EveryCall);
     }
     finish(true);
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/core/NotificationCenter.h"
-#include "shell/call/Common.h"
+#include "shell/call/CallType.h"
 #include "shell/engineport/CallEngine.h"
 #include "shell/engineport/CallStateNotification.h"
 
@@ -45,11 +45,11 @@ public:
         static Parts ofProcess();
     };
 
-    CallSession(const QString& number, Common::CallType type, Parts parts, QObject* parent = nullptr);
+    CallSession(const QString& number, CallType type, Parts parts, QObject* parent = nullptr);
     ~CallSession() override;
 
     QString number() const { return number_; }
-    Common::CallType type() const { return type_; }
+    CallType type() const { return type_; }
     QString status() const { return status_; }
     bool isClockRunning() const;
 
@@ -77,7 +77,7 @@ private:
     void finish(bool animated, const QString& notice = {});
 
     QString number_;
-    Common::CallType type_;
+    CallType type_;
     Parts parts_;
     QString status_;
     platform::HttpClient* http_;

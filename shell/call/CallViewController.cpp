@@ -37,7 +37,7 @@ platform::ui::Label* line(const QString& text, const char* name, int y, int heig
 
 }  // namespace
 
-void CallViewController::callWithNumber(const QString& number, const QString& name, Common::CallType type) {
+void CallViewController::callWithNumber(const QString& number, const QString& name, CallType type) {
     const DialledNumber dialled = DialledNumber::compose(number);
     auto* screen = new CallViewController(new CallSession(dialled.number, type, CallSession::Parts::ofProcess()), name);
     if (auto* main = MainTabScreen::current()) {
@@ -78,7 +78,7 @@ QString CallViewController::number() const {
     return session_->number();
 }
 
-Common::CallType CallViewController::dialType() const {
+CallType CallViewController::dialType() const {
     return session_->type();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/ui/ViewControllerBase.h"
-#include "shell/call/Common.h"
+#include "shell/call/CallType.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ class CallViewController : public platform::ui::ViewControllerBase {
 public:
     // The one way a call screen opens: composes the dialled number, and
     // presents a new screen with its session from the main tab screen.
-    static void callWithNumber(const QString& number, const QString& name, Common::CallType type);
+    static void callWithNumber(const QString& number, const QString& name, CallType type);
 
     // Takes the session over; it starts when the screen is built.
     CallViewController(CallSession* session, const QString& name, QObject* parent = nullptr);
@@ -26,7 +26,7 @@ public:
 
     CallSession* session() const { return session_; }
     QString number() const;
-    Common::CallType dialType() const;
+    CallType dialType() const;
     QString name() const { return name_; }
     // The status as the session gives it; statusLabel() draws it fitted.
     QString statusText() const;

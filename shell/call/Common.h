@@ -1,36 +1,52 @@
 #pragma once
+#include "shell/call/BalanceGate.h"
+#include "shell/call/CallStart.h"
+#include "shell/call/CallType.h"
+#include "shell/call/CallTypeChoice.h"
+#include "shell/call/DirectDialGate.h"
+
 #include <QString>
-#include <functional>
 
-class QWidget;
+namespace platform {
+class UserDefaults;
+}
+class BrevinDAO;
+class CallPresenter;
 
-// The one entry for placing a call, whatever the screen: checks and cleans
-// the number, writes the call record at dial time and opens the in-call
-// screen. Also the call-type choice and the balance gate every calling
-// screen shares. A null name ("nothing") records no history row.
+// The one entry for placing a call, whatever the screen: the direct-dial
+// gate, then the start (number check, history row, in-call screen). Also
+// the call-type choice and the balance gate every calling screen shares.
+// The program builds one; the calling screens are given it.
 class Common {
 public:
-    // Any other value a screen might hand on places no call.
-    enum CallType : int { Direct = 0, CallBack = 1 };
+    struct Uses {
+        const platform::UserDefaults& settings;
+        BrevinDAO& history;
+        CallPresenter& presenter;
+        CallStart::OpenScreen openScreen;
+        CallStart::PadLookup pad;
+    };
 
-    // Type 0 direct call, 1 call-back.
-    static void callWithNumber(const QString& number, const QString& name, int type);
-    // The two-argument form: a direct call, the empty number ignored.
-    static void callWithNumber(const QString& number, const QString& name);
-    static void showToast(const QString& text);
+    explicit Common(Uses uses);
+    Common(const Common&) = delete;
+    Common& operator=(const Common&) = delete;
 
-    // "-", "+" and blanks removed; nothing else.
-    static QString cleanNumber(const QString& number);
+    // A null name ("nothing") records no history row.
+    void callWithNumber(const QString& number, const QString& name, CallType type) const;
+    // The two-argument form: a direct call without the direct-dial gate.
+    void callWithNumber(const QString& number, const QString& name) const;
 
-    // The balance gate: false (after its toast) when "money" is "0" or
-    // "moneyDate" is "1".
-    static bool balanceGatePasses();
+    // False, after its notice, when the balance is used up or expired.
+    bool balanceGatePasses() const { return balance_.passes(); }
 
-    // The call-type choice: with "DirectDial" "1" the sheet "温馨提示"
-    // (0 "直拨", 1 "回拨", 2 "取消"), whose answer places the call with the
-    // name given by nameAfterSheet; otherwise a call-back at once with
-    // nameWithoutSheet.
-    static void showCallTypeView(const QString& number, const QString& nameWithoutSheet, const QString& nameAfterSheet);
+    // The call-type choice, then the call (CallTypeChoice).
+    void showCallTypeView(const QString& number, const QString& nameWithoutSheet, const QString& nameAfterSheet) const;
     // The common rule for the name after the sheet: the name unless empty, else the number.
     static QString nameOrNumber(const QString& name, const QString& number) { return name.isEmpty() ? number : name; }
+
+private:
+    DirectDialGate directDial_;
+    BalanceGate balance_;
+    CallTypeChoice choice_;
+    CallStart start_;
 };

@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-PhoneView::PhoneView(QWidget* parent)
-    : QWidget(parent), phoneLabel_(new platform::ui::Label(this)), callButton_(new QPushButton(this)) {
+PhoneView::PhoneView(const Common& calling, QWidget* parent)
+    : QWidget(parent),
+      calling_(calling),
+      phoneLabel_(new platform::ui::Label(this)),
+      callButton_(new QPushButton(this)) {
     phoneLabel_->setGeometry(65, 15, 200, 21);
     phoneLabel_->setStyleSheet(QStringLiteral("font-size: 18px; background: transparent;"));
     callButton_->setGeometry(15, 10, 30, 30);
@@ -31,5 +34,5 @@ void PhoneView::callAction() {
     const auto& defaults = platform::UserDefaults::standard();
     phoneNum_ = defaults.string(QStringLiteral("peoNum%1").arg(tag_)).value_or(QString());
     phoneName_ = defaults.string(QString::fromLatin1(keys::PhoneName)).value_or(QString());
-    Common::showCallTypeView(phoneNum_, phoneName_, phoneName_);
+    calling_.showCallTypeView(phoneNum_, phoneName_, phoneName_);
 }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QWidget>
 
+class Common;
+
 class QLabel;
 class QPushButton;
 
@@ -10,7 +12,7 @@ class QPushButton;
 class PhoneView : public QWidget {
     Q_OBJECT
 public:
-    explicit PhoneView(QWidget* parent = nullptr);
+    explicit PhoneView(const Common& calling, QWidget* parent = nullptr);
 
     void setPhoneName(const QString& name, const QString& number);
     void callAction();
@@ -23,6 +25,7 @@ public:
     QString phoneNum() const { return phoneNum_; }
 
 private:
+    const Common& calling_;
     QLabel* phoneLabel_;
     QPushButton* callButton_;
     int tag_ = 0;

@@ -14,7 +14,7 @@ QPixmap picture(const QString& name) {
 }
 }  // namespace
 
-AddressBookCell::AddressBookCell(QWidget* parent) : QWidget(parent) {
+AddressBookCell::AddressBookCell(const Common& calling, QWidget* parent) : QWidget(parent), calling_(calling) {
     resize(320, kHeight);
     auto* container = new QWidget(this);
     container->setObjectName("cellButtons");
@@ -57,7 +57,7 @@ void AddressBookCell::dial() {
     selectOnly(CallTag);
     qDebug().noquote() << QStringLiteral("mingzi:%1  dianhua:%2").arg(phoneName, phoneNum);
     // The same choice as every other calling screen.
-    Common::showCallTypeView(phoneNum, phoneName, phoneName);
+    calling_.showCallTypeView(phoneNum, phoneName, phoneName);
 }
 
 void AddressBookCell::sendMail() {

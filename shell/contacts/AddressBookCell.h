@@ -2,6 +2,8 @@
 #include <QString>
 #include <QWidget>
 
+class Common;
+
 class MyButton;
 
 // A row for one number with three buttons: call, message and share. The
@@ -12,7 +14,7 @@ public:
     enum Tag { CallTag = 120, MailTag = 121, ShareTag = 122 };
     static constexpr int kHeight = 44;
 
-    explicit AddressBookCell(QWidget* parent = nullptr);
+    explicit AddressBookCell(const Common& calling, QWidget* parent = nullptr);
 
     MyButton* callButton() const { return callButton_; }
     MyButton* mailButton() const { return mailButton_; }
@@ -35,6 +37,7 @@ private:
     MyButton* addButton(QWidget* container, int x, Tag tag, const QString& image, const QString& title);
     void selectOnly(int tag);
 
+    const Common& calling_;
     MyButton* callButton_ = nullptr;
     MyButton* mailButton_ = nullptr;
     MyButton* shareButton_ = nullptr;

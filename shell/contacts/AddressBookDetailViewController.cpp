@@ -60,8 +60,9 @@ QPushButton* barButton(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-AddressBookDetailViewController::AddressBookDetailViewController(const platform::Person& person, QObject* parent)
-    : ViewControllerBase(parent), aPerson_(person) {}
+AddressBookDetailViewController::AddressBookDetailViewController(const platform::Person& person, const Common& calling,
+                                                                 QObject* parent)
+    : ViewControllerBase(parent), calling_(calling), aPerson_(person) {}
 
 void AddressBookDetailViewController::viewDidLoad() {
     setTitle(aPerson_.compositeName());
@@ -151,7 +152,7 @@ void AddressBookDetailViewController::selectRow(int row) {
 
 void AddressBookDetailViewController::callAction() {
     // The history keeps the whole name, not the shortened one on the card.
-    Common::showCallTypeView(callNum_, name_, name_);
+    calling_.showCallTypeView(callNum_, name_, name_);
 }
 
 void AddressBookDetailViewController::backTohome() {

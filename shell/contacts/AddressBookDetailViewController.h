@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class Common;
+
 class QLabel;
 class QListView;
 class QStringListModel;
@@ -15,7 +17,7 @@ class QStringListModel;
 class AddressBookDetailViewController : public platform::ui::ViewControllerBase {
     Q_OBJECT
 public:
-    explicit AddressBookDetailViewController(const platform::Person& person, QObject* parent = nullptr);
+    AddressBookDetailViewController(const platform::Person& person, const Common& calling, QObject* parent = nullptr);
 
     const platform::Person& aPerson() const { return aPerson_; }
     QLabel* PeoName() const { return PeoName_; }
@@ -38,6 +40,7 @@ protected:
 private:
     void chooseBarShow();
 
+    const Common& calling_;
     platform::Person aPerson_;
     QLabel* PeoName_ = nullptr;
     QString name_;

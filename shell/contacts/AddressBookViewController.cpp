@@ -59,8 +59,8 @@ QListView* newList(QWidget* parent, const char* name) {
 
 }  // namespace
 
-AddressBookViewController::AddressBookViewController(QObject* parent)
-    : ViewControllerBase(parent), contents_(std::make_shared<const AddressBookContents>()) {
+AddressBookViewController::AddressBookViewController(const Common& calling, QObject* parent)
+    : ViewControllerBase(parent), calling_(calling), contents_(std::make_shared<const AddressBookContents>()) {
     tabBarItem().title = QStringLiteral("联系人");
     tabBarItem().imagePath = QStringLiteral("adb");
     searchWorker_ = new NewestTextWorker(
@@ -348,7 +348,7 @@ void AddressBookViewController::openDetails(const platform::Person& person) {
         defaults.remove(keys::PhoneName);
     else
         defaults.setString(keys::PhoneName, shown);
-    auto* details = new AddressBookDetailViewController(person);
+    auto* details = new AddressBookDetailViewController(person, calling_);
     if (auto* nav = navigationController())
         nav->pushViewController(details, true);
     else

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class Common;
+
 class ContactListModel;
 class QLabel;
 class QLineEdit;
@@ -31,7 +33,7 @@ class AddressBookViewController : public platform::ui::ViewControllerBase {
 public:
     static constexpr int kSearchBarHeight = 50;
 
-    explicit AddressBookViewController(QObject* parent = nullptr);
+    explicit AddressBookViewController(const Common& calling, QObject* parent = nullptr);
     ~AddressBookViewController() override;
 
     // A load is running (its overlay shows).
@@ -80,6 +82,7 @@ private:
     void showResults(const QString& text, const QList<int>& byName, const QList<int>& byPhone);
     void openDetails(const platform::Person& person);
 
+    const Common& calling_;
     std::shared_ptr<const AddressBookContents> contents_;
     QList<int> searchByName_;
     QList<int> searchByPhone_;

@@ -25,7 +25,8 @@
 
 #include <utility>
 
-KeyboardViewController::KeyboardViewController(QObject* parent) : ViewControllerBase(parent) {
+KeyboardViewController::KeyboardViewController(const Common& calling, QObject* parent)
+    : ViewControllerBase(parent), calling_(calling) {
     tabBarItem().title = QStringLiteral("拨号");
     tabBarItem().imagePath = QStringLiteral("keyboard");
 }
@@ -69,7 +70,7 @@ void KeyboardViewController::viewDidLoad() {
     dataTableView_->setVisible(false);
     connect(dataTableView_, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
 
-    crvc_ = new CallRecordViewController(this);
+    crvc_ = new CallRecordViewController(calling_, this);
     crvc_->setStyle(1);
     crvc_->view()->setParent(root);
     crvc_->reloadCallRecords();
@@ -229,7 +230,7 @@ void KeyboardViewController::selectRow(int row) {
 }
 
 void KeyboardViewController::calling() {
-    if (!Common::balanceGatePasses()) return;
+    if (!calling_.balanceGatePasses()) return;
     callWithNumber(services::NumberText::cleaned(keyboardView_->text()));
 }
 
@@ -244,7 +245,7 @@ void KeyboardViewController::callWithNumber(const QString& number) {
 void KeyboardViewController::showCallTypeView() {
     // After the sheet, a contact without a name is called and recorded under
     // its number, as every other calling screen does.
-    Common::showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
+    calling_.showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
 }
 
 void KeyboardViewController::addNewPerson(const QString& number) {

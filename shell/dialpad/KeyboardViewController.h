@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class CallRecordViewController;
+class Common;
 class ContactLookup;
 class DialPadBanner;
 class DialPadHeader;
@@ -28,7 +29,8 @@ public:
     static constexpr int kHeaderHeight = 20;
     static constexpr int kRowHeight = 39;
 
-    explicit KeyboardViewController(QObject* parent = nullptr);
+    // Calls are placed through the entry the builder gives.
+    explicit KeyboardViewController(const Common& calling, QObject* parent = nullptr);
     ~KeyboardViewController() override;
 
     // KeyboardDelegate
@@ -81,6 +83,7 @@ private:
     // Banner and tab bar for an empty pad, else the matches and the call bar.
     void showStateOfText();
 
+    const Common& calling_;
     QList<Contact> rows_;
     QString typed_;
     QListView* dataTableView_ = nullptr;

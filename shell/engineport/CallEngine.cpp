@@ -13,7 +13,7 @@ CallEngine withFallbacks(CallEngine e) {
     if (!e.setNewObserver) e.setNewObserver = [] {};
     if (!e.startPjsua) e.startPjsua = [] { return -1; };
     if (!e.makeCall) e.makeCall = [](const char*) { qWarning("no telephony engine installed; call not placed"); };
-    if (!e.hangupCall) e.hangupCall = [](int) {};
+    if (!e.hangupCall) e.hangupCall = [](HangupScope) {};
     if (!e.stopPjsua) e.stopPjsua = [] { return 0; };
     return e;
 }

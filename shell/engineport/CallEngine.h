@@ -1,6 +1,9 @@
 #pragma once
 #include <functional>
 
+// Which calls a hang-up ends.
+enum class HangupScope { CurrentCall, EveryCall };
+
 // The telephony engine as the screens reach it: one table of operations.
 // The program installs the engine's own functions (and the observer it
 // creates); screen tests install recording fakes. Without an installed
@@ -15,7 +18,7 @@ struct CallEngine {
     std::function<void()> setNewObserver;
     std::function<int()> startPjsua;
     std::function<void(const char* number)> makeCall;
-    std::function<void(int all)> hangupCall;
+    std::function<void(HangupScope scope)> hangupCall;
     std::function<int()> stopPjsua;
 
     // A copy of the table, so an operation may install another table.

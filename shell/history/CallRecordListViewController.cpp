@@ -16,8 +16,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-CallRecordListViewController::CallRecordListViewController(const CallRecord& callRecord, QObject* parent)
-    : ViewControllerBase(parent), callRecord_(callRecord) {
+CallRecordListViewController::CallRecordListViewController(const CallRecord& callRecord, const Common& calling,
+                                                           QObject* parent)
+    : ViewControllerBase(parent), calling_(calling), callRecord_(callRecord) {
     setTitle(callRecord.phoneName);
 }
 
@@ -81,7 +82,7 @@ void CallRecordListViewController::selectRow(int row) {
 }
 
 void CallRecordListViewController::showCallTypeView() {
-    Common::showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
+    calling_.showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
 }
 
 void CallRecordListViewController::clearRecord() {

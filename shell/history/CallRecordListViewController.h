@@ -4,6 +4,8 @@
 
 #include <QList>
 
+class Common;
+
 class CallRecordModel;
 class QListView;
 
@@ -12,7 +14,7 @@ class QListView;
 class CallRecordListViewController : public platform::ui::ViewControllerBase {
     Q_OBJECT
 public:
-    explicit CallRecordListViewController(const CallRecord& callRecord, QObject* parent = nullptr);
+    CallRecordListViewController(const CallRecord& callRecord, const Common& calling, QObject* parent = nullptr);
 
     const CallRecord& callRecord() const { return callRecord_; }
     const QList<CallRecord>& rows() const { return rows_; }
@@ -27,6 +29,7 @@ protected:
     void viewDidLoad() override;
 
 private:
+    const Common& calling_;
     CallRecord callRecord_;
     QList<CallRecord> rows_;
     QListView* table_ = nullptr;

@@ -13,7 +13,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-CallRecordViewController::CallRecordViewController(QObject* parent) : ViewControllerBase(parent) {
+CallRecordViewController::CallRecordViewController(const Common& calling, QObject* parent)
+    : ViewControllerBase(parent), calling_(calling) {
     setTitle(QStringLiteral("通话记录"));
 }
 
@@ -76,16 +77,17 @@ void CallRecordViewController::selectRow(int row) {
     table_->clearSelection();
     personPhone_ = rows_[row].phoneNum;
     userName_ = rows_[row].phoneName;
-    if (Common::balanceGatePasses()) showCallTypeView();
+    if (calling_.balanceGatePasses()) showCallTypeView();
 }
 
 void CallRecordViewController::showCallTypeView() {
-    Common::showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
+    calling_.showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
 }
 
 void CallRecordViewController::openDetail(int row) {
     if (style_ == 1 || row < 0 || row >= rows_.size()) return;
-    if (auto* nav = navigationController()) nav->pushViewController(new CallRecordListViewController(rows_[row]), true);
+    if (auto* nav = navigationController())
+        nav->pushViewController(new CallRecordListViewController(rows_[row], calling_), true);
 }
 
 void CallRecordViewController::clearRecord() {

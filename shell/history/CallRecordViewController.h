@@ -4,6 +4,8 @@
 
 #include <QList>
 
+class Common;
+
 class CallRecordModel;
 class QListView;
 
@@ -15,7 +17,7 @@ class CallRecordViewController : public platform::ui::ViewControllerBase {
 public:
     static constexpr int kClearSheetTag = 1000;
 
-    explicit CallRecordViewController(QObject* parent = nullptr);
+    explicit CallRecordViewController(const Common& calling, QObject* parent = nullptr);
 
     int style() const { return style_; }
     void setStyle(int style);
@@ -35,6 +37,7 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    const Common& calling_;
     int style_ = 0;
     QList<CallRecord> rows_;
     QListView* table_ = nullptr;

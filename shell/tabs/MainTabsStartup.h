@@ -23,11 +23,12 @@ public:
         CallEngine engine;
         FirstEngineStart& firstStart;
         std::function<QDateTime()> clock;  // local time, for the hours of the notice and the offer
+        services::UpgradePresenter& upgradeAlerts;
     };
 
     explicit MainTabsStartup(const Uses& uses);
 
-    // Alerts and toasts go over the screen; the account's SIP user to onAccount.
+    // The notice's alert goes over the screen; the account's SIP user to onAccount.
     void start(QWidget* screen, std::function<void(const QString& sipphone)> onAccount);
     bool hasPendingRequests() const { return http_->pendingCount() > 0; }
 

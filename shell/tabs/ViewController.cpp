@@ -30,11 +30,14 @@ bool answersTo(QObject* object, const char* signature) {
 }
 }  // namespace
 
-ViewController::ViewController(QObject* parent) : ViewController(nullptr, nullptr, parent) {}
+ViewController::ViewController(QObject* parent) : ViewController(nullptr, nullptr, nullptr, parent) {}
 
 ViewController::ViewController(std::unique_ptr<MainTabsStartup> startup, std::unique_ptr<FirstUseIndex> index,
-                               QObject* parent)
-    : platform::ui::ViewControllerBase(parent), startup_(std::move(startup)), index_(std::move(index)) {
+                               const Common* calling, QObject* parent)
+    : platform::ui::ViewControllerBase(parent),
+      startup_(std::move(startup)),
+      index_(std::move(index)),
+      calling_(calling) {
     g_shared = this;
 }
 
@@ -144,7 +147,7 @@ void ViewController::personPickerDidChoosePhone(const QString& phone, const QStr
 }
 
 void ViewController::showCallTypeView() {
-    Common::showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
+    if (calling_) calling_->showCallTypeView(personPhone_, userName_, Common::nameOrNumber(userName_, personPhone_));
 }
 
 void ViewController::initBrevinData() {

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <memory>
 
+class Common;
+
 // The main tab screen shown while an account is bound. It draws the tab bar
 // and forwards the taps on it; what it starts belongs to the objects the
 // program gives it: the start-up exchanges once loaded (MainTabsStartup)
@@ -19,8 +21,9 @@ class ViewController : public platform::ui::ViewControllerBase {
 public:
     // Without parts the screen only draws its tabs (for screens shown alone).
     explicit ViewController(QObject* parent = nullptr);
+    // Without a calling entry a picked phone places no call.
     ViewController(std::unique_ptr<MainTabsStartup> startup, std::unique_ptr<FirstUseIndex> index,
-                   QObject* parent = nullptr);
+                   const Common* calling, QObject* parent = nullptr);
     ~ViewController() override;
 
     // The main tab screen created last, or nothing before the first one.
@@ -64,6 +67,7 @@ private:
 
     std::unique_ptr<MainTabsStartup> startup_;
     std::unique_ptr<FirstUseIndex> index_;
+    const Common* calling_;
     platform::ui::TabBarController* tabBarController_ = nullptr;
     bool isInited_ = false;
     QString sipphone_;

@@ -9,6 +9,7 @@
 #include "shell/calltime/LogUpload.h"
 #include "shell/calltime/PhoneView.h"
 #include "shell/calltime/RecordCallingTimeViewCtrl.h"
+#include "tests/support/ScreenCalling.h"
 
 #include <map>
 #include <QDir>
@@ -158,7 +159,7 @@ TEST(QuickNumber, CallsTheStoredNumberThroughTheCallTypeChoice) {
         defaults.setString("PhoneName", "张三");
         defaults.setString("DirectDial", direct ? "1" : "0");
         place.open();
-        PhoneView phone(place.more->view());
+        PhoneView phone(screenCalling(), place.more->view());
         phone.setPhoneName("李四", "10086");
         EXPECT_EQ(phone.phoneLabel()->text(), "10086");
         phone.setCallButtonTag(3);

@@ -145,32 +145,50 @@ TEST(BalanceTextTable, FollowsThePlanSettings) {
 }
 
 TEST(MoreMenuTable, EachRowRunsItsCommand) {
-    using C = MoreMenu::Command;
     MorePlace place;
     defaults().setString("qrCodeStr", "abcd");
-    QMap<QString, MoreMenu::Row> byTitle;
-    for (const auto& section : MoreMenu::rows(defaults()))
-        for (const MoreMenu::Row& row : section) byTitle.insert(row.title, row);
-    ASSERT_EQ(byTitle.size(), 14);
-    // Information pages and the page type each asks for.
-    for (const auto& [title, type] :
-         {std::pair{"资费说明", 2}, {"帮助中心", 4}, {"关于我们", 5}, {"最新优惠", 7}, {"推荐好友", 8}}) {
-        EXPECT_EQ(byTitle[title].command, C::InfoPage) << title;
-        EXPECT_EQ(byTitle[title].pageType, type) << title;
-    }
-    // Screens of their own.
-    for (const auto& [title, screen] : {std::pair{"修改密码", MoreScreens::PasswordChange},
-                                        {"本地区号设置", MoreScreens::AreaCode},
-                                        {"拨打设置", MoreScreens::DialSettings},
-                                        {"通话记录", MoreScreens::CallHistory}}) {
-        EXPECT_EQ(byTitle[title].command, C::Push) << title;
-        EXPECT_EQ(byTitle[title].screen, screen) << title;
-    }
-    EXPECT_EQ(byTitle["查询余额"].command, C::Balance);
-    EXPECT_EQ(byTitle["注销账号"].command, C::Logout);
-    EXPECT_EQ(byTitle["在线升级"].command, C::Upgrade);
-    EXPECT_EQ(byTitle["访问官网"].command, C::Website);
-    EXPECT_EQ(byTitle["软件名片"].command, C::QrCard);
+    // What each action was asked, by the row tapped.
+    QString ran;
+    const MoreMenu::Actions actions{
+        .infoPage = [&](int type) { ran = QStringLiteral("page %1").arg(type); },
+        .balance = [&] { ran = "balance"; },
+        .logout = [&] { ran = "logout"; },
+        .upgrade = [&] { ran = "upgrade"; },
+        .website = [&] { ran = "website"; },
+        .qrCard = [&] { ran = "qr card"; },
+        .push = [&](MoreScreens::Screen screen) { ran = QStringLiteral("screen %1").arg(int(screen)); },
+    };
+    const MoreMenu::Sections sections = MoreMenu::rows(defaults(), actions);
+    const QMap<QString, QString> expected = {
+        {"资费说明", "page 2"},
+        {"帮助中心", "page 4"},
+        {"关于我们", "page 5"},
+        {"最新优惠", "page 7"},
+        {"推荐好友", "page 8"},
+        {"修改密码", QStringLiteral("screen %1").arg(int(MoreScreens::PasswordChange))},
+        {"本地区号设置", QStringLiteral("screen %1").arg(int(MoreScreens::AreaCode))},
+        {"拨打设置", QStringLiteral("screen %1").arg(int(MoreScreens::DialSettings))},
+        {"通话记录", QStringLiteral("screen %1").arg(int(MoreScreens::CallHistory))},
+        {"查询余额", "balance"},
+        {"注销账号", "logout"},
+        {"在线升级", "upgrade"},
+        {"访问官网", "website"},
+        {"软件名片", "qr card"},
+    };
+    QMap<QString, QString> tapped;
+    for (const auto& section : sections)
+        for (const MoreMenu::Row& row : section) {
+            ran.clear();
+            ASSERT_TRUE(row.run) << row.title.toStdString();
+            row.run();
+            tapped.insert(row.title, ran);
+        }
+    EXPECT_EQ(tapped, expected);
+    EXPECT_EQ(MoreMenu::titles(sections),
+              (QList<QStringList>{{"最新优惠", "推荐好友"},
+                                  {"查询余额", "修改密码", "注销账号"},
+                                  {"资费说明", "在线升级", "访问官网", "软件名片", "关于我们", "帮助中心",
+                                   "本地区号设置", "拨打设置", "通话记录"}}));
 }
 
 TEST(InfoPageRequestTable, PageTextOfTheReply) {

@@ -6,6 +6,7 @@
 #include "shell/tabs/ViewController.h"
 
 #include <QPointer>
+#include <optional>
 
 #include "ShellPlace.h"
 
@@ -15,13 +16,13 @@
 TEST(ActivationTest, DirectCallScreenStaysOtherPresentedScreensClose) {
     struct Row {
         const char* what;
-        int dialType;
+        std::optional<CallType> dialType;  // none: a screen other than a call's
         bool stays;
     };
     const Row rows[] = {
-        {"direct call", 0, true},
-        {"call-back", 1, false},
-        {"other screen", -1, false},
+        {"direct call", CallType::Direct, true},
+        {"call-back", CallType::CallBack, false},
+        {"other screen", std::nullopt, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -34,10 +35,9 @@ TEST(ActivationTest, DirectCallScreenStaysOtherPresentedScreensClose) {
         ASSERT_NE(main, nullptr);
 
         platform::ui::ViewControllerBase* screen =
-            row.dialType < 0 ? new platform::ui::ViewControllerBase
-                             : new CallViewController(new CallSession("13800138000", Common::CallType(row.dialType),
-                                                                      CallSession::Parts::ofProcess()),
-                                                      "");
+            !row.dialType ? new platform::ui::ViewControllerBase
+                          : new CallViewController(
+                                new CallSession("13800138000", *row.dialType, CallSession::Parts::ofProcess()), "");
         QPointer<platform::ui::ViewControllerBase> alive(screen);
         main->presentViewController(screen, false);
         platform::ui::AppLifecycle::instance().simulateBecomeActive();

@@ -89,9 +89,9 @@ public:
             std::lock_guard lock(mutex);
             madeCalls.append(QString::fromUtf8(n));
         };
-        engine.hangupCall = [this](int all) {
+        engine.hangupCall = [this](HangupScope scope) {
             std::lock_guard lock(mutex);
-            hangUps.append(all);
+            hangUps.append(scope);
         };
         CallEngine::install(engine);
         TonePlayer::setAudioOutputEnabled(false);
@@ -141,5 +141,5 @@ public:
     localservice::HttpServer business{"business"};
     std::mutex mutex;
     QStringList madeCalls;
-    QList<int> hangUps;
+    QList<HangupScope> hangUps;
 };

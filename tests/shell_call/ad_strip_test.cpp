@@ -8,6 +8,7 @@
 #include "shell/call/AdPager.h"
 #include "shell/call/CallAdStrip.h"
 #include "shell/call/Common.h"
+#include "tests/support/ScreenCalling.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(CallScreenAds, StripPagesForthAndBackEveryFiveSecondsAndStopsWithTheScreen)
         GTEST_SKIP() << "port 8008 on " << kAdHost << " is taken";
     }
 
-    Common::callWithNumber("13800138000", "张三", 0);
+    screenCalling().callWithNumber("13800138000", "张三", CallType::Direct);
     CallViewController* screen = place.openScreen();
     ASSERT_NE(screen, nullptr);
     QPointer<CallViewController> alive(screen);

@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AppLifecycle.h"
 #include "shell/call/Common.h"
+#include "tests/support/ScreenCalling.h"
 #include "tests/support/DrawsAsTyped.h"
 
 #include <QDir>
@@ -22,19 +23,24 @@ void postFromWorker(const QStringList& states) {
     worker.join();
 }
 
-CallViewController* open(CallPlace& place, const QString& number, int type) {
-    Common::callWithNumber(number, QStringLiteral("李四"), type);
+// Guarded: a screen that closes when it should not turns into a failed
+// assertion, not a use of a deleted screen.
+QPointer<CallViewController> open(CallPlace& place, const QString& number, CallType type) {
+    screenCalling().callWithNumber(number, QStringLiteral("李四"), type);
     return place.openScreen();
 }
 
 TEST(CallScreen, DirectCallGoesToTheEngineAfterHalfASecond) {
     CallPlace place;
     platform::UserDefaults::standard().setString(keys::ShowNum, "NO");
-    auto* screen = open(place, "13800138000", 0);
-    ASSERT_NE(screen, nullptr);
+    const auto screen = open(place, "13800138000", CallType::Direct);
+    ASSERT_TRUE(screen);
     EXPECT_EQ(screen->statusText(), "正在拨号，请稍候...");
-    EXPECT_EQ(screen->view()->findChild<QLabel*>("numberLine")->text(), "13800138000");
-    EXPECT_EQ(screen->view()->findChild<QLabel*>("nameLine")->text(), "李四");
+    const auto* numberLine = screen->view()->findChild<QLabel*>("numberLine");
+    const auto* nameLine = screen->view()->findChild<QLabel*>("nameLine");
+    ASSERT_TRUE(numberLine && nameLine);
+    EXPECT_EQ(numberLine->text(), "13800138000");
+    EXPECT_EQ(nameLine->text(), "李四");
     place.clock->advance(499);
     EXPECT_TRUE(place.calls().isEmpty());
     place.clock->advance(1);
@@ -44,19 +50,20 @@ TEST(CallScreen, DirectCallGoesToTheEngineAfterHalfASecond) {
 }
 
 TEST(CallScreen, HangUpWithinHalfASecondPlacesNothingInEitherMode) {
-    for (int type : {0, 1}) {
-        SCOPED_TRACE(type);
+    for (CallType type : {CallType::Direct, CallType::CallBack}) {
+        SCOPED_TRACE(static_cast<int>(type));
         CallPlace place;
         place.startBusiness();
-        auto* screen = open(place, "13800138000", type);
-        ASSERT_NE(screen, nullptr);
+        const auto screen = open(place, "13800138000", type);
+        ASSERT_TRUE(screen);
         place.clock->advance(300);
+        ASSERT_TRUE(screen);
         screen->callBack();
         place.clock->advance(2000);
         settle();
         EXPECT_TRUE(place.calls().isEmpty());
         EXPECT_TRUE(place.business.requestsTo("/api/user2.0/call.php").empty());
-        EXPECT_EQ(place.hangUps, type == 0 ? QList<int>{1} : QList<int>{});
+        EXPECT_EQ(place.hangUps, type == CallType::Direct ? QList{HangupScope::EveryCall} : QList<HangupScope>{});
         EXPECT_TRUE(CallViewController::openScreens().isEmpty());
         EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());
     }
@@ -65,9 +72,8 @@ TEST(CallScreen, HangUpWithinHalfASecondPlacesNothingInEitherMode) {
 TEST(CallScreen, StatesFromTheSipWorkerShowInOrderAndDisconnectCloses) {
     CallPlace place;
     platform::UserDefaults::standard().setString(keys::QbKey, "QB-left-over");
-    auto* screen = open(place, "13800138000", 0);
+    const auto screen = open(place, "13800138000", CallType::Direct);
     place.clock->advance(500);
-    QPointer<CallViewController> alive(screen);
 
     struct Step {
         QStringList posted;
@@ -81,13 +87,14 @@ TEST(CallScreen, StatesFromTheSipWorkerShowInOrderAndDisconnectCloses) {
     for (const auto& step : steps) {
         postFromWorker(step.posted);
         settle();
-        ASSERT_TRUE(alive);
+        ASSERT_TRUE(screen);
         EXPECT_EQ(screen->statusText(), step.status) << step.posted.join(",").toStdString();
     }
+    ASSERT_TRUE(screen);
     EXPECT_TRUE(screen->isClockRunning());
     postFromWorker({"6"});
     settle();
-    EXPECT_FALSE(alive);
+    EXPECT_FALSE(screen);
     EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"通话已断开"});
     EXPECT_FALSE(platform::UserDefaults::standard().contains(keys::QbKey));
     EXPECT_TRUE(place.hangUps.isEmpty());
@@ -95,16 +102,16 @@ TEST(CallScreen, StatesFromTheSipWorkerShowInOrderAndDisconnectCloses) {
 
 TEST(CallScreen, OwnHangUpStopsObservingAndHangsUpEverything) {
     CallPlace place;
-    auto* screen = open(place, "13800138000", 0);
+    const auto screen = open(place, "13800138000", CallType::Direct);
     place.clock->advance(500);
     postFromWorker({"5"});
     settle();
-    QPointer<CallViewController> alive(screen);
+    ASSERT_TRUE(screen);
     screen->callBack();
     postFromWorker({"6"});
     settle();
-    EXPECT_FALSE(alive);
-    EXPECT_EQ(place.hangUps, QList<int>{1});
+    EXPECT_FALSE(screen);
+    EXPECT_EQ(place.hangUps, QList{HangupScope::EveryCall});
     EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());  // no "通话已断开" for our own hang-up
 }
 
@@ -127,7 +134,8 @@ TEST(CallScreen, CallBackOverLoopbackWithRingTone) {
         CallPlace place;
         place.startBusiness();
         if (c.scripted) place.business.scriptNext("/api/user2.0/call.php", *c.scripted);
-        auto* screen = open(place, c.number, 1);
+        const auto screen = open(place, c.number, CallType::CallBack);
+        ASSERT_TRUE(screen);
         EXPECT_EQ(TonePlayer::events(), QStringList{"play ring.wav"});
         place.clock->advance(500);
         ASSERT_TRUE(waitFor([&] { return !place.business.requestsTo("/api/user2.0/call.php").empty(); }));
@@ -139,14 +147,16 @@ TEST(CallScreen, CallBackOverLoopbackWithRingTone) {
             ASSERT_TRUE(waitFor([] { return platform::UserDefaults::standard().contains(keys::QbKey); }));
             EXPECT_TRUE(platform::UserDefaults::standard().string(keys::QbKey)->startsWith("QB"));
         } else {
-            ASSERT_TRUE(waitFor([&] { return screen->statusText() == c.status || !c.ringsOn; }));
+            ASSERT_TRUE(waitFor([&] { return !screen || screen->statusText() == c.status || !c.ringsOn; }));
             if (!c.ringsOn) {
-                ASSERT_TRUE(waitFor([&] { return screen->statusText() == c.status; }));
+                ASSERT_TRUE(waitFor([&] { return !screen || screen->statusText() == c.status; }));
             }
         }
+        ASSERT_TRUE(screen);
         EXPECT_EQ(screen->statusText(), c.status);
         settle();
         EXPECT_EQ(TonePlayer::events().size(), c.ringsOn ? 1 : 2);
+        ASSERT_TRUE(screen);
         screen->callBack();
         settle();
         EXPECT_EQ(TonePlayer::events().last(), "stop ring.wav");
@@ -160,10 +170,11 @@ TEST(CallScreen, ReplyAfterTheScreenClosedReachesNothing) {
     localservice::Reply late = localservice::Reply::text("1|QB-late");
     late.delay = std::chrono::milliseconds(1000);
     place.business.scriptAlways("/api/user2.0/call.php", late);
-    auto* screen = open(place, "13900001111", 1);
+    const auto screen = open(place, "13900001111", CallType::CallBack);
     place.clock->advance(500);
     // Recorded on arrival; the answer follows a second later.
     ASSERT_TRUE(waitFor([&] { return !place.business.requestsTo("/api/user2.0/call.php").empty(); }));
+    ASSERT_TRUE(screen);
     screen->callBack();
     settle();
     waitFor([] { return false; }, 1500);  // the late answer has every chance to arrive
@@ -173,27 +184,27 @@ TEST(CallScreen, ReplyAfterTheScreenClosedReachesNothing) {
 
 TEST(CallScreen, BecomingActiveClosesACallBackButNotADirectCall) {
     CallPlace place;
-    auto* direct = open(place, "13800138000", 0);
-    QPointer<CallViewController> directAlive(direct);
+    const auto direct = open(place, "13800138000", CallType::Direct);
+    ASSERT_TRUE(direct);
     platform::ui::AppLifecycle::instance().simulateBecomeActive();
     settle();
-    EXPECT_TRUE(directAlive);
+    ASSERT_TRUE(direct);
     direct->callBack();
     settle();
 
     platform::UserDefaults::standard().setString(keys::QbKey, "QB1");
-    auto* callBack = open(place, "13800138000", 1);
-    QPointer<CallViewController> callBackAlive(callBack);
+    const auto callBack = open(place, "13800138000", CallType::CallBack);
+    ASSERT_TRUE(callBack);
     platform::ui::AppLifecycle::instance().simulateBecomeActive();
     settle();
-    EXPECT_FALSE(callBackAlive);
+    EXPECT_FALSE(callBack);
     EXPECT_FALSE(platform::UserDefaults::standard().contains(keys::QbKey));
 }
 
 TEST(CallScreen, InvalidComposedNumberIsNeverHandedOn) {
     CallPlace place;
     // Opened directly (not through Common) with a number that composes to nothing.
-    CallViewController::callWithNumber("12", "x", Common::Direct);
+    CallViewController::callWithNumber("12", "x", CallType::Direct);
     auto* screen = place.openScreen();
     ASSERT_NE(screen, nullptr);
     place.clock->advance(500);
@@ -215,10 +226,13 @@ TEST(CallScreen, ARefusalReasonOfAnyLengthShowsWholeOrEndsInAnEllipsis) {
         CallPlace place;
         place.startBusiness();
         place.business.scriptNext("/api/user2.0/call.php", localservice::Reply::text(std::string("0|") + reason));
-        auto* screen = open(place, "13900001111", 1);
+        const auto screen = open(place, "13900001111", CallType::CallBack);
+        ASSERT_TRUE(screen);
         place.clock->advance(500);
-        ASSERT_TRUE(waitFor([&] { return screen->statusText() == QString::fromUtf8(reason); }));
+        ASSERT_TRUE(waitFor([&] { return !screen || screen->statusText() == QString::fromUtf8(reason); }));
+        ASSERT_TRUE(screen);
         settle();
+        ASSERT_TRUE(screen);
         // Every line drawn fits the status line's width, the lines fit its
         // height, and together they are the reason or its beginning and "…".
         QLabel* status = screen->statusLabel();
@@ -231,6 +245,7 @@ TEST(CallScreen, ARefusalReasonOfAnyLengthShowsWholeOrEndsInAnEllipsis) {
             << status->text().toStdString();
         EXPECT_TRUE(place.window.grab().toImage().save(
             QDir(folder).filePath(QStringLiteral("4-in-call-refused-%1.png").arg(++n))));
+        ASSERT_TRUE(screen);
         screen->callBack();
         settle();
     }

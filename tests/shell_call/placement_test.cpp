@@ -4,6 +4,9 @@
 #include "shell/call/Common.h"
 #include "shell/call/DialledNumber.h"
 #include "shell/call/PadDisplay.h"
+#include "tests/support/ScreenCalling.h"
+
+#include <optional>
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST(DialledNumber, ComposesFromLengthAreaCodeAndShowNum) {
 
 struct Placement {
     const char* number;
-    int type;
+    CallType type;
     const char* directDial;  // nullptr: absent
     const char* recorded;    // number in the history, nullptr: none
     const char* dialled;     // number of the opened screen, nullptr: none
@@ -56,21 +59,21 @@ struct Placement {
 
 TEST(Common, CleansChecksRecordsAndOpensTheScreen) {
     const Placement cases[] = {
-        {"+86 138-0013-8000", 1, nullptr, "8613800138000", "8613800138000", nullptr},
-        {"138 0013 8000", 0, "1", "13800138000", "13800138000", nullptr},
-        {"138 0013 8000", 0, nullptr, "13800138000", "13800138000", nullptr},  // absent lets it through
-        {"13800138000", 0, "0", nullptr, nullptr, "直拨未注册"},
-        {"13800138000", 1, "0", "13800138000", "13800138000", nullptr},  // call-back unaffected
-        {"12", 1, nullptr, nullptr, nullptr, nullptr},                   // too short: silent
-        {"1-2", 1, nullptr, nullptr, nullptr, "号码无效,请重新输入"},    // passes, cleans to 2
-        {"1234567890123456789012345678901", 1, nullptr, nullptr, nullptr, "号码无效,请重新输入"},
+        {"+86 138-0013-8000", CallType::CallBack, nullptr, "8613800138000", "8613800138000", nullptr},
+        {"138 0013 8000", CallType::Direct, "1", "13800138000", "13800138000", nullptr},
+        {"138 0013 8000", CallType::Direct, nullptr, "13800138000", "13800138000", nullptr},  // absent lets it through
+        {"13800138000", CallType::Direct, "0", nullptr, nullptr, "直拨未注册"},
+        {"13800138000", CallType::CallBack, "0", "13800138000", "13800138000", nullptr},  // call-back unaffected
+        {"12", CallType::CallBack, nullptr, nullptr, nullptr, nullptr},                   // too short: silent
+        {"1-2", CallType::CallBack, nullptr, nullptr, nullptr, "号码无效,请重新输入"},    // passes, cleans to 2
+        {"1234567890123456789012345678901", CallType::CallBack, nullptr, nullptr, nullptr, "号码无效,请重新输入"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
         CallPlace place;
         auto& defaults = platform::UserDefaults::standard();
         c.directDial ? defaults.setString(keys::DirectDial, c.directDial) : defaults.remove(keys::DirectDial);
-        Common::callWithNumber(c.number, QStringLiteral("张三"), c.type);
+        screenCalling().callWithNumber(c.number, QStringLiteral("张三"), c.type);
         const auto records = BrevinDAO::sharedInstance().loadAllCallRecrod();
         if (c.recorded) {
             ASSERT_EQ(records.size(), 1);
@@ -99,11 +102,11 @@ TEST(Common, CleansChecksRecordsAndOpensTheScreen) {
 
 TEST(Common, NullNameRecordsNothingEmptyNameDoes) {
     CallPlace place;
-    Common::callWithNumber("13800138000", QString(), 1);
+    screenCalling().callWithNumber("13800138000", QString(), CallType::CallBack);
     ASSERT_NE(place.openScreen(), nullptr);
     place.openScreen()->callBack();
     EXPECT_TRUE(BrevinDAO::sharedInstance().loadAllCallRecrod().isEmpty());
-    Common::callWithNumber("13800138000", QString(""), 1);
+    screenCalling().callWithNumber("13800138000", QString(""), CallType::CallBack);
     EXPECT_EQ(BrevinDAO::sharedInstance().loadAllCallRecrod().size(), 1);
 }
 
@@ -116,9 +119,9 @@ public:
 TEST(Common, PlacedCallEmptiesThePadDisplay) {
     CallPlace place;
     RecordingPad pad;
-    Common::callWithNumber("12", "x", 1);
+    screenCalling().callWithNumber("12", "x", CallType::CallBack);
     EXPECT_TRUE(pad.titles.isEmpty());
-    Common::callWithNumber("13800138000", "x", 1);
+    screenCalling().callWithNumber("13800138000", "x", CallType::CallBack);
     EXPECT_EQ(pad.titles, QStringList{""});
 }
 
@@ -141,7 +144,7 @@ TEST(BalanceGate, MoneyZeroWinsThenExpiryAnyOtherTextPasses) {
         auto& defaults = platform::UserDefaults::standard();
         c.money ? defaults.setString(keys::Money, c.money) : defaults.remove(keys::Money);
         c.moneyDate ? defaults.setString(keys::MoneyDate, c.moneyDate) : defaults.remove(keys::MoneyDate);
-        EXPECT_EQ(Common::balanceGatePasses(), c.passes) << (c.money ? c.money : "-");
+        EXPECT_EQ(screenCalling().balanceGatePasses(), c.passes) << (c.money ? c.money : "-");
         if (c.toast)
             EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{c.toast});
         else
@@ -152,24 +155,24 @@ TEST(BalanceGate, MoneyZeroWinsThenExpiryAnyOtherTextPasses) {
 TEST(CallTypeChoice, SheetWithDirectDialOtherwiseCallBackAtOnce) {
     struct Case {
         const char* directDial;
-        int answer;        // -1: no sheet expected
-        int expectedType;  // -1: no call
+        int answer;                            // -1: no sheet expected
+        std::optional<CallType> expectedType;  // none: no call
         const char* recordedName;
     } cases[] = {
-        {"1", 0, 0, "13800138000"},                         // after the sheet: the number stands in for the empty name
-        {"1", 1, 1, "13800138000"}, {"1", 2, -1, nullptr},  // 取消
-        {nullptr, -1, 1, ""},                               // without the sheet: the name as held
-        {"0", -1, 1, ""},
+        {"1", 0, CallType::Direct, "13800138000"},  // after the sheet: the number stands in for the empty name
+        {"1", 1, CallType::CallBack, "13800138000"}, {"1", 2, std::nullopt, nullptr},  // 取消
+        {nullptr, -1, CallType::CallBack, ""},  // without the sheet: the name as held
+        {"0", -1, CallType::CallBack, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         CallPlace place;
         auto& defaults = platform::UserDefaults::standard();
         c.directDial ? defaults.setString(keys::DirectDial, c.directDial) : defaults.remove(keys::DirectDial);
-        Common::showCallTypeView("13800138000", QString(""), Common::nameOrNumber(QString(""), "13800138000"));
+        screenCalling().showCallTypeView("13800138000", QString(""), Common::nameOrNumber(QString(""), "13800138000"));
         ASSERT_NO_FATAL_FAILURE(answerCallTypeChoice(c.answer));
         auto* screen = place.openScreen();
-        if (c.expectedType < 0) {
+        if (!c.expectedType) {
             EXPECT_EQ(screen, nullptr);
             EXPECT_TRUE(BrevinDAO::sharedInstance().loadAllCallRecrod().isEmpty());
         } else {

@@ -12,6 +12,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "program/engine/EngineAssembly.h"
 #include "shell/call/Common.h"
+#include "tests/support/ScreenCalling.h"
 
 #include <QPushButton>
 #include <cmath>
@@ -84,7 +85,7 @@ TEST(EndToEnd, DirectCallFromTheSheetThroughTheEngineEchoedAndHungUp) {
     ASSERT_TRUE(waitFor([&] { return service.isRegistered(kUser); }));
 
     platform::UserDefaults::standard().setString(keys::DirectDial, "1");
-    Common::showCallTypeView("13900001111", QString(""), QStringLiteral("王五"));
+    screenCalling().showCallTypeView("13900001111", QString(""), QStringLiteral("王五"));
     ASSERT_EQ(platform::ui::ActionSheet::visibleSheets().size(), 1);
     platform::ui::ActionSheet::visibleSheets()[0]->clickButtonAtIndex(0);  // 直拨
     CallViewController* screen = place.openScreen();

@@ -11,6 +11,7 @@
 #include "shell/contacts/AddressBookViewController.h"
 #include "shell/contacts/ContactListModel.h"
 #include "shell/contacts/ContactSectionKey.h"
+#include "tests/support/ScreenCalling.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -51,7 +52,7 @@ public:
     // Opens the tab the way the main tab screen shows it, and waits for the
     // first load to be shown.
     AddressBookViewController* open(int height = 431) {
-        screen = new AddressBookViewController;
+        screen = new AddressBookViewController(screenCalling());
         nav = new platform::ui::NavigationController(screen);
         nav->view()->setParent(root->view());
         nav->view()->setGeometry(0, 0, 320, height);

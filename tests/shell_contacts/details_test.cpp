@@ -11,6 +11,9 @@
 #include <QTest>
 
 #include "tests/support/DrawsAsTyped.h"
+#include "tests/support/ScreenCalling.h"
+
+#include <optional>
 
 namespace {
 
@@ -96,11 +99,12 @@ TEST(ContactDetails, ALongNameEndsInAnEllipsisAndTheCallKeepsItWhole) {
 
 TEST(ContactDetails, CallsThroughTheCallTypeChoice) {
     struct Case {
-        const char* directDial;  // nullptr: absent
-        int answer;              // -1: no sheet expected
-        int expectedType;        // -1: no call
+        const char* directDial;                // nullptr: absent
+        int answer;                            // -1: no sheet expected
+        std::optional<CallType> expectedType;  // none: no call
     } cases[] = {
-        {nullptr, -1, 1}, {"0", -1, 1}, {"1", 0, 0}, {"1", 1, 1}, {"1", 2, -1},
+        {nullptr, -1, CallType::CallBack}, {"0", -1, CallType::CallBack}, {"1", 0, CallType::Direct},
+        {"1", 1, CallType::CallBack},      {"1", 2, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -115,7 +119,7 @@ TEST(ContactDetails, CallsThroughTheCallTypeChoice) {
         EXPECT_EQ(details->callNum(), "+86 139 1234 5678");
         ASSERT_NO_FATAL_FAILURE(answerCallTypeChoice(c.answer));
         auto* call = place.openScreen();
-        if (c.expectedType < 0) {
+        if (!c.expectedType) {
             EXPECT_EQ(call, nullptr);
             continue;
         }
@@ -158,7 +162,7 @@ TEST(ContactRow, MessageAndShareOpenOneValidSmsLink) {
         SCOPED_TRACE(c.number);
         CallPlace place;
         platform::ui::ScopedHandOffRecorder recorder;
-        AddressBookCell cell;
+        AddressBookCell cell(screenCalling());
         cell.phoneNum = c.number;
         cell.phoneName = "张三";
         QTest::mouseClick(cell.mailButton(), Qt::LeftButton);
@@ -177,7 +181,7 @@ TEST(ContactRow, MessageAndShareOpenOneValidSmsLink) {
 TEST(ContactRow, TheTappedButtonAloneTurnsOrange) {
     CallPlace place;
     platform::ui::ScopedHandOffRecorder recorder;
-    AddressBookCell cell;
+    AddressBookCell cell(screenCalling());
     cell.phoneNum = "13800138000";
     cell.phoneName = "张三";
     auto selected = [&] {
@@ -205,7 +209,7 @@ TEST(ContactRow, TheTappedButtonAloneTurnsOrange) {
     sheets[0]->clickButtonAtIndex(1);
     auto* call = place.openScreen();
     ASSERT_NE(call, nullptr);
-    EXPECT_EQ(call->dialType(), 1);
+    EXPECT_EQ(call->dialType(), CallType::CallBack);
     EXPECT_EQ(call->name(), "张三");
     call->callBack();
     settle();

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include "tests/support/ScreenLook.h"
+#include "tests/support/ScreenCalling.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
     };
 
     // The tab as the main tab screen shows it, between the dial pad and More.
-    TabScreens::registerMaker(TabScreens::Tab::Contacts, [] { return new AddressBookViewController; });
+    TabScreens::registerMaker(TabScreens::Tab::Contacts, [] { return new AddressBookViewController(screenCalling()); });
     auto inNavigation = [](platform::ui::ViewControllerBase* tab) {
         auto* nav = new platform::ui::NavigationController(tab);
         nav->tabBarItem() = tab->tabBarItem();
@@ -145,7 +146,7 @@ TEST(Screenshots, ContactsTabSearchAndDetails) {
     QWidget rowHost;
     rowHost.resize(320, 3 * AddressBookCell::kHeight);
     for (int i = 0; i < 3; ++i) {
-        auto* cell = new AddressBookCell(&rowHost);
+        auto* cell = new AddressBookCell(screenCalling(), &rowHost);
         cell->move(0, i * AddressBookCell::kHeight);
         if (i == 1) cell->mailButton()->click();
     }

@@ -4,6 +4,7 @@
 #include "platform/addressbook/AddressBook.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
+#include "tests/support/ScreenCalling.h"
 
 #include <QAbstractItemModel>
 #include <QListView>
@@ -29,7 +30,7 @@ inline void ensureAddressBook() {
 struct DialPad {
     explicit DialPad(CallPlace& place) {
         ensureAddressBook();
-        screen = new KeyboardViewController;
+        screen = new KeyboardViewController(screenCalling());
         place.root->view()->resize(320, 480);
         screen->view()->setParent(place.root->view());
         screen->view()->setGeometry(0, 0, 320, 431);

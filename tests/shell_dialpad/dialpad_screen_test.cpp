@@ -96,8 +96,8 @@ TEST(DialPadScreen, CallButtonGateNameLookupAndCallBack) {
             EXPECT_EQ(records[0].phoneNum, c.typed);
             EXPECT_EQ(records[0].phoneName, c.name);
             ASSERT_NE(place.openScreen(), nullptr);
-            EXPECT_EQ(place.openScreen()->dialType(), 1);       // no "DirectDial": call-back at once
-            EXPECT_EQ(pad.screen->keyboardView()->text(), "");  // placing the call empties the pad
+            EXPECT_EQ(place.openScreen()->dialType(), CallType::CallBack);  // no "DirectDial": call-back at once
+            EXPECT_EQ(pad.screen->keyboardView()->text(), "");              // placing the call empties the pad
             place.openScreen()->callBack();
         } else {
             EXPECT_TRUE(records.isEmpty());
@@ -123,7 +123,7 @@ TEST(DialPadScreen, RowTapOffersTheSheetAndCallsWithTheRowsName) {
     ASSERT_EQ(sheets.size(), 1);
     sheets[0]->clickButtonAtIndex(0);
     ASSERT_NE(place.openScreen(), nullptr);
-    EXPECT_EQ(place.openScreen()->dialType(), 0);
+    EXPECT_EQ(place.openScreen()->dialType(), CallType::Direct);
     EXPECT_EQ(place.openScreen()->number(), "01054321000");
     place.clock->advance(500);
     EXPECT_EQ(place.calls(), QStringList{"01054321000"});
@@ -165,6 +165,7 @@ TEST(DialPadScreen, AddContactOpensTheNewPersonScreenAndUpdatesTheIndexEitherWay
 }  // namespace
 
 #include "platform/ui/TabBarController.h"
+#include "tests/support/ScreenCalling.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST(DialPadScreen, AsTheFirstTabTheCallBarCoversTheTabBarAndTheNavigationBarIsH
     CallPlace place;
     ensureAddressBook();
     auto* tabs = new platform::ui::TabBarController;
-    auto* pad = new KeyboardViewController;
+    auto* pad = new KeyboardViewController(screenCalling());
     auto* nav = new platform::ui::NavigationController(pad);
     tabs->setViewControllers({nav, new platform::ui::ViewControllerBase});
     place.window.setRootViewController(tabs);
@@ -211,7 +212,7 @@ TEST(DialPadScreen, BackFromTheNewPersonFormThePadShowsWhatBelongsToItsDigits) {
         ensureAddressBook();
         place.window.resize(320, 480);
         auto* tabs = new platform::ui::TabBarController;
-        auto* pad = new KeyboardViewController;
+        auto* pad = new KeyboardViewController(screenCalling());
         tabs->setViewControllers({new platform::ui::NavigationController(pad), new platform::ui::ViewControllerBase});
         place.window.setRootViewController(tabs);
         settle();

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "tests/support/ScreenLook.h"
+#include "tests/support/ScreenCalling.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     BrevinDAO::sharedInstance().insertCallRecrod("13800138000", "张 三");
     BrevinDAO::sharedInstance().insertCallRecrod("4008001234", "4008001234");
 
-    auto* pad = new KeyboardViewController;
+    auto* pad = new KeyboardViewController(screenCalling());
     place.root->view()->resize(320, 480);
     pad->view()->setParent(place.root->view());
     pad->view()->setGeometry(0, 0, 320, 480);
@@ -106,7 +107,7 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     call->callBack();
     settle();
 
-    auto* history = new CallRecordViewController;
+    auto* history = new CallRecordViewController(screenCalling());
     auto* nav = new platform::ui::NavigationController(history);
     place.window.setRootViewController(nav);
     settle();

@@ -9,6 +9,7 @@
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/dialpad/ScrollingNotice.h"
+#include "tests/support/ScreenCalling.h"
 
 #include <QLabel>
 #include <QListView>
@@ -33,7 +34,7 @@ std::string items(const std::vector<std::string>& list, std::optional<int> total
 struct Pad {
     AdsPlace& place;
     platform::ui::ManualDelayScheduler& clock;
-    KeyboardViewController* pad = new KeyboardViewController;
+    KeyboardViewController* pad = new KeyboardViewController(screenCalling());
     platform::ui::NavigationController* nav = new platform::ui::NavigationController(pad);
 
     Pad(AdsPlace& p, platform::ui::ManualDelayScheduler& c) : place(p), clock(c) {

@@ -29,6 +29,7 @@
 #include <QTest>
 
 #include "E2EPlace.h"
+#include "tests/support/ScreenCalling.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
         record.phoneNum = "13900003333";
         record.phoneName = "李四";
         BrevinDAO::sharedInstance().insertCallRecrod(record.phoneNum, record.phoneName);
-        auto* oneNumber = new CallRecordListViewController(record);
+        auto* oneNumber = new CallRecordListViewController(record, screenCalling());
         padNav->pushViewController(oneNumber, false);
         oneNumber->reloadCallRecords();
         const auto before = oneNumber->rows().size();

@@ -8,6 +8,7 @@
 #include "shell/history/CallRecordListViewController.h"
 #include "shell/history/CallRecordViewController.h"
 #include "shell/history/CallRecrodCell.h"
+#include "tests/support/ScreenCalling.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -26,7 +27,7 @@ TEST(CallHistory, GroupsByNumberAndNameWithCountAndTimeOrDate) {
     history.call("13912345678", "13912345678", yesterday);       // recorded under the number
     history.call("13800138000", "老张", yesterday.addSecs(60));  // same number, other name
 
-    CallRecordViewController screen;
+    CallRecordViewController screen(screenCalling());
     screen.reloadCallRecords();
     ASSERT_EQ(screen.dataTableView()->model()->rowCount(), 3);
     struct Row {
@@ -62,7 +63,7 @@ TEST(CallHistory, DetailButtonOnlyWithStyleOtherThanOne) {
         CallPlace place;
         History history(place);
         history.call("13800138000", "张三", kToday);
-        auto* screen = new CallRecordViewController;
+        auto* screen = new CallRecordViewController(screenCalling());
         screen->setStyle(style);
         auto* nav = new platform::ui::NavigationController(screen);
         place.window.setRootViewController(nav);
@@ -101,7 +102,7 @@ TEST(CallHistory, ClearingOnePersonKeepsTheSameNumberUnderAnotherName) {
     history.call("13800138000", "Brien", kToday);
     history.call("13912345678", "李四", kToday);
 
-    auto* grouped = new CallRecordViewController;
+    auto* grouped = new CallRecordViewController(screenCalling());
     platform::ui::NavigationController nav(grouped);
     nav.view();
     grouped->reloadCallRecords();
@@ -109,7 +110,7 @@ TEST(CallHistory, ClearingOnePersonKeepsTheSameNumberUnderAnotherName) {
     for (const auto& r : grouped->rows())
         if (r.phoneName == "O'Brien") obrien = r;
     ASSERT_EQ(obrien.count, 2);
-    auto* list = new CallRecordListViewController(obrien);
+    auto* list = new CallRecordListViewController(obrien, screenCalling());
     nav.pushViewController(list, false);
     ASSERT_EQ(list->rows().size(), 2);
     list->clearRecord();
@@ -160,7 +161,7 @@ TEST(CallHistory, OneNumbersHeaderShowsTheNameAndNumberWholeOrEndingInAnEllipsis
         CallRecord record;
         record.phoneNum = c.number;
         record.phoneName = c.name;
-        auto* list = new CallRecordListViewController(record);
+        auto* list = new CallRecordListViewController(record, screenCalling());
         place.window.resize(320, 480);
         place.window.setRootViewController(new platform::ui::NavigationController(list));
         settle();
@@ -195,13 +196,13 @@ TEST(CallHistory, GroupedRowsApplyTheBalanceGateOneNumbersListDoesNot) {
     platform::UserDefaults::standard().setString(keys::DirectDial, "1");
     history.call("13800138000", "", kToday);
 
-    CallRecordViewController grouped;
+    CallRecordViewController grouped(screenCalling());
     grouped.reloadCallRecords();
     grouped.selectRow(0);
     EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"余额不足,请充值后再使用!"});
     EXPECT_TRUE(platform::ui::ActionSheet::visibleSheets().isEmpty());
 
-    CallRecordListViewController list(grouped.rows().value(0));
+    CallRecordListViewController list(grouped.rows().value(0), screenCalling());
     list.view();
     list.selectRow(0);
     auto sheets = platform::ui::ActionSheet::visibleSheets();

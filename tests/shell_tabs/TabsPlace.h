@@ -8,6 +8,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/Toast.h"
+#include "screens/upgrade/UpgradeAlerts.h"
 #include "services/db/BrevinDAO.h"
 #include "services/state/GlobalVar.h"
 #include "shell/engineport/CallEngine.h"
@@ -93,8 +94,12 @@ public:
 
     // What the program gives a main tab screen, made of this place's parts.
     MainTabsStartup::Uses uses() {
-        return {platform::UserDefaults::standard(), services::GlobalVar::sharedInstance(), engine.table(), firstStart,
-                [this] { return localTime; }};
+        return {platform::UserDefaults::standard(),
+                services::GlobalVar::sharedInstance(),
+                engine.table(),
+                firstStart,
+                [this] { return localTime; },
+                upgradeAlerts};
     }
     std::unique_ptr<MainTabsStartup> startup() { return std::make_unique<MainTabsStartup>(uses()); }
     std::unique_ptr<FirstUseIndex> index() {
@@ -119,6 +124,11 @@ public:
     platform::ui::ScopedManualScheduler clock;
     RecordingEngine engine;
     FirstEngineStart firstStart;
+    // Over the main tab screen of the time, as the program's.
+    UpgradeAlerts upgradeAlerts{[]() -> QWidget* {
+        ViewController* main = ViewController::sharedInstance();
+        return main ? main->view() : nullptr;
+    }};
     QDateTime localTime;
     std::unique_ptr<BrevinDAO> dao;
 };

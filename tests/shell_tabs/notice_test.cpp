@@ -2,11 +2,15 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/UrlOpener.h"
 #include "services/net/ServerNotice.h"
+#include "screens/upgrade/UpgradeAlerts.h"
 #include "services/upgrade/UpgradeOffer.h"
+#include "services/upgrade/UpgradePresenter.h"
 #include "shell/tabs/AnswerPictures.h"
 #include "shell/tabs/NoticeFeed.h"
 
 #include "TabsPlace.h"
+
+#include <optional>
 
 namespace {
 
@@ -17,13 +21,15 @@ platform::UserDefaults& defaults() {
 // The offer the main tab screen makes at start: alerts only in the update hours.
 struct StartOffer {
     explicit StartOffer(TabsPlace& place)
-        : offer(http, services::UpgradeOffer::Hours::UpdateHoursOnly, [&place] { return place.localTime; }) {}
+        : offer(
+              http, services::UpgradeOffer::Hours::UpdateHoursOnly, [&place] { return place.localTime; }, alerts) {}
     // One check, answered.
     bool check() {
-        offer.check(nullptr);
+        offer.check();
         return TabsPlace::settle(http);
     }
     platform::HttpClient http;
+    UpgradeAlerts alerts{[] { return nullptr; }};
     services::UpgradeOffer offer;
 };
 
@@ -100,6 +106,70 @@ TEST(UpgradeTest, AnUpdateLinkNoProgramOpensIsTold) {
     platform::ui::AlertView::visibleAlerts().first()->clickButtonAtIndex(0);
     EXPECT_EQ(recorder.sink().urls(), QList<QUrl>{QUrl("http://dl/app")});
     EXPECT_EQ(platform::ui::Toast::shownTexts(), QStringList{"没有可以打开 http://dl/app 的程序"});
+}
+
+// What the offer asks of its presenter, with no alert on any screen.
+class RecordingUpgradePresenter : public services::UpgradePresenter {
+public:
+    void askToUpdate(std::function<void()> accepted) override {
+        ++asked;
+        accept = std::move(accepted);
+    }
+    void openLink(const QString& link) override { opened << link; }
+    void tellNotOpened(const QString& link) override { told << link; }
+    void withdraw() override { ++withdrawn; }
+
+    int asked = 0;
+    std::function<void()> accept;
+    QStringList opened;
+    QStringList told;
+    int withdrawn = 0;
+};
+
+TEST(UpgradeOfferTable, AsksInItsHoursAndHandsOnOnlyWebLinks) {
+    using A = services::UpgradeOffer::Answer;
+    using H = services::UpgradeOffer::Hours;
+    const struct {
+        H hours;
+        int hour;
+        const char* reply;
+        A answer;
+        bool asked;
+        const char* opened;  // after the offer is taken
+        const char* told;
+    } cases[] = {
+        {H::Any, 3, "<root><code>0</code><url>http://dl/app</url></root>", A::Offered, true, "http://dl/app", nullptr},
+        {H::UpdateHoursOnly, 3, "<root><code>0</code><url>http://dl/app</url></root>", A::Offered, false, nullptr,
+         nullptr},
+        {H::UpdateHoursOnly, 20, "<root><code>0</code><url>https://dl/app</url></root>", A::Offered, true,
+         "https://dl/app", nullptr},
+        {H::Any, 3, "<root><code>0</code><url>tel:10086</url></root>", A::Offered, true, nullptr, "tel:10086"},
+        {H::Any, 3, "<root><code>1</code><url>http://dl/app</url></root>", A::Current, false, nullptr, nullptr},
+        {H::Any, 3, "<root><code>0</code></root>", A::OfferWithoutLink, false, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        TabsPlace place;
+        place.setLocalTime(c.hour, 0);
+        place.service.scriptNext("/update/check.php", localservice::Reply::xml(c.reply));
+        RecordingUpgradePresenter presenter;
+        platform::HttpClient http;
+        std::optional<A> answer;
+        {
+            services::UpgradeOffer offer(
+                http, c.hours, [&place] { return place.localTime; }, presenter);
+            offer.check([&](A a) { answer = a; });
+            ASSERT_TRUE(TabsPlace::settle(http));
+            EXPECT_EQ(answer, c.answer);
+            EXPECT_EQ(presenter.asked, c.asked ? 1 : 0);
+            if (presenter.accept) presenter.accept();
+            EXPECT_EQ(presenter.opened, c.opened ? QStringList{c.opened} : QStringList{});
+            EXPECT_EQ(presenter.told, c.told ? QStringList{c.told} : QStringList{});
+        }
+        // An offer that goes takes its open question with it.
+        EXPECT_EQ(presenter.withdrawn, 1);
+    }
+    EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().isEmpty());
 }
 
 TEST(UpgradeTest, CancelOpensNothing) {

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "TabsPlace.h"
+#include "tests/support/ScreenCalling.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(MainTabsTest, TabOrderWithAndWithoutTheVipWebTab) {
     for (const Case& c : cases) {
         TabsPlace place;
         if (c.vipName) platform::UserDefaults::standard().setString("vipName", *c.vipName);
-        ViewController screen(place.startup(), place.index());
+        ViewController screen(place.startup(), place.index(), &screenCalling());
         screen.view();
         EXPECT_EQ(tabTitles(screen), c.titles) << c.vipName.value_or("(absent)").toStdString();
         // The bar shows the same titles.
@@ -56,7 +57,7 @@ TEST(MainTabsTest, TabBarIsFilledWithItsPattern) {
     TabsPlace place;
     const QImage pattern(place.bundlePath("bg_tabbar.png"));
     ASSERT_FALSE(pattern.isNull());
-    ViewController screen(place.startup(), place.index());
+    ViewController screen(place.startup(), place.index(), &screenCalling());
     screen.view()->resize(320, 480);
     screen.view()->show();
     QWidget* bar = screen.tabBarControllerOfScreen()->tabBar();
@@ -78,7 +79,7 @@ TEST(MainTabsTest, RegisteredTabScreensTakeTheirPlaces) {
         contacts = new platform::ui::ViewControllerBase;
         return contacts;
     });
-    ViewController screen(place.startup(), place.index());
+    ViewController screen(place.startup(), place.index(), &screenCalling());
     screen.view();
     TabScreens::clearMakers();
     auto* nav =
@@ -106,7 +107,7 @@ TEST(MainTabsTest, FirstUseBuildsTheIndexUnderTheOverlayLaterStartsAddOnlyNewPer
     platform::AddressBook::createPerson("五", "王", {"13855556666"});
     ASSERT_FALSE(QFile::exists(place.databasePath()));
     {
-        ViewController screen(place.startup(), place.index());
+        ViewController screen(place.startup(), place.index(), &screenCalling());
         appear(screen);
         EXPECT_EQ(screen.lastDatabaseCopy(), ViewController::DatabaseCopy::Copied);
         EXPECT_TRUE(QFile::exists(place.databasePath()));
@@ -128,7 +129,7 @@ TEST(MainTabsTest, FirstUseBuildsTheIndexUnderTheOverlayLaterStartsAddOnlyNewPer
     EXPECT_EQ(found->size(), 1);
 
     platform::AddressBook::createPerson("六", "赵", {"13877778888"});
-    ViewController later(place.startup(), place.index());
+    ViewController later(place.startup(), place.index(), &screenCalling());
     appear(later);
     EXPECT_EQ(later.lastDatabaseCopy(), ViewController::DatabaseCopy::Existed);
     EXPECT_EQ(later.progressOverlay(), nullptr);
@@ -150,7 +151,7 @@ TEST(MainTabsTest, ScreenGoneDuringTheFirstUseBuildLeavesTheBuildToFinish) {
         const auto found = place.dao->loadContactByCode("13811112222", true);
         return found.has_value() && found->size() == 1;
     };
-    auto* screen = new ViewController(place.startup(), place.index());
+    auto* screen = new ViewController(place.startup(), place.index(), &screenCalling());
     appear(*screen);
     ASSERT_NE(screen->progressOverlay(), nullptr);
     // The build tells its progress through this thread, which has not been
@@ -163,7 +164,7 @@ TEST(MainTabsTest, ScreenGoneDuringTheFirstUseBuildLeavesTheBuildToFinish) {
 TEST(MainTabsTest, FailedDatabaseCopyIsReportedAndLeavesNoFileBehind) {
     TabsPlace place;
     ASSERT_TRUE(QFile::remove(place.bundlePath("main_db.sqlite")));
-    ViewController screen(place.startup(), place.index());
+    ViewController screen(place.startup(), place.index(), &screenCalling());
     appear(screen);
     EXPECT_EQ(screen.lastDatabaseCopy(), ViewController::DatabaseCopy::Failed);
     EXPECT_EQ(screen.progressOverlay(), nullptr);
@@ -179,7 +180,7 @@ TEST(MainTabsTest, LoadingSendsTheFourExchanges) {
     TabsPlace place;
     place.service.scriptAlways("/update/check.php", localservice::Reply::xml("<root><code>1</code></root>"));
     place.service.scriptAlways("/ad/getad.php", localservice::Reply::xml("<root><ret><code>1</code></ret></root>"));
-    ViewController screen(place.startup(), place.index());
+    ViewController screen(place.startup(), place.index(), &screenCalling());
     screen.view();
     EXPECT_TRUE(TabsPlace::settle(screen));
     EXPECT_EQ(place.sipapi.requestsTo("/sipapi/sipapi.php").size(), 1u);
@@ -208,7 +209,7 @@ TEST(MainTabsTest, SelectingATabRefreshesItsHistoryAndTheDialPadTogglesItsKeys) 
         return true;
     });
     {
-        ViewController screen(place.startup(), place.index());
+        ViewController screen(place.startup(), place.index(), &screenCalling());
         appear(screen);
         EXPECT_EQ(actions, (std::vector<std::string>{"reload 拨号"}));  // before appearing
         actions.clear();
@@ -243,7 +244,7 @@ TEST(MainTabsTest, PickedPhoneIsCleanedNamedAndOfferedAsDirectOrCallBack) {
         {"010-1234", "Lee", "", "0101234", "Lee"},
         {"10086", "", "", "10086", ""},
     };
-    ViewController screen;
+    ViewController screen(nullptr, nullptr, &screenCalling());
     for (const Case& c : cases) {
         screen.personPickerDidChoosePhone(c.phone, c.last, c.first);
         EXPECT_EQ(screen.personPhone(), QString::fromUtf8(c.personPhone));
@@ -267,7 +268,7 @@ TEST(MainTabsTest, ScreenGoneBeforeItsAnswersLeavesNothingBehind) {
     services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
     place.setSoft("soft-update-url", held.baseUrl() + "/update/check.php");
     place.setSoft("soft-ad-url", held.baseUrl() + "/ad/getad.php");
-    auto* screen = new ViewController(place.startup(), place.index());
+    auto* screen = new ViewController(place.startup(), place.index(), &screenCalling());
     screen->view();
     ASSERT_TRUE(waitFor([&] { return held.heldCount() == 3; }));
     // The direct-dial answer comes from its own server; wait for it so only
