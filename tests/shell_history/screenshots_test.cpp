@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "shell/history/CallRecordListViewController.h"
 #include "shell/history/CallRecordViewController.h"
+#include "tests/support/ScreenCalling.h"
 
 #include <QDir>
 #include <QListView>
@@ -51,7 +52,7 @@ TEST(HistoryScreenshots, RowsFitLongNamesAndKeepTheCountOffTheTime) {
         CallPlace place;
         History history(place);
         for (int i = c.calls; i > 0; --i) history.call(c.number, c.name, c.newest.addSecs(-60 * (i - 1)));
-        auto* screen = new CallRecordViewController;
+        auto* screen = new CallRecordViewController(screenCalling());
         screen->setStyle(c.style);
         place.window.setRootViewController(new platform::ui::NavigationController(screen));
         settle();
@@ -99,12 +100,12 @@ TEST(HistoryScreenshots, TheDetailsTitleEndsBeforeTheBarsButtons) {
         History history(place);
         history.call("13800138000", c.name, kToday.addSecs(-60));
         history.call("13800138000", c.name, kToday);
-        auto* grouped = new CallRecordViewController;
+        auto* grouped = new CallRecordViewController(screenCalling());
         auto* nav = new platform::ui::NavigationController(grouped);
         place.window.setRootViewController(nav);
         settle();
         ASSERT_EQ(grouped->rows().size(), 1);
-        nav->pushViewController(new CallRecordListViewController(grouped->rows()[0]), false);
+        nav->pushViewController(new CallRecordListViewController(grouped->rows()[0], screenCalling()), false);
         settle();
         savePicture(&place.window, c.picture);
 
