@@ -5,9 +5,9 @@
 #include "shell/engineport/CallEngine.h"
 #include "screens/more/MoreViewController.h"
 #include "services/db/BrevinDAO.h"
-#include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 #include "shell/account/ModiPwdViewController.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/history/CallRecordViewController.h"
@@ -18,16 +18,16 @@
 
 #include <QDir>
 
+MainTabsParts::MainTabsParts(const services::ServiceContext& context, CallEngine engine, BrevinDAO& dao)
+    : context_(context), engine_(std::move(engine)), dao_(dao) {}
+
 ViewController* MainTabsParts::makeMainTabs() {
-    // The first complete account of the process starts the engine.
-    static FirstEngineStart firstStart;
-    auto& settings = platform::UserDefaults::standard();
     auto startup = std::make_unique<MainTabsStartup>(MainTabsStartup::Uses{
-        settings, services::GlobalVar::sharedInstance(), CallEngine::current(), firstStart, &services::Clock::now});
+        context_, engine_, firstStart_, [] { return services::GlobalVar::sharedInstance().isPjsuaRestart(); }});
     const QString file = QString::fromLatin1(keys::files::MainDb);
-    EditableDatabase database(services::GlobalVar::getFilePath(file),
-                              QDir(platform::Paths::bundleDir()).filePath(file));
-    auto index = std::make_unique<FirstUseIndex>(std::move(database), BrevinDAO::sharedInstance());
+    EditableDatabase database(services::GlobalVar::getFilePath(file), QDir(platform::Paths::bundleDir()).filePath(file),
+                              context_);
+    auto index = std::make_unique<FirstUseIndex>(std::move(database), dao_);
     return new ViewController(std::move(startup), std::move(index));
 }
 
@@ -45,13 +45,13 @@ MoreViewController* MainTabsParts::makeMoreTab() {
         }
         return nullptr;
     });
-    auto& settings = platform::UserDefaults::standard();
+    auto& settings = context_.settings();
     // The More tab is the one place that stops the engine, and only when an
     // account was fetched for it.
-    AccountLogout logout({[] {
+    AccountLogout logout({[engine = engine_] {
                               ViewController* main = ViewController::sharedInstance();
                               if (!main || main->sipphone().isEmpty()) return;
-                              CallEngine::current().stopPjsua();
+                              engine.stopPjsua();
                           },
                           settings,
                           [] {

@@ -4,7 +4,7 @@
 #include "program/observer/PjsuaAppObserver.h"
 #include "shell/engineport/CallEngine.h"
 
-void EngineAssembly::install() {
+CallEngine EngineAssembly::make() {
     CallEngine engine;
     engine.setSipServer = [](const char* host, int port) { app_set_sip_server(host, port); };
     engine.setSipAccount = [](const char* user, const char* password) { app_set_sip_account(user, password); };
@@ -14,5 +14,5 @@ void EngineAssembly::install() {
     engine.makeCall = [](const char* number) { app_make_call(number); };
     engine.hangupCall = [](int all) { app_hangup_call(all); };
     engine.stopPjsua = [] { return app_stop_pjsua(); };
-    CallEngine::install(engine);
+    return engine;
 }

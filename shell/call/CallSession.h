@@ -10,14 +10,13 @@
 
 namespace platform {
 class HttpClient;
-class UserDefaults;
 }  // namespace platform
 namespace platform::ui {
 class AppLifecycle;
 class DelayScheduler;
 }  // namespace platform::ui
 namespace services {
-class GlobalVar;
+class ServiceContext;
 }
 class CallBackRequest;
 class CallBackRingTone;
@@ -36,13 +35,11 @@ public:
     // What a call uses, given by whoever opens it.
     struct Parts {
         CallEngine engine;
-        platform::UserDefaults& settings;
-        services::GlobalVar& state;
+        // The user's number and account, the business server, the call-time key.
+        const services::ServiceContext& context;
         platform::ui::DelayScheduler& scheduler;
         platform::NotificationCenter& notifications;
         platform::ui::AppLifecycle& lifecycle;
-        // The process's own: the installed engine port, the stores, the clock.
-        static Parts ofProcess();
     };
 
     CallSession(const QString& number, Common::CallType type, Parts parts, QObject* parent = nullptr);

@@ -35,11 +35,24 @@ platform::ui::Label* line(const QString& text, const char* name, int y, int heig
     return label;
 }
 
+std::function<CallSession::Parts()>& sessionParts() {
+    static std::function<CallSession::Parts()> parts;
+    return parts;
+}
+
 }  // namespace
 
+void CallViewController::setSessionParts(std::function<CallSession::Parts()> parts) {
+    sessionParts() = std::move(parts);
+}
+
 void CallViewController::callWithNumber(const QString& number, const QString& name, Common::CallType type) {
+    if (!sessionParts()) {
+        qWarning("no session parts given to the call screen; call not opened");
+        return;
+    }
     const DialledNumber dialled = DialledNumber::compose(number);
-    auto* screen = new CallViewController(new CallSession(dialled.number, type, CallSession::Parts::ofProcess()), name);
+    auto* screen = new CallViewController(new CallSession(dialled.number, type, sessionParts()()), name);
     if (auto* main = MainTabScreen::current()) {
         main->presentViewController(screen, true);
     } else {

@@ -1,5 +1,7 @@
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AppLifecycle.h"
+#include "platform/ui/DelayScheduler.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/call/CallSession.h"
 #include "shell/call/CallViewController.h"
@@ -8,6 +10,7 @@
 #include <QPointer>
 
 #include "ShellPlace.h"
+#include "tests/support/TestServiceContext.h"
 
 // Coming back to the application closes what the main tab screen presents,
 // except the screen of a direct call: the call goes on in the engine and
@@ -26,6 +29,7 @@ TEST(ActivationTest, DirectCallScreenStaysOtherPresentedScreensClose) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ShellPlace place;
+        TestServiceContext services;
         platform::UserDefaults::standard().setString("LOGIN_USER_NUMBER", "80012345");
         AppDelegate app;
         app.didFinishLaunching();
@@ -35,9 +39,12 @@ TEST(ActivationTest, DirectCallScreenStaysOtherPresentedScreensClose) {
 
         platform::ui::ViewControllerBase* screen =
             row.dialType < 0 ? new platform::ui::ViewControllerBase
-                             : new CallViewController(new CallSession("13800138000", Common::CallType(row.dialType),
-                                                                      CallSession::Parts::ofProcess()),
-                                                      "");
+                             : new CallViewController(
+                                   new CallSession("13800138000", Common::CallType(row.dialType),
+                                                   {CallEngine{}, services, platform::ui::DelayScheduler::current(),
+                                                    platform::NotificationCenter::defaultCenter(),
+                                                    platform::ui::AppLifecycle::instance()}),
+                                   "");
         QPointer<platform::ui::ViewControllerBase> alive(screen);
         main->presentViewController(screen, false);
         platform::ui::AppLifecycle::instance().simulateBecomeActive();
