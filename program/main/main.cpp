@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     MainTabsParts parts(context, EngineAssembly::make(), BrevinDAO::sharedInstance());
     MainTabsAssembly::install(parts);
     AppDelegate delegate;
+    delegate.setServiceContext(context);
     delegate.setMainTabsMaker([&parts] { return parts.makeMainTabs(); });
     QString shots = optionValue(argc, argv, "--screenshots");
     if (shots.isEmpty()) shots = qEnvironmentVariable("PHONE_SCREENSHOT_DIR");

@@ -84,6 +84,7 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
     MainTabsAssembly::install(parts);
     {
         AppDelegate app;
+        app.setServiceContext(context);
         app.setMainTabsMaker([&parts] { return parts.makeMainTabs(); });
         app.didFinishLaunching();
         clock->advance(500);
