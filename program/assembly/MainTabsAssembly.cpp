@@ -20,7 +20,8 @@
 #include "shell/tabs/ViewController.h"
 
 void MainTabsAssembly::install(MainTabsParts& parts) {
-    TabScreens::registerMaker(TabScreens::Tab::DialPad, [] { return new KeyboardViewController; });
+    TabScreens::registerMaker(TabScreens::Tab::DialPad,
+                              [&parts] { return new KeyboardViewController(parts.context()); });
     TabScreens::registerMaker(TabScreens::Tab::Contacts, [] { return new AddressBookViewController; });
     TabScreens::registerMaker(TabScreens::Tab::Recharge, [] { return new DisPayViewController; });
     TabScreens::registerMaker(TabScreens::Tab::VipWeb, [] { return new VisitWebViewController; });

@@ -25,7 +25,8 @@
 
 #include <utility>
 
-KeyboardViewController::KeyboardViewController(QObject* parent) : ViewControllerBase(parent) {
+KeyboardViewController::KeyboardViewController(const services::ServiceContext& context, QObject* parent)
+    : ViewControllerBase(parent), context_(context) {
     tabBarItem().title = QStringLiteral("拨号");
     tabBarItem().imagePath = QStringLiteral("keyboard");
 }
@@ -54,7 +55,7 @@ void KeyboardViewController::viewDidLoad() {
     root->installEventFilter(this);
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
 
-    header_ = new DialPadHeader(root, this);
+    header_ = new DialPadHeader(context_, root, this);
 
     results_ = new ContactResultsModel(this);
     lookup_ = new ContactLookup(this);

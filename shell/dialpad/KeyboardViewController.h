@@ -10,6 +10,9 @@ class CallRecordViewController;
 class ContactLookup;
 class DialPadBanner;
 class DialPadHeader;
+namespace services {
+class ServiceContext;
+}
 class ScrollingNotice;
 class KeyboardView;
 class QLabel;
@@ -28,7 +31,8 @@ public:
     static constexpr int kHeaderHeight = 20;
     static constexpr int kRowHeight = 39;
 
-    explicit KeyboardViewController(QObject* parent = nullptr);
+    // The header's requests go out on the context.
+    explicit KeyboardViewController(const services::ServiceContext& context, QObject* parent = nullptr);
     ~KeyboardViewController() override;
 
     // KeyboardDelegate
@@ -90,6 +94,7 @@ private:
     KeyboardView* keyboardView_ = nullptr;
     QPointer<QWidget> tabBarView_;
     QPushButton* callButton_ = nullptr;
+    const services::ServiceContext& context_;
     DialPadHeader* header_ = nullptr;
     DialPadBanner* banner_ = nullptr;
     ScrollingNotice* notice_ = nullptr;

@@ -95,8 +95,9 @@ public:
             std::lock_guard lock(mutex);
             hangUps.append(all);
         };
-        // The screens that open calls still read the process's store, so the
-        // sessions' context shares it.
+        // The screens that open calls still read the process's store and
+        // clock, so the sessions' context shares them.
+        services.followProcessClock();
         CallViewController::setSessionParts([this] { return sessionParts(); });
         TonePlayer::setAudioOutputEnabled(false);
         TonePlayer::clearEvents();

@@ -29,7 +29,7 @@ inline void ensureAddressBook() {
 struct DialPad {
     explicit DialPad(CallPlace& place) {
         ensureAddressBook();
-        screen = new KeyboardViewController;
+        screen = new KeyboardViewController(place.services);
         place.root->view()->resize(320, 480);
         screen->view()->setParent(place.root->view());
         screen->view()->setGeometry(0, 0, 320, 431);

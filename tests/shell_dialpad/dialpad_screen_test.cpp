@@ -172,7 +172,7 @@ TEST(DialPadScreen, AsTheFirstTabTheCallBarCoversTheTabBarAndTheNavigationBarIsH
     CallPlace place;
     ensureAddressBook();
     auto* tabs = new platform::ui::TabBarController;
-    auto* pad = new KeyboardViewController;
+    auto* pad = new KeyboardViewController(place.services);
     auto* nav = new platform::ui::NavigationController(pad);
     tabs->setViewControllers({nav, new platform::ui::ViewControllerBase});
     place.window.setRootViewController(tabs);
@@ -211,7 +211,7 @@ TEST(DialPadScreen, BackFromTheNewPersonFormThePadShowsWhatBelongsToItsDigits) {
         ensureAddressBook();
         place.window.resize(320, 480);
         auto* tabs = new platform::ui::TabBarController;
-        auto* pad = new KeyboardViewController;
+        auto* pad = new KeyboardViewController(place.services);
         tabs->setViewControllers({new platform::ui::NavigationController(pad), new platform::ui::ViewControllerBase});
         place.window.setRootViewController(tabs);
         settle();

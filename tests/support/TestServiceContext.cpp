@@ -1,6 +1,7 @@
 #include "tests/support/TestServiceContext.h"
 
 #include "platform/core/PropertyList.h"
+#include "services/state/Clock.h"
 
 #include <QDir>
 #include <QVariantMap>
@@ -28,7 +29,8 @@ TestServiceContext::TestServiceContext(QString bundleDir, platform::UserDefaults
       settings_(sharedSettings ? sharedSettings : ownSettings_.get()),
       nowMs_(QDateTime(QDate(2026, 5, 1), QTime(12, 0)).toMSecsSinceEpoch()),
       context_({*settings_, plistLookup(&bundleDir_, "soft.plist"), plistLookup(&bundleDir_, "deploy.plist"),
-                plistLookup(&bundleDir_, "Info.plist"), [this] { return nowMs_; },
+                plistLookup(&bundleDir_, "Info.plist"),
+                [this] { return followsProcessClock_ ? services::Clock::nowMs() : nowMs_; },
                 [this](const QString& line) {
                     std::lock_guard lock(linesMutex_);
                     log_ << line;

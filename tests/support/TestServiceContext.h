@@ -26,6 +26,8 @@ public:
     operator services::ServiceContext&() { return context_; }
     platform::UserDefaults& settings() { return *settings_; }
     void setNowMs(qint64 ms) { nowMs_ = ms; }
+    // Reads services::Clock from now on, for tests whose screens still read it.
+    void followProcessClock() { followsProcessClock_ = true; }
     QString settingsFile() const;
 
     void setNow(const QDateTime& time) { nowMs_ = time.toMSecsSinceEpoch(); }
@@ -41,6 +43,7 @@ private:
     std::unique_ptr<platform::UserDefaults> ownSettings_;
     platform::UserDefaults* settings_;
     qint64 nowMs_;
+    bool followsProcessClock_ = false;
     QString networkType_ = QStringLiteral("WIFI");
     mutable std::mutex linesMutex_;  // the logs may be written from a worker
     QStringList log_;
