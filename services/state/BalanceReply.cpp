@@ -19,14 +19,12 @@ QString stored(const platform::UserDefaults& settings, const char* key) {
 const platform::UserDefaults& processSettings() {
     return platform::UserDefaults::standard();
 }
-}  // namespace
 
-SignedRequest BalanceReply::request(const ServiceContext& context) {
-    const QString mobile = context.mobile();
-    const QString softId = context.softId();
-    auto form = SignedRequest::business(context, QStringLiteral("balance.php"));
+// mobile, account, softid, md5 (number and soft-id), multiAgent, apn, version.
+SignedRequest filledBalanceForm(SignedRequest form, const QString& mobile, const QString& account,
+                                const QString& softId) {
     form.field(QStringLiteral("mobile"), mobile)
-        .field(QStringLiteral("account"), context.account())
+        .field(QStringLiteral("account"), account)
         .field(QStringLiteral("softid"), softId)
         .signature({mobile, softId})
         .multiAgent()
@@ -35,18 +33,16 @@ SignedRequest BalanceReply::request(const ServiceContext& context) {
     return form;
 }
 
+}  // namespace
+
+SignedRequest BalanceReply::request(const ServiceContext& context) {
+    return filledBalanceForm(SignedRequest::business(context, QStringLiteral("balance.php")), context.mobile(),
+                             context.account(), context.softId());
+}
+
 SignedRequest BalanceReply::request() {
-    const QString mobile = BusinessRequest::mobile();
-    const QString softId = BusinessRequest::softId();
-    auto form = SignedRequest::business(QStringLiteral("balance.php"));
-    form.field(QStringLiteral("mobile"), mobile)
-        .field(QStringLiteral("account"), BusinessRequest::account())
-        .field(QStringLiteral("softid"), softId)
-        .signature({mobile, softId})
-        .multiAgent()
-        .apn()
-        .version();
-    return form;
+    return filledBalanceForm(SignedRequest::business(QStringLiteral("balance.php")), BusinessRequest::mobile(),
+                             BusinessRequest::account(), BusinessRequest::softId());
 }
 
 std::optional<BalanceReply> BalanceReply::parse(const QString& reply) {
