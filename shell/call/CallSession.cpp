@@ -3,6 +3,7 @@
 #include "platform/core/HttpClient.h"
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
+#include "services/state/ServiceContext.h"
 #include "shell/call/CallBackRequest.h"
 #include "shell/call/CallBackRingTone.h"
 #include "shell/call/CallDurationClock.h"
@@ -35,6 +36,10 @@ CallSession::CallSession(const QString& number, Common::CallType type, Parts par
 
 CallSession::~CallSession() {
     stopFollowing();
+}
+
+const platform::UserDefaults& CallSession::settings() const {
+    return parts_.context.settings();
 }
 
 bool CallSession::isClockRunning() const {

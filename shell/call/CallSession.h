@@ -10,6 +10,7 @@
 
 namespace platform {
 class HttpClient;
+class UserDefaults;
 }  // namespace platform
 namespace platform::ui {
 class AppLifecycle;
@@ -48,6 +49,8 @@ public:
     QString number() const { return number_; }
     Common::CallType type() const { return type_; }
     QString status() const { return status_; }
+    // The store the session's context reads (what the screen shows of the number).
+    const platform::UserDefaults& settings() const;
     bool isClockRunning() const;
 
     // Follows the engine's states, schedules the call and, for a call-back, rings.
