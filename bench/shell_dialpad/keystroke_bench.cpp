@@ -8,8 +8,11 @@
 #include "bench/common/BenchAddressBook.h"
 
 #include "platform/addressbook/AddressBook.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
 #include "services/db/BrevinDAO.h"
+#include "services/state/ServiceContext.h"
 #include "shell/dialpad/ContactResultsModel.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
@@ -51,7 +54,18 @@ KeyboardViewController* dialPad() {
         writeBenchAddressBook(makeBenchContacts(kPersons));
         platform::AddressBook::setAccessGranted(true);
         BrevinDAO::sharedInstance().initBrevinData(nullptr);
-        auto* screen = new KeyboardViewController(screenCalling());
+        // The pad's header asks nothing of a subscriber that is not bound.
+        static platform::UserDefaults settings(dir.filePath(QStringLiteral("defaults")));
+        static const services::ServiceContext context({settings,
+                                                       [](const QString& key) { return platform::Bundle::soft(key); },
+                                                       [](const QString& key) { return platform::Bundle::deploy(key); },
+                                                       {},
+                                                       {},
+                                                       {},
+                                                       {},
+                                                       {},
+                                                       {}});
+        auto* screen = new KeyboardViewController(context, screenCalling());
         screen->view()->resize(320, 431);
         screen->hideImage();  // the results table in sight
         // Painted once with results, as the screen is before anyone types.

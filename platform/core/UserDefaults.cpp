@@ -54,6 +54,14 @@ UserDefaults::UserDefaults() {
     reload();
 }
 
+UserDefaults::UserDefaults(QString file) : file_(std::move(file)) {
+    reload();
+}
+
+QString UserDefaults::path() const {
+    return file_.isEmpty() ? Paths::preferencesFile() : file_;
+}
+
 std::optional<QVariant> UserDefaults::value(const QString& key) const {
     std::lock_guard lock(mutex_);
     const auto it = values_.constFind(key);
@@ -157,15 +165,14 @@ void UserDefaults::synchronize() {
                 snapshot = values_;
                 generation = generation_;
             }
-            writeFile(snapshot);
+            writeFile(path(), snapshot);
             writtenGeneration_ = generation;
         }
     }
     syncs_.fetch_add(1);
 }
 
-void UserDefaults::writeFile(const QVariantMap& values) {
-    const QString path = Paths::preferencesFile();
+void UserDefaults::writeFile(const QString& path, const QVariantMap& values) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray bytes;
     {
@@ -218,9 +225,9 @@ QVariantMap UserDefaults::readFile(const QString& path) {
 void UserDefaults::reload() {
     std::lock_guard fileLock(fileMutex_);
     std::lock_guard lock(mutex_);
-    const QString path = Paths::preferencesFile();
-    values_ = readFile(path);
-    if (values_.isEmpty()) values_ = readOldIniFile(path);
+    const QString file = path();
+    values_ = readFile(file);
+    if (values_.isEmpty()) values_ = readOldIniFile(file);
     // Memory and file agree now.
     ++generation_;
     writtenGeneration_ = generation_;

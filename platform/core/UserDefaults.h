@@ -16,7 +16,12 @@ namespace platform {
 // "PhoneName" which the application writes without one. Safe from any thread.
 class UserDefaults {
 public:
+    // The process's store, in Paths::preferencesFile().
     static UserDefaults& standard();
+    // A store of its own in file (read now when it exists).
+    explicit UserDefaults(QString file);
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     std::optional<QString> string(const QString& key) const;
     QString stringOr(const QString& key, const QString& fallback) const;
@@ -35,7 +40,7 @@ public:
     // Number of synchronizes so far; lets tests see which writes synced.
     int syncCount() const { return syncs_.load(); }
 
-    // Drops the in-memory store and reopens the file at Paths::preferencesFile().
+    // Drops the in-memory store and reopens its file.
     void reload();
     // The values a store file holds, as a fresh start would read them; empty
     // when the file is missing or damaged.
@@ -43,10 +48,13 @@ public:
 
 private:
     UserDefaults();
+    QString path() const;
     void afterWrite(const QString& key);
     void set(const QString& key, const QVariant& value);
     std::optional<QVariant> value(const QString& key) const;
-    static void writeFile(const QVariantMap& values);
+    static void writeFile(const QString& path, const QVariantMap& values);
+
+    const QString file_;  // empty: Paths::preferencesFile() at each use
 
     // Readers take only mutex_; the file write holds fileMutex_, so a write
     // on a worker thread never stalls a read.

@@ -6,6 +6,10 @@
 #include "screens/recharge/DisPayViewController.h"
 #include "screens/web/BaifangViewController.h"
 #include "screens/web/VisitWebViewController.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/AppLifecycle.h"
+#include "platform/ui/DelayScheduler.h"
+#include "shell/call/CallViewController.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/contacts/AddressBookViewController.h"
 #include "shell/dialpad/DialPadBanner.h"
@@ -15,15 +19,16 @@
 #include "shell/tabs/TabScreens.h"
 #include "shell/tabs/ViewController.h"
 
-void MainTabsAssembly::install() {
+void MainTabsAssembly::install(MainTabsParts& parts) {
     TabScreens::registerMaker(TabScreens::Tab::DialPad,
-                              [] { return new KeyboardViewController(MainTabsParts::calling()); });
+                              [&parts] { return new KeyboardViewController(parts.context(), parts.calling()); });
     TabScreens::registerMaker(TabScreens::Tab::Contacts,
-                              [] { return new AddressBookViewController(MainTabsParts::calling()); });
+                              [&parts] { return new AddressBookViewController(parts.calling()); });
     TabScreens::registerMaker(TabScreens::Tab::Recharge, [] { return new DisPayViewController; });
     TabScreens::registerMaker(TabScreens::Tab::VipWeb, [] { return new VisitWebViewController; });
     DialPadBanner::setLinkScreenMaker([](const QString& link) { return new BaifangViewController(link); });
-    installMoreTab();
+    installMoreTab(parts);
+    installCallScreens(parts);
     TabScreens::setReloadCallRecords([](platform::ui::ViewControllerBase* visible) {
         if (auto* pad = qobject_cast<KeyboardViewController*>(visible)) {
             pad->reloadCallRecords();
@@ -50,6 +55,14 @@ void MainTabsAssembly::install() {
     });
 }
 
-void MainTabsAssembly::installMoreTab() {
-    TabScreens::registerMaker(TabScreens::Tab::More, [] { return MainTabsParts::makeMoreTab(); });
+void MainTabsAssembly::installCallScreens(MainTabsParts& parts) {
+    CallViewController::setSessionParts([&parts] {
+        return CallSession::Parts{parts.engine(), parts.context(), platform::ui::DelayScheduler::current(),
+                                  platform::NotificationCenter::defaultCenter(),
+                                  platform::ui::AppLifecycle::instance()};
+    });
+}
+
+void MainTabsAssembly::installMoreTab(MainTabsParts& parts) {
+    TabScreens::registerMaker(TabScreens::Tab::More, [&parts] { return parts.makeMoreTab(); });
 }

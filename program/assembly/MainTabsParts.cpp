@@ -6,9 +6,9 @@
 #include "screens/more/MoreViewController.h"
 #include "screens/upgrade/UpgradeAlerts.h"
 #include "services/db/BrevinDAO.h"
-#include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 #include "shell/account/ModiPwdViewController.h"
 #include "shell/call/CallViewController.h"
 #include "shell/call/Common.h"
@@ -23,36 +23,33 @@
 
 #include <QDir>
 
-const Common& MainTabsParts::calling() {
-    static ScreenCallPresenter presenter;
-    static const Common common({platform::UserDefaults::standard(), BrevinDAO::sharedInstance(), presenter,
-                                &CallViewController::callWithNumber, &PadDisplay::shared});
-    return common;
-}
+MainTabsParts::MainTabsParts(const services::ServiceContext& context, CallEngine engine, BrevinDAO& dao)
+    : context_(context),
+      engine_(std::move(engine)),
+      dao_(dao),
+      presenter_(std::make_unique<ScreenCallPresenter>()),
+      calling_(std::make_unique<Common>(Common::Uses{context.settings(), dao, *presenter_,
+                                                     &CallViewController::callWithNumber, &PadDisplay::shared})),
+      upgradeAlerts_(std::make_unique<UpgradeAlerts>([]() -> QWidget* {
+          ViewController* main = ViewController::sharedInstance();
+          return main ? main->view() : nullptr;
+      })) {}
+
+MainTabsParts::~MainTabsParts() = default;
 
 ViewController* MainTabsParts::makeMainTabs() {
-    // The first complete account of the process starts the engine.
-    static FirstEngineStart firstStart;
-    auto& settings = platform::UserDefaults::standard();
-    // The start's upgrade question goes over the main tab screen of the
-    // time; never freed, as nothing may be left to close after the
-    // application is gone.
-    static auto* upgradeAlerts = new UpgradeAlerts([]() -> QWidget* {
-        ViewController* main = ViewController::sharedInstance();
-        return main ? main->view() : nullptr;
-    });
     auto startup = std::make_unique<MainTabsStartup>(
-        MainTabsStartup::Uses{settings, services::GlobalVar::sharedInstance(), CallEngine::current(), firstStart,
-                              &services::Clock::now, *upgradeAlerts});
+        MainTabsStartup::Uses{context_, engine_, firstStart_,
+                              [] { return services::GlobalVar::sharedInstance().isPjsuaRestart(); }, *upgradeAlerts_});
     const QString file = QString::fromLatin1(keys::files::MainDb);
-    EditableDatabase database(services::GlobalVar::getFilePath(file),
-                              QDir(platform::Paths::bundleDir()).filePath(file));
-    auto index = std::make_unique<FirstUseIndex>(std::move(database), BrevinDAO::sharedInstance());
-    return new ViewController(std::move(startup), std::move(index), &calling());
+    EditableDatabase database(services::GlobalVar::getFilePath(file), QDir(platform::Paths::bundleDir()).filePath(file),
+                              context_);
+    auto index = std::make_unique<FirstUseIndex>(std::move(database), dao_);
+    return new ViewController(std::move(startup), std::move(index), calling_.get());
 }
 
 MoreViewController* MainTabsParts::makeMoreTab() {
-    MoreScreens screens([](MoreScreens::Screen screen) -> platform::ui::ViewControllerBase* {
+    MoreScreens screens([this](MoreScreens::Screen screen) -> platform::ui::ViewControllerBase* {
         switch (screen) {
         case MoreScreens::PasswordChange:
             return new ModiPwdViewController;
@@ -65,13 +62,13 @@ MoreViewController* MainTabsParts::makeMoreTab() {
         }
         return nullptr;
     });
-    auto& settings = platform::UserDefaults::standard();
+    auto& settings = context_.settings();
     // The More tab is the one place that stops the engine, and only when an
     // account was fetched for it.
-    AccountLogout logout({[] {
+    AccountLogout logout({[engine = engine_] {
                               ViewController* main = ViewController::sharedInstance();
                               if (!main || main->sipphone().isEmpty()) return;
-                              CallEngine::current().stopPjsua();
+                              engine.stopPjsua();
                           },
                           settings,
                           [] {

@@ -4,7 +4,7 @@
 #include "program/observer/PjsuaAppObserver.h"
 #include "shell/engineport/CallEngine.h"
 
-void EngineAssembly::install() {
+CallEngine EngineAssembly::make() {
     CallEngine engine;
     engine.setSipServer = [](const char* host, int port) { app_set_sip_server(host, port); };
     engine.setSipAccount = [](const char* user, const char* password) { app_set_sip_account(user, password); };
@@ -15,5 +15,5 @@ void EngineAssembly::install() {
     // The engine's own flag: 1 ends every call, 0 the current one.
     engine.hangupCall = [](HangupScope scope) { app_hangup_call(scope == HangupScope::EveryCall ? 1 : 0); };
     engine.stopPjsua = [] { return app_stop_pjsua(); };
-    CallEngine::install(engine);
+    return engine;
 }

@@ -13,12 +13,15 @@
 #include "platform/ui/ApplicationFont.h"
 #include "platform/ui/ScreenRecorder.h"
 #include "platform/web/WebEngineSetup.h"
+#include "services/db/BrevinDAO.h"
 #include "services/net/IPDetector.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 #include "shell/app/AppDelegate.h"
 #include "program/assembly/MainTabsAssembly.h"
 #include "program/engine/EngineAssembly.h"
 #include "program/assembly/MainTabsParts.h"
+#include "program/assembly/ServiceAssembly.h"
 #include "program/walk/ScriptedWalk.h"
 
 #include <QApplication>
@@ -101,10 +104,13 @@ int main(int argc, char** argv) {
 
     // The network snapshot asks the deployment's what-is-my-IP service, when there is one.
     services::IPDetector::installAsWanLookup();
-    EngineAssembly::install();
-    MainTabsAssembly::install();
+    // What every job is given: built here once, handed down from here.
+    const services::ServiceContext context(ServiceAssembly::processSources());
+    MainTabsParts parts(context, EngineAssembly::make(), BrevinDAO::sharedInstance());
+    MainTabsAssembly::install(parts);
     AppDelegate delegate;
-    delegate.setMainTabsMaker(&MainTabsParts::makeMainTabs);
+    delegate.setServiceContext(context);
+    delegate.setMainTabsMaker([&parts] { return parts.makeMainTabs(); });
     QString shots = optionValue(argc, argv, "--screenshots");
     if (shots.isEmpty()) shots = qEnvironmentVariable("PHONE_SCREENSHOT_DIR");
     std::unique_ptr<platform::ui::ScreenRecorder> recorder;
@@ -120,7 +126,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScriptedWalk> walk;
     const QString walkDir = optionValue(argc, argv, "--walk-when-headless");
     if (headless && !walkDir.isEmpty()) {
-        walk = std::make_unique<ScriptedWalk>(delegate, MainTabsParts::calling(), walkDir);
+        walk = std::make_unique<ScriptedWalk>(delegate, parts.calling(), walkDir);
         QObject::connect(walk.get(), &ScriptedWalk::finished, &app, [](int code) { QCoreApplication::exit(code); });
         walk->start();
     }

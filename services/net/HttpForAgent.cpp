@@ -2,8 +2,10 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/HttpClient.h"
+#include "platform/core/UserDefaults.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -36,17 +38,43 @@ bool HttpForAgent::isLoading() const {
     return http_->pendingCount() > 0;
 }
 
-QString HttpForAgent::requestBody(const QString& adType) {
+namespace {
+
+QString document(const QString& adType, const std::optional<QString>& cert, const std::optional<QString>& softId,
+                 const std::optional<QString>& mobile) {
     return QStringLiteral(
                "<root><adtype>%1</adtype><cert>%2</cert><productid>%3</productid>"
                "<platform>iphone</platform><mobile>%4</mobile></root>")
-        .arg(escaped(adType), orNull(GlobalVar::getTheCertNum()), orNull(platform::Bundle::soft(keys::soft::SoftId)),
-             orNull(GlobalVar::loginUserKey()));
+        .arg(escaped(adType), orNull(cert), orNull(softId), orNull(mobile));
+}
+
+QString pictureBase(const std::optional<QString>& adUrl) {
+    return QStringLiteral("http://%1:8008/").arg(QUrl(adUrl.value_or(QString())).host());
+}
+
+}  // namespace
+
+QString HttpForAgent::requestBody(const ServiceContext& context, const QString& adType) {
+    const auto& settings = context.settings();
+    // "CERT_NUM" (absent when none) when "agentAd" is "1", else the empty text.
+    const std::optional<QString> cert = settings.string(QString::fromLatin1(keys::AgentAd)) == QStringLiteral("1")
+                                            ? settings.string(QString::fromLatin1(keys::CertNum))
+                                            : std::optional<QString>(QString());
+    return document(adType, cert, context.soft(QString::fromLatin1(keys::soft::SoftId)),
+                    settings.string(QString::fromLatin1(keys::LoginUserKey)));
+}
+
+QString HttpForAgent::requestBody(const QString& adType) {
+    return document(adType, GlobalVar::getTheCertNum(), platform::Bundle::soft(keys::soft::SoftId),
+                    GlobalVar::loginUserKey());
+}
+
+QString HttpForAgent::pictureBaseAddress(const ServiceContext& context) {
+    return pictureBase(context.soft(QString::fromLatin1(keys::soft::AdUrl)));
 }
 
 QString HttpForAgent::pictureBaseAddress() {
-    const QString host = QUrl(platform::Bundle::soft(keys::soft::AdUrl).value_or(QString())).host();
-    return QStringLiteral("http://%1:8008/").arg(host);
+    return pictureBase(platform::Bundle::soft(keys::soft::AdUrl));
 }
 
 void HttpForAgent::requestData(const QString& adType, const QString& tag) {

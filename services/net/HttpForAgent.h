@@ -9,6 +9,8 @@ class HttpClient;
 
 namespace services {
 
+class ServiceContext;
+
 // The ad client's delegate; each operation is optional (the defaults do
 // nothing) and receives the reply text of its request tag.
 class requestForAgentDelegate {
@@ -37,9 +39,12 @@ public:
 
     bool isLoading() const;
 
-    // The request document for an ad type, from the stored values.
+    // The request document for an ad type, from the stored values (the
+    // context's, or the process's for the screens' own clients).
+    static QString requestBody(const ServiceContext& context, const QString& adType);
     static QString requestBody(const QString& adType);
     // "http://" + the ad server's host + ":8008/": where the items' picture paths live.
+    static QString pictureBaseAddress(const ServiceContext& context);
     static QString pictureBaseAddress();
 
     requestForAgentDelegate* delegate() const { return delegate_; }

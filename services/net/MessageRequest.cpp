@@ -2,18 +2,31 @@
 
 #include "services/net/ServerNotice.h"
 #include "services/state/BusinessRequest.h"
+#include "services/state/ServiceContext.h"
 
 namespace services {
 
-SignedRequest MessageRequest::request(int type) {
-    const QString mobile = BusinessRequest::mobile();
-    const QString softId = BusinessRequest::softId();
+namespace {
+
+// mobile, softid, type, md5 (mobile, type, soft-id), multiAgent, apn, version.
+SignedRequest filled(SignedRequest form, const QString& mobile, const QString& softId, int type) {
     const QString typeText = QString::number(type);
-    auto form = SignedRequest::business(QStringLiteral("getmsg.php"));
     const std::pair<const char*, QString> fields[] = {{"mobile", mobile}, {"softid", softId}, {"type", typeText}};
     for (const auto& [name, value] : fields) form.field(QString::fromLatin1(name), value);
     form.signature({mobile, typeText, softId}).multiAgent().apn().version();
     return form;
+}
+
+}  // namespace
+
+SignedRequest MessageRequest::request(const ServiceContext& context, int type) {
+    return filled(SignedRequest::business(context, QStringLiteral("getmsg.php")), context.mobile(), context.softId(),
+                  type);
+}
+
+SignedRequest MessageRequest::request(int type) {
+    return filled(SignedRequest::business(QStringLiteral("getmsg.php")), BusinessRequest::mobile(),
+                  BusinessRequest::softId(), type);
 }
 
 QString MessageRequest::textOf(const QString& reply) {

@@ -3,6 +3,7 @@
 #include "platform/core/UserDefaults.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
+#include "services/state/ServiceContext.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -11,23 +12,37 @@
 namespace services {
 
 namespace {
-QString stored(const char* key) {
-    return platform::UserDefaults::standard().stringOr(QString::fromLatin1(key), QString());
+QString stored(const platform::UserDefaults& settings, const char* key) {
+    return settings.stringOr(QString::fromLatin1(key), QString());
 }
-}  // namespace
 
-SignedRequest BalanceReply::request() {
-    const QString mobile = BusinessRequest::mobile();
-    const QString softId = BusinessRequest::softId();
-    auto form = SignedRequest::business(QStringLiteral("balance.php"));
+const platform::UserDefaults& processSettings() {
+    return platform::UserDefaults::standard();
+}
+
+// mobile, account, softid, md5 (number and soft-id), multiAgent, apn, version.
+SignedRequest filledBalanceForm(SignedRequest form, const QString& mobile, const QString& account,
+                                const QString& softId) {
     form.field(QStringLiteral("mobile"), mobile)
-        .field(QStringLiteral("account"), BusinessRequest::account())
+        .field(QStringLiteral("account"), account)
         .field(QStringLiteral("softid"), softId)
         .signature({mobile, softId})
         .multiAgent()
         .apn()
         .version();
     return form;
+}
+
+}  // namespace
+
+SignedRequest BalanceReply::request(const ServiceContext& context) {
+    return filledBalanceForm(SignedRequest::business(context, QStringLiteral("balance.php")), context.mobile(),
+                             context.account(), context.softId());
+}
+
+SignedRequest BalanceReply::request() {
+    return filledBalanceForm(SignedRequest::business(QStringLiteral("balance.php")), BusinessRequest::mobile(),
+                             BusinessRequest::account(), BusinessRequest::softId());
 }
 
 std::optional<BalanceReply> BalanceReply::parse(const QString& reply) {
@@ -41,7 +56,11 @@ std::optional<BalanceReply> BalanceReply::parse(const QString& reply) {
 }
 
 BalanceReply::Plan BalanceReply::plan() {
-    const QString value = stored(keys::BaoyueOrLiuliang);
+    return plan(processSettings());
+}
+
+BalanceReply::Plan BalanceReply::plan(const platform::UserDefaults& settings) {
+    const QString value = stored(settings, keys::BaoyueOrLiuliang);
     if (value.isEmpty()) return Plan::Unset;
     if (value == QLatin1String("0")) return Plan::Metered;
     if (value == QLatin1String("1")) return Plan::Monthly;
@@ -49,7 +68,11 @@ BalanceReply::Plan BalanceReply::plan() {
 }
 
 QString BalanceReply::showMin() {
-    return stored(keys::ShowMin);
+    return showMin(processSettings());
+}
+
+QString BalanceReply::showMin(const platform::UserDefaults& settings) {
+    return stored(settings, keys::ShowMin);
 }
 
 float BalanceReply::floatValue(const QString& text) {
@@ -59,7 +82,11 @@ float BalanceReply::floatValue(const QString& text) {
 }
 
 std::optional<float> BalanceReply::minutesAtRate(const QString& amount) {
-    const float rate = floatValue(stored(keys::Rate));
+    return minutesAtRate(amount, processSettings());
+}
+
+std::optional<float> BalanceReply::minutesAtRate(const QString& amount, const platform::UserDefaults& settings) {
+    const float rate = floatValue(stored(settings, keys::Rate));
     if (rate == 0.0f || !std::isfinite(rate)) return std::nullopt;
     const float minutes = floatValue(amount) / rate;
     if (!std::isfinite(minutes)) return std::nullopt;
@@ -67,14 +94,22 @@ std::optional<float> BalanceReply::minutesAtRate(const QString& amount) {
 }
 
 std::optional<QString> BalanceReply::minutesText(const QString& amount) {
+    return minutesText(amount, processSettings());
+}
+
+std::optional<QString> BalanceReply::minutesText(const QString& amount, const platform::UserDefaults& settings) {
     if (amount.contains(QStringLiteral("分钟"))) return amount;
-    const auto minutes = minutesAtRate(amount);
+    const auto minutes = minutesAtRate(amount, settings);
     if (!minutes) return std::nullopt;
     return QString::asprintf("%.2f", double(*minutes)) + QStringLiteral("分钟");
 }
 
 QString BalanceReply::monthlyPlanText() {
-    const QString content = stored(keys::Content);
+    return monthlyPlanText(processSettings());
+}
+
+QString BalanceReply::monthlyPlanText(const platform::UserDefaults& settings) {
+    const QString content = stored(settings, keys::Content);
     return content.isEmpty() ? QStringLiteral("包月") : content;
 }
 

@@ -7,16 +7,24 @@
 
 namespace services {
 
+class ServiceContext;
+
 // A signed form request to the service's servers, built field by field in the
 // order the server scripts list them. The common fields are one call each;
-// sendTimed() keeps the diagnostic log's timing line for the answer.
+// sendTimed() keeps the diagnostic log's timing line for the answer. The
+// common values, the signing constants, the clock and the log are the
+// context's.
 class SignedRequest {
 public:
     enum class FailureLine { OneBlank, TwoBlanks };
 
     // To "<requestIp>/<script>".
-    static SignedRequest business(const QString& script, const QString& tag = {});
+    static SignedRequest business(const ServiceContext& context, const QString& script, const QString& tag = {});
     // To an absolute address (the information and call-time servers).
+    static SignedRequest to(const ServiceContext& context, const QString& url, const QString& tag = {});
+    // The same on the process's stored values, for the screens that build
+    // their own requests.
+    static SignedRequest business(const QString& script, const QString& tag = {});
     static SignedRequest to(const QString& url, const QString& tag = {});
 
     SignedRequest& field(const QString& name, const QString& value);
@@ -39,7 +47,9 @@ public:
                    platform::HttpClient::Handler onFailure, FailureLine failureLine = FailureLine::OneBlank) const;
 
 private:
-    explicit SignedRequest(platform::HttpRequest request) : request_(std::move(request)) {}
+    SignedRequest(const ServiceContext* context, platform::HttpRequest request)
+        : context_(context), request_(std::move(request)) {}
+    const ServiceContext* context_;  // none: the process's stored values
     platform::HttpRequest request_;
 };
 

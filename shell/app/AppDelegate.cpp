@@ -3,6 +3,7 @@
 #include "shell/calltime/LogUpload.h"
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AppLifecycle.h"
@@ -14,6 +15,7 @@
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 #include "shell/account/BangDing_ViewControl.h"
 #include "shell/app/ConfigurationReply.h"
 #include "shell/app/MainViewController.h"
@@ -43,7 +45,11 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent), http_(new platform:
             [] { qInfo() << "=====applicationWillEnterForeground====="; });
     connect(&lifecycle, &platform::ui::AppLifecycle::willTerminate, this,
             [] { qInfo() << "=====applicationWillTerminate====="; });
-    auto* callTime = new CallTimeReport(this);
+}
+
+void AppDelegate::setServiceContext(const services::ServiceContext& context) {
+    context_ = &context;
+    auto* callTime = new CallTimeReport(context, this);
     setCallTimeMeasurement([callTime] { callTime->applicationDidBecomeActive(); },
                            [callTime] { callTime->applicationWillResignActive(); });
 }
@@ -60,7 +66,7 @@ AppDelegate* AppDelegate::shared() {
 }
 
 bool AppDelegate::didFinishLaunching() {
-    CallTimeReport::clearStaleKey();
+    if (context_) CallTimeReport::clearStaleKey(context_->settings());
     // Which programs take message and phone links is asked now, off the main
     // thread, so no screen waits for the desktop when it needs the answer.
     platform::ui::SmsHandOff::prepare();
@@ -237,7 +243,12 @@ void AppDelegate::loadLauch(const QString& address) {
 }
 
 void AppDelegate::checkTheBestIpComplete() {
-    if (!logUpload_) logUpload_ = new LogUpload(this);
+    if (!context_) return;
+    if (!logUpload_)
+        logUpload_ = new LogUpload(
+            *context_, services::GlobalVar::getFilePath(QString::fromLatin1(keys::files::ResultTxt)),
+            platform::Paths::pathForResource(QString::fromLatin1(keys::files::ResultName), QStringLiteral("txt")),
+            this);
     logUpload_->checkTheBestIpComplete(blnFirstOpenApp_);
 }
 

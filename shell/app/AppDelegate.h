@@ -16,6 +16,9 @@
 #include <memory>
 
 class LogUpload;
+namespace services {
+class ServiceContext;
+}
 
 // Owns the window and decides its root: the launch screen at start, then the
 // main tab screen with a bound account or the binding screen without one.
@@ -45,6 +48,10 @@ public:
     // What builds the main tab screen with the parts it starts (the
     // program's assembly); without one the screen only draws its tabs.
     void setMainTabsMaker(std::function<ViewController*()> maker) { mainTabsMaker_ = std::move(maker); }
+    // The context its jobs run on (the call-time report, the log upload),
+    // given by the program before the launch; it measures the call time of
+    // call-backs from then on. Without one neither job runs.
+    void setServiceContext(const services::ServiceContext& context);
 
     void enterSoft() override;
     void bandingSuccess() override;
@@ -100,6 +107,7 @@ private:
     // picture download); waited for when the delegate goes.
     QThreadPool workers_;
     platform::HttpClient* launchHttp_ = nullptr;  // the launch picture's download
+    const services::ServiceContext* context_ = nullptr;
     LogUpload* logUpload_ = nullptr;
     std::function<void()> callTimeActive_;
     std::function<void()> callTimeResign_;

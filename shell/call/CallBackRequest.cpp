@@ -4,7 +4,7 @@
 #include "platform/core/UserDefaults.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 #include "services/state/SignedRequest.h"
 
 #include <QStringList>
@@ -19,22 +19,22 @@ CallBackRequest::CallBackRequest(Parts parts, Outcomes outcomes, QObject* parent
     : QObject(parent), parts_(parts), outcomes_(std::move(outcomes)) {}
 
 void CallBackRequest::send(const QString& called) {
-    const QString mobile = parts_.settings.string(keys::LoginUserKey).value_or(QString());
-    const QString softId = BusinessRequest::softId();
+    const services::ServiceContext& context = parts_.context;
+    const QString mobile = context.mobile();
+    const QString softId = context.softId();
     const QString url = address();
-    const auto request =
-        services::SignedRequest::to(url)
-            .closeConnection()
-            .field(QStringLiteral("mobile"), mobile)
-            .field(QStringLiteral("softid"), softId)
-            .field(QStringLiteral("called"), called)
-            .field(QStringLiteral("account"), parts_.settings.string(keys::LoginUserNumber).value_or(QString()))
-            .signature({mobile, softId, called})
-            .multiAgent()
-            .apn()
-            .version()
-            .field(QStringLiteral("call2"), QStringLiteral("1"));
-    startTime_ = parts_.state.getTimeChuo();
+    const auto request = services::SignedRequest::to(context, url)
+                             .closeConnection()
+                             .field(QStringLiteral("mobile"), mobile)
+                             .field(QStringLiteral("softid"), softId)
+                             .field(QStringLiteral("called"), called)
+                             .field(QStringLiteral("account"), context.account())
+                             .signature({mobile, softId, called})
+                             .multiAgent()
+                             .apn()
+                             .version()
+                             .field(QStringLiteral("call2"), QStringLiteral("1"));
+    startTime_ = quint64(context.nowMs());
     // Sent untimed: the timing line belongs to a reply that is read, and an
     // error page is none.
     request.send(
@@ -47,17 +47,18 @@ void CallBackRequest::send(const QString& called) {
                 readReply(r.text());
         },
         [this, url](const platform::HttpResponse&) {
-            parts_.state.writeTheInfoToTheLocal(BusinessRequest::failureLine(url, true));
+            parts_.context.diagnose(parts_.context.failureLine(url, true));
             if (!ignoring_) refuse({});
         });
 }
 
 void CallBackRequest::readReply(const QString& reply) {
-    const quint64 endTime = parts_.state.getTimeChuo();
-    parts_.state.writeTheInfoToTheLocal(BusinessRequest::timingLine(
-        QStringLiteral("call"), address(), parts_.state.preRequestTimeAndAfterRequestTime(startTime_, endTime)));
+    const services::ServiceContext& context = parts_.context;
+    const quint64 endTime = quint64(context.nowMs());
+    // Unsigned: a clock set back wraps, as the server's own lines always did.
+    context.diagnose(context.timingLine(QStringLiteral("call"), address(), endTime - startTime_));
     if (reply.isEmpty() || !reply.contains(QLatin1Char('|'))) {
-        parts_.state.writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
+        context.diagnose(BusinessRequest::emptyReplyLine());
         refuse({});
         return;
     }
@@ -68,8 +69,8 @@ void CallBackRequest::readReply(const QString& reply) {
     }
     if (fields.size() != 2) return;  // read no further
     if (fields[1].contains(QLatin1String("QB"))) {
-        parts_.settings.setString(keys::QbKey, fields[1]);
-        parts_.settings.synchronize();
+        parts_.context.settings().setString(keys::QbKey, fields[1]);
+        parts_.context.settings().synchronize();
         outcomes_.accepted(std::nullopt);
     } else {
         outcomes_.accepted(fields[1]);
@@ -82,7 +83,7 @@ void CallBackRequest::refuse(const QString& reason) {
 
 // "%@/%@" of the business server's stored base address and the script.
 QString CallBackRequest::address() const {
-    return QStringLiteral("%1/%2").arg(parts_.state.requestIp().value_or(QString()), kScript);
+    return parts_.context.businessAddress(kScript);
 }
 
 void CallBackRequest::cancel() {
@@ -90,6 +91,6 @@ void CallBackRequest::cancel() {
 }
 
 void CallBackRequest::forgetCallTimeKey() {
-    parts_.settings.remove(keys::QbKey);
-    parts_.settings.synchronize();
+    parts_.context.settings().remove(keys::QbKey);
+    parts_.context.settings().synchronize();
 }

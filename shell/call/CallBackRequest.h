@@ -6,10 +6,9 @@
 
 namespace platform {
 class HttpClient;
-class UserDefaults;
 }  // namespace platform
 namespace services {
-class GlobalVar;
+class ServiceContext;
 }
 
 // The call-back request: asks the business server ("call.php") to ring both
@@ -29,13 +28,12 @@ public:
         std::function<void(const QString& status)> refused;
     };
     static constexpr const char* kNoNetwork = "网络不通或者连接超时";
-    // What the request is sent with: the client, the settings store (the
-    // user's number and account in, the call-time key out) and the state
-    // holding the business server's address.
+    // What the request is sent with: the client and the context (the
+    // user's number and account and the business server's address in, the
+    // call-time key out, the clock and the diagnostic log).
     struct Parts {
         platform::HttpClient& http;
-        platform::UserDefaults& settings;
-        services::GlobalVar& state;
+        const services::ServiceContext& context;
     };
 
     CallBackRequest(Parts parts, Outcomes outcomes, QObject* parent = nullptr);

@@ -1,10 +1,9 @@
 #include "shell/call/CallSession.h"
 
 #include "platform/core/HttpClient.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 #include "shell/call/CallBackRequest.h"
 #include "shell/call/CallBackRingTone.h"
 #include "shell/call/CallDurationClock.h"
@@ -17,23 +16,15 @@ namespace {
 const QString kDialling = QStringLiteral("正在拨号，请稍候...");
 }  // namespace
 
-CallSession::Parts CallSession::Parts::ofProcess() {
-    return {CallEngine::current(),
-            platform::UserDefaults::standard(),
-            services::GlobalVar::sharedInstance(),
-            platform::ui::DelayScheduler::current(),
-            platform::NotificationCenter::defaultCenter(),
-            platform::ui::AppLifecycle::instance()};
-}
-
 CallSession::CallSession(const QString& number, CallType type, Parts parts, QObject* parent)
     : QObject(parent),
       number_(number),
       type_(type),
-      parts_(std::move(parts)),
+      parts_{CallEngine::filled(std::move(parts.engine)), parts.context, parts.scheduler, parts.notifications,
+             parts.lifecycle},
       status_(kDialling),
       http_(new platform::HttpClient(this)),
-      request_(new CallBackRequest({*http_, parts_.settings, parts_.state},
+      request_(new CallBackRequest({*http_, parts_.context},
                                    {[this](const std::optional<QString>& status) {
                                         if (!ended_ && status) show(*status);
                                     },
@@ -45,6 +36,10 @@ CallSession::CallSession(const QString& number, CallType type, Parts parts, QObj
 
 CallSession::~CallSession() {
     stopFollowing();
+}
+
+const platform::UserDefaults& CallSession::settings() const {
+    return parts_.context.settings();
 }
 
 bool CallSession::isClockRunning() const {

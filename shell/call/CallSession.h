@@ -17,7 +17,7 @@ class AppLifecycle;
 class DelayScheduler;
 }  // namespace platform::ui
 namespace services {
-class GlobalVar;
+class ServiceContext;
 }
 class CallBackRequest;
 class CallBackRingTone;
@@ -36,13 +36,11 @@ public:
     // What a call uses, given by whoever opens it.
     struct Parts {
         CallEngine engine;
-        platform::UserDefaults& settings;
-        services::GlobalVar& state;
+        // The user's number and account, the business server, the call-time key.
+        const services::ServiceContext& context;
         platform::ui::DelayScheduler& scheduler;
         platform::NotificationCenter& notifications;
         platform::ui::AppLifecycle& lifecycle;
-        // The process's own: the installed engine port, the stores, the clock.
-        static Parts ofProcess();
     };
 
     CallSession(const QString& number, CallType type, Parts parts, QObject* parent = nullptr);
@@ -51,6 +49,8 @@ public:
     QString number() const { return number_; }
     CallType type() const { return type_; }
     QString status() const { return status_; }
+    // The store the session's context reads (what the screen shows of the number).
+    const platform::UserDefaults& settings() const;
     bool isClockRunning() const;
 
     // Follows the engine's states, schedules the call and, for a call-back, rings.

@@ -6,6 +6,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
 #include "services/net/HttpForAgent.h"
+#include "services/state/ServiceContext.h"
 #include "shell/call/CallAdStrip.h"
 #include "shell/call/CallSession.h"
 #include "shell/call/DialledNumber.h"
@@ -35,11 +36,25 @@ platform::ui::Label* line(const QString& text, const char* name, int y, int heig
     return label;
 }
 
+std::function<CallSession::Parts()>& sessionParts() {
+    static std::function<CallSession::Parts()> parts;
+    return parts;
+}
+
 }  // namespace
 
+void CallViewController::setSessionParts(std::function<CallSession::Parts()> parts) {
+    sessionParts() = std::move(parts);
+}
+
 void CallViewController::callWithNumber(const QString& number, const QString& name, CallType type) {
-    const DialledNumber dialled = DialledNumber::compose(number);
-    auto* screen = new CallViewController(new CallSession(dialled.number, type, CallSession::Parts::ofProcess()), name);
+    if (!sessionParts()) {
+        qWarning("no session parts given to the call screen; call not opened");
+        return;
+    }
+    const CallSession::Parts parts = sessionParts()();
+    const DialledNumber dialled = DialledNumber::compose(number, parts.context.settings());
+    auto* screen = new CallViewController(new CallSession(dialled.number, type, parts), name);
     if (auto* main = MainTabScreen::current()) {
         main->presentViewController(screen, true);
     } else {
@@ -119,7 +134,7 @@ void CallViewController::viewDidLoad() {
 
     line(name_, "nameLine", Screen::height - 120, 30,
          "color: #ddd; font-weight: bold; font-size: 16pt; background: transparent;", root);
-    line(DialledNumber::shown(session_->number()), "numberLine", Screen::height - 100, 30,
+    line(DialledNumber::shown(session_->number(), session_->settings()), "numberLine", Screen::height - 100, 30,
          "color: #ccc; font-weight: bold; font-size: 14pt; background: transparent;", root);
 
     hangUp_ = new QPushButton(root);

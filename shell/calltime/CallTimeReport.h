@@ -4,6 +4,13 @@
 #include <QObject>
 #include <QString>
 
+namespace platform {
+class UserDefaults;
+}
+namespace services {
+class ServiceContext;
+}
+
 // Measures the time the user spends outside the application during a
 // call-back call (the server rings the user's own phone, so the talk happens
 // while the application is in the background) and reports it to the
@@ -11,17 +18,19 @@
 class CallTimeReport : public QObject {
     Q_OBJECT
 public:
-    explicit CallTimeReport(QObject* parent = nullptr);
+    // The context's settings hold the call-back key and the measurement, its
+    // clock measures, its deployment names the server.
+    explicit CallTimeReport(const services::ServiceContext& context, QObject* parent = nullptr);
 
     // A key left by a process that ended during a call-back would measure
     // from the next resignation of a later run: cleared once at start.
-    static void clearStaleKey();
+    static void clearStaleKey(platform::UserDefaults& settings);
 
     void applicationWillResignActive();
     void applicationDidBecomeActive();
 
     // "http://HOST:8008/callback.php" of the deployment's call-time host.
-    static QString reportAddress();
+    QString reportAddress() const;
     void submitCallingTime(const QString& key, const QString& seconds);
     void submitCallingTimeSuccess(const platform::HttpResponse& response);
     void submitCallingTimeFail(const platform::HttpResponse& response);
@@ -33,8 +42,9 @@ signals:
 
 private:
     // The call-back key while one is in progress ("QB" in the stored reply).
-    static QString callBackKey();
-    static qint64 nowSeconds();
+    QString callBackKey() const;
+    qint64 nowSeconds() const;
 
+    const services::ServiceContext& context_;
     platform::HttpClient* http_;
 };

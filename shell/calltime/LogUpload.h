@@ -2,6 +2,11 @@
 #include "platform/core/HttpClient.h"
 
 #include <QObject>
+#include <QString>
+
+namespace services {
+class ServiceContext;
+}
 
 // Uploads the local diagnostic file "result.txt" to the log server once per
 // first start when the configuration asks for it ("UPDATEFILE" 1), and puts
@@ -10,7 +15,11 @@
 class LogUpload : public QObject {
     Q_OBJECT
 public:
-    explicit LogUpload(QObject* parent = nullptr);
+    // The file at resultPath goes up; after a success the bundle's fresh
+    // file at freshPath takes its place. The context gives the subscriber,
+    // the deployment's log host and the diagnostic log.
+    LogUpload(const services::ServiceContext& context, QString resultPath, QString freshPath,
+              QObject* parent = nullptr);
 
     // Runs only while firstOpen is set, and clears it.
     void checkTheBestIpComplete(bool& firstOpen);
@@ -19,9 +28,14 @@ public:
     void upLoadFail(const platform::HttpResponse& response);
 
     // "http://HOST:8008/abnormal.php" of the deployment's log host.
-    static QString uploadAddress();
+    QString uploadAddress() const;
     int pendingCount() const { return http_->pendingCount(); }
 
 private:
+    void putFreshFile() const;
+
+    const services::ServiceContext& context_;
+    QString resultPath_;
+    QString freshPath_;
     platform::HttpClient* http_;
 };

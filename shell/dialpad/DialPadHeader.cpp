@@ -1,14 +1,12 @@
 #include "shell/dialpad/DialPadHeader.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Label.h"
 #include "services/state/BalanceReply.h"
 #include "services/state/BusinessRequest.h"
-#include "services/state/Clock.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 #include "services/state/SignedRequest.h"
 
 #include <QDebug>
@@ -17,10 +15,8 @@
 
 using services::BalanceReply;
 using services::BusinessRequest;
-using services::GlobalVar;
-
-DialPadHeader::DialPadHeader(QWidget* screenView, QObject* parent)
-    : QObject(parent), http_(new platform::HttpClient(this)) {
+DialPadHeader::DialPadHeader(const services::ServiceContext& context, QWidget* screenView, QObject* parent)
+    : QObject(parent), context_(context), http_(new platform::HttpClient(this)) {
     headerView_ = new QWidget(screenView);
     headerView_->setObjectName("dialHeader");
     headerView_->setAttribute(Qt::WA_StyledBackground);
@@ -58,8 +54,8 @@ QRect DialPadHeader::paintedText(const QLabel* label) {
     return QRect(left, label->y(), width, label->height());
 }
 
-QString DialPadHeader::infoAddress() {
-    QString host = platform::Bundle::deploy(QString::fromLatin1(keys::deploy::InfoHost)).value_or(QString());
+QString DialPadHeader::infoAddress() const {
+    QString host = context_.deploy(QString::fromLatin1(keys::deploy::InfoHost)).value_or(QString());
     if (!host.contains(QLatin1Char(':'))) host += QStringLiteral(":%1").arg(kInfoPort);
     return QStringLiteral("http://%1/api/user2.0/getinfo.php").arg(host);
 }
@@ -69,10 +65,10 @@ int DialPadHeader::pendingRequests() const {
 }
 
 void DialPadHeader::requestData() {
-    const QString softId = BusinessRequest::softId();
+    const QString softId = context_.softId();
     // No failure handler: the label keeps "在线".
-    services::SignedRequest::to(infoAddress())
-        .field(QStringLiteral("mobile"), platform::UserDefaults::standard().stringOr(keys::LoginUserKey, {}))
+    services::SignedRequest::to(context_, infoAddress())
+        .field(QStringLiteral("mobile"), context_.mobile())
         .field(QStringLiteral("softid"), softId)
         .field(QStringLiteral("platform"), BusinessRequest::platformName())
         .signature({softId})
@@ -86,7 +82,7 @@ void DialPadHeader::getMsgSuccess(const platform::HttpResponse& response) {
 }
 
 void DialPadHeader::viewWillAppear() {
-    if (platform::UserDefaults::standard().contains(keys::LoginUserNumber))
+    if (context_.settings().contains(keys::LoginUserNumber))
         queryMoney();
     else
         setLabelText(rightLabel_, QString());
@@ -95,7 +91,7 @@ void DialPadHeader::viewWillAppear() {
 void DialPadHeader::queryMoney() {
     // Sent from the main thread: the client answers there, so no thread of
     // its own is needed and the labels are only touched there.
-    BalanceReply::request().closeConnection().sendTimed(
+    BalanceReply::request(context_).closeConnection().sendTimed(
         *http_, QStringLiteral("balance"), [this](const platform::HttpResponse& r) { checkBalanceSuccess(r); }, {});
 }
 
@@ -103,7 +99,7 @@ void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) 
     const QString reply = response.text();
     qInfo().noquote() << QStringLiteral("查询余额结果:%1").arg(reply);
     if (reply.isEmpty()) {
-        GlobalVar::writeTheInfoToTheLocal(BusinessRequest::emptyReplyLine());
+        context_.diagnose(BusinessRequest::emptyReplyLine());
         return;
     }
     const auto balance = BalanceReply::parse(reply);
@@ -113,12 +109,13 @@ void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) 
         return;
     }
     const QString amount = balance->amount();
-    switch (BalanceReply::plan()) {
+    const auto& settings = context_.settings();
+    switch (BalanceReply::plan(settings)) {
     case BalanceReply::Plan::Metered:
-        if (BalanceReply::showMin() == QLatin1String("1")) {
+        if (BalanceReply::showMin(settings) == QLatin1String("1")) {
             // Without a usable "rate" there are no minutes to show: the
             // amount is shown and kept as a balance instead.
-            if (const auto minutes = BalanceReply::minutesText(amount)) {
+            if (const auto minutes = BalanceReply::minutesText(amount, settings)) {
                 setLabelText(rightLabel_, *minutes);
                 return;
             }
@@ -129,7 +126,7 @@ void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) 
         checkMoneyDate(balance->date());
         break;
     case BalanceReply::Plan::Monthly:
-        setLabelText(rightLabel_, BalanceReply::monthlyPlanText());
+        setLabelText(rightLabel_, BalanceReply::monthlyPlanText(settings));
         break;
     case BalanceReply::Plan::Other:
         break;
@@ -138,15 +135,15 @@ void DialPadHeader::checkBalanceSuccess(const platform::HttpResponse& response) 
 
 void DialPadHeader::showMoney(const QString& amount) {
     const QString money = BalanceReply::moneyAmount(amount);
-    auto& defaults = platform::UserDefaults::standard();
+    auto& defaults = context_.settings();
     defaults.setString(keys::Money, money);
     defaults.synchronize();
     setLabelText(rightLabel_, QStringLiteral("余额:%1元").arg(money));
 }
 
 void DialPadHeader::checkMoneyDate(const QString& date) {
-    const bool expired = BalanceReply::hasExpired(date, services::Clock::now().date());
-    auto& defaults = platform::UserDefaults::standard();
+    const bool expired = BalanceReply::hasExpired(date, context_.now().date());
+    auto& defaults = context_.settings();
     defaults.setString(keys::MoneyDate, expired ? QStringLiteral("1") : QStringLiteral("0"));
     defaults.synchronize();
 }

@@ -10,6 +10,9 @@ namespace platform {
 class HttpClient;
 struct HttpResponse;
 }  // namespace platform
+namespace services {
+class ServiceContext;
+}
 
 // The dial pad's 20-point header: the number of users online on the left
 // (asked once from the information server), the balance on the right (asked
@@ -25,8 +28,9 @@ public:
     // and only then cut at its end: never a number without its beginning.
     static constexpr int kSmallestFontPixels = 10;
 
-    // The header view is made in the given view.
-    explicit DialPadHeader(QWidget* screenView, QObject* parent = nullptr);
+    // The header view is made in the given view; the requests go out, and
+    // the balance is kept, on the context.
+    DialPadHeader(const services::ServiceContext& context, QWidget* screenView, QObject* parent = nullptr);
 
     QWidget* view() const { return headerView_; }
     QLabel* leftLabel() const { return leftLabel_; }
@@ -41,7 +45,7 @@ public:
 
     // "http://" + the information host + ":8008/api/user2.0/getinfo.php"
     // (a host given with its own port keeps it).
-    static QString infoAddress();
+    QString infoAddress() const;
     // Requests sent and not yet answered.
     int pendingRequests() const;
 
@@ -59,6 +63,7 @@ private:
     void checkMoneyDate(const QString& date);
     void setLabelText(QLabel* label, const QString& text);
 
+    const services::ServiceContext& context_;
     QWidget* headerView_;
     QLabel* leftLabel_;
     QLabel* rightLabel_;

@@ -25,8 +25,9 @@
 
 #include <utility>
 
-KeyboardViewController::KeyboardViewController(const Common& calling, QObject* parent)
-    : ViewControllerBase(parent), calling_(calling) {
+KeyboardViewController::KeyboardViewController(const services::ServiceContext& context, const Common& calling,
+                                               QObject* parent)
+    : ViewControllerBase(parent), context_(context), calling_(calling) {
     tabBarItem().title = QStringLiteral("拨号");
     tabBarItem().imagePath = QStringLiteral("keyboard");
 }
@@ -55,7 +56,7 @@ void KeyboardViewController::viewDidLoad() {
     root->installEventFilter(this);
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
 
-    header_ = new DialPadHeader(root, this);
+    header_ = new DialPadHeader(context_, root, this);
 
     results_ = new ContactResultsModel(this);
     lookup_ = new ContactLookup(this);

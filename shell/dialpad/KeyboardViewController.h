@@ -11,6 +11,9 @@ class Common;
 class ContactLookup;
 class DialPadBanner;
 class DialPadHeader;
+namespace services {
+class ServiceContext;
+}
 class ScrollingNotice;
 class KeyboardView;
 class QLabel;
@@ -29,8 +32,9 @@ public:
     static constexpr int kHeaderHeight = 20;
     static constexpr int kRowHeight = 39;
 
-    // Calls are placed through the entry the builder gives.
-    explicit KeyboardViewController(const Common& calling, QObject* parent = nullptr);
+    // The header's requests go out on the context; calls are placed through
+    // the entry the builder gives.
+    KeyboardViewController(const services::ServiceContext& context, const Common& calling, QObject* parent = nullptr);
     ~KeyboardViewController() override;
 
     // KeyboardDelegate
@@ -93,6 +97,7 @@ private:
     KeyboardView* keyboardView_ = nullptr;
     QPointer<QWidget> tabBarView_;
     QPushButton* callButton_ = nullptr;
+    const services::ServiceContext& context_;
     DialPadHeader* header_ = nullptr;
     DialPadBanner* banner_ = nullptr;
     ScrollingNotice* notice_ = nullptr;

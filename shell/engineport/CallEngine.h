@@ -4,12 +4,12 @@
 // Which calls a hang-up ends.
 enum class HangupScope { CurrentCall, EveryCall };
 
-// The telephony engine as the screens reach it: one table of operations.
-// The program installs the engine's own functions (and the observer it
-// creates); screen tests install recording fakes. Without an installed
-// table nothing reaches an engine: a start reports failure, a call is not
-// placed (and says so in the log), the rest does nothing, so the screens
-// run without an engine linked.
+// The telephony engine as the screens reach it: one table of operations, a
+// value handed to each job that uses it. The program fills it with the
+// engine's own functions (and the observer it creates); tests fill it with
+// recording fakes. An empty entry reaches no engine: a start reports
+// failure, a call is not placed (and says so in the log), the rest does
+// nothing, so the screens run without an engine linked.
 struct CallEngine {
     std::function<void(const char* host, int port)> setSipServer;
     std::function<void(const char* user, const char* password)> setSipAccount;
@@ -21,9 +21,6 @@ struct CallEngine {
     std::function<void(HangupScope scope)> hangupCall;
     std::function<int()> stopPjsua;
 
-    // A copy of the table, so an operation may install another table.
-    static CallEngine current();
-    // Replaces the table; empty entries get the engine-less behaviour.
-    static void install(CallEngine engine);
-    static void restoreDefault();
+    // The table with its empty entries given the engine-less behaviour.
+    static CallEngine filled(CallEngine engine);
 };

@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/core/HttpClient.h"
 
-namespace platform {
-class UserDefaults;
+namespace services {
+class ServiceContext;
 }
 
 // The pictures the answer screen shows during a call: asked of the ad
@@ -13,7 +13,7 @@ public:
     static constexpr int kMaxPictures = 100;
     static constexpr int kRequestTimeoutMs = 30000;
 
-    AnswerPictures(platform::HttpClient& http, platform::UserDefaults& settings);
+    AnswerPictures(platform::HttpClient& http, const services::ServiceContext& context);
 
     platform::HttpRequest request() const;
     // Sends the request; the answer is stored, a failure logged.
@@ -24,5 +24,5 @@ public:
 
 private:
     platform::HttpClient& http_;
-    platform::UserDefaults& settings_;
+    const services::ServiceContext& context_;
 };

@@ -1,10 +1,8 @@
 #include "shell/tabs/DirectDialAccount.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/GlobalVar.h"
-#include "services/state/RequestSigner.h"
+#include "services/state/ServiceContext.h"
 #include "shell/engineport/CallEngine.h"
 #include "shell/tabs/DirectDialReply.h"
 #include "shell/tabs/FirstEngineStart.h"
@@ -13,20 +11,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-DirectDialAccount::DirectDialAccount(platform::HttpClient& http, platform::UserDefaults& settings,
-                                     services::GlobalVar& state, CallEngine engine, FirstEngineStart& firstStart)
-    : http_(http), settings_(settings), state_(state), engine_(std::move(engine)), firstStart_(firstStart) {}
+DirectDialAccount::DirectDialAccount(platform::HttpClient& http, const services::ServiceContext& context,
+                                     CallEngine engine, FirstEngineStart& firstStart,
+                                     std::function<bool()> restartRequested)
+    : http_(http),
+      context_(context),
+      engine_(std::move(engine)),
+      firstStart_(firstStart),
+      restartRequested_(std::move(restartRequested)) {}
 
 platform::HttpRequest DirectDialAccount::request() const {
-    const QString phone = settings_.string(keys::LoginUserKey).value_or(QString());
-    const QString agentId = platform::Bundle::soft(QString::fromLatin1(keys::soft::SoftId)).value_or(QString());
+    const QString phone = context_.mobile();
+    const QString agentId = context_.softId();
     QJsonObject body;
     body.insert(QStringLiteral("phone"), phone);
     body.insert(QStringLiteral("agentid"), agentId);
-    body.insert(QStringLiteral("md5"),
-                services::RequestSigner::sign({phone, agentId}, services::SigningConstant::DirectDial));
+    body.insert(QStringLiteral("md5"), context_.sign({phone, agentId}, services::SigningConstant::DirectDial));
     platform::HttpRequest request;
-    const QString host = platform::Bundle::deploy(QString::fromLatin1(keys::deploy::SipapiHost)).value_or(QString());
+    const QString host = context_.deploy(QString::fromLatin1(keys::deploy::SipapiHost)).value_or(QString());
     request.url = QStringLiteral("http://%1:%2/sipapi/sipapi.php").arg(host).arg(kSipApiPort);
     request.rawBody = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.timeoutMs = kRequestTimeoutMs;
@@ -46,7 +48,7 @@ void DirectDialAccount::fetch(std::function<void(const QString& sipphone)> onAcc
 std::optional<QString> DirectDialAccount::take(const platform::HttpResponse& answer) {
     const DirectDialReply reply = DirectDialReply::parse(answer.body);
     if (!reply.parsed || reply.code != 0) {
-        services::GlobalVar::writeToTheSystemLog(
+        context_.log(
             QStringLiteral("=获取直拨信息回调===%1").arg(reply.parsed ? reply.msg : QStringLiteral("not JSON")));
         storeDirectDial(false);
         return std::nullopt;
@@ -58,13 +60,13 @@ std::optional<QString> DirectDialAccount::take(const platform::HttpResponse& ans
 }
 
 void DirectDialAccount::takeFailure(const platform::HttpResponse& /*response*/) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("=====获取直拨信息超时===="));
+    context_.log(QStringLiteral("=====获取直拨信息超时===="));
     storeDirectDial(false);
 }
 
 void DirectDialAccount::storeDirectDial(bool offered) {
-    settings_.setString(keys::DirectDial, offered ? QStringLiteral("1") : QStringLiteral("0"));
-    settings_.synchronize();
+    context_.settings().setString(keys::DirectDial, offered ? QStringLiteral("1") : QStringLiteral("0"));
+    context_.settings().synchronize();
 }
 
 void DirectDialAccount::configureEngine(const DirectDialReply& reply) {
@@ -77,5 +79,5 @@ void DirectDialAccount::configureEngine(const DirectDialReply& reply) {
     engine_.setNewObserver();
     qInfo().noquote() << "direct-dial account" << reply.sipphone << "on" << reply.ip << reply.port;
     if (firstStart_.claim()) engine_.startPjsua();
-    if (state_.isPjsuaRestart()) engine_.startPjsua();
+    if (restartRequested_ && restartRequested_()) engine_.startPjsua();
 }

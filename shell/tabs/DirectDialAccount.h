@@ -9,11 +9,8 @@
 struct DirectDialReply;
 class FirstEngineStart;
 
-namespace platform {
-class UserDefaults;
-}
 namespace services {
-class GlobalVar;
+class ServiceContext;
 }
 
 // The direct-dial account of the bound phone: asked of the direct-dial
@@ -25,8 +22,9 @@ public:
     static constexpr int kSipApiPort = 8881;
     static constexpr int kRequestTimeoutMs = 30000;
 
-    DirectDialAccount(platform::HttpClient& http, platform::UserDefaults& settings, services::GlobalVar& state,
-                      CallEngine engine, FirstEngineStart& firstStart);
+    // restartRequested: whether the engine asked to be started again.
+    DirectDialAccount(platform::HttpClient& http, const services::ServiceContext& context, CallEngine engine,
+                      FirstEngineStart& firstStart, std::function<bool()> restartRequested);
 
     // {"phone", "agentid", "md5"} as compact JSON to sipapi.php on the
     // deployment's direct-dial host.
@@ -46,8 +44,8 @@ private:
     void configureEngine(const DirectDialReply& reply);
 
     platform::HttpClient& http_;
-    platform::UserDefaults& settings_;
-    services::GlobalVar& state_;
+    const services::ServiceContext& context_;
     CallEngine engine_;
     FirstEngineStart& firstStart_;
+    std::function<bool()> restartRequested_;
 };

@@ -1,17 +1,17 @@
 #include "shell/tabs/EditableDatabase.h"
 
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-EditableDatabase::EditableDatabase(QString path, QString bundleFile)
-    : path_(std::move(path)), bundleFile_(std::move(bundleFile)) {}
+EditableDatabase::EditableDatabase(QString path, QString bundleFile, const services::ServiceContext& context)
+    : path_(std::move(path)), bundleFile_(std::move(bundleFile)), context_(&context) {}
 
 EditableDatabase::Copy EditableDatabase::createIfNeeded() const {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("创建数据库===%1").arg(path_));
+    context_->log(QStringLiteral("创建数据库===%1").arg(path_));
     if (QFileInfo::exists(path_)) return Copy::Existed;
     QDir().mkpath(QFileInfo(path_).absolutePath());
     // Copied beside the target and renamed, so a copy cut short never
@@ -22,7 +22,7 @@ EditableDatabase::Copy EditableDatabase::createIfNeeded() const {
     if (!copied) {
         QFile::remove(partial);
         qWarning().noquote() << "cannot copy the database from" << bundleFile_ << "to" << path_;
-        services::GlobalVar::writeToTheSystemLog(QStringLiteral("创建数据库失败===%1").arg(path_));
+        context_->log(QStringLiteral("创建数据库失败===%1").arg(path_));
         return Copy::Failed;
     }
     QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);

@@ -18,11 +18,12 @@ class QWidget;
 class MainTabsStartup {
 public:
     struct Uses {
-        platform::UserDefaults& settings;
-        services::GlobalVar& state;
+        // Its clock's local time decides the hours of the notice and the offer.
+        const services::ServiceContext& context;
         CallEngine engine;
         FirstEngineStart& firstStart;
-        std::function<QDateTime()> clock;  // local time, for the hours of the notice and the offer
+        // Whether the engine asked to be started again.
+        std::function<bool()> restartRequested;
         services::UpgradePresenter& upgradeAlerts;
     };
 
@@ -33,6 +34,7 @@ public:
     bool hasPendingRequests() const { return http_->pendingCount() > 0; }
 
 private:
+    const services::ServiceContext& context_;
     std::unique_ptr<platform::HttpClient> http_;
     DirectDialAccount account_;
     AnswerPictures pictures_;

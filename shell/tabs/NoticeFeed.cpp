@@ -4,18 +4,18 @@
 #include "platform/ui/Toast.h"
 #include "services/net/MessageRequest.h"
 #include "services/net/ServerNotice.h"
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 
 #include <QPointer>
 #include <QWidget>
 
-NoticeFeed::NoticeFeed(platform::HttpClient& http, std::function<QDateTime()> clock)
-    : http_(http), clock_(std::move(clock)) {}
+NoticeFeed::NoticeFeed(platform::HttpClient& http, const services::ServiceContext& context)
+    : http_(http), context_(context) {}
 
 void NoticeFeed::fetch(QWidget* screen) {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======获取系统公告信息====="));
+    context_.log(QStringLiteral("======获取系统公告信息====="));
     QPointer<QWidget> over(screen);
-    services::MessageRequest::request(kNoticeType)
+    services::MessageRequest::request(context_, kNoticeType)
         .send(
             http_,
             [this](const platform::HttpResponse& answer) {
@@ -31,7 +31,7 @@ void NoticeFeed::fetch(QWidget* screen) {
 QString NoticeFeed::noticeOf(const platform::HttpResponse& answer) const {
     const QString reply = answer.text();
     if (reply.isEmpty()) return {};
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("查询信息结果====:%1").arg(reply));
-    if (!ServerNotice::isNoticeHour(clock_().time().hour())) return {};
+    context_.log(QStringLiteral("查询信息结果====:%1").arg(reply));
+    if (!ServerNotice::isNoticeHour(context_.now().time().hour())) return {};
     return services::MessageRequest::textOf(reply);
 }

@@ -6,6 +6,9 @@
 #include <functional>
 
 class QWidget;
+namespace services {
+class ServiceContext;
+}
 
 // The server notice: the information script's type 6, shown in a "提醒"
 // alert when its answer carries a text and the local hour is a notice hour
@@ -14,7 +17,8 @@ class NoticeFeed {
 public:
     static constexpr int kNoticeType = 6;
 
-    NoticeFeed(platform::HttpClient& http, std::function<QDateTime()> clock);
+    // The context's clock tells the local hour.
+    NoticeFeed(platform::HttpClient& http, const services::ServiceContext& context);
 
     // Sends the request; the alert or the toast goes over the screen.
     void fetch(QWidget* screen);
@@ -24,5 +28,5 @@ public:
 
 private:
     platform::HttpClient& http_;
-    std::function<QDateTime()> clock_;
+    const services::ServiceContext& context_;
 };

@@ -14,13 +14,16 @@
 #include "platform/ui/UrlOpener.h"
 #include "platform/ui/Window.h"
 #include "screens/more/MoreViewController.h"
+#include "services/db/BrevinDAO.h"
 #include "services/state/GlobalVar.h"
 #include "program/assembly/MainTabsAssembly.h"
 #include "program/assembly/MainTabsParts.h"
+#include "shell/call/CallViewController.h"
 #include "shell/engineport/CallEngine.h"
 
 #include "tests/support/BusinessServerPlace.h"
 #include "tests/support/ProcessAddress.h"
+#include "tests/support/TestServiceContext.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -44,21 +47,23 @@ public:
             ++engineStops;
             return 0;
         };
-        CallEngine::install(engine);
-        MainTabsAssembly::installMoreTab();
+        // The tab and the screens it opens still read the process's store.
+        parts = std::make_unique<MainTabsParts>(services.context(), engine, BrevinDAO::sharedInstance());
+        MainTabsAssembly::installMoreTab(*parts);
+        MainTabsAssembly::installCallScreens(*parts);
     }
 
     ~MorePlace() {
         for (auto* alert : platform::ui::AlertView::visibleAlerts()) delete alert;
         window.setRootViewController(nullptr);
-        CallEngine::restoreDefault();
+        CallViewController::setSessionParts({});
         service.stop();  // before the last pass of the event loop
         waitFor([] { return true; });
     }
 
     // The tab as the main tab screen shows it; built after the defaults are set.
     MoreViewController* open() {
-        more = MainTabsParts::makeMoreTab();
+        more = parts->makeMoreTab();
         nav = new platform::ui::NavigationController(more);
         tabs = new platform::ui::TabBarController;
         tabs->setViewControllers({nav});
@@ -91,6 +96,8 @@ public:
     }
 
     std::string address;
+    TestServiceContext services{bundle.bundleDir(), &platform::UserDefaults::standard()};
+    std::unique_ptr<MainTabsParts> parts;
     localservice::HttpServer& service = business;
     platform::ui::ScopedManualScheduler clock;
     platform::ui::ScopedHandOffRecorder handOffs;

@@ -26,15 +26,10 @@ struct ReportPlace : MorePlace {
         EXPECT_TRUE(calltime.start(address, 8008)) << "call-time server on " << address;
         bundle.setDeploy("calltime-host", QString::fromStdString(address));
     }
-    ~ReportPlace() {
-        services::Clock::setSourceForTesting({});
-        calltime.stop();
-    }
-    void at(qint64 ms) {
-        services::Clock::setSourceForTesting([ms] { return ms; });
-    }
+    ~ReportPlace() { calltime.stop(); }
+    void at(qint64 ms) { services.setNowMs(ms); }
     localservice::HttpServer calltime{"calltime"};
-    CallTimeReport report;
+    CallTimeReport report{services};
 };
 
 TEST(CallTimeReport, SendsTheSecondsSpentOutsideDuringACallBack) {
@@ -118,7 +113,7 @@ TEST(CallTimeReport, NothingWithoutACallBackOrAStart) {
 TEST(CallTimeReport, KeyLeftByAnEarlierRunIsClearedAtStart) {
     MorePlace place;
     platform::UserDefaults::standard().setString("QBKey", "QB9");
-    CallTimeReport::clearStaleKey();
+    CallTimeReport::clearStaleKey(place.services.settings());
     EXPECT_FALSE(platform::UserDefaults::standard().contains("QBKey"));
 }
 
@@ -211,7 +206,7 @@ TEST(LogUpload, SendsTheDiagnosticFileOnceAndRenewsItAfterSuccess) {
         file.write(c.content);
         file.close();
         place.calltime.scriptNext("/abnormal.php", localservice::Reply::text(c.reply));
-        LogUpload upload;
+        LogUpload upload(place.services, path, place.bundle.bundlePath("result.txt"));
         bool firstOpen = c.firstOpen;
         upload.checkTheBestIpComplete(firstOpen);
         EXPECT_FALSE(firstOpen);

@@ -39,10 +39,10 @@ TEST(DialSettings, EachTapIsStoredAndTheNextNumberFollowsIt) {
     EXPECT_EQ(defaults.string("swithState"), "YES");
     QTest::mouseClick(screen->switchShowPhoneNum(), Qt::LeftButton);
     EXPECT_EQ(defaults.string("showNum"), "NO");
-    EXPECT_EQ(DialledNumber::compose("13912345678").number, "913912345678");
+    EXPECT_EQ(DialledNumber::compose("13912345678", defaults).number, "913912345678");
     QTest::mouseClick(screen->switchShowPhoneNum(), Qt::LeftButton);
     EXPECT_EQ(defaults.string("showNum"), "YES");
-    EXPECT_EQ(DialledNumber::compose("13912345678").number, "13912345678");
+    EXPECT_EQ(DialledNumber::compose("13912345678", defaults).number, "13912345678");
 
     // Shown as stored the next time the screen appears.
     place.nav->popViewController(false);

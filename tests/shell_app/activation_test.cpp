@@ -1,5 +1,7 @@
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AppLifecycle.h"
+#include "platform/ui/DelayScheduler.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/call/CallSession.h"
 #include "shell/call/CallViewController.h"
@@ -9,6 +11,7 @@
 #include <optional>
 
 #include "ShellPlace.h"
+#include "tests/support/TestServiceContext.h"
 
 // Coming back to the application closes what the main tab screen presents,
 // except the screen of a direct call: the call goes on in the engine and
@@ -27,6 +30,7 @@ TEST(ActivationTest, DirectCallScreenStaysOtherPresentedScreensClose) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ShellPlace place;
+        TestServiceContext services;
         platform::UserDefaults::standard().setString("LOGIN_USER_NUMBER", "80012345");
         AppDelegate app;
         app.didFinishLaunching();
@@ -37,7 +41,11 @@ TEST(ActivationTest, DirectCallScreenStaysOtherPresentedScreensClose) {
         platform::ui::ViewControllerBase* screen =
             !row.dialType ? new platform::ui::ViewControllerBase
                           : new CallViewController(
-                                new CallSession("13800138000", *row.dialType, CallSession::Parts::ofProcess()), "");
+                                new CallSession("13800138000", *row.dialType,
+                                                {CallEngine{}, services, platform::ui::DelayScheduler::current(),
+                                                 platform::NotificationCenter::defaultCenter(),
+                                                 platform::ui::AppLifecycle::instance()}),
+                                "");
         QPointer<platform::ui::ViewControllerBase> alive(screen);
         main->presentViewController(screen, false);
         platform::ui::AppLifecycle::instance().simulateBecomeActive();

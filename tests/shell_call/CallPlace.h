@@ -8,7 +8,9 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AppLifecycle.h"
 #include "platform/ui/DelayScheduler.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/ViewControllerBase.h"
@@ -19,6 +21,7 @@
 #include "shell/call/CallViewController.h"
 #include "platform/sound/TonePlayer.h"
 #include "shell/engineport/CallEngine.h"
+#include "tests/support/TestServiceContext.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -84,7 +87,6 @@ public:
         BrevinDAO::sharedInstance().deleteAllCallRecord();
         BrevinDAO::sharedInstance().setClock([] { return QDateTime::currentDateTime(); });
 
-        CallEngine engine;
         engine.makeCall = [this](const char* n) {
             std::lock_guard lock(mutex);
             madeCalls.append(QString::fromUtf8(n));
@@ -93,7 +95,10 @@ public:
             std::lock_guard lock(mutex);
             hangUps.append(scope);
         };
-        CallEngine::install(engine);
+        // The screens that open calls still read the process's store and
+        // clock, so the sessions' context shares them.
+        services.followProcessClock();
+        CallViewController::setSessionParts([this] { return sessionParts(); });
         TonePlayer::setAudioOutputEnabled(false);
         TonePlayer::clearEvents();
         platform::ui::Toast::clearShownTexts();
@@ -111,7 +116,7 @@ public:
 
     ~CallPlace() {
         business.stop();
-        CallEngine::restoreDefault();
+        CallViewController::setSessionParts({});
         window.setRootViewController(nullptr);
         settle();
     }
@@ -125,6 +130,13 @@ public:
         services::GlobalVar::sharedInstance().setRequestIp(QString::fromStdString(business.baseUrl()) + "/api/user2.0");
     }
 
+    // What this place's call sessions use: its recording engine, its context,
+    // its manual scheduler.
+    CallSession::Parts sessionParts() {
+        return {engine, services, *clock, platform::NotificationCenter::defaultCenter(),
+                platform::ui::AppLifecycle::instance()};
+    }
+
     CallViewController* openScreen() {
         const auto screens = CallViewController::openScreens();
         return screens.isEmpty() ? nullptr : screens.last();
@@ -136,6 +148,8 @@ public:
     }
 
     platform::ui::ScopedManualScheduler clock;
+    TestServiceContext services{{}, &platform::UserDefaults::standard()};
+    CallEngine engine;
     platform::ui::Window window;
     platform::ui::ViewControllerBase* root = nullptr;
     localservice::HttpServer business{"business"};

@@ -24,15 +24,14 @@ TEST(CallBackRequest, ReplyTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         CallPlace place;
-        auto& settings = platform::UserDefaults::standard();
+        auto& settings = place.services.settings();
         platform::HttpClient http;
         // What the status line shows: the dialling text until an outcome replaces it.
         QString status = QStringLiteral("正在拨号，请稍候...");
-        CallBackRequest request({http, settings, services::GlobalVar::sharedInstance()},
-                                {[&](const std::optional<QString>& shown) {
-                                     if (shown) status = *shown;
-                                 },
-                                 [&](const QString& shown) { status = shown; }});
+        CallBackRequest request({http, place.services}, {[&](const std::optional<QString>& shown) {
+                                                             if (shown) status = *shown;
+                                                         },
+                                                         [&](const QString& shown) { status = shown; }});
         request.readReply(c.reply);
         EXPECT_EQ(status, c.status);
         const auto key = settings.string(keys::QbKey);

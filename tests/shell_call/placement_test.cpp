@@ -41,10 +41,10 @@ TEST(DialledNumber, ComposesFromLengthAreaCodeAndShowNum) {
         SCOPED_TRACE(c.number);
         c.areaCode ? defaults.setString(keys::Bendiquhao, c.areaCode) : defaults.remove(keys::Bendiquhao);
         c.showNum ? defaults.setString(keys::ShowNum, c.showNum) : defaults.remove(keys::ShowNum);
-        const DialledNumber d = DialledNumber::compose(c.number);
+        const DialledNumber d = DialledNumber::compose(c.number, defaults);
         EXPECT_EQ(d.callNum, c.callNum);
         EXPECT_EQ(d.number, c.dialled);
-        EXPECT_EQ(DialledNumber::shown(d.number), c.shown);
+        EXPECT_EQ(DialledNumber::shown(d.number, defaults), c.shown);
     }
 }
 

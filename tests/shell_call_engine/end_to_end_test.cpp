@@ -38,7 +38,7 @@ double tonePower(const std::vector<std::int16_t>& samples, double freq) {
 
 TEST(EndToEnd, DirectCallFromTheSheetThroughTheEngineEchoedAndHungUp) {
     CallPlace place;
-    EngineAssembly::install();  // the real engine this time
+    place.engine = EngineAssembly::make();  // the real engine this time
 
     sipservice::SipTestService service{sipservice::SipTestService::Options{"127.0.0.1", 0, "127.0.0.1", 300}};
     service.addAccount(kUser, kPassword);

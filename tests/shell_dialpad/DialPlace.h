@@ -30,7 +30,7 @@ inline void ensureAddressBook() {
 struct DialPad {
     explicit DialPad(CallPlace& place) {
         ensureAddressBook();
-        screen = new KeyboardViewController(screenCalling());
+        screen = new KeyboardViewController(place.services, screenCalling());
         place.root->view()->resize(320, 480);
         screen->view()->setParent(place.root->view());
         screen->view()->setGeometry(0, 0, 320, 431);

@@ -173,7 +173,7 @@ TEST(DialPadScreen, AsTheFirstTabTheCallBarCoversTheTabBarAndTheNavigationBarIsH
     CallPlace place;
     ensureAddressBook();
     auto* tabs = new platform::ui::TabBarController;
-    auto* pad = new KeyboardViewController(screenCalling());
+    auto* pad = new KeyboardViewController(place.services, screenCalling());
     auto* nav = new platform::ui::NavigationController(pad);
     tabs->setViewControllers({nav, new platform::ui::ViewControllerBase});
     place.window.setRootViewController(tabs);
@@ -212,7 +212,7 @@ TEST(DialPadScreen, BackFromTheNewPersonFormThePadShowsWhatBelongsToItsDigits) {
         ensureAddressBook();
         place.window.resize(320, 480);
         auto* tabs = new platform::ui::TabBarController;
-        auto* pad = new KeyboardViewController(screenCalling());
+        auto* pad = new KeyboardViewController(place.services, screenCalling());
         tabs->setViewControllers({new platform::ui::NavigationController(pad), new platform::ui::ViewControllerBase});
         place.window.setRootViewController(tabs);
         settle();

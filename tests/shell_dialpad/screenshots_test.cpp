@@ -38,7 +38,7 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     BrevinDAO::sharedInstance().insertCallRecrod("13800138000", "张 三");
     BrevinDAO::sharedInstance().insertCallRecrod("4008001234", "4008001234");
 
-    auto* pad = new KeyboardViewController(screenCalling());
+    auto* pad = new KeyboardViewController(place.services, screenCalling());
     place.root->view()->resize(320, 480);
     pad->view()->setParent(place.root->view());
     pad->view()->setGeometry(0, 0, 320, 480);

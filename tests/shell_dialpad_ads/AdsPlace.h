@@ -17,6 +17,7 @@
 #include "tests/support/BusinessServerPlace.h"
 #include "tests/support/ProcessAddress.h"
 #include "tests/support/TestBundle.h"
+#include "tests/support/TestServiceContext.h"
 #include "tests/support/WaitFor.h"
 
 #include <QDir>
@@ -47,6 +48,9 @@ public:
     AdsPlace() : BusinessServerPlace(processBundle(), "service"), address(processLoopbackAddress()) {
         QFile::remove(platform::Paths::preferencesFile());
         platform::UserDefaults::standard().reload();
+        // The screens here still read the process's store and clock: the
+        // jobs' context shares both.
+        services.followProcessClock();
         const QString host = QString::fromStdString(address);
         bundle.setSoft("soft-ad-url", QStringLiteral("http://%1:%2/ad/getad.php").arg(host).arg(kAdPort));
         bundle.setDeploy("info-host", QStringLiteral("%1:%2").arg(host).arg(kAdPort));
@@ -73,6 +77,7 @@ public:
     }
 
     std::string address;
+    TestServiceContext services{bundle.bundleDir(), &platform::UserDefaults::standard()};
     localservice::HttpServer& server = business;
     platform::ui::Window window;
 };

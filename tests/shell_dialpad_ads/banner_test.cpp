@@ -34,7 +34,7 @@ std::string items(const std::vector<std::string>& list, std::optional<int> total
 struct Pad {
     AdsPlace& place;
     platform::ui::ManualDelayScheduler& clock;
-    KeyboardViewController* pad = new KeyboardViewController(screenCalling());
+    KeyboardViewController* pad = new KeyboardViewController(place.services, screenCalling());
     platform::ui::NavigationController* nav = new platform::ui::NavigationController(pad);
 
     Pad(AdsPlace& p, platform::ui::ManualDelayScheduler& c) : place(p), clock(c) {

@@ -60,7 +60,7 @@ void setOrRemove(const char* key, const char* value) {
 struct Shown {
     AdsPlace& place;
     QWidget screen;
-    DialPadHeader header{&screen};
+    DialPadHeader header{place.services, &screen};
 
     explicit Shown(AdsPlace& p) : place(p) {}
     // Asks the balance and waits for the answer to be handled.
@@ -232,7 +232,7 @@ TEST(DialPadHeader, TheOnlineCountNeedsASecondField) {
 struct HeaderWithNotice {
     AdsPlace& place;
     QWidget screen;
-    DialPadHeader header{&screen};
+    DialPadHeader header{place.services, &screen};
     ScrollingNotice notice{header.view(), header.leftLabel(), header.rightLabel()};
 
     explicit HeaderWithNotice(AdsPlace& p) : place(p) {

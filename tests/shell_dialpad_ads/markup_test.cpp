@@ -18,7 +18,7 @@ constexpr char kInfo[] = "/api/user2.0/getinfo.php";
 
 // The header on a screen, its label fed by one reply of the local service.
 QLabel* headerLabelAfter(AdsPlace& place, QWidget& screen, const char* path, const std::string& reply, bool balance) {
-    auto* header = new DialPadHeader(&screen, &screen);
+    auto* header = new DialPadHeader(place.services, &screen, &screen);
     place.server.scriptNext(path, Reply::text(reply));
     const size_t before = place.server.requestsTo(path).size();
     balance ? header->viewWillAppear() : header->requestData();

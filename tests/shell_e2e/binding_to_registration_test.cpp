@@ -17,6 +17,7 @@
 #include "program/assembly/MainTabsAssembly.h"
 #include "program/engine/EngineAssembly.h"
 #include "program/assembly/MainTabsParts.h"
+#include "program/assembly/ServiceAssembly.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordListViewController.h"
@@ -78,11 +79,14 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
     ASSERT_TRUE(port8881.start(host, 8881));
     ASSERT_TRUE(sip.start());
 
-    EngineAssembly::install();
-    MainTabsAssembly::install();
+    // The program's own wiring: its context, the real engine.
+    const services::ServiceContext context(ServiceAssembly::processSources());
+    MainTabsParts parts(context, EngineAssembly::make(), BrevinDAO::sharedInstance());
+    MainTabsAssembly::install(parts);
     {
         AppDelegate app;
-        app.setMainTabsMaker(&MainTabsParts::makeMainTabs);
+        app.setServiceContext(context);
+        app.setMainTabsMaker([&parts] { return parts.makeMainTabs(); });
         app.didFinishLaunching();
         clock->advance(500);
         // The configuration names a VIP page, which the main tabs show.

@@ -19,6 +19,7 @@
 #include "tests/support/BusinessServerPlace.h"
 #include "tests/support/ProcessAddress.h"
 #include "tests/support/HeldHttpServer.h"
+#include "tests/support/TestServiceContext.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,9 @@ struct RecordingEngine {
 
 // One main tab screen's world in temporary folders: a copy of the built
 // bundle, an empty data folder with its own address book and database, a
-// recording engine, a first engine start of its own, a manual clock,
+// service context of its own over that bundle (its own settings store,
+// clock and log), a recording engine, a first engine start of its own, a
+// manual scheduler,
 // the business, update and ad answers on one loopback server and the
 // direct-dial server on port 8881 of a loopback address of the process's own.
 class TabsPlace : public BusinessServerPlace {
@@ -73,9 +76,9 @@ public:
         setDeploy("sipapi-host", QString::fromStdString(address));
         setSoft("soft-update-url", base() + "/update/check.php");
         setSoft("soft-ad-url", base() + "/ad/getad.php");
-        services::GlobalVar::sharedInstance().setIsPjsuaRestart(false);
-        platform::UserDefaults::standard().setString("LOGIN_USER_KEY", "13800138000");
-        platform::UserDefaults::standard().setString("LOGIN_USER_NUMBER", "8001");
+        settings().setString("LOGIN_USER_KEY", "13800138000");
+        settings().setString("LOGIN_USER_NUMBER", "8001");
+        setRequestIp(base() + "/api/user2.0");
         setLocalTime(12, 0);
 
         dao = std::make_unique<BrevinDAO>(databasePath());
@@ -90,20 +93,22 @@ public:
     QString databasePath() const { return QDir(platform::Paths::documentsDir()).filePath("main_db.sqlite"); }
     QString bundlePath(const QString& name) const { return bundle.bundlePath(name); }
 
-    void setLocalTime(int hour, int minute) { localTime = QDateTime(QDate(2026, 5, 1), QTime(hour, minute)); }
+    void setLocalTime(int hour, int minute) {
+        localTime = QDateTime(QDate(2026, 5, 1), QTime(hour, minute));
+        services.setNow(localTime);
+    }
+    platform::UserDefaults& settings() { return services.settings(); }
+    // The business server the jobs of this place's context ask.
+    void setRequestIp(const QString& address) { settings().setString("REQUSET_IP", address); }
 
     // What the program gives a main tab screen, made of this place's parts.
     MainTabsStartup::Uses uses() {
-        return {platform::UserDefaults::standard(),
-                services::GlobalVar::sharedInstance(),
-                engine.table(),
-                firstStart,
-                [this] { return localTime; },
-                upgradeAlerts};
+        return {services, engine.table(), firstStart, [this] { return restartRequested; }, upgradeAlerts};
     }
     std::unique_ptr<MainTabsStartup> startup() { return std::make_unique<MainTabsStartup>(uses()); }
     std::unique_ptr<FirstUseIndex> index() {
-        return std::make_unique<FirstUseIndex>(EditableDatabase(databasePath(), bundlePath("main_db.sqlite")), *dao);
+        return std::make_unique<FirstUseIndex>(EditableDatabase(databasePath(), bundlePath("main_db.sqlite"), services),
+                                               *dao);
     }
 
     void setSoft(const QString& key, const QString& value) { bundle.setSoft(key, value); }
@@ -119,6 +124,8 @@ public:
     }
 
     std::string address;
+    TestServiceContext services{bundle.bundleDir()};
+    bool restartRequested = false;
     localservice::HttpServer& service = business;
     localservice::HttpServer sipapi{"sipapi"};
     platform::ui::ScopedManualScheduler clock;

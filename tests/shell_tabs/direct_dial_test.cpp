@@ -9,18 +9,14 @@
 
 namespace {
 
-platform::UserDefaults& defaults() {
-    return platform::UserDefaults::standard();
-}
-
 const std::string kPath = "/sipapi/sipapi.php";
 
 // Runs one exchange of an account built as the program builds it, with the
 // place's engine and first start; the SIP user it handed on, if any.
 QString fetch(TabsPlace& place) {
     platform::HttpClient http;
-    DirectDialAccount account(http, defaults(), services::GlobalVar::sharedInstance(), place.engine.table(),
-                              place.firstStart);
+    DirectDialAccount account(http, place.services, place.engine.table(), place.firstStart,
+                              [&place] { return place.restartRequested; });
     QString sipphone;
     account.fetch([&](const QString& user) { sipphone = user; });
     EXPECT_TRUE(TabsPlace::settle(http));
@@ -89,10 +85,10 @@ TEST(DirectDialTest, ReplyTableDecidesDirectDialAndTheEngine) {
     };
     for (const Case& c : cases) {
         TabsPlace place;
-        defaults().setString("DirectDial", "unset");
+        place.settings().setString("DirectDial", "unset");
         if (!c.body.empty()) place.sipapi.scriptNext(kPath, localservice::Reply::json(c.body));
         const QString sipphone = fetch(place);
-        EXPECT_EQ(defaults().string("DirectDial"), QString(c.directDial)) << c.what;
+        EXPECT_EQ(place.settings().string("DirectDial"), QString(c.directDial)) << c.what;
         EXPECT_EQ(place.engine.calls, c.calls) << c.what;
         EXPECT_EQ(sipphone, QString(c.sipphone)) << c.what;
     }
@@ -113,10 +109,10 @@ TEST(DirectDialTest, RequestIsSignedJsonWithThePhoneAndAgent) {
     EXPECT_EQ(members->size(), 3u);
 
     // A user the server does not know gets code 1: call-back only.
-    defaults().setString("LOGIN_USER_KEY", "13900000000");
+    place.settings().setString("LOGIN_USER_KEY", "13900000000");
     place.engine.calls.clear();
     fetch(place);
-    EXPECT_EQ(defaults().string("DirectDial"), QStringLiteral("0"));
+    EXPECT_EQ(place.settings().string("DirectDial"), QStringLiteral("0"));
     EXPECT_TRUE(place.engine.calls.empty());
 }
 
@@ -130,7 +126,7 @@ TEST(DirectDialTest, EngineStartsOncePerProcessAndAgainOnlyWhenARestartIsAsked) 
                                                             "account 13800138000 sip8001", "callback new"}));
     EXPECT_EQ(place.engine.observers.size(), 2u);
     place.engine.calls.clear();
-    services::GlobalVar::sharedInstance().setIsPjsuaRestart(true);
+    place.restartRequested = true;
     fetch(place);
     EXPECT_EQ(place.engine.calls.back(), "start");
     EXPECT_EQ(place.engine.calls.size(), 4u);
@@ -138,10 +134,10 @@ TEST(DirectDialTest, EngineStartsOncePerProcessAndAgainOnlyWhenARestartIsAsked) 
 
 TEST(DirectDialTest, TransportFailureOffersCallBackOnly) {
     TabsPlace place;
-    defaults().setString("DirectDial", "1");
+    place.settings().setString("DirectDial", "1");
     place.sipapi.stop();
     fetch(place);
-    EXPECT_EQ(defaults().string("DirectDial"), QStringLiteral("0"));
+    EXPECT_EQ(place.settings().string("DirectDial"), QStringLiteral("0"));
     EXPECT_TRUE(place.engine.calls.empty());
 }
 

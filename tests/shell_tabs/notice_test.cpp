@@ -14,10 +14,6 @@
 
 namespace {
 
-platform::UserDefaults& defaults() {
-    return platform::UserDefaults::standard();
-}
-
 // The offer the main tab screen makes at start: alerts only in the update hours.
 struct StartOffer {
     explicit StartOffer(TabsPlace& place)
@@ -35,7 +31,7 @@ struct StartOffer {
 
 // The notice the main tab screen asks for at start.
 struct Notice {
-    explicit Notice(TabsPlace& place) : feed(http, [&place] { return place.localTime; }) {}
+    explicit Notice(TabsPlace& place) : feed(http, place.services) {}
     bool fetch() {
         feed.fetch(nullptr);
         return TabsPlace::settle(http);
@@ -221,7 +217,7 @@ TEST(NoticeTest, NoticeIsShownOnlyInItsHoursCleaned) {
 
 TEST(NoticeTest, RequestFieldsAndSignatureAndFailureToast) {
     TabsPlace place;
-    defaults().setString("multiAgent", "3");
+    place.settings().setString("multiAgent", "3");
     Notice notice(place);
     ASSERT_TRUE(notice.fetch());
     const auto request = place.service.lastRequestTo("/api/user2.0/getmsg.php");
@@ -266,7 +262,8 @@ TEST(AnswerPicturesTest, PictureAddressesAndCountAreStored) {
                                                                        "<url0>pic/a.png@http://click/a</url0>"
                                                                        "<url1>pic/b.png</url1></ret></root>"));
     platform::HttpClient http;
-    AnswerPictures pictures(http, defaults());
+    AnswerPictures pictures(http, place.services);
+    auto& defaults = place.settings();
     pictures.fetch();
     ASSERT_TRUE(TabsPlace::settle(http));
     const auto request = place.service.lastRequestTo("/ad/getad.php");
@@ -274,15 +271,15 @@ TEST(AnswerPicturesTest, PictureAddressesAndCountAreStored) {
     EXPECT_NE(request->body.find("<adtype>1</adtype>"), std::string::npos);
     EXPECT_NE(request->body.find("<mobile>13800138000</mobile>"), std::string::npos);
     const QString host = "http://" + QString::fromStdString(place.address) + ":8008/";
-    EXPECT_EQ(defaults().integer("jietingImagecount"), 2);
-    EXPECT_EQ(defaults().string("callStr0"), host + "pic/a.png");
-    EXPECT_EQ(defaults().string("callStr1"), host + "pic/b.png");
+    EXPECT_EQ(defaults.integer("jietingImagecount"), 2);
+    EXPECT_EQ(defaults.string("callStr0"), host + "pic/a.png");
+    EXPECT_EQ(defaults.string("callStr1"), host + "pic/b.png");
 
     place.service.scriptNext("/ad/getad.php", localservice::Reply::xml("<root><ret><code>1</code></ret></root>"));
     pictures.fetch();
     ASSERT_TRUE(TabsPlace::settle(http));
-    EXPECT_EQ(defaults().integer("jietingImagecount"), 0);
-    EXPECT_TRUE(defaults().contains("callStr1"));  // older keys stay
+    EXPECT_EQ(defaults.integer("jietingImagecount"), 0);
+    EXPECT_TRUE(defaults.contains("callStr1"));  // older keys stay
 
     // A wild count from the server is bounded.
     place.service.scriptNext(
@@ -290,5 +287,5 @@ TEST(AnswerPicturesTest, PictureAddressesAndCountAreStored) {
         localservice::Reply::xml("<root><ret><code>0</code><adtotal>2000000000</adtotal></ret></root>"));
     pictures.fetch();
     ASSERT_TRUE(TabsPlace::settle(http));
-    EXPECT_EQ(defaults().integer("jietingImagecount"), AnswerPictures::kMaxPictures);
+    EXPECT_EQ(defaults.integer("jietingImagecount"), AnswerPictures::kMaxPictures);
 }

@@ -265,7 +265,7 @@ TEST(MainTabsTest, ScreenGoneBeforeItsAnswersLeavesNothingBehind) {
     TabsPlace place;
     place.setLocalTime(8, 0);
     HeldHttpServer held;
-    services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
+    place.setRequestIp(held.baseUrl() + "/api/user2.0");
     place.setSoft("soft-update-url", held.baseUrl() + "/update/check.php");
     place.setSoft("soft-ad-url", held.baseUrl() + "/ad/getad.php");
     auto* screen = new ViewController(place.startup(), place.index(), &screenCalling());
@@ -273,11 +273,11 @@ TEST(MainTabsTest, ScreenGoneBeforeItsAnswersLeavesNothingBehind) {
     ASSERT_TRUE(waitFor([&] { return held.heldCount() == 3; }));
     // The direct-dial answer comes from its own server; wait for it so only
     // the held three are left.
-    ASSERT_TRUE(waitFor([&] { return platform::UserDefaults::standard().contains("DirectDial"); }));
+    ASSERT_TRUE(waitFor([&] { return place.settings().contains("DirectDial"); }));
     delete screen;
     held.answerAll("1|公告<code>0</code><url>http://127.0.0.1/new</url>");
     ASSERT_TRUE(waitFor([&] { return held.openCount() == 0; }));
     EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().isEmpty());
     EXPECT_TRUE(platform::ui::Toast::shownTexts().isEmpty());
-    EXPECT_FALSE(platform::UserDefaults::standard().contains("jietingImagecount"));
+    EXPECT_FALSE(place.settings().contains("jietingImagecount"));
 }

@@ -1,0 +1,25 @@
+#include "program/assembly/ServiceAssembly.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/DeviceInfo.h"
+#include "platform/core/UserDefaults.h"
+#include "services/state/Clock.h"
+#include "services/state/GlobalVar.h"
+
+services::ServiceContext::Sources ServiceAssembly::processSources() {
+    return {
+        platform::UserDefaults::standard(),
+        [](const QString& key) { return platform::Bundle::soft(key); },
+        [](const QString& key) { return platform::Bundle::deploy(key); },
+        [](const QString& key) -> std::optional<QString> {
+            if (key == QLatin1String("CFBundleVersion")) return platform::Bundle::version();
+            if (key == QLatin1String("CFBundleIdentifier")) return platform::Bundle::identifier();
+            return std::nullopt;
+        },
+        &services::Clock::nowMs,
+        &services::GlobalVar::writeToTheSystemLog,
+        &services::GlobalVar::writeTheInfoToTheLocal,
+        &services::GlobalVar::getNetWorkStates,
+        [] { return std::optional<int>(services::GlobalVar::getCarrierNetWorkSignal()); },
+    };
+}
