@@ -74,5 +74,5 @@ MoreViewController* MainTabsParts::makeMoreTab() {
                           [] {
                               if (AppDelegate* app = AppDelegate::shared()) app->logout();
                           }});
-    return new MoreViewController(std::move(screens), std::move(logout), ServiceLinks(settings));
+    return new MoreViewController(context_, std::move(screens), std::move(logout), ServiceLinks(settings));
 }

@@ -3,11 +3,15 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <functional>
 
-// The More tab's balance query ("balance.php"): sends it, writes the
-// diagnostic log's line for its answer or failure, and reads the answer into
-// what the tab shows. It keeps its own timing rather than a timed send
+namespace services {
+class ServiceContext;
+}
+
+// The More tab's balance query ("balance.php"): sends it with the context's
+// subscriber, writes the context's diagnostic line for its answer or
+// failure, and reads the answer into what the tab shows by the context's
+// plan settings. It keeps its own timing rather than a timed send
 // because an empty answer gets the empty-reply line alone, no timing line.
 class BalanceQuery {
 public:
@@ -17,9 +21,9 @@ public:
         QString text;  // the balance text, for Balance
     };
 
-    // The clock gives milliseconds since 1970, for the timing line.
-    BalanceQuery(platform::HttpClient& http, std::function<quint64()> clockMs)
-        : http_(http), clockMs_(std::move(clockMs)) {}
+    // The context's clock times the request for the timing line.
+    BalanceQuery(platform::HttpClient& http, const services::ServiceContext& context)
+        : http_(http), context_(context) {}
 
     void send(platform::HttpClient::Handler onAnswer, platform::HttpClient::Handler onFailure);
     // Logs the answer; Nothing for an empty answer or one that does not
@@ -30,6 +34,6 @@ public:
 
 private:
     platform::HttpClient& http_;
-    std::function<quint64()> clockMs_;
+    const services::ServiceContext& context_;
     quint64 startTime_ = 0;
 };

@@ -3,9 +3,10 @@
 #include "services/net/MessageRequest.h"
 
 void InfoPageRequest::send(int type, Answer onAnswer, platform::HttpClient::Handler onFailure) {
-    services::MessageRequest::request(type).send(
-        http_, [type, onAnswer = std::move(onAnswer)](const platform::HttpResponse& r) { onAnswer(type, r); },
-        std::move(onFailure));
+    services::MessageRequest::request(context_, type)
+        .send(
+            http_, [type, onAnswer = std::move(onAnswer)](const platform::HttpResponse& r) { onAnswer(type, r); },
+            std::move(onFailure));
 }
 
 bool InfoPageRequest::isPageType(int type) {

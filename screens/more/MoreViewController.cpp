@@ -9,15 +9,13 @@
 #include "platform/ui/UrlOpener.h"
 #include "screens/more/GroupedMenuView.h"
 #include "screens/more/TapCatcher.h"
-#include "services/state/Clock.h"
-#include "services/state/GlobalVar.h"
 #include "services/state/LoginState.h"
+#include "services/state/ServiceContext.h"
 
 #include <QDebug>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-using services::GlobalVar;
 using services::UpgradeOffer;
 
 namespace {
@@ -25,17 +23,19 @@ const QString kQuerying = QStringLiteral("正在查询,请稍候...");
 const QString kNetworkFailure = QStringLiteral("网络不通或者连接超时");
 }  // namespace
 
-MoreViewController::MoreViewController(MoreScreens screens, AccountLogout logout, ServiceLinks links, QObject* parent)
+MoreViewController::MoreViewController(const services::ServiceContext& context, MoreScreens screens,
+                                       AccountLogout logout, ServiceLinks links, QObject* parent)
     : ViewControllerBase(parent),
+      context_(context),
       screens_(std::move(screens)),
       logout_(std::move(logout)),
       links_(std::move(links)),
       http_(new platform::HttpClient(this)),
-      pages_(*http_),
-      balance_(*http_, [] { return GlobalVar::getTimeChuo(); }),
+      pages_(*http_, context),
+      balance_(*http_, context),
       upgradeAlerts_([this] { return view(); }),
       // Asked by the user: the offer is made at any hour.
-      upgrade_(*http_, UpgradeOffer::Hours::Any, &services::Clock::now, upgradeAlerts_) {
+      upgrade_(*http_, UpgradeOffer::Hours::Any, context, upgradeAlerts_) {
     setTitle(QStringLiteral("更多"));
 }
 
@@ -44,7 +44,7 @@ void MoreViewController::viewDidLoad() {
     layout->setContentsMargins(0, 0, 0, 0);
     dataTableView_ = new GroupedMenuView(view());
     layout->addWidget(dataTableView_);
-    menu_ = MoreMenu::rows(platform::UserDefaults::standard(),
+    menu_ = MoreMenu::rows(context_.settings(),
                            {.infoPage = [this](int type) { queryMore(type); },
                             .balance = [this] { queryMoney(); },
                             .logout = [this] { confirmLogout(); },
@@ -53,7 +53,8 @@ void MoreViewController::viewDidLoad() {
                             .qrCard = [this] { showQrCard(); },
                             .push = [this](MoreScreens::Screen screen) { pushScreen(screens_.make(screen)); }});
     titles_ = MoreMenu::titles(menu_);
-    dataTableView_->setSections(titles_, GlobalVar::getVersion(), [this](int s, int r) { didSelectRow(s, r); });
+    const QString version = QStringLiteral("版本号 %1").arg(context_.bundleVersion());
+    dataTableView_->setSections(titles_, version, [this](int s, int r) { didSelectRow(s, r); });
     if (links_.hasCustomerService()) setRightBarButton({QStringLiteral("呼叫客服"), {}, [this] { CallKeFu(); }});
 }
 
@@ -76,7 +77,7 @@ void MoreViewController::pushScreen(platform::ui::ViewControllerBase* screen) {
 }
 
 bool MoreViewController::requireAccount() {
-    if (services::LoginState::hasBoundAccount()) return true;
+    if (services::LoginState::hasBoundAccount(context_.settings())) return true;
     platform::ui::AlertView::remind(QStringLiteral("请先绑定账户在操作."));
     return false;
 }

@@ -28,12 +28,13 @@ class TabBarController;
 // and forwards the taps; the work is its collaborators': InfoPageRequest,
 // BalanceQuery and UpgradeOffer over the tab's own client (so no answer
 // reaches a tab that is gone; the offer shows itself through the tab's
-// UpgradeAlerts), and, from whoever builds the tab,
-// AccountLogout, ServiceLinks and MoreScreens.
+// UpgradeAlerts), all three on the service context, and, from whoever
+// builds the tab, that context, AccountLogout, ServiceLinks and MoreScreens.
 class MoreViewController : public platform::ui::ViewControllerBase {
     Q_OBJECT
 public:
-    MoreViewController(MoreScreens screens, AccountLogout logout, ServiceLinks links, QObject* parent = nullptr);
+    MoreViewController(const services::ServiceContext& context, MoreScreens screens, AccountLogout logout,
+                       ServiceLinks links, QObject* parent = nullptr);
 
     // The menu's titles as built when the view loaded.
     const QList<QStringList>& rows() const { return titles_; }
@@ -78,6 +79,7 @@ private:
     void setTabBarHidden(bool hidden);
     bool requireAccount();
 
+    const services::ServiceContext& context_;
     MoreScreens screens_;
     AccountLogout logout_;
     ServiceLinks links_;

@@ -24,11 +24,6 @@ SignedRequest MessageRequest::request(const ServiceContext& context, int type) {
                   type);
 }
 
-SignedRequest MessageRequest::request(int type) {
-    return filled(SignedRequest::business(QStringLiteral("getmsg.php")), BusinessRequest::mobile(),
-                  BusinessRequest::softId(), type);
-}
-
 QString MessageRequest::textOf(const QString& reply) {
     const QStringList fields = BusinessRequest::splitReply(reply);
     if (!BusinessRequest::isSuccess(fields) || fields.size() < 2) return {};

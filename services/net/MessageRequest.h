@@ -15,8 +15,6 @@ class MessageRequest {
 public:
     // mobile, softid, type, md5 (mobile, type, soft-id), multiAgent, apn, version.
     static SignedRequest request(const ServiceContext& context, int type);
-    // The same on the process's stored values, for the More tab's pages.
-    static SignedRequest request(int type);
     // The cleaned second field of a "1|..." answer; empty for any other.
     static QString textOf(const QString& reply);
 };

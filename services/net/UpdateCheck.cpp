@@ -1,30 +1,30 @@
 #include "services/net/UpdateCheck.h"
 
-#include "platform/core/Bundle.h"
 #include "services/net/ServerNotice.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
+#include "services/state/ServiceContext.h"
 
 #include <QUrl>
 
 namespace services {
 
-platform::HttpRequest UpdateCheck::request() {
+platform::HttpRequest UpdateCheck::request(const ServiceContext& context) {
     platform::HttpRequest request;
-    request.url = platform::Bundle::soft(QString::fromLatin1(keys::soft::UpdateUrl)).value_or(QString());
-    request.rawBody = QStringLiteral(
-                          "<root><productid>%1</productid><platform>%2</platform>"
-                          "<version>%3</version></root>")
-                          .arg(BusinessRequest::softId().toHtmlEscaped(), BusinessRequest::platformName(),
-                               BusinessRequest::version().toHtmlEscaped())
-                          .toUtf8();
+    request.url = context.soft(QString::fromLatin1(keys::soft::UpdateUrl)).value_or(QString());
+    request.rawBody =
+        QStringLiteral(
+            "<root><productid>%1</productid><platform>%2</platform>"
+            "<version>%3</version></root>")
+            .arg(context.softId().toHtmlEscaped(), BusinessRequest::platformName(), context.version().toHtmlEscaped())
+            .toUtf8();
     request.timeoutMs = BusinessRequest::kTimeoutMs;
     return request;
 }
 
-void UpdateCheck::send(platform::HttpClient& http, platform::HttpClient::Handler onAnswer,
-                       platform::HttpClient::Handler onFailure) {
-    http.send(request(), std::move(onAnswer), std::move(onFailure));
+void UpdateCheck::send(platform::HttpClient& http, const ServiceContext& context,
+                       platform::HttpClient::Handler onAnswer, platform::HttpClient::Handler onFailure) {
+    http.send(request(context), std::move(onAnswer), std::move(onFailure));
 }
 
 UpdateCheck::Outcome UpdateCheck::outcomeOf(const platform::HttpResponse& answer) {

@@ -5,6 +5,8 @@
 
 namespace services {
 
+class ServiceContext;
+
 // The upgrade check every screen asks: the product, platform and version
 // posted as XML to the bundle's update address, and the reading of the
 // answer. Screens decide what to show; the link rule is the same for all.
@@ -21,9 +23,10 @@ public:
     };
 
     // "<root><productid>…</productid><platform>iphone</platform><version>…</version></root>"
-    static platform::HttpRequest request();
+    // to the context's "soft-update-url", with its soft-id and version.
+    static platform::HttpRequest request(const ServiceContext& context);
     // Sends request(); a transport failure goes to onFailure, every answer to onAnswer.
-    static void send(platform::HttpClient& http, platform::HttpClient::Handler onAnswer,
+    static void send(platform::HttpClient& http, const ServiceContext& context, platform::HttpClient::Handler onAnswer,
                      platform::HttpClient::Handler onFailure);
     static Outcome outcomeOf(const platform::HttpResponse& answer);
 

@@ -16,10 +16,6 @@ QString stored(const platform::UserDefaults& settings, const char* key) {
     return settings.stringOr(QString::fromLatin1(key), QString());
 }
 
-const platform::UserDefaults& processSettings() {
-    return platform::UserDefaults::standard();
-}
-
 // mobile, account, softid, md5 (number and soft-id), multiAgent, apn, version.
 SignedRequest filledBalanceForm(SignedRequest form, const QString& mobile, const QString& account,
                                 const QString& softId) {
@@ -40,11 +36,6 @@ SignedRequest BalanceReply::request(const ServiceContext& context) {
                              context.account(), context.softId());
 }
 
-SignedRequest BalanceReply::request() {
-    return filledBalanceForm(SignedRequest::business(QStringLiteral("balance.php")), BusinessRequest::mobile(),
-                             BusinessRequest::account(), BusinessRequest::softId());
-}
-
 std::optional<BalanceReply> BalanceReply::parse(const QString& reply) {
     const QStringList fields = BusinessRequest::splitReply(reply);
     if (reply.isEmpty() || fields.size() != 3) return std::nullopt;
@@ -55,20 +46,12 @@ std::optional<BalanceReply> BalanceReply::parse(const QString& reply) {
     return parsed;
 }
 
-BalanceReply::Plan BalanceReply::plan() {
-    return plan(processSettings());
-}
-
 BalanceReply::Plan BalanceReply::plan(const platform::UserDefaults& settings) {
     const QString value = stored(settings, keys::BaoyueOrLiuliang);
     if (value.isEmpty()) return Plan::Unset;
     if (value == QLatin1String("0")) return Plan::Metered;
     if (value == QLatin1String("1")) return Plan::Monthly;
     return Plan::Other;
-}
-
-QString BalanceReply::showMin() {
-    return showMin(processSettings());
 }
 
 QString BalanceReply::showMin(const platform::UserDefaults& settings) {
@@ -81,10 +64,6 @@ float BalanceReply::floatValue(const QString& text) {
     return std::strtof(bytes.constData(), nullptr);
 }
 
-std::optional<float> BalanceReply::minutesAtRate(const QString& amount) {
-    return minutesAtRate(amount, processSettings());
-}
-
 std::optional<float> BalanceReply::minutesAtRate(const QString& amount, const platform::UserDefaults& settings) {
     const float rate = floatValue(stored(settings, keys::Rate));
     if (rate == 0.0f || !std::isfinite(rate)) return std::nullopt;
@@ -93,19 +72,11 @@ std::optional<float> BalanceReply::minutesAtRate(const QString& amount, const pl
     return minutes;
 }
 
-std::optional<QString> BalanceReply::minutesText(const QString& amount) {
-    return minutesText(amount, processSettings());
-}
-
 std::optional<QString> BalanceReply::minutesText(const QString& amount, const platform::UserDefaults& settings) {
     if (amount.contains(QStringLiteral("分钟"))) return amount;
     const auto minutes = minutesAtRate(amount, settings);
     if (!minutes) return std::nullopt;
     return QString::asprintf("%.2f", double(*minutes)) + QStringLiteral("分钟");
-}
-
-QString BalanceReply::monthlyPlanText() {
-    return monthlyPlanText(processSettings());
 }
 
 QString BalanceReply::monthlyPlanText(const platform::UserDefaults& settings) {

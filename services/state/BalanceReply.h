@@ -23,8 +23,6 @@ public:
     // The "balance.php" form: mobile, account, softid, md5 (number and
     // soft-id), multiAgent, apn, version.
     static SignedRequest request(const ServiceContext& context);
-    // The same on the process's stored values, for the dial pad's header.
-    static SignedRequest request();
 
     // Nothing unless the text splits at "|" into exactly three fields.
     static std::optional<BalanceReply> parse(const QString& reply);
@@ -36,26 +34,20 @@ public:
 
     // "baoyueOrLiuliang": absent or empty, "0" metered, "1" monthly, anything else.
     enum class Plan { Unset, Metered, Monthly, Other };
-    // Each reading of the settings comes in two: of the given store, and of
-    // the process's own for the screens.
+    // Each reading is of the given settings store.
     static Plan plan(const platform::UserDefaults& settings);
-    static Plan plan();
     // "showMin" as stored (empty when absent).
     static QString showMin(const platform::UserDefaults& settings);
-    static QString showMin();
 
     // The amount divided by "rate", both read as single-precision numbers
     // the way the phone reads a number at the start of a text; nothing when
     // "rate" is missing or zero or the quotient is not a finite number.
     static std::optional<float> minutesAtRate(const QString& amount, const platform::UserDefaults& settings);
-    static std::optional<float> minutesAtRate(const QString& amount);
     // The amount as it stands when it already says "分钟", else "%.2f分钟"
     // of minutesAtRate; nothing when there is no rate to divide by.
     static std::optional<QString> minutesText(const QString& amount, const platform::UserDefaults& settings);
-    static std::optional<QString> minutesText(const QString& amount);
     // "CONTENT" when it is a non-empty text, else "包月".
     static QString monthlyPlanText(const platform::UserDefaults& settings);
-    static QString monthlyPlanText();
     // The amount to store and show as money: "-0" reads as "0".
     static QString moneyAmount(const QString& amount);
     // The expiry date "yyyy/MM/dd" has passed when today is later than it;

@@ -2,14 +2,14 @@
 
 #include "services/net/ServerNotice.h"
 #include "services/net/UpdateCheck.h"
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 #include "services/upgrade/UpgradePresenter.h"
 
 namespace services {
 
-UpgradeOffer::UpgradeOffer(platform::HttpClient& http, Hours hours, std::function<QDateTime()> clock,
+UpgradeOffer::UpgradeOffer(platform::HttpClient& http, Hours hours, const ServiceContext& context,
                            UpgradePresenter& presenter)
-    : http_(http), hours_(hours), clock_(std::move(clock)), presenter_(presenter) {}
+    : http_(http), hours_(hours), context_(context), presenter_(presenter) {}
 
 UpgradeOffer::~UpgradeOffer() {
     presenter_.withdraw();
@@ -18,9 +18,9 @@ UpgradeOffer::~UpgradeOffer() {
 void UpgradeOffer::check(Answered answered) {
     onAnswer_ = std::move(answered);
     UpdateCheck::send(
-        http_, [this](const platform::HttpResponse& r) { this->answered(r); },
+        http_, context_, [this](const platform::HttpResponse& r) { this->answered(r); },
         [this](const platform::HttpResponse& r) {
-            GlobalVar::writeToTheSystemLog(QStringLiteral("获取自动更新地址失败返回来内容%1").arg(r.error));
+            context_.log(QStringLiteral("获取自动更新地址失败返回来内容%1").arg(r.error));
             if (onAnswer_) onAnswer_(Answer::Failed);
         });
 }
@@ -38,12 +38,12 @@ void UpgradeOffer::answered(const platform::HttpResponse& response) {
     }
     link_ = outcome.link;
     if (onAnswer_) onAnswer_(Answer::Offered);
-    if (hours_ == Hours::UpdateHoursOnly && !ServerNotice::isUpdateHour(clock_().time().hour())) return;
+    if (hours_ == Hours::UpdateHoursOnly && !ServerNotice::isUpdateHour(context_.now().time().hour())) return;
     presenter_.askToUpdate([this] { accept(); });
 }
 
 void UpgradeOffer::accept() {
-    GlobalVar::writeToTheSystemLog(QStringLiteral("alertView＝%1").arg(link_));
+    context_.log(QStringLiteral("alertView＝%1").arg(link_));
     // An update is a download: no dialler, no messages, no files.
     if (UpdateCheck::isWebLink(link_))
         presenter_.openLink(link_);

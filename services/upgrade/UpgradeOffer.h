@@ -1,19 +1,20 @@
 #pragma once
 #include "platform/core/HttpClient.h"
 
-#include <QDateTime>
 #include <QString>
 #include <functional>
 
 namespace services {
 
+class ServiceContext;
 class UpgradePresenter;
 
 // The upgrade offer every tab makes: the check, whether to ask, and the
 // link rule when the user takes the offer (only a web link is handed to the
 // system; any other is told). What the user sees is the presenter's, given
 // by the screen side. Which hours the question may come in is the asker's
-// choice.
+// choice; the context gives the update address, the software's identity,
+// the local time those hours are read on and the system log.
 class UpgradeOffer {
 public:
     enum class Hours {
@@ -24,8 +25,7 @@ public:
     enum class Answer { Current, Offered, OfferWithoutLink, Failed };
     using Answered = std::function<void(Answer)>;
 
-    UpgradeOffer(platform::HttpClient& http, Hours hours, std::function<QDateTime()> clock,
-                 UpgradePresenter& presenter);
+    UpgradeOffer(platform::HttpClient& http, Hours hours, const ServiceContext& context, UpgradePresenter& presenter);
     // A question still open goes with the offer.
     ~UpgradeOffer();
     UpgradeOffer(const UpgradeOffer&) = delete;
@@ -43,7 +43,7 @@ private:
 
     platform::HttpClient& http_;
     Hours hours_;
-    std::function<QDateTime()> clock_;
+    const ServiceContext& context_;
     UpgradePresenter& presenter_;
     Answered onAnswer_;
     QString link_;

@@ -8,9 +8,7 @@ MainTabsStartup::MainTabsStartup(const Uses& uses)
       account_(*http_, uses.context, uses.engine, uses.firstStart, uses.restartRequested),
       pictures_(*http_, uses.context),
       notice_(*http_, uses.context),
-      upgrade_(
-          *http_, services::UpgradeOffer::Hours::UpdateHoursOnly, [&context = uses.context] { return context.now(); },
-          uses.upgradeAlerts) {}
+      upgrade_(*http_, services::UpgradeOffer::Hours::UpdateHoursOnly, uses.context, uses.upgradeAlerts) {}
 
 void MainTabsStartup::start(QWidget* screen, std::function<void(const QString& sipphone)> onAccount) {
     account_.fetch(std::move(onAccount));

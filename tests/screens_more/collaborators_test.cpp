@@ -95,8 +95,7 @@ TEST(BalanceQueryTable, ReplyGivesTheTextTheRefusalOrNothing) {
         defaults().setString("rate", "0.15");
         place.service.scriptNext("/api/user2.0/balance.php", localservice::Reply::text(c.reply));
         platform::HttpClient http;
-        quint64 now = 1000;
-        BalanceQuery query(http, [&] { return now; });
+        BalanceQuery query(http, place.services);
         std::optional<BalanceQuery::Outcome> outcome;
         query.send([&](const platform::HttpResponse& r) { outcome = query.answered(r); },
                    [&](const platform::HttpResponse&) { FAIL() << "no answer"; });
@@ -109,6 +108,54 @@ TEST(BalanceQueryTable, ReplyGivesTheTextTheRefusalOrNothing) {
         EXPECT_EQ(request->fieldNames(),
                   std::vector<std::string>({"mobile", "account", "softid", "md5", "multiAgent", "apn", "version"}));
     }
+}
+
+// The balance query and the page request ask as the context they were
+// given says, not as the process's own store does: its subscriber, its
+// business server, its plan settings, its clock and its diagnostic log.
+TEST(MoreRequests, CarryTheirContextsSubscriberAndWriteItsLog) {
+    MorePlace place;
+    defaults().setString("baoyueOrLiuliang", "0");
+    defaults().setString("showMin", "0");
+    TestServiceContext own(place.bundle.bundleDir());
+    auto& settings = own.settings();
+    settings.setString("LOGIN_USER_KEY", "13900001111");
+    settings.setString("LOGIN_USER_NUMBER", "8123");
+    settings.setString("REQUSET_IP", place.base() + QString::fromLatin1(localservice::kBusinessBasePath));
+    settings.setString("baoyueOrLiuliang", "1");
+    settings.setString("CONTENT", "畅聊套餐");
+    place.service.scriptNext(BusinessServerPlace::path("balance.php"), localservice::Reply::text("1|10|2016-12-31"));
+    place.service.scriptNext(BusinessServerPlace::path("getmsg.php"), localservice::Reply::text("1|帮助"));
+
+    platform::HttpClient http;
+    BalanceQuery balance(http, own);
+    std::optional<BalanceQuery::Outcome> outcome;
+    balance.send([&](const platform::HttpResponse& r) { outcome = balance.answered(r); },
+                 [&](const platform::HttpResponse&) { FAIL() << "no balance answer"; });
+    own.advanceMs(250);
+    InfoPageRequest pages(http, own);
+    QString page;
+    pages.send(
+        4, [&](int, const platform::HttpResponse& r) { page = InfoPageRequest::pageText(r.text()); },
+        [&](const platform::HttpResponse&) { FAIL() << "no page answer"; });
+    ASSERT_TRUE(waitFor([&] { return http.pendingCount() == 0; }));
+
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->text, QStringLiteral("畅聊套餐 \n\n 有效期:2016-12-31"));
+    EXPECT_EQ(page, QStringLiteral("帮助"));
+    const auto balanceAsked = place.service.lastRequestTo(BusinessServerPlace::path("balance.php"));
+    ASSERT_TRUE(balanceAsked);
+    EXPECT_EQ(balanceAsked->fieldOr("mobile"), "13900001111");
+    EXPECT_EQ(balanceAsked->fieldOr("account"), "8123");
+    const auto pageAsked = place.service.lastRequestTo(BusinessServerPlace::path("getmsg.php"));
+    ASSERT_TRUE(pageAsked);
+    EXPECT_EQ(pageAsked->fieldOr("mobile"), "13900001111");
+    EXPECT_EQ(pageAsked->fieldOr("type"), "4");
+    // The timing line of the balance answer, timed on the context's clock.
+    const QStringList lines = own.diagnosticLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join("/").toStdString();
+    EXPECT_TRUE(lines.first().contains("|balance|")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().endsWith("|250 \n")) << lines.first().toStdString();
 }
 
 TEST(BalanceTextTable, FollowsThePlanSettings) {
@@ -140,7 +187,7 @@ TEST(BalanceTextTable, FollowsThePlanSettings) {
         const std::pair<const char*, const char*> settings[] = {
             {"baoyueOrLiuliang", c.kind}, {"showMin", c.showMin}, {"rate", c.rate}, {"CONTENT", c.content}};
         for (const auto& [key, value] : settings) value ? defaults().setString(key, value) : defaults().remove(key);
-        EXPECT_EQ(BalanceText::text(c.amount, "2016-12-31"), QString(c.shown));
+        EXPECT_EQ(BalanceText::text(c.amount, "2016-12-31", defaults()), QString(c.shown));
     }
 }
 

@@ -1,11 +1,11 @@
 #include "localservice/http/HttpServer.h"
-#include "platform/core/Bundle.h"
 #include "services/net/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
 #include "TestPlace.h"
+#include "tests/support/TestServiceContext.h"
 
 using localservice::Reply;
 using services::UpdateCheck;
@@ -60,13 +60,16 @@ TEST(UpdateCheckTest, RepliesAndTheLinkRule) {
         localservice::HttpServer server{"update"};
         ASSERT_TRUE(server.start("127.0.0.1", 0));
         place.setSoft("soft-update-url", QString::fromStdString(server.baseUrl()) + "/update/check.php");
+        place.setSoft("soft-id", "77<&>");
+        place.setSoft("soft-version", "3.1.4");
+        TestServiceContext services(place.bundleDir());
         server.scriptNext("/update/check.php", c.reply ? Reply::xml(*c.reply) : Reply::dropped());
 
         platform::HttpClient http;
         std::optional<QString> seen;
         std::optional<UpdateCheck::Outcome> outcome;
         UpdateCheck::send(
-            http,
+            http, services,
             [&](const platform::HttpResponse& answer) {
                 outcome = UpdateCheck::outcomeOf(answer);
                 seen = describe(*outcome);
@@ -78,10 +81,10 @@ TEST(UpdateCheckTest, RepliesAndTheLinkRule) {
         ASSERT_EQ(server.requestsTo("/update/check.php").size(), 1u);
         const auto request = server.lastRequestTo("/update/check.php");
         EXPECT_EQ(request->method, "POST");
-        EXPECT_EQ(QString::fromStdString(request->body),
-                  "<root><productid>" + platform::Bundle::soft("soft-id").value_or(QString()) +
-                      "</productid><platform>iphone</platform><version>" +
-                      platform::Bundle::soft("soft-version").value_or(QString()) + "</version></root>");
+        // The context's soft-id and version, escaped for XML.
+        EXPECT_EQ(request->body,
+                  "<root><productid>77&lt;&amp;&gt;</productid><platform>iphone</platform>"
+                  "<version>3.1.4</version></root>");
         server.stop();
     }
 }

@@ -402,7 +402,7 @@ TEST(BalanceReply, MinutesAtTheRate) {
     };
     for (const Case& c : cases) {
         setOrRemove(keys::Rate, c.rate);
-        EXPECT_EQ(services::BalanceReply::minutesText(c.amount), c.text)
+        EXPECT_EQ(services::BalanceReply::minutesText(c.amount, defaults()), c.text)
             << (c.rate ? c.rate : "(none)") << " " << c.amount;
     }
 }

@@ -17,8 +17,7 @@ namespace {
 // The offer the main tab screen makes at start: alerts only in the update hours.
 struct StartOffer {
     explicit StartOffer(TabsPlace& place)
-        : offer(
-              http, services::UpgradeOffer::Hours::UpdateHoursOnly, [&place] { return place.localTime; }, alerts) {}
+        : offer(http, services::UpgradeOffer::Hours::UpdateHoursOnly, place.services, alerts) {}
     // One check, answered.
     bool check() {
         offer.check();
@@ -152,8 +151,7 @@ TEST(UpgradeOfferTable, AsksInItsHoursAndHandsOnOnlyWebLinks) {
         platform::HttpClient http;
         std::optional<A> answer;
         {
-            services::UpgradeOffer offer(
-                http, c.hours, [&place] { return place.localTime; }, presenter);
+            services::UpgradeOffer offer(http, c.hours, place.services, presenter);
             offer.check([&](A a) { answer = a; });
             ASSERT_TRUE(TabsPlace::settle(http));
             EXPECT_EQ(answer, c.answer);
