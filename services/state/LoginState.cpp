@@ -15,7 +15,11 @@ void LoginState::removeLoginKeys(platform::UserDefaults& defaults) {
 }
 
 bool LoginState::hasBoundAccount() {
-    return platform::UserDefaults::standard().contains(keys::LoginUserNumber);
+    return hasBoundAccount(platform::UserDefaults::standard());
+}
+
+bool LoginState::hasBoundAccount(const platform::UserDefaults& settings) {
+    return settings.contains(keys::LoginUserNumber);
 }
 
 }  // namespace services

@@ -15,6 +15,7 @@ public:
     static void removeLoginKeys(platform::UserDefaults& settings);
     // A bound account: "LOGIN_USER_NUMBER" holds a value.
     static bool hasBoundAccount();
+    static bool hasBoundAccount(const platform::UserDefaults& settings);
 };
 
 }  // namespace services
