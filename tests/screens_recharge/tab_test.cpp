@@ -444,3 +444,47 @@ TEST(RechargeTab, EverySectionOpensWithEmptyCardInputs) {
     EXPECT_FALSE(place.server.lastRequestTo(RechargePlace::payPath()));
     EXPECT_FALSE(place.server.lastRequestTo(RechargePlace::payHostPath("cardpay.php")));
 }
+
+TEST(RechargeTab, ATabOnAContextOfItsOwnSendsThatContextsSubscriber) {
+    RechargePlace place;
+    // The process's store holds another user and no layout switches.
+    RechargePlace::setUser("13812345678", "9999");
+    TestServiceContext own(place.bundle.bundleDir());
+    platform::UserDefaults& settings = own.settings();
+    settings.setString("REQUSET_IP", platform::UserDefaults::standard().string("REQUSET_IP").value_or(QString()));
+    settings.setString("LOGIN_USER_KEY", "18912345678");
+    settings.setString("LOGIN_USER_NUMBER", "8001");
+    settings.setString("multiAgent", "7");
+    settings.setString("recStr", "1");
+    settings.setString("openFlow", "1");
+    own.setNetworkType("4G");
+
+    auto tab = std::make_unique<DisPayViewController>(own.context());
+    tab->view()->resize(320, 387);
+    tab->view()->show();
+    ASSERT_EQ(tab->tableView()->shownRowCount(), 5);
+
+    ChildInputCell* brand = inputCell(*tab, 0);
+    ASSERT_TRUE(brand);
+    typeCard(brand, "1234567890", "98765");
+    ASSERT_TRUE(RechargePlace::alert());
+    EXPECT_EQ(RechargePlace::alert()->message(), "中国电信\n18912345678");
+    RechargePlace::alert()->clickButtonAtIndex(0);
+    ASSERT_TRUE(waitedFor("the brand card's answer", [&] { return !brand->isWaiting(); }));
+    const auto card = place.server.lastRequestTo(RechargePlace::payPath());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->fieldOr("account"), "8001");
+    EXPECT_EQ(card->fieldOr("multiAgent"), "7");
+    EXPECT_EQ(card->fieldOr("apn"), "4G");
+
+    ChildInputCell* topUp = inputCell(*tab, 4);
+    ASSERT_TRUE(topUp);
+    typeCard(topUp, "555", "666");
+    ASSERT_TRUE(RechargePlace::alert());
+    RechargePlace::alert()->clickButtonAtIndex(0);
+    ASSERT_TRUE(waitedFor("the data card's answer", [&] { return !topUp->isWaiting(); }));
+    const auto data = place.server.lastRequestTo(RechargePlace::payHostPath("cardpay.php"));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->fieldOr("mobile"), "18912345678");
+    EXPECT_EQ(data->fieldOr("md5"), place.sign("18912345678555666"));
+}
