@@ -24,7 +24,8 @@ void MainTabsAssembly::install(MainTabsParts& parts) {
                               [&parts] { return new KeyboardViewController(parts.context(), parts.calling()); });
     TabScreens::registerMaker(TabScreens::Tab::Contacts,
                               [&parts] { return new AddressBookViewController(parts.calling()); });
-    TabScreens::registerMaker(TabScreens::Tab::Recharge, [] { return new DisPayViewController; });
+    TabScreens::registerMaker(TabScreens::Tab::Recharge,
+                              [&parts] { return new DisPayViewController(parts.context()); });
     TabScreens::registerMaker(TabScreens::Tab::VipWeb, [] { return new VisitWebViewController; });
     DialPadBanner::setLinkScreenMaker([](const QString& link) { return new BaifangViewController(link); });
     installMoreTab(parts);

@@ -1,11 +1,11 @@
 #include "screens/recharge/CardFormBase.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/LoginState.h"
+#include "services/state/ServiceContext.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -15,13 +15,16 @@
 
 using platform::ui::Screen;
 
-CardFormBase::CardFormBase(QObject* parent)
-    : platform::ui::ViewControllerBase(parent), http_(new platform::HttpClient(this)) {}
+CardFormBase::CardFormBase(const services::ServiceContext& context, QObject* parent)
+    : platform::ui::ViewControllerBase(parent),
+      context_(context),
+      requests_(context),
+      http_(new platform::HttpClient(this)) {}
 
 CardFormBase::~CardFormBase() = default;
 
 QString CardFormBase::softName() const {
-    return platform::Bundle::soft(QString::fromLatin1(keys::soft::SoftName)).value_or(QString());
+    return context_.soft(QString::fromLatin1(keys::soft::SoftName)).value_or(QString());
 }
 
 void CardFormBase::buildForm() {
@@ -120,7 +123,7 @@ void CardFormBase::endEditing() {
 }
 
 bool CardFormBase::checkBoundAccount() {
-    if (services::LoginState::hasBoundAccount()) return true;
+    if (services::LoginState::hasBoundAccount(context_.settings())) return true;
     platform::ui::AlertView::remind(QStringLiteral("请先绑定账户在操作."));
     return false;
 }

@@ -2,6 +2,7 @@
 #include "platform/core/HttpClient.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ViewControllerBase.h"
+#include "screens/recharge/PayRequests.h"
 
 #include <QPointer>
 #include <QSize>
@@ -10,10 +11,15 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 
+namespace services {
+class ServiceContext;
+}
+
 // What the two card recharge forms share: a scroll view holding a bordered
 // panel with the card number and password (and, for the operator cards, the
 // amount), the notes under them, the "充值" bar button, the bound-account
 // check and the busy overlay. The mode must be set before the view loads.
+// The account, the requests and the logs are the context's.
 class CardFormBase : public platform::ui::ViewControllerBase {
     Q_OBJECT
 public:
@@ -25,7 +31,7 @@ public:
     static constexpr int kNotesBelow = 44;
     static constexpr int kNotesLeast = 60;
 
-    explicit CardFormBase(QObject* parent = nullptr);
+    explicit CardFormBase(const services::ServiceContext& context, QObject* parent = nullptr);
     ~CardFormBase() override;
 
     int ChongZhi_Type() const { return ChongZhi_Type_; }
@@ -70,6 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QString softName() const;
 
+    const services::ServiceContext& context_;
+    const PayRequests requests_;
     platform::HttpClient* http_;
 
 private:

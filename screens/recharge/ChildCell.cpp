@@ -4,13 +4,15 @@
 #include "platform/ui/FittingLabel.h"
 #include "platform/ui/Toast.h"
 #include "screens/recharge/CellDelegate.h"
-#include "screens/recharge/PayRequests.h"
 #include "services/state/BusinessRequest.h"
+#include "services/state/ServiceContext.h"
 
 #include <QLabel>
 
-ChildCell::ChildCell(QWidget* parent)
+ChildCell::ChildCell(const services::ServiceContext& context, QWidget* parent)
     : RechargeTableCell(QStringLiteral("ChildCell"), parent),
+      context_(context),
+      requests_(context),
       lab_(new platform::ui::FittingLabel(this)),
       http_(new platform::HttpClient(this)) {
     lab_->setObjectName("lab");
@@ -38,8 +40,7 @@ void ChildCell::setItemId(const QString& itemId) {
 bool ChildCell::isSelected() {
     const bool selected = RechargeTableCell::isSelected();
     if (confirmation_) return selected;  // one confirmation at a time
-    const QString message =
-        QStringLiteral("%1\n%2\n%3").arg(PayRequests::carrierName(), services::BusinessRequest::mobile(), info_);
+    const QString message = QStringLiteral("%1\n%2\n%3").arg(requests_.carrierName(), context_.mobile(), info_);
     QPointer<ChildCell> self(this);
     const QString flowId = itemId_;
     confirmation_ = new platform::ui::AlertView(QStringLiteral("提示："), message, QStringLiteral("现在兑换"),
@@ -55,7 +56,7 @@ bool ChildCell::isSelected() {
 void ChildCell::huafeiChangeLiuliang(const QString& flowId) {
     if (delegate_) delegate_->childInputCellQequest(QStringLiteral("正在充流量,请稍候..."));
     http_->send(
-        PayRequests::exchange(flowId), [this](const platform::HttpResponse& r) { huafeiChangeLiuliangSuccess(r); },
+        requests_.exchange(flowId), [this](const platform::HttpResponse& r) { huafeiChangeLiuliangSuccess(r); },
         [this](const platform::HttpResponse& r) { huafeiChangeLiuliangFail(r); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/HttpClient.h"
+#include "screens/recharge/PayRequests.h"
 #include "screens/recharge/RechargeTableCell.h"
 
 #include <QPointer>
@@ -16,7 +17,8 @@ class AlertView;
 class ChildCell : public RechargeTableCell {
     Q_OBJECT
 public:
-    explicit ChildCell(QWidget* parent = nullptr);
+    // The exchange is made for the context's subscriber.
+    explicit ChildCell(const services::ServiceContext& context, QWidget* parent = nullptr);
     ~ChildCell() override;
 
     // The package id; a cell given another package while its exchange runs
@@ -36,6 +38,8 @@ public:
     bool isExchanging() const { return http_->pendingCount() > 0; }
 
 private:
+    const services::ServiceContext& context_;
+    const PayRequests requests_;
     QLabel* lab_;
     QString itemId_;
     QString info_;

@@ -6,9 +6,8 @@
 #include "platform/ui/Toast.h"
 #include "screens/recharge/CellDelegate.h"
 #include "screens/recharge/KeywordColour.h"
-#include "screens/recharge/PayRequests.h"
 #include "services/state/BusinessRequest.h"
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -24,8 +23,10 @@ void ChildInputCell::setWatchdogMsForTesting(int milliseconds) {
     g_watchdogMs = milliseconds > 0 ? milliseconds : kWatchdogMs;
 }
 
-ChildInputCell::ChildInputCell(QWidget* parent)
+ChildInputCell::ChildInputCell(const services::ServiceContext& context, QWidget* parent)
     : RechargeTableCell(QStringLiteral("ChildInputCell"), parent),
+      context_(context),
+      requests_(context),
       txtCard_(new QLineEdit(this)),
       txtPassword_(new QLineEdit(this)),
       button_(new QPushButton(QStringLiteral("确认充值"), this)),
@@ -90,8 +91,8 @@ void ChildInputCell::btnOk_click() {
         platform::ui::Toast::show(QStringLiteral("请输入密码"));
         return;
     }
-    const QString carrier = PayRequests::carrierName();
-    const QString number = services::BusinessRequest::mobile();
+    const QString carrier = requests_.carrierName();
+    const QString number = context_.mobile();
     QString message = QStringLiteral("%1\n%2").arg(carrier, number);
     if (nsStrType_ == kTopUpKind)
         message =
@@ -113,12 +114,11 @@ void ChildInputCell::chongZhi() {
         return;
     }
     // Any other kind is the data top-up card.
-    send(PayRequests::dataCardRecharge(txtCard_->text(), txtPassword_->text()),
-         &ChildInputCell::liuliangchongzhiSuccess);
+    send(requests_.dataCardRecharge(txtCard_->text(), txtPassword_->text()), &ChildInputCell::liuliangchongzhiSuccess);
 }
 
 void ChildInputCell::requestChongZhiHandle(const QString& type) {
-    send(PayRequests::cardRecharge(type, txtCard_->text(), txtPassword_->text(), true, QStringLiteral("10")),
+    send(requests_.cardRecharge(type, txtCard_->text(), txtPassword_->text(), true, QStringLiteral("10")),
          &ChildInputCell::chongzhiSuccess);
 }
 

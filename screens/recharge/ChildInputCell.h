@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/HttpClient.h"
+#include "screens/recharge/PayRequests.h"
 #include "screens/recharge/RechargeTableCell.h"
 
 #include <QPointer>
@@ -22,7 +23,8 @@ class ChildInputCell : public RechargeTableCell {
 public:
     static constexpr int kWatchdogMs = 30000;
 
-    explicit ChildInputCell(QWidget* parent = nullptr);
+    // The requests are made for the context's subscriber.
+    explicit ChildInputCell(const services::ServiceContext& context, QWidget* parent = nullptr);
     ~ChildInputCell() override;
 
     // The recharge kind. A cell given another kind while its request runs
@@ -60,6 +62,8 @@ private:
     void send(const platform::HttpRequest& request, void (ChildInputCell::*onSuccess)(const platform::HttpResponse&));
     void detach();
 
+    const services::ServiceContext& context_;
+    const PayRequests requests_;
     QLineEdit* txtCard_;
     QLineEdit* txtPassword_;
     QPushButton* button_;

@@ -3,14 +3,14 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Toast.h"
 #include "screens/recharge/CardRechargeReply.h"
-#include "screens/recharge/PayRequests.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 
 #include <QLineEdit>
 
-DisPayContentViewController::DisPayContentViewController(QObject* parent) : CardFormBase(parent) {}
+DisPayContentViewController::DisPayContentViewController(const services::ServiceContext& context, QObject* parent)
+    : CardFormBase(context, parent) {}
 
 void DisPayContentViewController::viewDidLoad() {
     buildForm();
@@ -40,14 +40,14 @@ void DisPayContentViewController::ChongZhi() {
     showBusy();
     if (ChongZhi_Type() == 1) {
         http_->send(
-            PayRequests::dataCardRecharge(textField1()->text(), textField2()->text()),
+            requests_.dataCardRecharge(textField1()->text(), textField2()->text()),
             [this](const platform::HttpResponse& r) { liuliangchongzhiSuccess(r); },
             [this](const platform::HttpResponse& r) { liuliangchongzhiFail(r); });
         return;
     }
     http_->send(
-        PayRequests::cardRecharge(QStringLiteral("3"), textField1()->text(), textField2()->text(), true,
-                                  QStringLiteral("10")),
+        requests_.cardRecharge(QStringLiteral("3"), textField1()->text(), textField2()->text(), true,
+                               QStringLiteral("10")),
         [this](const platform::HttpResponse& r) { chongzhiSuccess(r); },
         [this](const platform::HttpResponse& r) { chongzhiFail(r); });
 }
@@ -56,11 +56,11 @@ void DisPayContentViewController::chongzhiSuccess(const platform::HttpResponse& 
     hideBusy();
     setRechargeButtonEnabled(true);
     const QString reply = response.text();
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("充值的:%1").arg(reply));
+    context_.diagnose(QStringLiteral("充值的:%1").arg(reply));
     const CardRechargeReply read = CardRechargeReply::read(reply);
     if (read.toast) platform::ui::Toast::show(*read.toast, view());
     if (read.certNumber) {
-        auto& defaults = platform::UserDefaults::standard();
+        platform::UserDefaults& defaults = context_.settings();
         defaults.setString(keys::CertNum, *read.certNumber);
         defaults.synchronize();
     }
@@ -76,7 +76,7 @@ void DisPayContentViewController::liuliangchongzhiSuccess(const platform::HttpRe
     hideBusy();
     setRechargeButtonEnabled(true);
     const QString reply = response.text();
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("==流量充值回调====%1").arg(reply));
+    context_.diagnose(QStringLiteral("==流量充值回调====%1").arg(reply));
     const QStringList fields = services::BusinessRequest::splitReply(reply);
     if (fields.size() == 2) platform::ui::Toast::show(fields.at(1), view());
 }

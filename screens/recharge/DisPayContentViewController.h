@@ -7,7 +7,7 @@
 class DisPayContentViewController : public CardFormBase {
     Q_OBJECT
 public:
-    explicit DisPayContentViewController(QObject* parent = nullptr);
+    explicit DisPayContentViewController(const services::ServiceContext& context, QObject* parent = nullptr);
 
     bool rechargeEnabled() const { return rechargeButtonEnabled(); }
     void ChongZhi() override;

@@ -1,21 +1,22 @@
 #include "screens/recharge/DisPayViewController.h"
 
-#include "platform/core/Bundle.h"
 #include "screens/recharge/ChildCell.h"
 #include "screens/recharge/ChildInputCell.h"
 #include "screens/recharge/FootInfoCell.h"
 #include "screens/recharge/ItemCell.h"
 #include "screens/recharge/KeywordColour.h"
-#include "screens/recharge/PayRequests.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 
 #include <QDebug>
 #include <QEvent>
 #include <QLabel>
 
-DisPayViewController::DisPayViewController(QObject* parent)
-    : platform::ui::ViewControllerBase(parent), http_(new platform::HttpClient(this)) {
+DisPayViewController::DisPayViewController(const services::ServiceContext& context, QObject* parent)
+    : platform::ui::ViewControllerBase(parent),
+      context_(context),
+      requests_(context),
+      http_(new platform::HttpClient(this)) {
     setTitle(QStringLiteral("账户充值"));
 }
 
@@ -39,9 +40,9 @@ RechargeTableView* DisPayViewController::tableView() {
 
 void DisPayViewController::viewDidLoad() {
     setTitle(QStringLiteral("账户充值"));
-    layout_.loadFromSettings();
+    layout_.loadFromSettings(context_.settings());
     table_->reloadData();
-    if (RechargeLayout::wantsPackageList()) getLiuliangList(services::GlobalVar::getTypeByPhoneNumber());
+    if (RechargeLayout::wantsPackageList(context_.settings())) getLiuliangList(requests_.carrier());
 }
 
 bool DisPayViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -56,7 +57,7 @@ bool DisPayViewController::eventFilter(QObject* watched, QEvent* event) {
 
 void DisPayViewController::getLiuliangList(int carrier) {
     http_->send(
-        PayRequests::packageList(carrier), [this](const platform::HttpResponse& r) { getLiuliangListSuccess(r); },
+        requests_.packageList(carrier), [this](const platform::HttpResponse& r) { getLiuliangListSuccess(r); },
         [this](const platform::HttpResponse& r) { getLiuliangListFail(r); });
 }
 
@@ -68,15 +69,15 @@ void DisPayViewController::getLiuliangListFail(const platform::HttpResponse& /*r
     qInfo().noquote() << QStringLiteral("===getLiuliangListFail====");
 }
 
-RechargeTableCell* DisPayViewController::makeCell(const QString& kind) {
-    if (kind == QLatin1String("ChildInputCell")) return new ChildInputCell;
-    if (kind == QLatin1String("ChildCell")) return new ChildCell;
+RechargeTableCell* DisPayViewController::makeCell(const QString& kind) const {
+    if (kind == QLatin1String("ChildInputCell")) return new ChildInputCell(context_);
+    if (kind == QLatin1String("ChildCell")) return new ChildCell(context_);
     if (kind == QLatin1String("FootInfoCell")) return new FootInfoCell;
     return new ItemCell;
 }
 
 RechargeTableCell* DisPayViewController::cellForRow(RechargeTableView* table, int section, int row) {
-    const QString softName = platform::Bundle::soft(QString::fromLatin1(keys::soft::SoftName)).value_or(QString());
+    const QString softName = context_.soft(QString::fromLatin1(keys::soft::SoftName)).value_or(QString());
     const RechargeRow shown = layout_.row(section, row, softName);
     RechargeTableCell* cell = table->dequeueReusableCell(shown.kind);
     if (!cell) {

@@ -3,6 +3,7 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ViewControllerBase.h"
 #include "screens/recharge/CellDelegate.h"
+#include "screens/recharge/PayRequests.h"
 #include "screens/recharge/RechargeLayout.h"
 #include "screens/recharge/RechargeTableView.h"
 
@@ -12,12 +13,13 @@
 // template, opened one at a time by its head row, and the data packages of
 // the user's carrier once the pay interface has listed them. While a cell's
 // request runs the tab lies a grey mask and a busy overlay over itself.
+// Its cells and requests are given the tab's context.
 class DisPayViewController : public platform::ui::ViewControllerBase,
                              public RechargeTableView::DataSource,
                              public CellDelegate {
     Q_OBJECT
 public:
-    explicit DisPayViewController(QObject* parent = nullptr);
+    explicit DisPayViewController(const services::ServiceContext& context, QObject* parent = nullptr);
     ~DisPayViewController() override;
 
     const RechargeLayout& layout() const { return layout_; }
@@ -51,8 +53,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static RechargeTableCell* makeCell(const QString& kind);
+    RechargeTableCell* makeCell(const QString& kind) const;
 
+    const services::ServiceContext& context_;
+    const PayRequests requests_;
     RechargeLayout layout_;
     RechargeTableView* table_ = nullptr;
     QPointer<QWidget> maskView_;

@@ -4,8 +4,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
 #include "screens/recharge/CardRechargeReply.h"
-#include "screens/recharge/PayRequests.h"
-#include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +28,8 @@ const OperatorMode kOperators[] = {
 
 }  // namespace
 
-PayContentViewController::PayContentViewController(QObject* parent) : CardFormBase(parent) {}
+PayContentViewController::PayContentViewController(const services::ServiceContext& context, QObject* parent)
+    : CardFormBase(context, parent) {}
 
 QString PayContentViewController::explanationText(const QString& softName) {
     return QStringLiteral(
@@ -99,8 +99,8 @@ void PayContentViewController::ChongZhi() {
     showBusy();
     setRechargeButtonEnabled(false);
     http_->send(
-        PayRequests::cardRecharge(QString::number(ChongZhi_Type() + 1), textField1()->text(), textField2()->text(),
-                                  false, textField3_->text()),
+        requests_.cardRecharge(QString::number(ChongZhi_Type() + 1), textField1()->text(), textField2()->text(), false,
+                               textField3_->text()),
         [this](const platform::HttpResponse& r) { chongzhiSuccess(r); },
         [this](const platform::HttpResponse& r) { chongzhiFail(r); });
 }
@@ -110,7 +110,7 @@ void PayContentViewController::chongzhiSuccess(const platform::HttpResponse& res
     setRechargeButtonEnabled(true);
     const QString reply = response.text();
     if (reply.isEmpty()) return;
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("充值的:%1").arg(reply));
+    context_.diagnose(QStringLiteral("充值的:%1").arg(reply));
     // This form keeps no certificate number.
     if (const auto toast = CardRechargeReply::read(reply).toast) platform::ui::Toast::show(*toast, view());
 }

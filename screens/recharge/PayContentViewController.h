@@ -10,7 +10,7 @@ class PayContentViewController : public CardFormBase {
 public:
     static constexpr int kExplanationMode = 4;
 
-    explicit PayContentViewController(QObject* parent = nullptr);
+    explicit PayContentViewController(const services::ServiceContext& context, QObject* parent = nullptr);
 
     QLabel* label3() const { return label3_; }
     QLineEdit* textField3() const { return textField3_; }

@@ -1,30 +1,29 @@
 #include "screens/recharge/PayRequests.h"
 
-#include "platform/core/Bundle.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/GlobalVar.h"
+#include "services/state/ServiceContext.h"
 #include "services/state/SignedRequest.h"
 
-using services::BusinessRequest;
 using services::SignedRequest;
 
-QString PayRequests::payInterfaceUrl(const QString& path) {
-    const QString host = platform::Bundle::deploy(QString::fromLatin1(keys::deploy::PayHost)).value_or(QString());
+QString PayRequests::payInterfaceUrl(const QString& path) const {
+    const QString host = context_.deploy(QString::fromLatin1(keys::deploy::PayHost)).value_or(QString());
     return QStringLiteral("http://%1:%2%3").arg(host).arg(kPayInterfacePort).arg(path);
 }
 
 platform::HttpRequest PayRequests::cardRecharge(const QString& type, const QString& pin, const QString& password,
-                                                bool withCert, const QString& money) {
-    const QString account = BusinessRequest::account();
-    const QString softId = BusinessRequest::softId();
-    auto form = SignedRequest::business(QStringLiteral("pay.php"));
+                                                bool withCert, const QString& money) const {
+    const QString account = context_.account();
+    const QString softId = context_.softId();
+    auto form = SignedRequest::business(context_, QStringLiteral("pay.php"));
     form.field(QStringLiteral("account"), account)
         .field(QStringLiteral("password"), password)
         .field(QStringLiteral("pin"), pin);
     if (withCert) form.field(QStringLiteral("cert"), QString());
     form.field(QStringLiteral("softid"), softId)
-        .field(QStringLiteral("platform"), BusinessRequest::platformName())
+        .field(QStringLiteral("platform"), services::BusinessRequest::platformName())
         .field(QStringLiteral("type"), type)
         .field(QStringLiteral("money"), money)
         .signature({account, softId, password})
@@ -34,9 +33,9 @@ platform::HttpRequest PayRequests::cardRecharge(const QString& type, const QStri
     return form.request();
 }
 
-platform::HttpRequest PayRequests::dataCardRecharge(const QString& card, const QString& password) {
-    const QString mobile = BusinessRequest::mobile();
-    return SignedRequest::to(payInterfaceUrl(QStringLiteral("/lyb/tel/cardpay.php")))
+platform::HttpRequest PayRequests::dataCardRecharge(const QString& card, const QString& password) const {
+    const QString mobile = context_.mobile();
+    return SignedRequest::to(context_, payInterfaceUrl(QStringLiteral("/lyb/tel/cardpay.php")))
         .field(QStringLiteral("mobile"), mobile)
         .field(QStringLiteral("card"), card)
         .field(QStringLiteral("pass"), password)
@@ -44,10 +43,10 @@ platform::HttpRequest PayRequests::dataCardRecharge(const QString& card, const Q
         .request();
 }
 
-platform::HttpRequest PayRequests::exchange(const QString& flowId) {
-    const QString mobile = BusinessRequest::mobile();
-    const QString softId = BusinessRequest::softId();
-    return SignedRequest::to(payInterfaceUrl(QStringLiteral("/lyb/tel/pay.php")))
+platform::HttpRequest PayRequests::exchange(const QString& flowId) const {
+    const QString mobile = context_.mobile();
+    const QString softId = context_.softId();
+    return SignedRequest::to(context_, payInterfaceUrl(QStringLiteral("/lyb/tel/pay.php")))
         .field(QStringLiteral("mobile"), mobile)
         .field(QStringLiteral("paytel"), mobile)
         .field(QStringLiteral("softId"), softId)
@@ -56,10 +55,10 @@ platform::HttpRequest PayRequests::exchange(const QString& flowId) {
         .request();
 }
 
-platform::HttpRequest PayRequests::packageList(int carrier) {
+platform::HttpRequest PayRequests::packageList(int carrier) const {
     const QString type = QString::number(carrier);
-    const QString softId = BusinessRequest::softId();
-    return SignedRequest::to(payInterfaceUrl(QStringLiteral("/lyb/tel/list.php")))
+    const QString softId = context_.softId();
+    return SignedRequest::to(context_, payInterfaceUrl(QStringLiteral("/lyb/tel/list.php")))
         .field(QStringLiteral("type"), type)
         .field(QStringLiteral("softId"), softId)
         .signature({type, softId})
@@ -74,8 +73,12 @@ std::optional<QString> PayRequests::cardType(const QString& kind) {
     return std::nullopt;
 }
 
-QString PayRequests::carrierName() {
-    switch (services::GlobalVar::getTypeByPhoneNumber()) {
+int PayRequests::carrier() const {
+    return services::GlobalVar::typeByPhoneNumber(context_.mobile());
+}
+
+QString PayRequests::carrierName() const {
+    switch (carrier()) {
     case 2:
         return QStringLiteral("中国联通");
     case 1:

@@ -1,6 +1,5 @@
 #include "screens/recharge/PayViewController.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -9,6 +8,7 @@
 #include "screens/recharge/PayContentViewController.h"
 #include "screens/recharge/RechargeTableCell.h"
 #include "services/state/DefaultsKeys.h"
+#include "services/state/ServiceContext.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -18,14 +18,15 @@ constexpr int kImageTag = 8000;
 constexpr int kTitleTag = 9000;
 }  // namespace
 
-PayViewController::PayViewController(QObject* parent) : platform::ui::ViewControllerBase(parent) {
+PayViewController::PayViewController(const services::ServiceContext& context, QObject* parent)
+    : platform::ui::ViewControllerBase(parent), context_(context) {
     setTitle(QStringLiteral("账户充值"));
 }
 
 void PayViewController::viewDidLoad() {
     using platform::ui::Screen;
     setTitle(QStringLiteral("账户充值"));
-    const QString name = platform::Bundle::soft(QString::fromLatin1(keys::soft::SoftName)).value_or(QString());
+    const QString name = context_.soft(QString::fromLatin1(keys::soft::SoftName)).value_or(QString());
     List_Array_ = {{QStringLiteral("ka_icon_14"), QStringLiteral("移动充值卡")},
                    {QStringLiteral("ka_icon_15"), QStringLiteral("联通充值卡")},
                    {QStringLiteral("quindor"), QStringLiteral("%1充值卡").arg(name)},
@@ -66,21 +67,21 @@ void PayViewController::viewDidLoad() {
     }
 }
 
-platform::ui::ViewControllerBase* PayViewController::formForRow(int row) {
+platform::ui::ViewControllerBase* PayViewController::formForRow(const services::ServiceContext& context, int row) {
     if (row == 2) {
-        auto* form = new DisPayContentViewController;
+        auto* form = new DisPayContentViewController(context);
         form->setChongZhi_Type(0);
         return form;
     }
     static const int kModes[] = {0, 1, -1, 3, PayContentViewController::kExplanationMode};
     if (row < 0 || row >= 5) return nullptr;
-    auto* form = new PayContentViewController;
+    auto* form = new PayContentViewController(context);
     form->setChongZhi_Type(kModes[row]);
     return form;
 }
 
 void PayViewController::selectRow(int row) {
-    platform::ui::ViewControllerBase* form = formForRow(row);
+    platform::ui::ViewControllerBase* form = formForRow(context_, row);
     if (!form) return;
     if (auto* nav = navigationController())
         nav->pushViewController(form, true);

@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kHeightWithoutRoot = 30;
 
-bool settingIsOne(const char* key) {
-    return services::IntegerText::intValue(platform::UserDefaults::standard().string(key).value_or(QString())) == 1;
+bool settingIsOne(const platform::UserDefaults& settings, const char* key) {
+    return services::IntegerText::intValue(settings.string(key).value_or(QString())) == 1;
 }
 
 }  // namespace
@@ -27,8 +27,8 @@ QString RechargeLayout::layoutText(bool operatorCards, bool dataTopUp) {
     return text;
 }
 
-void RechargeLayout::loadFromSettings() {
-    load(settingIsOne(keys::RecStr), settingIsOne(keys::OpenFlow));
+void RechargeLayout::loadFromSettings(const platform::UserDefaults& settings) {
+    load(settingIsOne(settings, keys::RecStr), settingIsOne(settings, keys::OpenFlow));
 }
 
 void RechargeLayout::load(bool operatorCards, bool dataTopUp) {
@@ -42,8 +42,8 @@ void RechargeLayout::loadText(const QByteArray& utf8) {
     nsArrData_ = QJsonArray();
 }
 
-bool RechargeLayout::wantsPackageList() {
-    return settingIsOne(keys::ChangeFlow);
+bool RechargeLayout::wantsPackageList(const platform::UserDefaults& settings) {
+    return settingIsOne(settings, keys::ChangeFlow);
 }
 
 bool RechargeLayout::hasRoot() const {

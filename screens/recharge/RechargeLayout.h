@@ -7,6 +7,10 @@
 #include <optional>
 #include <utility>
 
+namespace platform {
+class UserDefaults;
+}
+
 // What one row of the recharge tab shows, worked out from the layout.
 struct RechargeRow {
     QString kind;                    // "ItemCell", "ChildInputCell", "ChildCell" or "FootInfoCell"
@@ -27,13 +31,13 @@ class RechargeLayout {
 public:
     // The template with "@1" and "@2" replaced.
     static QString layoutText(bool operatorCards, bool dataTopUp);
-    // Reads "recStr" and "openFlow" from the stored settings.
-    void loadFromSettings();
+    // Reads "recStr" and "openFlow" from the settings store.
+    void loadFromSettings(const platform::UserDefaults& settings);
     void load(bool operatorCards, bool dataTopUp);
     // Any text; one that does not parse leaves the layout without sections.
     void loadText(const QByteArray& utf8);
-    // "changeFlow" read as an integer is 1.
-    static bool wantsPackageList();
+    // "changeFlow" of the settings store read as an integer is 1.
+    static bool wantsPackageList(const platform::UserDefaults& settings);
 
     bool hasRoot() const;
     int numberOfSections() const;

@@ -12,6 +12,7 @@
 
 #include "tests/support/BusinessServerPlace.h"
 #include "tests/support/ProcessAddress.h"
+#include "tests/support/TestServiceContext.h"
 #include "tests/support/WaitFor.h"
 
 // A copy of the bundle whose "soft-name" is 飞讯, a bound demo user and one
@@ -60,6 +61,9 @@ public:
     std::string address;
     localservice::HttpServer& server = business;
     platform::ui::ScopedManualScheduler clock;
+    // The screens' context: this place's bundle and the process's settings
+    // store, which the place's user and the tests' switches are written to.
+    TestServiceContext services{bundle.bundleDir(), &platform::UserDefaults::standard()};
 };
 
 inline std::vector<std::string> fieldNames(const localservice::RecordedRequest& request) {

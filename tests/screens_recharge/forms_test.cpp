@@ -15,8 +15,8 @@ namespace {
 using platform::ui::Toast;
 
 template <typename Form>
-std::unique_ptr<Form> openForm(int mode) {
-    auto form = std::make_unique<Form>();
+std::unique_ptr<Form> openForm(RechargePlace& place, int mode) {
+    auto form = std::make_unique<Form>(place.services);
     form->setChongZhi_Type(mode);
     form->view();
     return form;
@@ -36,7 +36,7 @@ void tapRecharge(CardFormBase& form) {
 
 TEST(CardForms, TheListOpensEachRowsForm) {
     RechargePlace place;
-    auto* list = new PayViewController;
+    auto* list = new PayViewController(place.services);
     platform::ui::NavigationController nav(list);
     nav.view();
     ASSERT_EQ(list->List_Array().size(), 5);
@@ -68,7 +68,7 @@ TEST(CardForms, OperatorFormSendsTheTypeAndTheAmountAsTyped) {
     } cases[] = {{1, "2", "50"}, {1, "2", ""}, {0, "1", "30"}, {3, "4", "abc"}, {2, "3", "100"}};
     for (const auto& c : cases) {
         RechargePlace place;
-        auto form = openForm<PayContentViewController>(c.mode);
+        auto form = openForm<PayContentViewController>(place, c.mode);
         fill(*form, "112233", "445566");
         form->textField3()->setText(c.money);
         tapRecharge(*form);
@@ -107,7 +107,7 @@ TEST(CardForms, BrandCardRepliesAndTheCertificateNumber) {
     for (const auto& c : cases) {
         RechargePlace place;
         if (c.reply) place.server.scriptNext(RechargePlace::payPath(), localservice::Reply::text(c.reply));
-        auto form = openForm<DisPayContentViewController>(0);
+        auto form = openForm<DisPayContentViewController>(place, 0);
         EXPECT_EQ(form->title(), "飞讯卡充值");
         fill(*form, "8888", "1234");
         tapRecharge(*form);
@@ -133,7 +133,7 @@ TEST(CardForms, DataCardModeShowsAReplyOfExactlyTwoFields) {
     for (const auto& c : cases) {
         RechargePlace place;
         place.server.scriptNext(RechargePlace::payHostPath("cardpay.php"), localservice::Reply::text(c.reply));
-        auto form = openForm<DisPayContentViewController>(1);
+        auto form = openForm<DisPayContentViewController>(place, 1);
         EXPECT_EQ(form->title(), "流量卡充值");
         fill(*form, "5555", "6666");
         tapRecharge(*form);
@@ -149,7 +149,7 @@ TEST(CardForms, DataCardModeShowsAReplyOfExactlyTwoFields) {
 TEST(CardForms, WithoutABoundAccountNothingIsSent) {
     RechargePlace place;
     RechargePlace::setUser(RechargePlace::kNumber, "");
-    auto brand = openForm<DisPayContentViewController>(0);
+    auto brand = openForm<DisPayContentViewController>(place, 0);
     fill(*brand, "1", "2");
     tapRecharge(*brand);
     auto* alert = RechargePlace::alert();
@@ -162,7 +162,7 @@ TEST(CardForms, WithoutABoundAccountNothingIsSent) {
     EXPECT_FALSE(brand->rechargeEnabled());
     EXPECT_FALSE(brand->HUD());
 
-    auto unicom = openForm<PayContentViewController>(1);
+    auto unicom = openForm<PayContentViewController>(place, 1);
     fill(*unicom, "1", "2");
     tapRecharge(*unicom);
     ASSERT_TRUE(RechargePlace::alert());
@@ -176,7 +176,7 @@ TEST(CardForms, OneTapSendsOneRequestAndAFailureFreesTheButton) {
     RechargePlace place;
     HeldHttpServer held;
     services::GlobalVar::sharedInstance().setRequestIp(held.baseUrl() + "/api/user2.0");
-    auto form = openForm<PayContentViewController>(0);
+    auto form = openForm<PayContentViewController>(place, 0);
     fill(*form, "1", "2");
     tapRecharge(*form);
     tapRecharge(*form);
@@ -194,7 +194,7 @@ TEST(CardForms, OneTapSendsOneRequestAndAFailureFreesTheButton) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(Toast::shownTexts().isEmpty());
 
-    auto again = openForm<PayContentViewController>(0);
+    auto again = openForm<PayContentViewController>(place, 0);
     fill(*again, "1", "2");
     tapRecharge(*again);
     ASSERT_TRUE(waitFor([&] { return !again->isRecharging(); }));
@@ -204,11 +204,11 @@ TEST(CardForms, OneTapSendsOneRequestAndAFailureFreesTheButton) {
 
 TEST(CardForms, EditingLowFieldsMakesTheContentTaller) {
     RechargePlace place;
-    auto brand = openForm<DisPayContentViewController>(0);
+    auto brand = openForm<DisPayContentViewController>(place, 0);
     EXPECT_EQ(brand->contentSize(), QSize(0, 0));
     brand->textFieldDidBeginEditing(brand->textField2());
     EXPECT_EQ(brand->contentSize(), QSize(320, 600));
-    auto unicom = openForm<PayContentViewController>(1);
+    auto unicom = openForm<PayContentViewController>(place, 1);
     unicom->textFieldDidBeginEditing(unicom->textField1());
     EXPECT_EQ(unicom->contentSize(), QSize(320, 480));
     unicom->textFieldDidBeginEditing(unicom->textField3());

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TestBundle.h"
+#include "tests/support/TestServiceContext.h"
 
 namespace {
 
@@ -47,16 +47,15 @@ TEST(RechargeLayout, SectionsFollowTheThreeSettings) {
         {"1abc", nullptr, all.mid(0, 4), true, "1x"},
     };
     for (const Case& c : cases) {
-        TestBundle bundle;
-        bundle.install();
-        auto& defaults = platform::UserDefaults::standard();
+        TestServiceContext services;
+        platform::UserDefaults& defaults = services.settings();
         if (c.recStr) defaults.setString("recStr", c.recStr);
         if (c.openFlow) defaults.setString("openFlow", c.openFlow);
         if (c.changeFlow) defaults.setString("changeFlow", c.changeFlow);
         RechargeLayout layout;
-        layout.loadFromSettings();
+        layout.loadFromSettings(defaults);
         EXPECT_EQ(sectionNames(layout), c.names) << c.recStr << " " << c.openFlow;
-        EXPECT_EQ(RechargeLayout::wantsPackageList(), c.packageList) << c.changeFlow;
+        EXPECT_EQ(RechargeLayout::wantsPackageList(defaults), c.packageList) << c.changeFlow;
     }
 }
 

@@ -18,8 +18,8 @@ using platform::ui::Toast;
 const char kTitle[] = "<img src=\"/some/local/file.png\"><font color=red size=6>100M</font>";
 const char kReply[] = "0|<img src=\"/some/local/file.png\"><font color=red size=6>余额不足</font>";
 
-std::unique_ptr<DisPayViewController> openTab() {
-    auto tab = std::make_unique<DisPayViewController>();
+std::unique_ptr<DisPayViewController> openTab(RechargePlace& place) {
+    auto tab = std::make_unique<DisPayViewController>(place.services);
     tab->view()->resize(320, 387);
     tab->view()->show();
     return tab;
@@ -32,7 +32,7 @@ ChildCell* packageRow(RechargePlace& place, std::unique_ptr<DisPayViewController
     place.server.scriptNext(RechargePlace::payHostPath("list.php"),
                             localservice::Reply::text(std::string("1|[{\"id\":7,\"title\":\"") +
                                                       QByteArray(kTitle).replace("\"", "\\\"").toStdString() + "\"}]"));
-    tab = openTab();
+    tab = openTab(place);
     if (!waitFor([&] { return tab->tableView()->shownRowCount() == 2; })) return nullptr;
     tab->tableView()->tapRow(1, 0);
     return qobject_cast<ChildCell*>(tab->tableView()->cellForRow(1, 1));
@@ -94,7 +94,7 @@ TEST(RechargeTexts, ACardReplyInMarkupIsShownAsTyped) {
     platform::ui::Window window;
     window.makeKeyAndVisible();
     place.server.scriptNext(RechargePlace::payPath(), localservice::Reply::text(kReply));
-    auto tab = openTab();
+    auto tab = openTab(place);
     tab->tableView()->tapRow(0, 0);
     auto* cell = qobject_cast<ChildInputCell*>(tab->tableView()->cellForRow(0, 1));
     ASSERT_TRUE(cell);

@@ -28,7 +28,7 @@ TEST(DataPackages, ALongTitleIsShownWholeOrEndsInAnEllipsis) {
     }
     list += "]";
     place.server.scriptNext(RechargePlace::payHostPath("list.php"), localservice::Reply::text(list));
-    auto tab = std::make_unique<DisPayViewController>();
+    auto tab = std::make_unique<DisPayViewController>(place.services);
     tab->view()->resize(320, 387);
     tab->view()->show();
     ASSERT_TRUE(waitedFor("the package list", [&] { return tab->tableView()->shownRowCount() == 2; }));

@@ -54,7 +54,7 @@ TEST(Screenshots, RechargeTabWithEverySectionOpenInTurn) {
     defaults.setString("openFlow", "1");
     defaults.setString("changeFlow", "1");
     platform::ui::Window window;
-    auto* tab = new DisPayViewController;
+    auto* tab = new DisPayViewController(place.services);
     window.setRootViewController(new platform::ui::NavigationController(tab));
     window.makeKeyAndVisible();
     ASSERT_TRUE(waitFor([&] { return !tab->isListingPackages(); }));
@@ -117,7 +117,7 @@ TEST(Screenshots, RechargeTabWithEverySectionOpenInTurn) {
 TEST(Screenshots, CardRechargeForms) {
     RechargePlace place;
     platform::ui::Window window;
-    auto* list = new PayViewController;
+    auto* list = new PayViewController(place.services);
     auto* nav = new platform::ui::NavigationController(list);
     window.setRootViewController(nav);
     window.makeKeyAndVisible();
@@ -163,7 +163,7 @@ TEST(Screenshots, ExchangeListWithMarkupTitlesAndAMarkupReply) {
             "{\"id\":8,\"title\":\"<b>200M</b> &amp; <i>30天</i>\"},"
             "{\"id\":9,\"title\":\"<h1>500M</h1>\"}]"));
     platform::ui::Window window;
-    auto* tab = new DisPayViewController;
+    auto* tab = new DisPayViewController(place.services);
     window.setRootViewController(new platform::ui::NavigationController(tab));
     window.makeKeyAndVisible();
     ASSERT_TRUE(waitFor([&] { return !tab->isListingPackages(); }));

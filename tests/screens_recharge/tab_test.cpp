@@ -17,8 +17,8 @@ namespace {
 using platform::ui::Toast;
 
 // The tab, loaded at the size it has under the bars.
-std::unique_ptr<DisPayViewController> openTab() {
-    auto tab = std::make_unique<DisPayViewController>();
+std::unique_ptr<DisPayViewController> openTab(RechargePlace& place) {
+    auto tab = std::make_unique<DisPayViewController>(place.services);
     tab->view()->resize(320, 387);
     tab->view()->show();
     return tab;
@@ -61,7 +61,7 @@ void setFlags(const char* recStr, const char* openFlow, const char* changeFlow) 
 TEST(RechargeTab, HeadRowsShowNamesAndIconsAndOpenOneSectionAtATime) {
     RechargePlace place;
     setFlags("1", "1", nullptr);
-    auto tab = openTab();
+    auto tab = openTab(place);
     EXPECT_EQ(tab->title(), "账户充值");
     auto* table = tab->tableView();
     ASSERT_EQ(table->shownRowCount(), 5);
@@ -103,7 +103,7 @@ TEST(RechargeTab, EveryCardKindSendsItsRequestWithTheFieldsInOrder) {
         RechargePlace place;
         setFlags("1", "1", nullptr);
         platform::UserDefaults::standard().setString("multiAgent", "5");
-        auto tab = openTab();
+        auto tab = openTab(place);
         ChildInputCell* cell = inputCell(*tab, c.section);
         ASSERT_TRUE(cell);
         typeCard(cell, "1234567890", "98765");
@@ -157,7 +157,7 @@ TEST(RechargeTab, ConfirmationNamesTheCarrierOfTheBoundNumber) {
         RechargePlace place;
         RechargePlace::setUser(c.number, "8001");
         setFlags(nullptr, "1", nullptr);
-        auto tab = openTab();
+        auto tab = openTab(place);
         ChildInputCell* cell = inputCell(*tab, c.section);
         ASSERT_TRUE(cell);
         typeCard(cell, "1", "2");
@@ -176,7 +176,7 @@ TEST(RechargeTab, ConfirmationNamesTheCarrierOfTheBoundNumber) {
 
 TEST(RechargeTab, EmptyInputsAreRefusedBeforeAnyConfirmation) {
     RechargePlace place;
-    auto tab = openTab();
+    auto tab = openTab(place);
     ChildInputCell* cell = inputCell(*tab, 0);
     ASSERT_TRUE(cell);
     typeCard(cell, "", "2");
@@ -208,7 +208,7 @@ TEST(RechargeTab, RepliesToTheTwoCardRequests) {
         setFlags(nullptr, "1", nullptr);
         const std::string path = c.section == 0 ? RechargePlace::payPath() : RechargePlace::payHostPath("cardpay.php");
         place.server.scriptNext(path, localservice::Reply::text(c.reply));
-        auto tab = openTab();
+        auto tab = openTab(place);
         ChildInputCell* cell = inputCell(*tab, c.section);
         ASSERT_TRUE(cell);
         typeCard(cell, "111", "222");
@@ -225,7 +225,7 @@ TEST(RechargeTab, TransportFailureEndsTheCoverWithItsToast) {
     RechargePlace place;
     // The HTTP stack tries a dropped POST again.
     place.server.scriptAlways(RechargePlace::payPath(), localservice::Reply::dropped());
-    auto tab = openTab();
+    auto tab = openTab(place);
     ChildInputCell* cell = inputCell(*tab, 0);
     typeCard(cell, "111", "222");
     RechargePlace::alert()->clickButtonAtIndex(0);
@@ -238,7 +238,7 @@ TEST(RechargeTab, TheWatchdogGivesUpOnAHeldRequest) {
     RechargePlace place;
     HeldHttpServer held;
     ChildInputCell::setWatchdogMsForTesting(500);
-    auto tab = openTab();
+    auto tab = openTab(place);
     ChildInputCell* cell = sendHeldBrandCard(held, *tab);
     ASSERT_TRUE(cell);
     EXPECT_TRUE(overlayShown(*tab));
@@ -259,7 +259,7 @@ TEST(RechargeTab, TheWatchdogGivesUpOnAHeldRequest) {
 TEST(RechargeTab, ATabClosedWhileItsRequestIsHeldHearsNothingOfIt) {
     RechargePlace place;
     HeldHttpServer held;
-    auto tab = openTab();
+    auto tab = openTab(place);
     ASSERT_TRUE(sendHeldBrandCard(held, *tab));
     tab.reset();
     place.clock->advance(ChildInputCell::kWatchdogMs);
@@ -273,7 +273,7 @@ TEST(RechargeTab, PackageListAddsTheExchangeSection) {
     RechargePlace place;
     RechargePlace::setUser("13012345678", "8001");  // unicom
     setFlags(nullptr, nullptr, "1");
-    auto tab = openTab();
+    auto tab = openTab(place);
     ASSERT_TRUE(waitFor([&] { return !tab->isListingPackages(); }));
     const auto request = place.server.lastRequestTo(RechargePlace::payHostPath("list.php"));
     ASSERT_TRUE(request);
@@ -301,7 +301,7 @@ TEST(RechargeTab, AFailedOrRefusedPackageListAddsNothing) {
         RechargePlace place;
         setFlags(nullptr, nullptr, "1");
         place.server.scriptAlways(RechargePlace::payHostPath("list.php"), reply);
-        auto tab = openTab();
+        auto tab = openTab(place);
         ASSERT_TRUE(waitFor([&] { return !tab->isListingPackages(); }));
         EXPECT_EQ(tab->tableView()->shownRowCount(), 1);
         EXPECT_TRUE(Toast::shownTexts().isEmpty());
@@ -319,7 +319,7 @@ TEST(RechargeTab, APackageIsExchangedAfterOneConfirmationPerTap) {
     }());
     place.server.scriptNext(RechargePlace::payHostPath("list.php"),
                             localservice::Reply::text("1|[{\"id\":7,\"title\":\"100M\"}]"));
-    auto tab = openTab();
+    auto tab = openTab(place);
     ASSERT_TRUE(waitFor([&] { return tab->tableView()->shownRowCount() == 2; }));
     tab->tableView()->tapRow(1, 0);
     auto* package = qobject_cast<ChildCell*>(tab->tableView()->cellForRow(1, 1));
@@ -358,7 +358,7 @@ TEST(RechargeTab, APackageIsExchangedAfterOneConfirmationPerTap) {
 TEST(RechargeTab, TheCoverFollowsTheViewSize) {
     RechargePlace place;
     HeldHttpServer held;
-    auto tab = openTab();
+    auto tab = openTab(place);
     ChildInputCell* cell = sendHeldBrandCard(held, *tab);
     ASSERT_TRUE(cell);
     ASSERT_TRUE(overlayShown(*tab));
@@ -374,7 +374,7 @@ TEST(RechargeTab, TheCoverFollowsTheViewSize) {
 TEST(RechargeTab, ACellGivenAnotherKindLetsGoOfItsRequest) {
     RechargePlace place;
     HeldHttpServer held;
-    auto tab = openTab();
+    auto tab = openTab(place);
     ChildInputCell* cell = sendHeldBrandCard(held, *tab);
     ASSERT_TRUE(cell);
     // Re-used for another card while the first one's request is out.
@@ -398,7 +398,7 @@ TEST(RechargeTab, ACellGivenAnotherKindLetsGoOfItsRequest) {
 
 TEST(RechargeTab, MouseTapsOpenSectionsAndOnlySelectableRowsHighlight) {
     RechargePlace place;
-    auto tab = openTab();
+    auto tab = openTab(place);
     auto* table = tab->tableView();
     auto* head = table->cellForRow(0, 0);
     ASSERT_TRUE(head);
@@ -417,7 +417,7 @@ TEST(RechargeTab, MouseTapsOpenSectionsAndOnlySelectableRowsHighlight) {
 TEST(RechargeTab, EverySectionOpensWithEmptyCardInputs) {
     RechargePlace place;
     setFlags("1", "1", nullptr);
-    auto tab = openTab();
+    auto tab = openTab(place);
     ChildInputCell* brand = inputCell(*tab, 0);
     ASSERT_TRUE(brand);
     brand->txtCard()->setText("111");
@@ -443,4 +443,48 @@ TEST(RechargeTab, EverySectionOpensWithEmptyCardInputs) {
     EXPECT_EQ(again->txtPassword()->text(), QString());
     EXPECT_FALSE(place.server.lastRequestTo(RechargePlace::payPath()));
     EXPECT_FALSE(place.server.lastRequestTo(RechargePlace::payHostPath("cardpay.php")));
+}
+
+TEST(RechargeTab, ATabOnAContextOfItsOwnSendsThatContextsSubscriber) {
+    RechargePlace place;
+    // The process's store holds another user and no layout switches.
+    RechargePlace::setUser("13812345678", "9999");
+    TestServiceContext own(place.bundle.bundleDir());
+    platform::UserDefaults& settings = own.settings();
+    settings.setString("REQUSET_IP", platform::UserDefaults::standard().string("REQUSET_IP").value_or(QString()));
+    settings.setString("LOGIN_USER_KEY", "18912345678");
+    settings.setString("LOGIN_USER_NUMBER", "8001");
+    settings.setString("multiAgent", "7");
+    settings.setString("recStr", "1");
+    settings.setString("openFlow", "1");
+    own.setNetworkType("4G");
+
+    auto tab = std::make_unique<DisPayViewController>(own.context());
+    tab->view()->resize(320, 387);
+    tab->view()->show();
+    ASSERT_EQ(tab->tableView()->shownRowCount(), 5);
+
+    ChildInputCell* brand = inputCell(*tab, 0);
+    ASSERT_TRUE(brand);
+    typeCard(brand, "1234567890", "98765");
+    ASSERT_TRUE(RechargePlace::alert());
+    EXPECT_EQ(RechargePlace::alert()->message(), "中国电信\n18912345678");
+    RechargePlace::alert()->clickButtonAtIndex(0);
+    ASSERT_TRUE(waitedFor("the brand card's answer", [&] { return !brand->isWaiting(); }));
+    const auto card = place.server.lastRequestTo(RechargePlace::payPath());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->fieldOr("account"), "8001");
+    EXPECT_EQ(card->fieldOr("multiAgent"), "7");
+    EXPECT_EQ(card->fieldOr("apn"), "4G");
+
+    ChildInputCell* topUp = inputCell(*tab, 4);
+    ASSERT_TRUE(topUp);
+    typeCard(topUp, "555", "666");
+    ASSERT_TRUE(RechargePlace::alert());
+    RechargePlace::alert()->clickButtonAtIndex(0);
+    ASSERT_TRUE(waitedFor("the data card's answer", [&] { return !topUp->isWaiting(); }));
+    const auto data = place.server.lastRequestTo(RechargePlace::payHostPath("cardpay.php"));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->fieldOr("mobile"), "18912345678");
+    EXPECT_EQ(data->fieldOr("md5"), place.sign("18912345678555666"));
 }
