@@ -27,7 +27,7 @@ public:
     // Tells `then`, on the thread of `context`, whether messages can be
     // sent: at once when known, otherwise once the sender has found out;
     // never once `context` is gone. Never waits.
-    virtual void whenCanSendTextKnown(QObject* context, std::function<void(bool)> then) { then(canSendText()); }
+    virtual void whenCanSendTextKnown(QObject* /*context*/, std::function<void(bool)> then) { then(canSendText()); }
     // True when the message was accepted by whatever sends it.
     virtual bool send(const SmsMessage& message) = 0;
 };
