@@ -93,7 +93,7 @@ void CallViewController::viewDidLoad() {
     // The strip outlives neither its ad client nor its picture loader.
     auto* ads = new services::HttpForAgent;
     auto* images = new platform::ui::ImageLoader;
-    adStrip_ = new CallAdStrip(bg, *ads, *images, this);
+    adStrip_ = new CallAdStrip(bg, *ads, *images, session_->scheduler(), this);
     ads->setParent(adStrip_);
     images->setParent(adStrip_);
     adStrip_->request();
