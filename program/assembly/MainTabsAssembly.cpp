@@ -6,10 +6,6 @@
 #include "screens/recharge/DisPayViewController.h"
 #include "screens/web/BaifangViewController.h"
 #include "screens/web/VisitWebViewController.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/ui/AppLifecycle.h"
-#include "platform/ui/DelayScheduler.h"
-#include "shell/call/CallViewController.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/contacts/AddressBookViewController.h"
 #include "shell/dialpad/DialPadBanner.h"
@@ -29,7 +25,6 @@ void MainTabsAssembly::install(MainTabsParts& parts) {
     TabScreens::registerMaker(TabScreens::Tab::VipWeb, [] { return new VisitWebViewController; });
     DialPadBanner::setLinkScreenMaker([](const QString& link) { return new BaifangViewController(link); });
     installMoreTab(parts);
-    installCallScreens(parts);
     TabScreens::setReloadCallRecords([](platform::ui::ViewControllerBase* visible) {
         if (auto* pad = qobject_cast<KeyboardViewController*>(visible)) {
             pad->reloadCallRecords();
@@ -53,14 +48,6 @@ void MainTabsAssembly::install(MainTabsParts& parts) {
     MainTabScreen::setProvider([]() -> platform::ui::ViewControllerBase* { return ViewController::sharedInstance(); });
     MainTabScreen::setIndexUpdate([] {
         if (ViewController* main = ViewController::sharedInstance()) main->initBrevinData();
-    });
-}
-
-void MainTabsAssembly::installCallScreens(MainTabsParts& parts) {
-    CallViewController::setSessionParts([&parts] {
-        return CallSession::Parts{parts.engine(), parts.context(), platform::ui::DelayScheduler::current(),
-                                  platform::NotificationCenter::defaultCenter(),
-                                  platform::ui::AppLifecycle::instance()};
     });
 }
 

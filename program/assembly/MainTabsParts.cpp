@@ -1,6 +1,9 @@
 #include "program/assembly/MainTabsParts.h"
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
+#include "platform/ui/AppLifecycle.h"
+#include "platform/ui/DelayScheduler.h"
 #include "platform/core/UserDefaults.h"
 #include "shell/engineport/CallEngine.h"
 #include "screens/more/MoreViewController.h"
@@ -10,7 +13,7 @@
 #include "services/state/GlobalVar.h"
 #include "services/state/ServiceContext.h"
 #include "shell/account/ModiPwdViewController.h"
-#include "shell/call/CallViewController.h"
+#include "shell/call/CallScreenOpener.h"
 #include "shell/call/Common.h"
 #include "shell/call/PadDisplay.h"
 #include "shell/call/ScreenCallPresenter.h"
@@ -28,8 +31,11 @@ MainTabsParts::MainTabsParts(const services::ServiceContext& context, CallEngine
       engine_(std::move(engine)),
       dao_(dao),
       presenter_(std::make_unique<ScreenCallPresenter>()),
-      calling_(std::make_unique<Common>(Common::Uses{context.settings(), dao, *presenter_,
-                                                     &CallViewController::callWithNumber, &PadDisplay::shared})),
+      calling_(std::make_unique<Common>(Common::Uses{
+          context.settings(), dao, *presenter_,
+          CallScreenOpener({engine_, context, platform::ui::DelayScheduler::current(),
+                            platform::NotificationCenter::defaultCenter(), platform::ui::AppLifecycle::instance()}),
+          &PadDisplay::shared})),
       upgradeAlerts_(std::make_unique<UpgradeAlerts>([]() -> QWidget* {
           ViewController* main = ViewController::sharedInstance();
           return main ? main->view() : nullptr;

@@ -26,7 +26,9 @@ public:
 
     // The one entry every calling screen places its calls through: notices
     // and sheets over the key window, the context's settings store, the
-    // shared database's history and the in-call screen.
+    // shared database's history and the in-call screen, whose sessions use
+    // the engine port, the context and the program's scheduler,
+    // notifications and lifecycle.
     const Common& calling() const { return *calling_; }
     // With its start-up exchanges and its contact index.
     ViewController* makeMainTabs();

@@ -8,10 +8,12 @@
 #include <QRect>
 #include <cmath>
 
-AdPager::AdPager(QWidget* parent, const QRect& strip, const QRect& dots, int pages)
+AdPager::AdPager(QWidget* parent, const QRect& strip, const QRect& dots, int pages,
+                 platform::ui::DelayScheduler& scheduler)
     : QObject(parent),
       strip_(new platform::ui::PagingScrollView(parent)),
-      dots_(new platform::ui::PageControl(parent)) {
+      dots_(new platform::ui::PageControl(parent)),
+      scheduler_(scheduler) {
     strip_->setGeometry(strip);
     strip_->setContentSize(QSize(strip.width() * pages, strip.height()));
     strip_->show();
@@ -71,7 +73,7 @@ void AdPager::start(int firstDelayMs) {
 
 void AdPager::schedule(int delayMs) {
     const unsigned generation = generation_;
-    platform::ui::DelayScheduler::current().after(delayMs, this, [this, generation] {
+    scheduler_.after(delayMs, this, [this, generation] {
         if (generation != generation_) return;
         turn();
         schedule(kTurnMs);

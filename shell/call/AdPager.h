@@ -5,6 +5,7 @@ class QRect;
 class QWidget;
 
 namespace platform::ui {
+class DelayScheduler;
 class PageControl;
 class PagingScrollView;
 }  // namespace platform::ui
@@ -13,7 +14,7 @@ class PagingScrollView;
 // call screen show them: every 5 seconds it turns forwards to the last page
 // whose picture has arrived and back again; a drag holds it until the drag
 // ends. Pages are QLabels the owner puts on content(). The turning runs on
-// the delay scheduler, so tests drive it with their clock.
+// the delay scheduler it is given, so tests drive it with their clock.
 class AdPager : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
 
     // The strip and the dots are made children of `parent`, the strip with
     // room for `pages` pages.
-    AdPager(QWidget* parent, const QRect& strip, const QRect& dots, int pages);
+    AdPager(QWidget* parent, const QRect& strip, const QRect& dots, int pages, platform::ui::DelayScheduler& scheduler);
 
     platform::ui::PagingScrollView* strip() const { return strip_; }
     platform::ui::PageControl* dots() const { return dots_; }
@@ -45,6 +46,7 @@ private:
 
     platform::ui::PagingScrollView* strip_;
     platform::ui::PageControl* dots_;
+    platform::ui::DelayScheduler& scheduler_;
     bool forwards_ = true;
     bool running_ = false;
     unsigned generation_ = 0;  // a new value stops the turns already scheduled

@@ -12,8 +12,8 @@
 using platform::ui::Screen;
 
 CallAdStrip::CallAdStrip(QWidget* background, services::HttpForAgent& ads, platform::ui::ImageLoader& images,
-                         QObject* parent)
-    : QObject(parent), background_(background), ads_(ads), images_(images) {
+                         platform::ui::DelayScheduler& scheduler, QObject* parent)
+    : QObject(parent), background_(background), ads_(ads), images_(images), scheduler_(scheduler) {
     ads_.setDelegate(this);
 }
 
@@ -40,7 +40,7 @@ void CallAdStrip::requestAdvSuccess(const QString& reply) {
 
     const int height = Screen::height - 200;
     pager_ = new AdPager(background_, QRect(0, 50, Screen::width, height), QRect(243, Screen::height - 210, 50, 30),
-                         pageNum_);
+                         pageNum_, scheduler_);
     const QString base = services::HttpForAgent::pictureBaseAddress();
     for (int i = 0; i < pageNum_; ++i) {
         const auto item = services::XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)});

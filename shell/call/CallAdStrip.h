@@ -8,18 +8,20 @@
 class QWidget;
 
 namespace platform::ui {
+class DelayScheduler;
 class ImageLoader;
-}
+}  // namespace platform::ui
 
 // The call screen's ad strip: asks the ad server, through the ad client it
 // is given, for the pictures of ad type "1" and, on a reply that announces
 // pages, puts an AdPager with one page per picture on the screen's
-// background, the pictures fetched by the given loader. One strip per
+// background, the pictures fetched by the given loader, the pages turned on
+// the given scheduler. One strip per
 // screen; once stopped, the strip turns no more and later replies are dropped.
 class CallAdStrip : public QObject, public services::requestForAgentDelegate {
 public:
     CallAdStrip(QWidget* background, services::HttpForAgent& ads, platform::ui::ImageLoader& images,
-                QObject* parent = nullptr);
+                platform::ui::DelayScheduler& scheduler, QObject* parent = nullptr);
     ~CallAdStrip() override;
 
     // Asks the ad server ("getAdv").
@@ -40,6 +42,7 @@ private:
     QWidget* background_;
     services::HttpForAgent& ads_;
     platform::ui::ImageLoader& images_;
+    platform::ui::DelayScheduler& scheduler_;
     QPointer<AdPager> pager_;
     int pageNum_ = 0;
     bool stopped_ = false;

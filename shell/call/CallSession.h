@@ -51,6 +51,8 @@ public:
     QString status() const { return status_; }
     // The store the session's context reads (what the screen shows of the number).
     const platform::UserDefaults& settings() const;
+    // The scheduler the call's delays run on (the screen's ad strip turns on it too).
+    platform::ui::DelayScheduler& scheduler() const { return parts_.scheduler; }
     bool isClockRunning() const;
 
     // Follows the engine's states, schedules the call and, for a call-back, rings.

@@ -6,11 +6,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
 #include "services/net/HttpForAgent.h"
-#include "services/state/ServiceContext.h"
 #include "shell/call/CallAdStrip.h"
 #include "shell/call/CallSession.h"
 #include "shell/call/DialledNumber.h"
-#include "shell/call/MainTabScreen.h"
 #include "shell/call/StatusLine.h"
 
 #include <QPixmap>
@@ -36,32 +34,7 @@ platform::ui::Label* line(const QString& text, const char* name, int y, int heig
     return label;
 }
 
-std::function<CallSession::Parts()>& sessionParts() {
-    static std::function<CallSession::Parts()> parts;
-    return parts;
-}
-
 }  // namespace
-
-void CallViewController::setSessionParts(std::function<CallSession::Parts()> parts) {
-    sessionParts() = std::move(parts);
-}
-
-void CallViewController::callWithNumber(const QString& number, const QString& name, CallType type) {
-    if (!sessionParts()) {
-        qWarning("no session parts given to the call screen; call not opened");
-        return;
-    }
-    const CallSession::Parts parts = sessionParts()();
-    const DialledNumber dialled = DialledNumber::compose(number, parts.context.settings());
-    auto* screen = new CallViewController(new CallSession(dialled.number, type, parts), name);
-    if (auto* main = MainTabScreen::current()) {
-        main->presentViewController(screen, true);
-    } else {
-        qWarning("no main screen to present the call on");
-        delete screen;
-    }
-}
 
 CallViewController::CallViewController(CallSession* session, const QString& name, QObject* parent)
     : ViewControllerBase(parent), session_(session), name_(name) {
@@ -120,7 +93,7 @@ void CallViewController::viewDidLoad() {
     // The strip outlives neither its ad client nor its picture loader.
     auto* ads = new services::HttpForAgent;
     auto* images = new platform::ui::ImageLoader;
-    adStrip_ = new CallAdStrip(bg, *ads, *images, this);
+    adStrip_ = new CallAdStrip(bg, *ads, *images, session_->scheduler(), this);
     ads->setParent(adStrip_);
     images->setParent(adStrip_);
     adStrip_->request();

@@ -4,7 +4,6 @@
 #include "shell/call/CallType.h"
 
 #include <QString>
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -17,14 +16,6 @@ class StatusLine;
 class CallViewController : public platform::ui::ViewControllerBase {
     Q_OBJECT
 public:
-    // The one way a call screen opens: composes the dialled number, and
-    // presents a new screen with its session from the main tab screen.
-    static void callWithNumber(const QString& number, const QString& name, CallType type);
-    // What the sessions of the screens callWithNumber opens use, given by
-    // the program's assembly (tests give their own). Without it no call
-    // screen opens.
-    static void setSessionParts(std::function<CallSession::Parts()> parts);
-
     // Takes the session over; it starts when the screen is built.
     CallViewController(CallSession* session, const QString& name, QObject* parent = nullptr);
     ~CallViewController() override;

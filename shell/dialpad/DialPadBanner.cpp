@@ -25,9 +25,12 @@ void DialPadBanner::setLinkScreenMaker(LinkScreenMaker maker) {
     linkScreenMaker() = std::move(maker);
 }
 
-DialPadBanner::DialPadBanner(QWidget* screenView, QObject* parent)
+DialPadBanner::DialPadBanner(QWidget* screenView, platform::UserDefaults& settings,
+                             platform::ui::DelayScheduler& scheduler, QObject* parent)
     : QObject(parent),
       screenView_(screenView),
+      settings_(settings),
+      scheduler_(scheduler),
       httpAgent_(new services::HttpForAgent(this)),
       images_(new platform::ui::ImageLoader(this)) {
     httpAgent_->setDelegate(this);
@@ -60,7 +63,7 @@ void DialPadBanner::requestAdvSuccess(const QString& reply) {
     pageNum_ = pages;
     build(pages);
 
-    auto& defaults = platform::UserDefaults::standard();
+    auto& defaults = settings_;
     const QString base = services::HttpForAgent::pictureBaseAddress();
     for (int i = 0; i < pages; ++i) {
         const QStringList parts = XmlDictionary::textAt(*dictionary, {"root", "ret", QStringLiteral("url%1").arg(i)})
@@ -91,7 +94,7 @@ void DialPadBanner::build(int pages) {
     bgView_->setAttribute(Qt::WA_StyledBackground);
     bgView_->setStyleSheet("#bannerView { background: white; }");
     bgView_->setGeometry(0, 20, w, b);
-    pager_ = new AdPager(bgView_, QRect(0, 0, w, b), QRect(75, b - 27, 150, 30), pages);
+    pager_ = new AdPager(bgView_, QRect(0, 0, w, b), QRect(75, b - 27, 150, 30), pages, scheduler_);
     bgView_->setVisible(!hidden_);
     bgView_->raise();
 }
@@ -137,7 +140,7 @@ void DialPadBanner::hideBanner(bool hide) {
 }
 
 void DialPadBanner::jumpToWeiShop(int tag) {
-    const QString link = platform::UserDefaults::standard().stringOr(keys::urlAdd(tag), QString());
+    const QString link = settings_.stringOr(keys::urlAdd(tag), QString());
     if (link.isEmpty() || !linkScreenMaker() || !present_) return;
     if (auto* screen = linkScreenMaker()(link)) present_(screen);
 }

@@ -8,7 +8,11 @@
 
 class QWidget;
 
+namespace platform {
+class UserDefaults;
+}
 namespace platform::ui {
+class DelayScheduler;
 class ImageLoader;
 class PageControl;
 class PagingScrollView;
@@ -18,7 +22,7 @@ class ViewControllerBase;
 // The dial pad's ad banner: the pictures of ad type "9", one page each,
 // turning forwards to the last page that has arrived and back again every
 // 5 seconds; a tap opens the page's link. The pager runs on the delay
-// scheduler, so tests drive it with their clock.
+// scheduler it is given, so tests drive it with their clock.
 class DialPadBanner : public QObject, public services::requestForAgentDelegate {
     Q_OBJECT
 public:
@@ -31,7 +35,9 @@ public:
     using LinkScreenMaker = std::function<platform::ui::ViewControllerBase*(const QString& link)>;
     static void setLinkScreenMaker(LinkScreenMaker maker);
 
-    explicit DialPadBanner(QWidget* screenView, QObject* parent = nullptr);
+    // The settings keep each page's picture and link ("adStr", "urlAdd").
+    DialPadBanner(QWidget* screenView, platform::UserDefaults& settings, platform::ui::DelayScheduler& scheduler,
+                  QObject* parent = nullptr);
     ~DialPadBanner() override;
 
     // The banner's height on a screen of the given height: S − 264 − 49 − 40.
@@ -69,6 +75,8 @@ private:
     void addPage(int index, const QImage& picture);
 
     QWidget* screenView_;
+    platform::UserDefaults& settings_;
+    platform::ui::DelayScheduler& scheduler_;
     services::HttpForAgent* httpAgent_;
     platform::ui::ImageLoader* images_;
     QPointer<QWidget> bgView_;

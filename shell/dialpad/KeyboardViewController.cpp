@@ -1,11 +1,13 @@
 #include "shell/dialpad/KeyboardViewController.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/DelayScheduler.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "services/db/BrevinDAO.h"
 #include "services/state/DefaultsKeys.h"
 #include "services/state/NumberText.h"
+#include "services/state/ServiceContext.h"
 #include "shell/call/Common.h"
 #include "shell/call/MainTabScreen.h"
 #include "shell/dialpad/ContactCell.h"
@@ -86,7 +88,7 @@ void KeyboardViewController::viewDidLoad() {
 }
 
 void KeyboardViewController::initComponent() {
-    banner_ = new DialPadBanner(view(), this);
+    banner_ = new DialPadBanner(view(), context_.settings(), platform::ui::DelayScheduler::current(), this);
     banner_->setPresenter([this](platform::ui::ViewControllerBase* screen) {
         if (auto* nav = navigationController())
             nav->pushViewController(screen, false);
@@ -99,7 +101,8 @@ void KeyboardViewController::initComponent() {
         applyHistoryVisibility();
     });
     banner_->request();
-    notice_ = new ScrollingNotice(header_->view(), header_->leftLabel(), header_->rightLabel(), this);
+    notice_ = new ScrollingNotice(context_.settings(), platform::ui::DelayScheduler::current(), header_->view(),
+                                  header_->leftLabel(), header_->rightLabel(), this);
     connect(header_, &DialPadHeader::textsChanged, notice_, &ScrollingNotice::placeWindow);
     notice_->requestForScrollText();
 }

@@ -11,8 +11,11 @@
 #include <QLabel>
 #include <cmath>
 
-ScrollingNotice::ScrollingNotice(QWidget* headerView, QLabel* left, QLabel* right, QObject* parent)
+ScrollingNotice::ScrollingNotice(const platform::UserDefaults& settings, platform::ui::DelayScheduler& scheduler,
+                                 QWidget* headerView, QLabel* left, QLabel* right, QObject* parent)
     : QObject(parent),
+      settings_(settings),
+      scheduler_(scheduler),
       headerView_(headerView),
       left_(left),
       right_(right),
@@ -25,7 +28,7 @@ ScrollingNotice::~ScrollingNotice() {
 }
 
 void ScrollingNotice::requestForScrollText() {
-    const QString value = platform::UserDefaults::standard().stringOr(keys::ShowScrollOrNot, QString());
+    const QString value = settings_.stringOr(keys::ShowScrollOrNot, QString());
     if (value.trimmed().toInt() != 1) return;
     httpAgent1_->requestData(QStringLiteral("4"), QStringLiteral("queryPri"));
 }
@@ -123,13 +126,12 @@ void ScrollingNotice::frame(unsigned generation, qint64 elapsedMs) {
     label_->move(-static_cast<int>(std::lround(progress * measured_.width())), 0);
     if (progress >= 1.0) {
         label_->setText(QString());
-        platform::ui::DelayScheduler::current().after(kGapMs, this, [this, generation] {
+        scheduler_.after(kGapMs, this, [this, generation] {
             if (generation == generation_) startPass();
         });
         return;
     }
-    platform::ui::DelayScheduler::current().after(
-        kFrameMs, this, [this, generation, elapsedMs] { frame(generation, elapsedMs + kFrameMs); });
+    scheduler_.after(kFrameMs, this, [this, generation, elapsedMs] { frame(generation, elapsedMs + kFrameMs); });
 }
 
 int ScrollingNotice::offset() const {

@@ -6,14 +6,21 @@
 #include <QString>
 #include <optional>
 
+namespace platform {
+class UserDefaults;
+}
+namespace platform::ui {
+class DelayScheduler;
+}
 class QFontMetrics;
 class QLabel;
 class QWidget;
 
 // The notice that runs through the dial pad's header: the texts of ad type
 // "4" numbered and joined into one line that slides to the left, pass after
-// pass, 0.5 seconds apart. The passes run on the delay scheduler, so tests
-// drive them with their clock. Its views are made once and reused.
+// pass, 0.5 seconds apart. The passes run on the delay scheduler it is
+// given, so tests drive them with their clock. Its views are made once and
+// reused.
 class ScrollingNotice : public QObject, public services::requestForAgentDelegate {
     Q_OBJECT
 public:
@@ -28,9 +35,9 @@ public:
     static constexpr int kClearance = 8;
 
     // The notice runs in the header view, between the texts of the labels
-    // on its left and on its right.
-    explicit ScrollingNotice(QWidget* headerView, QLabel* left = nullptr, QLabel* right = nullptr,
-                             QObject* parent = nullptr);
+    // on its left and on its right. The settings tell whether to ask for it.
+    ScrollingNotice(const platform::UserDefaults& settings, platform::ui::DelayScheduler& scheduler,
+                    QWidget* headerView, QLabel* left = nullptr, QLabel* right = nullptr, QObject* parent = nullptr);
     ~ScrollingNotice() override;
 
     // Asks for the notice ("queryPri") when "showScrollOrNot" reads as 1.
@@ -68,6 +75,8 @@ private:
     void startPass();
     void frame(unsigned generation, qint64 elapsedMs);
 
+    const platform::UserDefaults& settings_;
+    platform::ui::DelayScheduler& scheduler_;
     QWidget* headerView_;
     QLabel* left_;
     QLabel* right_;

@@ -50,13 +50,11 @@ public:
         // The tab and the screens it opens still read the process's store.
         parts = std::make_unique<MainTabsParts>(services.context(), engine, BrevinDAO::sharedInstance());
         MainTabsAssembly::installMoreTab(*parts);
-        MainTabsAssembly::installCallScreens(*parts);
     }
 
     ~MorePlace() {
         for (auto* alert : platform::ui::AlertView::visibleAlerts()) delete alert;
         window.setRootViewController(nullptr);
-        CallViewController::setSessionParts({});
         service.stop();  // before the last pass of the event loop
         waitFor([] { return true; });
     }

@@ -9,7 +9,6 @@
 #include "shell/calltime/LogUpload.h"
 #include "shell/calltime/PhoneView.h"
 #include "shell/calltime/RecordCallingTimeViewCtrl.h"
-#include "tests/support/ScreenCalling.h"
 
 #include <map>
 #include <QDir>
@@ -154,7 +153,7 @@ TEST(QuickNumber, CallsTheStoredNumberThroughTheCallTypeChoice) {
         defaults.setString("PhoneName", "张三");
         defaults.setString("DirectDial", direct ? "1" : "0");
         place.open();
-        PhoneView phone(screenCalling(), place.more->view());
+        PhoneView phone(place.parts->calling(), place.more->view());
         phone.setPhoneName("李四", "10086");
         EXPECT_EQ(phone.phoneLabel()->text(), "10086");
         phone.setCallButtonTag(3);

@@ -21,6 +21,7 @@
 #include "shell/call/CallViewController.h"
 #include "platform/sound/TonePlayer.h"
 #include "shell/engineport/CallEngine.h"
+#include "tests/support/ScreenCalling.h"
 #include "tests/support/TestServiceContext.h"
 #include "tests/support/WaitFor.h"
 
@@ -98,7 +99,7 @@ public:
         // The screens that open calls still read the process's store and
         // clock, so the sessions' context shares them.
         services.followProcessClock();
-        CallViewController::setSessionParts([this] { return sessionParts(); });
+        screenSessionParts() = [this] { return sessionParts(); };
         TonePlayer::setAudioOutputEnabled(false);
         TonePlayer::clearEvents();
         platform::ui::Toast::clearShownTexts();
@@ -116,7 +117,7 @@ public:
 
     ~CallPlace() {
         business.stop();
-        CallViewController::setSessionParts({});
+        screenSessionParts() = {};
         window.setRootViewController(nullptr);
         settle();
     }

@@ -80,7 +80,7 @@ TEST(CallAdStrip, ReplyTable) {
         QWidget background;
         services::HttpForAgent ads;
         platform::ui::ImageLoader images;
-        CallAdStrip strip(&background, ads, images);
+        CallAdStrip strip(&background, ads, images, *clock);
         strip.requestAdvSuccess(c.reply);
         EXPECT_EQ(strip.pageCount(), c.pages);
         auto* dots = background.findChild<platform::ui::PageControl*>();

@@ -2,6 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AppLifecycle.h"
+#include "shell/call/CallScreenOpener.h"
 #include "shell/call/Common.h"
 #include "tests/support/ScreenCalling.h"
 #include "tests/support/DrawsAsTyped.h"
@@ -204,7 +205,7 @@ TEST(CallScreen, BecomingActiveClosesACallBackButNotADirectCall) {
 TEST(CallScreen, InvalidComposedNumberIsNeverHandedOn) {
     CallPlace place;
     // Opened directly (not through Common) with a number that composes to nothing.
-    CallViewController::callWithNumber("12", "x", CallType::Direct);
+    CallScreenOpener(place.sessionParts())("12", "x", CallType::Direct);
     auto* screen = place.openScreen();
     ASSERT_NE(screen, nullptr);
     place.clock->advance(500);

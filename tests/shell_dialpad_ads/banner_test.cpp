@@ -218,7 +218,7 @@ TEST(ScrollingNotice, PassesSlideForLengthOverTwoAndAHalfSecondsHalfASecondApart
     platform::ui::ScopedManualScheduler clock;
     QWidget header;
     header.resize(320, 20);
-    ScrollingNotice notice(&header);
+    ScrollingNotice notice(platform::UserDefaults::standard(), *clock, &header);
     notice.scrollFun(QString());  // an empty notice never starts
     EXPECT_FALSE(notice.isRunning());
     EXPECT_EQ(clock->pendingCount(), 0);
@@ -269,7 +269,7 @@ TEST(ScrollingNotice, AskedOnlyWhenSwitchedOn) {
         platform::ui::ScopedManualScheduler clock;
         if (c.value) platform::UserDefaults::standard().setString(keys::ShowScrollOrNot, c.value);
         QWidget header;
-        ScrollingNotice notice(&header);
+        ScrollingNotice notice(place.services.settings(), *clock, &header);
         notice.requestForScrollText();
         EXPECT_EQ(notice.agent()->isLoading(), c.asked) << (c.value ? c.value : "(absent)");
         if (!c.asked) continue;

@@ -233,7 +233,8 @@ struct HeaderWithNotice {
     AdsPlace& place;
     QWidget screen;
     DialPadHeader header{place.services, &screen};
-    ScrollingNotice notice{header.view(), header.leftLabel(), header.rightLabel()};
+    ScrollingNotice notice{place.services.settings(), platform::ui::DelayScheduler::current(), header.view(),
+                           header.leftLabel(), header.rightLabel()};
 
     explicit HeaderWithNotice(AdsPlace& p) : place(p) {
         QObject::connect(&header, &DialPadHeader::textsChanged, &notice, &ScrollingNotice::placeWindow);

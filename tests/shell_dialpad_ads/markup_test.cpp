@@ -58,8 +58,9 @@ TEST(DialPadHeaderTexts, ServerTextInTheHeaderAndTheNoticeIsShownAsTyped) {
          },
          QStringLiteral("<h1>包月</h1>")},
         {"scrolling notice",
-         [](AdsPlace&, QWidget& screen) {
-             auto* notice = new ScrollingNotice(&screen, nullptr, nullptr, &screen);
+         [](AdsPlace& place, QWidget& screen) {
+             auto* notice = new ScrollingNotice(place.services.settings(), platform::ui::DelayScheduler::current(),
+                                                &screen, nullptr, nullptr, &screen);
              notice->requestQueryPriSuccess(
                  QStringLiteral("<root><ret><code>0</code><adtotal>1</adtotal>"
                                 "<url0>&lt;font color=red size=6&gt;特惠&lt;/font&gt;</url0></ret></root>"));
