@@ -29,6 +29,10 @@ QString orNull(const std::optional<QString>& value) {
 
 HttpForAgent::HttpForAgent(QObject* parent) : QObject(parent), http_(new platform::HttpClient(this)) {}
 
+HttpForAgent::HttpForAgent(const ServiceContext& context, QObject* parent) : HttpForAgent(parent) {
+    context_ = &context;
+}
+
 HttpForAgent::~HttpForAgent() {
     delegate_ = nullptr;
     http_->cancelAll();
@@ -78,14 +82,17 @@ QString HttpForAgent::pictureBaseAddress() {
 }
 
 void HttpForAgent::requestData(const QString& adType, const QString& tag) {
-    loadData(QString(), requestBody(adType).toUtf8(), tag);
+    const QString body = context_ ? requestBody(*context_, adType) : requestBody(adType);
+    loadData(QString(), body.toUtf8(), tag);
 }
 
 void HttpForAgent::loadData(const QString& /*address*/, const QByteArray& body, const QString& tag) {
     // The new request replaces the old one, which then answers nobody.
     http_->cancelAll();
     platform::HttpRequest request;
-    request.url = platform::Bundle::soft(keys::soft::AdUrl).value_or(QString());
+    const auto adUrl =
+        context_ ? context_->soft(QString::fromLatin1(keys::soft::AdUrl)) : platform::Bundle::soft(keys::soft::AdUrl);
+    request.url = adUrl.value_or(QString());
     request.tag = tag;
     request.rawBody = body;
     request.timeoutMs = kTimeoutMs;

@@ -30,11 +30,14 @@ public:
     static constexpr int kTimeoutMs = 30000;
 
     explicit HttpForAgent(QObject* parent = nullptr);
+    // Asks with the context's values and address; the context outlives the client.
+    explicit HttpForAgent(const ServiceContext& context, QObject* parent = nullptr);
     ~HttpForAgent() override;
 
     // Ad types: "3" launch picture, "9" banner, "4" notices, "1" call screen.
     void requestData(const QString& adType, const QString& tag);
-    // Sends body to the bundle's "soft-ad-url"; the address argument is not used.
+    // Sends body to the "soft-ad-url" (the context's, else the bundle's); the
+    // address argument is not used.
     void loadData(const QString& address, const QByteArray& body, const QString& tag);
 
     bool isLoading() const;
@@ -53,6 +56,7 @@ public:
 
 private:
     platform::HttpClient* http_;
+    const ServiceContext* context_ = nullptr;
     requestForAgentDelegate* delegate_ = nullptr;
 };
 

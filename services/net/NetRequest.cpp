@@ -5,12 +5,14 @@
 #include "platform/core/UserDefaults.h"
 #include "services/state/BusinessRequest.h"
 #include "services/state/DefaultsKeys.h"
+#include "services/state/ServiceContext.h"
 
 #include <QDebug>
 
 namespace services {
 
-NetRequest::NetRequest(QObject* parent) : QObject(parent), http_(new platform::HttpClient(this)) {}
+NetRequest::NetRequest(const ServiceContext& context, QObject* parent)
+    : QObject(parent), context_(context), http_(new platform::HttpClient(this)) {}
 
 NetRequest::~NetRequest() = default;
 
@@ -18,8 +20,8 @@ bool NetRequest::isLoading() const {
     return http_->pendingCount() > 0;
 }
 
-QString NetRequest::takeMsisdn() {
-    auto& defaults = platform::UserDefaults::standard();
+QString NetRequest::takeMsisdn() const {
+    auto& defaults = context_.settings();
     const QString temp = defaults.string(keys::TempPhoto).value_or(QString());
     if (defaults.contains(keys::TempPhoto)) {
         defaults.remove(keys::TempPhoto);
@@ -35,7 +37,7 @@ void NetRequest::getNetWork(const QString& url, const QString& body) {
         return;
     }
     qInfo() << "链接成功";
-    const QByteArray softId = BusinessRequest::softId().toUtf8();
+    const QByteArray softId = context_.softId().toUtf8();
     platform::HttpRequest request;
     request.url = url;
     request.rawBody = body.toUtf8();

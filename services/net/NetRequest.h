@@ -9,6 +9,7 @@ class HttpClient;
 namespace services {
 
 class NetRequest;
+class ServiceContext;
 
 // What a NetRequest tells its owner; both operations are optional.
 class NetRequest_delegate {
@@ -21,15 +22,16 @@ public:
 };
 
 // Posts an XML body with the identity headers "mcid", "product" (both the
-// bundle's "soft-id"), "platform" ("iphone") and "msisdn": the user default
-// "TempPhoto" when stored and not empty (then removed, so it serves one
-// request), else "LOGIN_USER_KEY", else empty.
+// bundle's "soft-id"), "platform" ("iphone") and "msisdn": the stored
+// "TempPhoto" when there and not empty (then removed, so it serves one
+// request), else "LOGIN_USER_KEY", else empty; all from the context.
 class NetRequest : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTimeoutMs = 15000;
 
-    explicit NetRequest(QObject* parent = nullptr);
+    // The context outlives the request.
+    explicit NetRequest(const ServiceContext& context, QObject* parent = nullptr);
     ~NetRequest() override;
 
     void getNetWork(const QString& url, const QString& body);
@@ -40,9 +42,10 @@ public:
     void setDelegate(NetRequest_delegate* delegate) { delegate_ = delegate; }
 
     // The "msisdn" header value, using up "TempPhoto" when it is there.
-    static QString takeMsisdn();
+    QString takeMsisdn() const;
 
 private:
+    const ServiceContext& context_;
     platform::HttpClient* http_;
     NetRequest_delegate* delegate_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "services/net/TCPRequest.h"
 
-#include "platform/core/Bundle.h"
 #include "services/state/DefaultsKeys.h"
+#include "services/state/ServiceContext.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -11,7 +11,8 @@
 
 namespace services {
 
-TCPRequest::TCPRequest(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
+TCPRequest::TCPRequest(const ServiceContext& context, QObject* parent)
+    : QObject(parent), context_(context), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] { finish(false); });
 }
@@ -44,7 +45,7 @@ void TCPRequest::getTCPInfro(const QVariantMap& values) {
     const QByteArray line = lineFor(values);
     qDebug().noquote() << "the json string:" + QString::fromUtf8(line);
     timer_->start(kTimeoutMs);
-    socket_->connectToHost(platform::Bundle::deploy(keys::deploy::LineHost).value_or(QString()), kPort);
+    socket_->connectToHost(context_.deploy(QString::fromLatin1(keys::deploy::LineHost)).value_or(QString()), kPort);
     socket_->write(line);  // queued until connected
 }
 

@@ -10,6 +10,8 @@ class QTimer;
 
 namespace services {
 
+class ServiceContext;
+
 // What a TCPRequest tells its owner; both operations are optional.
 class TCPNetWorkDelegate {
 public:
@@ -30,7 +32,8 @@ public:
     static constexpr quint16 kPort = 8181;
     static constexpr int kTimeoutMs = 30000;
 
-    explicit TCPRequest(QObject* parent = nullptr);
+    // The context (its deployment's "line-host") outlives the request.
+    explicit TCPRequest(const ServiceContext& context, QObject* parent = nullptr);
     ~TCPRequest() override;
 
     void getTCPInfro(const QVariantMap& values);
@@ -46,6 +49,7 @@ private:
     void readAnswer();
     void finish(bool success);
 
+    const ServiceContext& context_;
     QPointer<QTcpSocket> socket_;
     QTimer* timer_;
     QByteArray buffer_;

@@ -3,6 +3,7 @@
 #include "shell/calltime/LogUpload.h"
 
 #include "platform/core/Bundle.h"
+#include "services/state/Clock.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -18,6 +19,7 @@
 #include "services/state/ServiceContext.h"
 #include "shell/account/BangDing_ViewControl.h"
 #include "shell/app/ConfigurationReply.h"
+#include "shell/app/ConfigurationRequest.h"
 #include "shell/app/MainViewController.h"
 #include "shell/call/CallViewController.h"
 #include "shell/call/CallType.h"
@@ -32,9 +34,32 @@
 
 namespace {
 QPointer<AppDelegate> g_shared;
+
+// The process's own parts, for a delegate nobody gives a context.
+services::ServiceContext::Sources processSources() {
+    return {
+        platform::UserDefaults::standard(),
+        [](const QString& key) { return platform::Bundle::soft(key); },
+        [](const QString& key) { return platform::Bundle::deploy(key); },
+        [](const QString& key) -> std::optional<QString> {
+            if (key == QLatin1String("CFBundleVersion")) return platform::Bundle::version();
+            if (key == QLatin1String("CFBundleIdentifier")) return platform::Bundle::identifier();
+            return std::nullopt;
+        },
+        &services::Clock::nowMs,
+        &services::GlobalVar::writeToTheSystemLog,
+        &services::GlobalVar::writeTheInfoToTheLocal,
+        &services::GlobalVar::getNetWorkStates,
+        [] { return std::optional<int>(services::GlobalVar::getCarrierNetWorkSignal()); },
+    };
 }
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent), http_(new platform::HttpClient(this)) {
+}  // namespace
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent),
+      http_(new platform::HttpClient(this)),
+      processContext_(std::make_unique<services::ServiceContext>(processSources())) {
     g_shared = this;
     auto& lifecycle = platform::ui::AppLifecycle::instance();
     connect(&lifecycle, &platform::ui::AppLifecycle::didBecomeActive, this, &AppDelegate::applicationDidBecomeActive);
@@ -52,6 +77,10 @@ void AppDelegate::setServiceContext(const services::ServiceContext& context) {
     auto* callTime = new CallTimeReport(context, this);
     setCallTimeMeasurement([callTime] { callTime->applicationDidBecomeActive(); },
                            [callTime] { callTime->applicationWillResignActive(); });
+}
+
+const services::ServiceContext& AppDelegate::serviceContext() const {
+    return context_ ? *context_ : *processContext_;
 }
 
 AppDelegate::~AppDelegate() {
@@ -74,19 +103,19 @@ bool AppDelegate::didFinishLaunching() {
     initNet();
 
     window_ = std::make_unique<platform::ui::Window>();
-    window_->setWindowTitle(platform::Bundle::soft(keys::soft::SoftName).value_or(QStringLiteral("Phone")));
+    const services::ServiceContext& context = serviceContext();
+    window_->setWindowTitle(context.soft(QString::fromLatin1(keys::soft::SoftName)).value_or(QStringLiteral("Phone")));
     auto* launch = new MainViewController;
     launch->setDelegate(this);
     window_->setRootViewController(launch);
     window_->makeKeyAndVisible();
 
-    services::GlobalVar::writeTheInfoToTheLocal(QStringLiteral("启动\n"));
-    services::GlobalVar::writeTheInfoToTheLocal(
-        QStringLiteral("%1\n").arg(services::GlobalVar::getCarrierNetWorkSignal()));
+    context.diagnose(QStringLiteral("启动\n"));
+    context.diagnose(QStringLiteral("%1\n").arg(context.signalStrength()));
 
     getAllInfro(QStringLiteral("1"));
 
-    adClient_ = new services::HttpForAgent(this);
+    adClient_ = new services::HttpForAgent(context, this);
     requestForLauchAdv();
 
     blnFirstOpenApp_ = true;
@@ -94,16 +123,19 @@ bool AppDelegate::didFinishLaunching() {
 }
 
 void AppDelegate::initNet() {
-    const QString fallback = platform::Bundle::deploy(keys::deploy::BusinessFallbackIp).value_or(QString());
-    services::GlobalVar::sharedInstance().setRequestIp(services::BusinessRequest::baseAddressForHost(fallback));
-    const QString host = platform::Bundle::deploy(keys::deploy::BusinessHost).value_or(QString());
+    auto& settings = serviceContext().settings();
+    const QString requestIpKey = QString::fromLatin1(keys::RequsetIp);
+    const QString fallback =
+        serviceContext().deploy(QString::fromLatin1(keys::deploy::BusinessFallbackIp)).value_or(QString());
+    settings.setString(requestIpKey, services::BusinessRequest::baseAddressForHost(fallback));
+    const QString host = serviceContext().deploy(QString::fromLatin1(keys::deploy::BusinessHost)).value_or(QString());
     // The lookup blocks, so it runs on a worker; until it answers, requests
-    // go to the fallback address.
-    workers_.start([host] {
+    // go to the fallback address. The store outlives the worker, which the
+    // delegate waits for when it goes.
+    workers_.start([host, requestIpKey, &settings] {
         const QString address = getIPWithHostName(host);
-        if (!address.isEmpty()) {
-            services::GlobalVar::sharedInstance().setRequestIp(services::BusinessRequest::baseAddressForHost(address));
-        }
+        if (!address.isEmpty())
+            settings.setString(requestIpKey, services::BusinessRequest::baseAddressForHost(address));
     });
 }
 
@@ -112,7 +144,7 @@ QString AppDelegate::getIPWithHostName(const QString& host) {
 }
 
 void AppDelegate::enterSoft() {
-    if (platform::UserDefaults::standard().contains(keys::LoginUserNumber)) {
+    if (serviceContext().settings().contains(QString::fromLatin1(keys::LoginUserNumber))) {
         bandingSuccess();
     } else {
         logout();
@@ -120,14 +152,14 @@ void AppDelegate::enterSoft() {
 }
 
 void AppDelegate::bandingSuccess() {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======bandingSuccess=邦定成功，进入主界面====="));
+    serviceContext().log(QStringLiteral("======bandingSuccess=邦定成功，进入主界面====="));
     auto* main = mainTabsMaker_ ? mainTabsMaker_() : new ViewController;
     viewController_ = main;
     window_->setRootViewController(main);
 }
 
 void AppDelegate::logout() {
-    services::GlobalVar::writeToTheSystemLog(QStringLiteral("======logout====邦定界面=="));
+    serviceContext().log(QStringLiteral("======logout====邦定界面=="));
     auto* binding = new BangDing_ViewControl;
     binding->setDelegate(this);
     auto* nav = new platform::ui::NavigationController(binding);
@@ -136,11 +168,7 @@ void AppDelegate::logout() {
 }
 
 void AppDelegate::getAllInfro(const QString& tag) {
-    platform::HttpRequest request;
-    request.url = services::GlobalVar::getFinalExtaUrl();
-    request.tag = tag;
-    request.rawBody = ConfigurationReply::requestBody().toUtf8();
-    request.timeoutMs = kConfigTimeoutMs;
+    const platform::HttpRequest request = ConfigurationRequest(serviceContext()).make(tag, kConfigTimeoutMs);
     emit configurationRequestSent(tag);
     http_->send(
         request, [this](const platform::HttpResponse& r) { requestAllInfroSuccess(r); },
@@ -162,8 +190,11 @@ void AppDelegate::requestAllInfroError(const platform::HttpResponse& response) {
 void AppDelegate::requestAllInfroSuccess(const platform::HttpResponse& response) {
     const QString text = response.text();
     QPointer<AppDelegate> self(this);
-    workers_.start([self, text] {
-        const ConfigurationReply::Outcome outcome = ConfigurationReply::apply(text);
+    // The workers are waited for before the delegate goes, and the context outlives it.
+    const ConfigurationReply reply(
+        serviceContext(), services::GlobalVar::getFilePath(QString::fromLatin1(keys::files::ZhongzhuanUrlPlist)));
+    workers_.start([self, text, reply] {
+        const ConfigurationReply::Outcome outcome = reply.apply(text);
         const bool startLocation = outcome != ConfigurationReply::Outcome::Unreadable;
         // The location service belongs to the main thread here.
         QMetaObject::invokeMethod(
@@ -210,8 +241,8 @@ void AppDelegate::requestLuanchViewSuccess(const QString& reply) {
         return;
     }
     if (services::XmlDictionary::textAt(*dictionary, {"root", "ret", "code"}) != QStringLiteral("0")) return;
-    if (platform::UserDefaults::standard().string(keys::SaveImgStatus) == QStringLiteral("1")) return;
-    const QString address = services::HttpForAgent::pictureBaseAddress() +
+    if (serviceContext().settings().string(QString::fromLatin1(keys::SaveImgStatus)) == QStringLiteral("1")) return;
+    const QString address = services::HttpForAgent::pictureBaseAddress(serviceContext()) +
                             services::XmlDictionary::textAt(*dictionary, {"root", "ret", "url0"}).value_or(QString());
     loadLauch(address);
 }
@@ -229,7 +260,7 @@ void AppDelegate::loadLauch(const QString& address) {
         [this](const platform::HttpResponse& answer) {
             bool stored = false;
             if (answer.status == 200 && !answer.body.isEmpty() && !QImage::fromData(answer.body).isNull()) {
-                auto& defaults = platform::UserDefaults::standard();
+                auto& defaults = serviceContext().settings();
                 defaults.setString(keys::SaveImgStatus, QStringLiteral("1"));
                 defaults.setData(keys::LaunchData, answer.body);
                 defaults.synchronize();

@@ -48,10 +48,13 @@ public:
     // What builds the main tab screen with the parts it starts (the
     // program's assembly); without one the screen only draws its tabs.
     void setMainTabsMaker(std::function<ViewController*()> maker) { mainTabsMaker_ = std::move(maker); }
-    // The context its jobs run on (the call-time report, the log upload),
-    // given by the program before the launch; it measures the call time of
-    // call-backs from then on. Without one neither job runs.
+    // The context its jobs run on (the configuration, the launch picture,
+    // the call-time report, the log upload), given by the program before the
+    // launch; it measures the call time of call-backs from then on. Without
+    // one the call-time report and the log upload do not run, and the others
+    // run on the process's own settings and bundle.
     void setServiceContext(const services::ServiceContext& context);
+    const services::ServiceContext& serviceContext() const;
 
     void enterSoft() override;
     void bandingSuccess() override;
@@ -106,8 +109,9 @@ private:
     // Background work of this delegate (host lookup, reply processing, the
     // picture download); waited for when the delegate goes.
     QThreadPool workers_;
-    platform::HttpClient* launchHttp_ = nullptr;  // the launch picture's download
-    const services::ServiceContext* context_ = nullptr;
+    platform::HttpClient* launchHttp_ = nullptr;                // the launch picture's download
+    const services::ServiceContext* context_ = nullptr;         // given
+    std::unique_ptr<services::ServiceContext> processContext_;  // until one is given
     LogUpload* logUpload_ = nullptr;
     std::function<void()> callTimeActive_;
     std::function<void()> callTimeResign_;

@@ -1,52 +1,20 @@
 #include "shell/app/ConfigurationReply.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "services/net/XmlDictionary.h"
 #include "services/state/DefaultsKeys.h"
-#include "services/state/GlobalVar.h"
-#include "services/state/RequestSigner.h"
+#include "services/state/ServiceContext.h"
 
 #include <QDebug>
 #include <optional>
 
-namespace {
-
-void store(const char* key, const std::optional<QString>& value) {
-    auto& defaults = platform::UserDefaults::standard();
-    // No value removes the key, as writing nothing to the store does.
-    if (value)
-        defaults.setString(key, *value);
-    else
-        defaults.remove(key);
+bool ConfigurationReply::createTheZhongzhuanUrlsFile(const QStringList& urls) const {
+    return platform::PropertyList::writeFileAtomically(relayListPath_,
+                                                       QVariant(QVariantList(urls.begin(), urls.end())));
 }
 
-QString orNull(const std::optional<QString>& value) {
-    return value ? *value : QStringLiteral("(null)");
-}
-
-}  // namespace
-
-QString ConfigurationReply::requestBody() {
-    const QString softId = platform::Bundle::soft(keys::soft::SoftId).value_or(QString());
-    const QString signature =
-        services::RequestSigner::sign({orNull(platform::Bundle::soft(keys::soft::SoftId)),
-                                       orNull(services::GlobalVar::getTheCertNum()), QStringLiteral("iphone")});
-    const QString product = softId.toHtmlEscaped();
-    return QStringLiteral(
-               "<request><productid>%1</productid><agentid>%1</agentid><platform>iphone</platform>"
-               "<md5>%2</md5></request>")
-        .arg(product, signature);
-}
-
-bool ConfigurationReply::createTheZhongzhuanUrlsFile(const QStringList& urls) {
-    return platform::PropertyList::writeFileAtomically(
-        services::GlobalVar::getFilePath(keys::files::ZhongzhuanUrlPlist),
-        QVariant(QVariantList(urls.begin(), urls.end())));
-}
-
-ConfigurationReply::Outcome ConfigurationReply::apply(const QString& replyText) {
+ConfigurationReply::Outcome ConfigurationReply::apply(const QString& replyText) const {
     // The service sends raw "&" in addresses, which XML does not allow.
     QString text = replyText;
     text.replace('&', '$');
@@ -58,9 +26,17 @@ ConfigurationReply::Outcome ConfigurationReply::apply(const QString& replyText) 
         qInfo().noquote() << "parseError=====" + error;
         return Outcome::Unreadable;
     }
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.setString(keys::FinalKuozhanUrl, platform::Bundle::soft(keys::soft::ExtaUrl).value_or(QString()));
+    auto& defaults = context_.settings();
+    defaults.setString(keys::FinalKuozhanUrl,
+                       context_.soft(QString::fromLatin1(keys::soft::ExtaUrl)).value_or(QString()));
     defaults.synchronize();
+    // No value removes the key, as writing nothing to the store does.
+    auto store = [&defaults](const char* key, const std::optional<QString>& value) {
+        if (value)
+            defaults.setString(key, *value);
+        else
+            defaults.remove(key);
+    };
 
     auto element = [&](const char* name) { return services::XmlDictionary::textAt(*dictionary, {"Root", name}); };
 

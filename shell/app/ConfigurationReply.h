@@ -2,8 +2,12 @@
 #include <QString>
 #include <QStringList>
 
-// The configuration server's reply applied to the user defaults and the
-// relay list file. Runs on any thread (the store is thread-safe).
+namespace services {
+class ServiceContext;
+}
+
+// The configuration server's reply applied to the context's settings store
+// and the relay list file. Runs on any thread (the store is thread-safe).
 class ConfigurationReply {
 public:
     enum class Outcome {
@@ -12,11 +16,15 @@ public:
         Applied,
     };
 
-    static Outcome apply(const QString& replyText);
+    ConfigurationReply(const services::ServiceContext& context, QString relayListPath)
+        : context_(context), relayListPath_(std::move(relayListPath)) {}
 
-    // "{PRODUCT}{CERT}iphone{CONSTANT}" signed; the request document.
-    static QString requestBody();
+    Outcome apply(const QString& replyText) const;
 
     // Writes the relay list as a property-list array, atomically.
-    static bool createTheZhongzhuanUrlsFile(const QStringList& urls);
+    bool createTheZhongzhuanUrlsFile(const QStringList& urls) const;
+
+private:
+    const services::ServiceContext& context_;
+    QString relayListPath_;
 };

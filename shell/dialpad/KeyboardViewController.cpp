@@ -29,7 +29,7 @@
 
 KeyboardViewController::KeyboardViewController(const services::ServiceContext& context, const Common& calling,
                                                QObject* parent)
-    : ViewControllerBase(parent), context_(context), calling_(calling) {
+    : ViewControllerBase(parent), calling_(calling), context_(context) {
     tabBarItem().title = QStringLiteral("拨号");
     tabBarItem().imagePath = QStringLiteral("keyboard");
 }

@@ -9,6 +9,7 @@
 
 #include "TestPlace.h"
 #include "tests/support/ProcessAddress.h"
+#include "tests/support/TestServiceContext.h"
 
 using localservice::LineServer;
 using localservice::Reply;
@@ -39,6 +40,7 @@ public:
         started = server.start(processLoopbackAddress(), services::TCPRequest::kPort);
     }
     TestPlace place;
+    TestServiceContext context{place.bundleDir()};
     LineServer server;
     bool started = false;
 };
@@ -50,7 +52,7 @@ TEST(TCPRequestTest, SendsOneJsonLineAndHandsBackTheAnswerLine) {
     ASSERT_TRUE(line.started);
     EXPECT_EQ(services::TCPRequest::lineFor({}), QByteArray("{}\n"));
 
-    services::TCPRequest request;
+    services::TCPRequest request(line.context);
     LineJournal journal;
     request.setMydelegate(&journal);
     request.getTCPInfro({});
@@ -82,7 +84,7 @@ TEST(TCPRequestTest, AnswerSplitOverReadsOrEndedByTheCloseArrivesWhole) {
     };
     for (const Case& c : cases) {
         line.server.scriptNext(c.answer);
-        services::TCPRequest request;
+        services::TCPRequest request(line.context);
         LineJournal journal;
         request.setMydelegate(&journal);
         request.getTCPInfro({{"q", "x"}});
@@ -97,7 +99,7 @@ TEST(TCPRequestTest, AnswerSplitOverReadsOrEndedByTheCloseArrivesWhole) {
 TEST(TCPRequestTest, NobodyListeningIsAFailure) {
     LinePlace line;
     line.server.stop();
-    services::TCPRequest request;
+    services::TCPRequest request(line.context);
     LineJournal journal;
     request.setMydelegate(&journal);
     request.getTCPInfro({{"q", "x"}});
@@ -112,11 +114,14 @@ TEST(NetRequestTest, PostsXmlWithIdentityHeadersAndUsesTempPhotoOnce) {
                  [](const localservice::RecordedRequest& r) { return Reply::xml("<code>0</code>" + r.body); });
     ASSERT_TRUE(server.start("127.0.0.1", 0));
     const QString url = QString::fromStdString(server.baseUrl()) + "/api/feed.php";
-    auto& defaults = platform::UserDefaults::standard();
+    // The context's own store: the process's holds another number.
+    TestServiceContext context(place.bundleDir());
+    platform::UserDefaults::standard().setString("LOGIN_USER_KEY", "13700000000");
+    auto& defaults = context.settings();
     defaults.setString("LOGIN_USER_KEY", "13800138000");
     defaults.setString("TempPhoto", "13900001111");
 
-    services::NetRequest request;
+    services::NetRequest request(context);
     XmlJournal journal;
     request.setDelegate(&journal);
     struct Step {

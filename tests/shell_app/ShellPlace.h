@@ -57,6 +57,8 @@ public:
     void setSoft(const QString& key, const QString& value) { bundle_.setSoft(key, value); }
     void setDeploy(const QString& key, const QString& value) { bundle_.setDeploy(key, value); }
     QString documents() const { return platform::Paths::documentsDir(); }
+    QString bundleDir() const { return bundle_.bundleDir(); }
+    QString soft(const QString& key) { return readPlist("soft.plist").value(key).toString(); }
 
     localservice::HttpServer config{"config"};
     localservice::HttpServer ad{"ad"};

@@ -10,6 +10,8 @@
 #include <QTcpServer>
 
 #include "ShellPlace.h"
+#include "tests/support/ProcessAddress.h"
+#include "tests/support/TestServiceContext.h"
 
 using localservice::Reply;
 
@@ -235,4 +237,46 @@ TEST(ConfigurationTest, OneRetryThenTheTimeoutAlertOnce) {
     EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().isEmpty());
     EXPECT_EQ(sent.count(), 2);  // the button does nothing more
     EXPECT_EQ(place.positions.activeProviders(), 0);
+}
+
+TEST(ConfigurationTest, AGivenContextIsWhatTheStartAsksWithAndWritesTo) {
+    ShellPlace place(processLoopbackAddress());
+    TestBundle own;  // read by the context alone; the process keeps the place's bundle
+    for (const char* key : {"soft-exta-url", "soft-ad-url"}) own.setSoft(key, place.soft(key));
+    own.setSoft("soft-id", "2002");
+    own.setDeploy("business-host", "no-such-host.invalid");
+    own.setDeploy("business-fallback-ip", "10.9.8.7");
+    TestServiceContext context(own.bundleDir());
+    AppDelegate app;
+    app.setServiceContext(context);
+    QSignalSpy pictured(&app, &AppDelegate::launchDownloadFinished);
+    ASSERT_TRUE(startAndProcess(app));
+    ASSERT_TRUE(waitFor([&] { return pictured.count() == 1; })) << "the launch picture's download";
+
+    const auto configuration = place.config.lastRequestTo("/api/config/getconfig.php");
+    ASSERT_TRUE(configuration);
+    EXPECT_NE(configuration->body.find("<productid>2002</productid>"), std::string::npos) << configuration->body;
+    const auto ad = place.ad.lastRequestTo("/ad/getad.php");
+    ASSERT_TRUE(ad);
+    EXPECT_NE(ad->body.find("<productid>2002</productid>"), std::string::npos) << ad->body;
+
+    // Everything the start learnt is in the context's store, nothing in the process's.
+    const std::pair<const char*, std::optional<QString>> expected[] = {
+        {"kefuCall", "4006001234"},
+        {"FINALKUOZHANURL", place.configUrl},
+        {"saveImgStatus", "1"},
+        {"REQUSET_IP", "http://10.9.8.7:8008/api/user2.0"},
+    };
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(context.settings().string(key), value) << key;
+        EXPECT_EQ(defaults().string(key), std::nullopt) << key;
+    }
+    EXPECT_TRUE(context.diagnosticLines().contains("启动\n"));
+
+    // A number bound in the context's store opens the main tab screen.
+    context.settings().setString("LOGIN_USER_NUMBER", "8001");
+    app.enterSoft();
+    EXPECT_NE(app.viewController(), nullptr);
+    EXPECT_EQ(app.window()->rootViewController(), app.viewController());
+    EXPECT_TRUE(context.logLines().contains("======bandingSuccess=邦定成功，进入主界面====="));
 }

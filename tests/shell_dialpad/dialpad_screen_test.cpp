@@ -248,7 +248,9 @@ TEST(DialPadScreen, BackFromTheNewPersonFormThePadShowsWhatBelongsToItsDigits) {
         EXPECT_TRUE(pad->callButton()->isVisible());
         EXPECT_TRUE(pad->dataTableView()->isVisible());
         EXPECT_FALSE(pad->isHistoryShown());
-        if (QWidget* banner = pad->banner()->bgView()) EXPECT_FALSE(banner->isVisible());
+        if (QWidget* banner = pad->banner()->bgView()) {
+            EXPECT_FALSE(banner->isVisible());
+        }
         if (save) {
             const QString folder = qEnvironmentVariable("PHONE_SHOTS_DIR", QDir::temp().filePath("phone-shots"));
             QDir().mkpath(folder);

@@ -117,7 +117,9 @@ TEST(EditableDatabaseTest, CopiesTheBundlesDatabaseOnceAndSaysSoInTheLog) {
             EXPECT_EQ(contents(target), contents(bundleFile)) << c.what;
             EXPECT_EQ(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0) << c.what;
         }
-        if (c.copy == EditableDatabase::Copy::Existed) EXPECT_EQ(contents(target), "kept") << c.what;
+        if (c.copy == EditableDatabase::Copy::Existed) {
+            EXPECT_EQ(contents(target), "kept") << c.what;
+        }
         const QStringList log = context.logLines();
         EXPECT_TRUE(log.contains("创建数据库===" + target)) << c.what;
         EXPECT_EQ(log.contains(QString::fromUtf8(c.failureLine ? c.failureLine : "") + target),
