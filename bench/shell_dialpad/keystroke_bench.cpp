@@ -17,6 +17,7 @@
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordViewController.h"
+#include "tests/support/IndexSearch.h"
 #include "tests/support/ScreenCalling.h"
 
 #include <QApplication>
@@ -65,7 +66,7 @@ KeyboardViewController* dialPad() {
                                                        {},
                                                        {},
                                                        {}});
-        auto* screen = new KeyboardViewController(context, screenCalling());
+        auto* screen = new KeyboardViewController(context, screenCalling(), indexSearch());
         screen->view()->resize(320, 431);
         screen->hideImage();  // the results table in sight
         // Painted once with results, as the screen is before anyone types.

@@ -16,8 +16,9 @@
 #include "shell/tabs/ViewController.h"
 
 void MainTabsAssembly::install(MainTabsParts& parts) {
-    TabScreens::registerMaker(TabScreens::Tab::DialPad,
-                              [&parts] { return new KeyboardViewController(parts.context(), parts.calling()); });
+    TabScreens::registerMaker(TabScreens::Tab::DialPad, [&parts] {
+        return new KeyboardViewController(parts.context(), parts.calling(), parts.contactSearch());
+    });
     TabScreens::registerMaker(TabScreens::Tab::Contacts,
                               [&parts] { return new AddressBookViewController(parts.calling()); });
     TabScreens::registerMaker(TabScreens::Tab::Recharge,

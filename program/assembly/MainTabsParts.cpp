@@ -43,6 +43,10 @@ MainTabsParts::MainTabsParts(const services::ServiceContext& context, CallEngine
 
 MainTabsParts::~MainTabsParts() = default;
 
+std::function<std::optional<QList<Contact>>(const QString& text)> MainTabsParts::contactSearch() const {
+    return [&dao = dao_](const QString& text) { return dao.loadContactByCode(text, false); };
+}
+
 ViewController* MainTabsParts::makeMainTabs() {
     auto startup = std::make_unique<MainTabsStartup>(
         MainTabsStartup::Uses{context_, engine_, firstStart_,

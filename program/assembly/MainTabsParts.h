@@ -1,8 +1,13 @@
 #pragma once
+#include "services/db/Contact.h"
 #include "shell/engineport/CallEngine.h"
 #include "shell/tabs/FirstEngineStart.h"
 
+#include <QList>
+#include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class BrevinDAO;
 class Common;
@@ -37,6 +42,8 @@ public:
 
     const services::ServiceContext& context() const { return context_; }
     const CallEngine& engine() const { return engine_; }
+    // The dial pad's lookup of typed text in the shared database's contact index.
+    std::function<std::optional<QList<Contact>>(const QString& text)> contactSearch() const;
 
 private:
     const services::ServiceContext& context_;

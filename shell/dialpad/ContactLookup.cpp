@@ -1,29 +1,7 @@
 #include "shell/dialpad/ContactLookup.h"
 
-#include "services/db/BrevinDAO.h"
-
-namespace {
-
-ContactLookup::Search& searchOverride() {
-    static ContactLookup::Search search;
-    return search;
-}
-
-ContactLookup::Search chosenSearch() {
-    ContactLookup::Search search = searchOverride();
-    if (!search)
-        search = [](const QString& text) { return BrevinDAO::sharedInstance().loadContactByCode(text, false); };
-    return search;
-}
-
-}  // namespace
-
-void ContactLookup::setSearch(Search search) {
-    searchOverride() = std::move(search);
-}
-
-ContactLookup::ContactLookup(QObject* parent)
-    : QObject(parent), worker_([this, search = chosenSearch()](const QString& text) -> NewestTextWorker::Deliver {
+ContactLookup::ContactLookup(Search search, QObject* parent)
+    : QObject(parent), worker_([this, search = std::move(search)](const QString& text) -> NewestTextWorker::Deliver {
           QList<Contact> rows = search(text).value_or(QList<Contact>{});
           return [this, text, rows]() mutable {
               emit found(text, rows);

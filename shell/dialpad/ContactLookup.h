@@ -18,7 +18,8 @@ class ContactLookup : public QObject {
 public:
     using Search = std::function<std::optional<QList<Contact>>(const QString& text)>;
 
-    explicit ContactLookup(QObject* parent = nullptr);
+    // Searches with `search` (the contact index, or a test's own).
+    explicit ContactLookup(Search search, QObject* parent = nullptr);
 
     void lookUp(const QString& text);
     // Drops the waiting text; a search under way still answers.
@@ -26,10 +27,6 @@ public:
     // Rows taken out of sight: a long list is freed on the worker rather
     // than on the thread that paints.
     void discard(QList<Contact> rows);
-
-    // What lookups made from now on search with (tests hold the worker in a
-    // search through it); none: the database's contact index.
-    static void setSearch(Search search);
 
 signals:
     void found(const QString& text, const QList<Contact>& rows);

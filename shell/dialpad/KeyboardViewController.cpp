@@ -28,8 +28,8 @@
 #include <utility>
 
 KeyboardViewController::KeyboardViewController(const services::ServiceContext& context, const Common& calling,
-                                               QObject* parent)
-    : ViewControllerBase(parent), calling_(calling), context_(context) {
+                                               ContactLookup::Search search, QObject* parent)
+    : ViewControllerBase(parent), calling_(calling), context_(context), search_(std::move(search)) {
     tabBarItem().title = QStringLiteral("拨号");
     tabBarItem().imagePath = QStringLiteral("keyboard");
 }
@@ -61,7 +61,7 @@ void KeyboardViewController::viewDidLoad() {
     header_ = new DialPadHeader(context_, root, this);
 
     results_ = new ContactResultsModel(this);
-    lookup_ = new ContactLookup(this);
+    lookup_ = new ContactLookup(search_, this);
     connect(lookup_, &ContactLookup::found, this, &KeyboardViewController::showFound);
     dataTableView_ = new QListView(root);
     dataTableView_->setObjectName("resultsTable");

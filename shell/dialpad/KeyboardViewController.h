@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ui/ViewControllerBase.h"
 #include "services/db/Contact.h"
+#include "shell/dialpad/ContactLookup.h"
 #include "shell/dialpad/KeyboardDelegate.h"
 
 #include <QList>
@@ -8,7 +9,6 @@
 
 class CallRecordViewController;
 class Common;
-class ContactLookup;
 class DialPadBanner;
 class DialPadHeader;
 namespace services {
@@ -33,8 +33,9 @@ public:
     static constexpr int kRowHeight = 39;
 
     // The header's requests go out on the context; calls are placed through
-    // the entry the builder gives.
-    KeyboardViewController(const services::ServiceContext& context, const Common& calling, QObject* parent = nullptr);
+    // the entry the builder gives, and typed text looked up with its search.
+    KeyboardViewController(const services::ServiceContext& context, const Common& calling, ContactLookup::Search search,
+                           QObject* parent = nullptr);
     ~KeyboardViewController() override;
 
     // KeyboardDelegate
@@ -98,6 +99,7 @@ private:
     QPointer<QWidget> tabBarView_;
     QPushButton* callButton_ = nullptr;
     const services::ServiceContext& context_;
+    ContactLookup::Search search_;
     DialPadHeader* header_ = nullptr;
     DialPadBanner* banner_ = nullptr;
     ScrollingNotice* notice_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/addressbook/AddressBook.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
+#include "tests/support/IndexSearch.h"
 #include "tests/support/ScreenCalling.h"
 
 #include <QAbstractItemModel>
@@ -28,9 +29,11 @@ inline void ensureAddressBook() {
 
 // The dial pad as the first screen of the window, laid out and shown.
 struct DialPad {
-    explicit DialPad(CallPlace& place) {
+    // Typed text is looked up with `search`: the contact index unless the
+    // test holds its own.
+    explicit DialPad(CallPlace& place, ContactLookup::Search search = indexSearch()) {
         ensureAddressBook();
-        screen = new KeyboardViewController(place.services, screenCalling());
+        screen = new KeyboardViewController(place.services, screenCalling(), std::move(search));
         place.root->view()->resize(320, 480);
         screen->view()->setParent(place.root->view());
         screen->view()->setGeometry(0, 0, 320, 431);

@@ -165,6 +165,7 @@ TEST(DialPadScreen, AddContactOpensTheNewPersonScreenAndUpdatesTheIndexEitherWay
 }  // namespace
 
 #include "platform/ui/TabBarController.h"
+#include "tests/support/IndexSearch.h"
 #include "tests/support/ScreenCalling.h"
 
 namespace {
@@ -173,7 +174,7 @@ TEST(DialPadScreen, AsTheFirstTabTheCallBarCoversTheTabBarAndTheNavigationBarIsH
     CallPlace place;
     ensureAddressBook();
     auto* tabs = new platform::ui::TabBarController;
-    auto* pad = new KeyboardViewController(place.services, screenCalling());
+    auto* pad = new KeyboardViewController(place.services, screenCalling(), indexSearch());
     auto* nav = new platform::ui::NavigationController(pad);
     tabs->setViewControllers({nav, new platform::ui::ViewControllerBase});
     place.window.setRootViewController(tabs);
@@ -212,7 +213,7 @@ TEST(DialPadScreen, BackFromTheNewPersonFormThePadShowsWhatBelongsToItsDigits) {
         ensureAddressBook();
         place.window.resize(320, 480);
         auto* tabs = new platform::ui::TabBarController;
-        auto* pad = new KeyboardViewController(place.services, screenCalling());
+        auto* pad = new KeyboardViewController(place.services, screenCalling(), indexSearch());
         tabs->setViewControllers({new platform::ui::NavigationController(pad), new platform::ui::ViewControllerBase});
         place.window.setRootViewController(tabs);
         settle();

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "tests/support/ScreenLook.h"
+#include "tests/support/IndexSearch.h"
 #include "tests/support/ScreenCalling.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(Screenshots, DialPadSheetCallScreenAndHistory) {
     BrevinDAO::sharedInstance().insertCallRecrod("13800138000", "张 三");
     BrevinDAO::sharedInstance().insertCallRecrod("4008001234", "4008001234");
 
-    auto* pad = new KeyboardViewController(place.services, screenCalling());
+    auto* pad = new KeyboardViewController(place.services, screenCalling(), indexSearch());
     place.root->view()->resize(320, 480);
     pad->view()->setParent(place.root->view());
     pad->view()->setGeometry(0, 0, 320, 480);

@@ -12,12 +12,12 @@
 namespace {
 
 // The real contact index behind a gate: a search waits for the test to let
-// it through, so "while a lookup runs" is a state the test holds. Installed
-// for the dial pads made while it lives.
+// it through, so "while a lookup runs" is a state the test holds. Given to
+// the dial pad the test makes.
 class HeldSearch {
 public:
-    HeldSearch() {
-        ContactLookup::setSearch([state = state_](const QString& text) {
+    ContactLookup::Search search() {
+        return [state = state_](const QString& text) {
             std::unique_lock lock(state->mutex);
             state->started << text;
             state->changed.notify_all();
@@ -29,12 +29,9 @@ public:
             lock.lock();
             ++state->finished;
             return rows;
-        });
+        };
     }
-    ~HeldSearch() {
-        open();
-        ContactLookup::setSearch({});
-    }
+    ~HeldSearch() { open(); }
     // Waits for the worker to be in the search of that many texts.
     bool started(int count) {
         std::unique_lock lock(state_->mutex);
@@ -70,7 +67,7 @@ TEST(DialPadTyping, FastTypingShowsOnlyTheRowsOfTheLastText) {
     CallPlace place;
     HeldSearch held;
     QStringList shown;  // every list the screen showed, by the text its rows were found for
-    DialPad pad(place);
+    DialPad pad(place, held.search());
     QObject::connect(pad.screen->dataTableView()->model(), &QAbstractItemModel::modelReset, pad.screen,
                      [&] { shown << pad.screen->rowsText(); });
     pad.type("1");
@@ -95,7 +92,7 @@ TEST(DialPadTyping, ClearingWhileALookupRunsShowsTheHistoryAndNoLateRows) {
     BrevinDAO::sharedInstance().insertCallRecrod("13800138000", "张 三");
     HeldSearch held;
     int answers = 0;  // delivered by the lookup, shown or not
-    DialPad pad(place);
+    DialPad pad(place, held.search());
     QObject::connect(pad.screen->findChild<ContactLookup*>(), &ContactLookup::found, pad.screen, [&] { ++answers; });
     pad.type("5");
     ASSERT_TRUE(held.started(1));
@@ -120,7 +117,7 @@ TEST(DialPadTyping, TheScreenGoesWhileALookupRuns) {
         SCOPED_TRACE(heldAtDeletion);
         CallPlace place;
         HeldSearch held;
-        DialPad pad(place);
+        DialPad pad(place, held.search());
         pad.type("1");
         ASSERT_TRUE(held.started(1));
         if (heldAtDeletion)

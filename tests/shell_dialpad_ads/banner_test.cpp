@@ -9,6 +9,7 @@
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/dialpad/ScrollingNotice.h"
+#include "tests/support/IndexSearch.h"
 #include "tests/support/ScreenCalling.h"
 
 #include <QLabel>
@@ -34,7 +35,7 @@ std::string items(const std::vector<std::string>& list, std::optional<int> total
 struct Pad {
     AdsPlace& place;
     platform::ui::ManualDelayScheduler& clock;
-    KeyboardViewController* pad = new KeyboardViewController(place.services, screenCalling());
+    KeyboardViewController* pad = new KeyboardViewController(place.services, screenCalling(), indexSearch());
     platform::ui::NavigationController* nav = new platform::ui::NavigationController(pad);
 
     Pad(AdsPlace& p, platform::ui::ManualDelayScheduler& c) : place(p), clock(c) {
