@@ -18,10 +18,6 @@ SignedRequest SignedRequest::business(const QString& script, const QString& tag)
     return SignedRequest(nullptr, BusinessRequest::businessForm(script, tag));
 }
 
-SignedRequest SignedRequest::to(const QString& url, const QString& tag) {
-    return SignedRequest(nullptr, BusinessRequest::form(url, tag));
-}
-
 SignedRequest& SignedRequest::field(const QString& name, const QString& value) {
     request_.addField(name, value);
     return *this;

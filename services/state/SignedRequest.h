@@ -22,10 +22,9 @@ public:
     static SignedRequest business(const ServiceContext& context, const QString& script, const QString& tag = {});
     // To an absolute address (the information and call-time servers).
     static SignedRequest to(const ServiceContext& context, const QString& url, const QString& tag = {});
-    // The same on the process's stored values, for the screens that build
+    // To "<requestIp>/<script>" on the process's stored values, for the screens that build
     // their own requests.
     static SignedRequest business(const QString& script, const QString& tag = {});
-    static SignedRequest to(const QString& url, const QString& tag = {});
 
     SignedRequest& field(const QString& name, const QString& value);
     // "md5": the signature of values with the chosen constant.
