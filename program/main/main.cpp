@@ -21,7 +21,7 @@
 #include "program/assembly/MainTabsAssembly.h"
 #include "program/engine/EngineAssembly.h"
 #include "program/assembly/MainTabsParts.h"
-#include "program/assembly/ServiceAssembly.h"
+#include "services/state/ProcessSources.h"
 #include "program/walk/ScriptedWalk.h"
 
 #include <QApplication>
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     // The network snapshot asks the deployment's what-is-my-IP service, when there is one.
     services::IPDetector::installAsWanLookup();
     // What every job is given: built here once, handed down from here.
-    const services::ServiceContext context(ServiceAssembly::processSources());
+    const services::ServiceContext context(services::processSources());
     MainTabsParts parts(context, EngineAssembly::make(), BrevinDAO::sharedInstance());
     MainTabsAssembly::install(parts);
     AppDelegate delegate;

@@ -17,7 +17,7 @@ namespace services {
 // identity and keys (the settings store), the service's addresses and
 // signing constants (the bundle's configuration), the device's network
 // readings, the log and the clock. The program builds one from its real
-// parts (program/assembly/ServiceAssembly) and hands it to each job; a test
+// parts (services/state/ProcessSources) and hands it to each job; a test
 // builds its own. A job asks this, never a process-wide instance.
 class ServiceContext {
 public:

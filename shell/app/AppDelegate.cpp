@@ -2,8 +2,7 @@
 #include "shell/calltime/CallTimeReport.h"
 #include "shell/calltime/LogUpload.h"
 
-#include "platform/core/Bundle.h"
-#include "services/state/Clock.h"
+#include "services/state/ProcessSources.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -34,32 +33,12 @@
 
 namespace {
 QPointer<AppDelegate> g_shared;
-
-// The process's own parts, for a delegate nobody gives a context.
-services::ServiceContext::Sources processSources() {
-    return {
-        platform::UserDefaults::standard(),
-        [](const QString& key) { return platform::Bundle::soft(key); },
-        [](const QString& key) { return platform::Bundle::deploy(key); },
-        [](const QString& key) -> std::optional<QString> {
-            if (key == QLatin1String("CFBundleVersion")) return platform::Bundle::version();
-            if (key == QLatin1String("CFBundleIdentifier")) return platform::Bundle::identifier();
-            return std::nullopt;
-        },
-        &services::Clock::nowMs,
-        &services::GlobalVar::writeToTheSystemLog,
-        &services::GlobalVar::writeTheInfoToTheLocal,
-        &services::GlobalVar::getNetWorkStates,
-        [] { return std::optional<int>(services::GlobalVar::getCarrierNetWorkSignal()); },
-    };
-}
-
 }  // namespace
 
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent),
       http_(new platform::HttpClient(this)),
-      processContext_(std::make_unique<services::ServiceContext>(processSources())) {
+      processContext_(std::make_unique<services::ServiceContext>(services::processSources())) {
     g_shared = this;
     auto& lifecycle = platform::ui::AppLifecycle::instance();
     connect(&lifecycle, &platform::ui::AppLifecycle::didBecomeActive, this, &AppDelegate::applicationDidBecomeActive);

@@ -17,7 +17,7 @@
 #include "program/assembly/MainTabsAssembly.h"
 #include "program/engine/EngineAssembly.h"
 #include "program/assembly/MainTabsParts.h"
-#include "program/assembly/ServiceAssembly.h"
+#include "services/state/ProcessSources.h"
 #include "shell/dialpad/KeyboardView.h"
 #include "shell/dialpad/KeyboardViewController.h"
 #include "shell/history/CallRecordListViewController.h"
@@ -80,7 +80,7 @@ TEST(EndToEndTest, DemoUserBindsAndTheEngineRegisters) {
     ASSERT_TRUE(sip.start());
 
     // The program's own wiring: its context, the real engine.
-    const services::ServiceContext context(ServiceAssembly::processSources());
+    const services::ServiceContext context(services::processSources());
     MainTabsParts parts(context, EngineAssembly::make(), BrevinDAO::sharedInstance());
     MainTabsAssembly::install(parts);
     {

@@ -1,12 +1,13 @@
-#include "program/assembly/ServiceAssembly.h"
+#include "services/state/ProcessSources.h"
 
 #include "platform/core/Bundle.h"
-#include "platform/core/DeviceInfo.h"
 #include "platform/core/UserDefaults.h"
 #include "services/state/Clock.h"
 #include "services/state/GlobalVar.h"
 
-services::ServiceContext::Sources ServiceAssembly::processSources() {
+namespace services {
+
+ServiceContext::Sources processSources() {
     return {
         platform::UserDefaults::standard(),
         [](const QString& key) { return platform::Bundle::soft(key); },
@@ -16,10 +17,12 @@ services::ServiceContext::Sources ServiceAssembly::processSources() {
             if (key == QLatin1String("CFBundleIdentifier")) return platform::Bundle::identifier();
             return std::nullopt;
         },
-        &services::Clock::nowMs,
-        &services::GlobalVar::writeToTheSystemLog,
-        &services::GlobalVar::writeTheInfoToTheLocal,
-        &services::GlobalVar::getNetWorkStates,
-        [] { return std::optional<int>(services::GlobalVar::getCarrierNetWorkSignal()); },
+        &Clock::nowMs,
+        &GlobalVar::writeToTheSystemLog,
+        &GlobalVar::writeTheInfoToTheLocal,
+        &GlobalVar::getNetWorkStates,
+        [] { return std::optional<int>(GlobalVar::getCarrierNetWorkSignal()); },
     };
 }
+
+}  // namespace services
